@@ -1,0 +1,2 @@
+#include "app/startup.h"
+int program_entry() { return 0; }

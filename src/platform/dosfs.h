@@ -1,0 +1,141 @@
+// DOS-style file services over POSIX: drive letters, DOS paths ("\" or "/", a drive
+// prefix), 8.3 names with aliases for every other name, attribute bytes, DOS date and
+// time words, handles and the DOS error codes. Nothing above the platform touches the
+// file system any other way.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+// DOS error codes.
+using DosError = uint16_t;
+constexpr DosError dos_ok = 0;
+constexpr DosError dos_invalid_function = 1;
+constexpr DosError dos_file_not_found = 2;
+constexpr DosError dos_path_not_found = 3;
+constexpr DosError dos_too_many_open_files = 4;
+constexpr DosError dos_access_denied = 5;
+constexpr DosError dos_invalid_handle = 6;
+constexpr DosError dos_invalid_drive = 15;
+constexpr DosError dos_remove_current_directory = 16;
+constexpr DosError dos_not_same_device = 17;
+constexpr DosError dos_no_more_files = 18;
+
+// Attribute bits.
+constexpr uint8_t dos_attr_read_only = 0x01;
+constexpr uint8_t dos_attr_hidden = 0x02;
+constexpr uint8_t dos_attr_system = 0x04;
+constexpr uint8_t dos_attr_volume = 0x08;
+constexpr uint8_t dos_attr_directory = 0x10;
+constexpr uint8_t dos_attr_archive = 0x20;
+
+// ---- Drives and directories. Drive numbers: 0 = A:.
+
+// Maps drive letters to file systems and makes the working directory current.
+void dos_init();
+uint8_t dos_current_drive();
+// Selects a drive (DOS 0Eh); returns the number of logical drives. A letter with nothing
+// behind it is not selected (the current drive stays), as DOS does.
+uint8_t dos_select_drive(uint8_t drive);
+uint8_t dos_drive_count();
+bool dos_drive_valid(uint8_t drive);
+
+// The current directory of a drive (0 = the current drive, 1 = A:), as DOS gives it:
+// no drive, no leading backslash, "" at the root, 8.3 names (aliases where needed).
+DosError dos_get_current_directory(uint8_t drive, std::string& directory);
+// The current drive and directory with real names, for showing ("C:\home\ann").
+std::string dos_current_path_display();
+
+DosError dos_change_directory(std::string_view path);
+DosError dos_make_directory(std::string_view path);
+DosError dos_remove_directory(std::string_view path);
+DosError dos_delete_file(std::string_view path);
+// Renames or moves within one file system; the new name is taken as given.
+DosError dos_rename(std::string_view old_path, std::string_view new_path);
+DosError dos_get_attributes(std::string_view path, uint8_t& attributes);
+// Free bytes of a drive (0 = current, 1 = A:).
+DosError dos_free_space(uint8_t drive, uint64_t& bytes);
+
+// The real name behind a name of the current directory's list (an alias or itself).
+std::string dos_real_name(std::string_view name);
+
+// Identity of the directory or file a path names, to tell whether two spellings meet.
+struct DosIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool operator==(const DosIdentity&) const = default;
+};
+DosError dos_identity(std::string_view path, DosIdentity& identity);
+
+// ---- Directory search (find first, find next).
+
+struct DosFindRecord {
+    uint8_t attributes = 0;
+    uint16_t time = 0; // DOS time and date words, filled only by a search with details
+    uint16_t date = 0;
+    uint64_t size = 0;
+    std::array<char, 13> name{}; // 8.3 name, zero-terminated
+    int search = -1;             // the search this record continues
+    std::size_t next = 0;
+};
+
+// Finds entries matching a DOS wildcard pattern (with an optional path) whose attributes
+// fit the mask as DOS decides it: ordinary files always, hidden, system and directory
+// entries only when their bit is in the mask. Takes names and kinds from the directory
+// listing without a stat per entry.
+DosError dos_find_first(std::string_view pattern, uint8_t attribute_mask, DosFindRecord& record);
+DosError dos_find_next(DosFindRecord& record);
+
+// ---- Handles.
+
+using DosHandle = int;
+constexpr DosHandle dos_no_handle = -1;
+
+enum class DosAccess : uint8_t { read = 0, write = 1, read_write = 2 };
+enum class DosSeek : uint8_t { start = 0, current = 1, end = 2 };
+
+// Opening never blocks, whatever the entry is (a FIFO, a device).
+DosError dos_open(std::string_view path, DosAccess access, DosHandle& handle);
+// Creates or truncates a file with the given attributes.
+DosError dos_create(std::string_view path, uint8_t attributes, DosHandle& handle);
+DosError dos_read(DosHandle handle, std::span<uint8_t> buffer, std::size_t& count);
+// A full disk writes fewer bytes than asked, without an error, as DOS does.
+DosError dos_write(DosHandle handle, std::span<const uint8_t> bytes, std::size_t& count);
+DosError dos_seek(DosHandle handle, int64_t offset, DosSeek origin, uint64_t& position);
+DosError dos_close(DosHandle handle);
+DosError dos_get_file_time(DosHandle handle, uint16_t& time, uint16_t& date);
+DosError dos_set_file_time(DosHandle handle, uint16_t time, uint16_t date);
+bool dos_handle_open(DosHandle handle);
+
+// Closes the handle when it goes out of scope.
+struct DosFile {
+    DosHandle handle = dos_no_handle;
+    DosFile() = default;
+    explicit DosFile(DosHandle h) : handle(h) {}
+    ~DosFile() { close(); }
+    DosFile(const DosFile&) = delete;
+    DosFile& operator=(const DosFile&) = delete;
+    void close() {
+        if (handle != dos_no_handle) dos_close(handle);
+        handle = dos_no_handle;
+    }
+    bool is_open() const { return handle != dos_no_handle; }
+};
+
+// ---- Whole files, for the settings file.
+
+// Reads up to buffer.size() bytes from the start of a file; false if it cannot be opened.
+bool dos_read_file_start(std::string_view path, std::span<uint8_t> buffer, std::size_t& count);
+// Replaces a file by the bytes in one step: a crash leaves the old file or the new one.
+// False when the file cannot be created or not all bytes were written.
+bool dos_replace_file(std::string_view path, std::span<const uint8_t> bytes);
+
+// ---- Date and time words.
+
+// Seconds since 1970 (local time) to DOS date and time words; before 1980 gives 1 Jan 1980.
+void dos_pack_time(int64_t unix_seconds, uint16_t& time, uint16_t& date);
+int64_t dos_unpack_time(uint16_t time, uint16_t date);

@@ -1,0 +1,191 @@
+#include "platform/input.h"
+
+#include "platform/clock.h"
+#include "platform/mouse_driver.h"
+#include "platform/terminal.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <vector>
+
+namespace {
+
+constexpr int esc_delay_ms = 25;
+constexpr uint64_t busy_present_interval_ms = 40;
+
+struct InputState {
+    bool scripted = false;
+    KeyDecoder decoder;
+    std::deque<InputEvent> events;
+    uint64_t last_byte_ms = 0;
+    uint64_t last_present_ms = 0;
+};
+
+InputState input;
+
+void script_exhausted() {
+    std::fputs("input script exhausted: the program waited for input the test did not give\n", stderr);
+    std::abort();
+}
+
+void take_decoded(std::vector<InputEvent>& decoded) {
+    for (InputEvent& e : decoded) input.events.push_back(e);
+    decoded.clear();
+}
+
+void present_now() {
+    terminal_present();
+    input.last_present_ms = clock_steady_ms();
+}
+
+// Reads what the terminal has sent, decodes it, and settles a lone Esc after its delay.
+void pump_terminal() {
+    if (input.scripted) return;
+    terminal_service_signals();
+    std::array<uint8_t, 512> buffer;
+    std::vector<InputEvent> decoded;
+    uint64_t now = clock_steady_ms();
+    for (int round = 0; round < 16; ++round) {
+        int n = terminal_read(buffer.data(), int(buffer.size()));
+        if (n <= 0) break;
+        key_decoder_feed(input.decoder, {buffer.data(), std::size_t(n)}, decoded);
+        input.last_byte_ms = now;
+    }
+    if (key_decoder_has_pending(input.decoder) && now - input.last_byte_ms >= esc_delay_ms)
+        key_decoder_timeout(input.decoder, decoded);
+    take_decoded(decoded);
+    if (terminal_too_small()) {
+        // Typed blind: the screen cannot be seen, so the keys are not taken.
+        input.events.clear();
+    }
+    // Long work that never waits still shows its progress now and then.
+    if (now - input.last_present_ms >= busy_present_interval_ms) present_now();
+}
+
+bool is_mouse_event(const InputEvent& e) { return e.kind != InputEventKind::key; }
+
+// Applies one mouse event; returns whether it changed the buttons.
+bool apply_mouse_event(InputEvent& e) {
+    if (e.kind == InputEventKind::mouse_hold) return false;
+    uint8_t before = mouse_driver.buttons;
+    mouse_driver_apply(e.mouse);
+    return mouse_driver.buttons != before;
+}
+
+// Scripted: strictly in order, one event per poll. Terminal: all moves up to the next
+// button change, passing over keys typed meanwhile.
+bool apply_next_mouse_events() {
+    if (input.scripted) {
+        if (input.events.empty() || !is_mouse_event(input.events.front())) return false;
+        InputEvent& e = input.events.front();
+        if (e.kind == InputEventKind::mouse_hold && --e.hold_polls > 0) return true;
+        apply_mouse_event(e);
+        input.events.pop_front();
+        return true;
+    }
+    bool applied = false;
+    for (auto it = input.events.begin(); it != input.events.end();) {
+        if (!is_mouse_event(*it)) {
+            ++it;
+            continue;
+        }
+        bool changed = apply_mouse_event(*it);
+        it = input.events.erase(it);
+        applied = true;
+        if (changed) break;
+    }
+    return applied;
+}
+
+bool key_queued() {
+    if (input.scripted) return !input.events.empty() && !is_mouse_event(input.events.front());
+    for (const InputEvent& e : input.events)
+        if (!is_mouse_event(e)) return true;
+    return false;
+}
+
+} // namespace
+
+void input_use_script() {
+    input = InputState{};
+    input.scripted = true;
+    mouse_driver.installed = true;
+    clock_use_virtual({1992, 1, 5, 0}, {10, 0, 0, 0});
+}
+
+bool input_is_scripted() { return input.scripted; }
+
+void input_script_key(Key key) { input.events.push_back(InputEvent::of_key(key)); }
+
+void input_script_bytes(std::string_view bytes) {
+    std::vector<InputEvent> decoded;
+    key_decoder_feed(input.decoder,
+                     {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, decoded);
+    key_decoder_timeout(input.decoder, decoded);
+    take_decoded(decoded);
+}
+
+void input_script_mouse(int col, int row, uint8_t buttons) {
+    input.events.push_back(InputEvent::of_mouse({col, row, buttons}));
+}
+
+void input_script_mouse_hold(int polls) {
+    InputEvent e;
+    e.kind = InputEventKind::mouse_hold;
+    e.hold_polls = polls;
+    input.events.push_back(e);
+}
+
+bool input_script_done() { return input.events.empty(); }
+
+void input_script_clear() { input.events.clear(); }
+
+void input_use_terminal() {
+    input = InputState{};
+    input.decoder.utf8 = terminal_info.utf8;
+    input.decoder.known_sequences = terminal_key_sequences();
+    mouse_driver.installed = terminal_info.mouse;
+}
+
+bool input_key_available() {
+    pump_terminal();
+    return key_queued();
+}
+
+Key input_take_key() {
+    if (!input_key_available()) return 0;
+    for (auto it = input.events.begin(); it != input.events.end(); ++it) {
+        if (is_mouse_event(*it)) continue;
+        Key k = it->key;
+        input.events.erase(it);
+        return k;
+    }
+    return 0;
+}
+
+void input_poll_mouse() {
+    pump_terminal();
+    apply_next_mouse_events();
+}
+
+void input_present() {
+    if (!input.scripted) present_now();
+}
+
+void input_wait() {
+    if (input.scripted) {
+        if (input.events.empty()) script_exhausted();
+        apply_next_mouse_events();
+        return;
+    }
+    for (;;) {
+        pump_terminal();
+        if (key_queued() || apply_next_mouse_events()) return;
+        present_now();
+        int timeout = key_decoder_has_pending(input.decoder) ? esc_delay_ms : -1;
+        terminal_wait(timeout);
+        // A resize only redraws; the caller's wait goes on.
+    }
+}

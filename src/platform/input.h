@@ -1,0 +1,29 @@
+// The source of keys and mouse reports: the terminal, or a script for tests.
+// Keys queue up as the BIOS buffer would; mouse reports reach the mouse driver.
+#pragma once
+
+#include "platform/key_decoder.h"
+
+#include <string_view>
+
+// Tests: input comes from the script below and the clock is virtual.
+void input_use_script();
+bool input_is_scripted();
+void input_script_key(Key key);
+void input_script_bytes(std::string_view bytes); // decoded as a terminal would send them
+void input_script_mouse(int col, int row, uint8_t buttons);
+void input_script_mouse_hold(int polls);         // the state stays for that many polls
+bool input_script_done();
+void input_script_clear();
+
+// Terminal: decode its bytes with its own key sequences as well.
+void input_use_terminal();
+
+bool input_key_available();
+Key input_take_key();               // 0 when none is waiting
+// Moves the mouse driver on to the next change of a button, taking moves on the way.
+void input_poll_mouse();
+// Shows the screen, then waits until a key or a mouse report arrives.
+void input_wait();
+// Shows the screen now (before a pause, for instance).
+void input_present();

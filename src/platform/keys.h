@@ -1,0 +1,68 @@
+// Keys as the BIOS keyboard service delivers them: scan code in the high byte,
+// character in the low byte (0 for extended keys).
+#pragma once
+
+#include <cstdint>
+
+using Key = uint16_t;
+
+constexpr uint8_t key_char(Key k) { return uint8_t(k & 0xFF); }
+constexpr uint8_t key_scan(Key k) { return uint8_t(k >> 8); }
+constexpr Key make_key(uint8_t scan, uint8_t ch) { return Key((scan << 8) | ch); }
+
+constexpr Key key_esc = 0x011B;
+constexpr Key key_enter = 0x1C0D;
+constexpr Key key_tab = 0x0F09;
+constexpr Key key_shift_tab = 0x0F00;
+constexpr Key key_backspace = 0x0E08;
+constexpr Key key_space = 0x3920;
+
+constexpr uint8_t scan_f1 = 0x3B;
+constexpr uint8_t scan_f2 = 0x3C;
+constexpr uint8_t scan_f3 = 0x3D;
+constexpr uint8_t scan_f4 = 0x3E;
+constexpr uint8_t scan_f5 = 0x3F;
+constexpr uint8_t scan_f6 = 0x40;
+constexpr uint8_t scan_f7 = 0x41;
+constexpr uint8_t scan_f8 = 0x42;
+constexpr uint8_t scan_f9 = 0x43;
+constexpr uint8_t scan_f10 = 0x44;
+constexpr uint8_t scan_f11 = 0x85;
+constexpr uint8_t scan_f12 = 0x86;
+constexpr uint8_t scan_home = 0x47;
+constexpr uint8_t scan_up = 0x48;
+constexpr uint8_t scan_pgup = 0x49;
+constexpr uint8_t scan_left = 0x4B;
+constexpr uint8_t scan_right = 0x4D;
+constexpr uint8_t scan_end = 0x4F;
+constexpr uint8_t scan_down = 0x50;
+constexpr uint8_t scan_pgdn = 0x51;
+constexpr uint8_t scan_ins = 0x52;
+constexpr uint8_t scan_del = 0x53;
+constexpr uint8_t scan_ctrl_left = 0x73;
+constexpr uint8_t scan_ctrl_right = 0x74;
+constexpr uint8_t scan_ctrl_end = 0x75;
+constexpr uint8_t scan_ctrl_pgdn = 0x76;
+constexpr uint8_t scan_ctrl_home = 0x77;
+constexpr uint8_t scan_ctrl_pgup = 0x84;
+constexpr uint8_t scan_ctrl_up = 0x8D;
+constexpr uint8_t scan_ctrl_down = 0x91;
+
+constexpr Key key_f(int n) { return make_key(n <= 10 ? uint8_t(scan_f1 + n - 1) : uint8_t(scan_f11 + n - 11), 0); }
+constexpr Key key_up = make_key(scan_up, 0);
+constexpr Key key_down = make_key(scan_down, 0);
+constexpr Key key_left = make_key(scan_left, 0);
+constexpr Key key_right = make_key(scan_right, 0);
+constexpr Key key_home = make_key(scan_home, 0);
+constexpr Key key_end = make_key(scan_end, 0);
+constexpr Key key_pgup = make_key(scan_pgup, 0);
+constexpr Key key_pgdn = make_key(scan_pgdn, 0);
+constexpr Key key_ins = make_key(scan_ins, 0);
+constexpr Key key_del = make_key(scan_del, 0);
+
+// Scan code of the key that carries an ASCII character on a US keyboard (0 if none).
+uint8_t scan_code_of_char(uint8_t ch);
+
+// The key pairs of letters with Ctrl and Alt.
+Key ctrl_key(char letter);
+Key alt_key(char letter);

@@ -1,0 +1,29 @@
+#include "platform/system.h"
+
+#include <sys/utsname.h>
+
+#include <cstdlib>
+
+extern char** environ;
+
+void system_version(uint8_t& major, uint8_t& minor) {
+    major = 0;
+    minor = 0;
+    utsname u{};
+    if (uname(&u) != 0) return;
+    char* end = nullptr;
+    unsigned long ma = std::strtoul(u.release, &end, 10);
+    unsigned long mi = (end && *end == '.') ? std::strtoul(end + 1, nullptr, 10) : 0;
+    major = uint8_t(ma > 255 ? 255 : ma);
+    minor = uint8_t(mi > 99 ? 99 : mi);
+}
+
+std::string environment_block() {
+    std::string block;
+    for (char** e = environ; e && *e; ++e) {
+        block += *e;
+        block += '\0';
+    }
+    block += '\0';
+    return block;
+}

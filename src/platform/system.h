@@ -1,0 +1,12 @@
+// Facts about the machine and the process that the DOS program read from DOS.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The kernel's major and minor version stand for the DOS version.
+void system_version(uint8_t& major, uint8_t& minor);
+
+// The process environment as a DOS environment block: NAME=value strings, each ended
+// by a zero byte, and one more zero byte at the end.
+std::string environment_block();

@@ -1,0 +1,427 @@
+#include "platform/terminal.h"
+
+#include "platform/cp437.h"
+#include "platform/mouse_driver.h"
+#include "platform/video.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+
+TerminalInfo terminal_info{};
+
+namespace {
+
+constexpr const char* mouse_on_sequence = "\033[?1000h\033[?1002h\033[?1003h\033[?1006h";
+constexpr const char* mouse_off_sequence = "\033[?1003l\033[?1002l\033[?1000l\033[?1006l";
+
+enum class ColourModel { mono, eight, sixteen };
+
+struct TerminalState {
+    SCREEN* screen = nullptr;
+    ColourModel colours = ColourModel::mono;
+    std::array<bool, 256> pair_ready{};
+    VideoMemory shown{};  // what the terminal shows, pointer included
+    bool shown_valid = false;
+    bool cursor_was_visible = false;
+    termios original{};
+    bool have_original = false;
+    int wake_pipe[2] = {-1, -1};
+    // Written by the signal handlers without allocation.
+    std::array<char, 512> restore_text{};
+    std::size_t restore_length = 0;
+};
+
+TerminalState state;
+
+volatile std::sig_atomic_t resize_pending = 0;
+volatile std::sig_atomic_t suspend_pending = 0;
+volatile std::sig_atomic_t resume_pending = 0;
+
+void write_all(int fd, const char* text, std::size_t length) {
+    while (length > 0) {
+        ssize_t n = ::write(fd, text, length);
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR) continue;
+            return;
+        }
+        text += n;
+        length -= std::size_t(n);
+    }
+}
+
+void wake_main_loop() {
+    if (state.wake_pipe[1] >= 0) {
+        char c = 1;
+        [[maybe_unused]] ssize_t n = ::write(state.wake_pipe[1], &c, 1);
+    }
+}
+
+// Leaves the terminal as the shell expects it; safe inside a signal handler.
+void emergency_restore() {
+    write_all(STDOUT_FILENO, state.restore_text.data(), state.restore_length);
+    if (state.have_original) tcsetattr(STDIN_FILENO, TCSANOW, &state.original);
+}
+
+extern "C" void on_wake_signal(int sig) {
+    int saved = errno;
+    if (sig == SIGWINCH) resize_pending = 1;
+    if (sig == SIGTSTP) suspend_pending = 1;
+    if (sig == SIGCONT) resume_pending = 1;
+    wake_main_loop();
+    errno = saved;
+}
+
+extern "C" void on_ending_signal(int) {
+    emergency_restore();
+    _exit(0);
+}
+
+extern "C" void on_crash_signal(int sig) {
+    emergency_restore();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+void set_handler(int sig, void (*handler)(int)) {
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(sig, &sa, nullptr);
+}
+
+void install_signal_handlers() {
+    set_handler(SIGWINCH, on_wake_signal);
+    set_handler(SIGTSTP, on_wake_signal);
+    set_handler(SIGCONT, on_wake_signal);
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) set_handler(sig, on_ending_signal);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) set_handler(sig, on_crash_signal);
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+void append_restore(const char* text) {
+    if (!text || text == reinterpret_cast<const char*>(-1)) return;
+    std::size_t n = std::strlen(text);
+    if (state.restore_length + n >= state.restore_text.size()) return;
+    std::memcpy(state.restore_text.data() + state.restore_length, text, n);
+    state.restore_length += n;
+}
+
+void build_restore_text() {
+    state.restore_length = 0;
+    if (terminal_info.mouse) append_restore(mouse_off_sequence);
+    append_restore(tigetstr(const_cast<char*>("sgr0")));
+    append_restore(tigetstr(const_cast<char*>("cnorm")));
+    append_restore(tigetstr(const_cast<char*>("rmcup")));
+}
+
+// Raw keys with flow control off; Ctrl-C and Ctrl-\ arrive as keys, Ctrl-Z still suspends.
+void set_program_modes() {
+    raw();
+    noecho();
+    nonl();
+    termios t{};
+    if (tcgetattr(STDIN_FILENO, &t) == 0) {
+        t.c_iflag &= ~tcflag_t(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP);
+        t.c_lflag |= ISIG;
+        t.c_lflag &= ~tcflag_t(IEXTEN);
+        t.c_cc[VINTR] = _POSIX_VDISABLE;
+        t.c_cc[VQUIT] = _POSIX_VDISABLE;
+        t.c_cc[VMIN] = 1;
+        t.c_cc[VTIME] = 0;
+        tcsetattr(STDIN_FILENO, TCSANOW, &t);
+    }
+    def_prog_mode();
+}
+
+bool detect_mouse() {
+    if (std::getenv("TAVREL_NO_MOUSE")) return false;
+    const char* kmous = tigetstr(const_cast<char*>("kmous"));
+    if (kmous && kmous != reinterpret_cast<const char*>(-1) && *kmous) return true;
+    const char* term = std::getenv("TERM");
+    if (!term) return false;
+    for (const char* prefix : {"xterm", "tmux", "screen", "rxvt", "alacritty", "kitty", "foot",
+                               "wezterm", "vte", "gnome", "konsole", "st-"})
+        if (std::strncmp(term, prefix, std::strlen(prefix)) == 0) return true;
+    return false;
+}
+
+void choose_colour_model() {
+    state.colours = ColourModel::mono;
+    if (std::getenv("NO_COLOR") || !has_colors()) return;
+    if (start_color() == ERR || COLORS < 8) return;
+    state.colours = (COLORS >= 16 && COLOR_PAIRS >= 256) ? ColourModel::sixteen : ColourModel::eight;
+}
+
+// PC colour numbers (blue = 1, red = 4) to curses numbers (red = 1, blue = 4).
+constexpr std::array<short, 16> pc_to_curses = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+short colour_pair(int fg, int bg) {
+    int per_row = state.colours == ColourModel::sixteen ? 16 : 8;
+    int index = bg * per_row + fg;
+    if (!state.pair_ready[index]) {
+        init_pair(short(index), pc_to_curses[fg], pc_to_curses[bg]);
+        state.pair_ready[index] = true;
+    }
+    return short(index);
+}
+
+struct Style {
+    attr_t attrs = A_NORMAL;
+    short pair = 0;
+    bool invisible = false;
+};
+
+// The monochrome adapter: normal, intense, underline, reverse, blink, or nothing.
+Style mono_style(uint8_t attr) {
+    Style s;
+    if (attr & 0x80) s.attrs |= A_BLINK;
+    switch (attr & 0x77) {
+    case 0x00: s.invisible = true; return s;
+    case 0x70: s.attrs |= A_REVERSE; return s;
+    default: break;
+    }
+    if (attr & 0x08) s.attrs |= A_BOLD;
+    if ((attr & 0x07) == 0x01) s.attrs |= A_UNDERLINE;
+    return s;
+}
+
+// Bit 7 shows a bright background and blinks, so both readings of it are visible.
+Style colour_style(uint8_t attr) {
+    Style s;
+    int fg = attr & 0x0F;
+    int bg = (attr >> 4) & 0x07;
+    if (attr & 0x80) s.attrs |= A_BLINK;
+    if (state.colours == ColourModel::sixteen) {
+        if (attr & 0x80) bg |= 0x08;
+    } else if (fg & 0x08) {
+        s.attrs |= A_BOLD;
+        fg &= 0x07;
+    }
+    if (fg == bg && !(s.attrs & A_BOLD)) {
+        // Text in its background colour cannot be seen: a blank keeps pair 0 free.
+        s.invisible = true;
+        fg = bg == 0 ? 7 : 0;
+    }
+    s.pair = colour_pair(fg, bg);
+    return s;
+}
+
+Style style_of(uint8_t attr) {
+    return state.colours == ColourModel::mono ? mono_style(attr) : colour_style(attr);
+}
+
+void draw_cell(int row, int col, Cell cell) {
+    Style s = style_of(cell.attr);
+    uint8_t ch = s.invisible ? ' ' : cell.ch;
+    if (terminal_info.utf8) {
+        wchar_t text[2] = {wchar_t(cp437_to_unicode[ch]), 0};
+        if (ch == 0x00 || ch == 0xFF) text[0] = L' ';
+        cchar_t cc{};
+        setcchar(&cc, text, s.attrs, s.pair, nullptr);
+        mvadd_wch(row, col, &cc);
+        return;
+    }
+    chtype glyph = chtype(uint8_t(cp437_to_ascii[ch]));
+    if (char acs = cp437_acs_letter(ch)) glyph = NCURSES_ACS(acs);
+    mvaddch(row, col, glyph | s.attrs | COLOR_PAIR(s.pair));
+}
+
+void show_size_notice() {
+    erase();
+    char text[160];
+    std::snprintf(text, sizeof text, "TAVREL needs a terminal of 80x25; this one is %dx%d. Please enlarge it.",
+                  COLS, LINES);
+    attrset(A_NORMAL);
+    mvaddnstr(0, 0, text, COLS);
+    curs_set(0);
+    refresh();
+    state.shown_valid = false;
+}
+
+void apply_resize() {
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+        resizeterm(ws.ws_row, ws.ws_col);
+    clearok(curscr, TRUE);
+    state.shown_valid = false;
+}
+
+void suspend_now() {
+    write_all(STDOUT_FILENO, mouse_off_sequence, terminal_info.mouse ? std::strlen(mouse_off_sequence) : 0);
+    endwin();
+    std::signal(SIGTSTP, SIG_DFL);
+    kill(getpid(), SIGTSTP);
+    // Continued here.
+    set_handler(SIGTSTP, on_wake_signal);
+    reset_prog_mode();
+    if (terminal_info.mouse) write_all(STDOUT_FILENO, mouse_on_sequence, std::strlen(mouse_on_sequence));
+    apply_resize();
+}
+
+void drain_wake_pipe() {
+    char buf[64];
+    while (::read(state.wake_pipe[0], buf, sizeof buf) > 0) {}
+}
+
+} // namespace
+
+bool terminal_start(std::string& error) {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        error = "tavrel: standard input and output must be a terminal";
+        return false;
+    }
+    setlocale(LC_ALL, "");
+    const char* codeset = nl_langinfo(CODESET);
+    terminal_info.utf8 = codeset && std::strcmp(codeset, "UTF-8") == 0;
+    if (tcgetattr(STDIN_FILENO, &state.original) == 0) state.have_original = true;
+    if (pipe2(state.wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) state.wake_pipe[0] = state.wake_pipe[1] = -1;
+    install_signal_handlers();
+    state.screen = newterm(nullptr, stdout, stdin);
+    if (!state.screen) {
+        error = "tavrel: this terminal type is not known (check TERM)";
+        return false;
+    }
+    set_term(state.screen);
+    set_program_modes();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, FALSE);
+    curs_set(0);
+    choose_colour_model();
+    terminal_info.colour = state.colours != ColourModel::mono;
+    terminal_info.mouse = detect_mouse();
+    build_restore_text();
+    if (terminal_info.mouse) write_all(STDOUT_FILENO, mouse_on_sequence, std::strlen(mouse_on_sequence));
+    terminal_info.active = true;
+    state.shown_valid = false;
+    return true;
+}
+
+void terminal_stop() {
+    if (!terminal_info.active) return;
+    if (terminal_info.mouse) write_all(STDOUT_FILENO, mouse_off_sequence, std::strlen(mouse_off_sequence));
+    curs_set(1);
+    endwin();
+    delscreen(state.screen);
+    state.screen = nullptr;
+    if (state.have_original) tcsetattr(STDIN_FILENO, TCSANOW, &state.original);
+    terminal_info.active = false;
+}
+
+bool terminal_too_small() { return terminal_info.active && (LINES < screen_rows || COLS < screen_cols); }
+
+void terminal_invalidate() { state.shown_valid = false; }
+
+void terminal_present() {
+    if (!terminal_info.active) return;
+    if (terminal_too_small()) {
+        show_size_notice();
+        return;
+    }
+    int pointer_row = -1, pointer_col = -1;
+    bool pointer = mouse_pointer_shown(pointer_row, pointer_col);
+    bool changed = !state.shown_valid;
+    for (int row = 0; row < screen_rows; ++row) {
+        for (int col = 0; col < screen_cols; ++col) {
+            Cell cell = video_cell(row, col);
+            if (pointer && row == pointer_row && col == pointer_col)
+                cell = Cell{mouse_driver.pointer_char, mouse_driver.pointer_attr};
+            Cell& shown = state.shown[row * screen_cols + col];
+            if (state.shown_valid && shown == cell) continue;
+            draw_cell(row, col, cell);
+            shown = cell;
+            changed = true;
+        }
+    }
+    state.shown_valid = true;
+    bool cursor_visible = hardware_cursor.visible;
+    if (cursor_visible) move(std::clamp(hardware_cursor.row, 0, screen_rows - 1),
+                             std::clamp(hardware_cursor.col, 0, screen_cols - 1));
+    if (cursor_visible != state.cursor_was_visible) {
+        curs_set(cursor_visible ? 1 : 0);
+        state.cursor_was_visible = cursor_visible;
+        changed = true;
+    }
+    if (changed || cursor_visible) refresh();
+}
+
+int terminal_read(uint8_t* buffer, int capacity) {
+    if (!terminal_info.active) return 0;
+    // The descriptor stays blocking (the shell shares it), so look before reading.
+    pollfd fd{STDIN_FILENO, POLLIN, 0};
+    if (poll(&fd, 1, 0) <= 0 || !(fd.revents & POLLIN)) return 0;
+    ssize_t n = ::read(STDIN_FILENO, buffer, std::size_t(capacity));
+    return n > 0 ? int(n) : 0;
+}
+
+void terminal_wait(int timeout_ms) {
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {state.wake_pipe[0], POLLIN, 0}};
+    int count = state.wake_pipe[0] >= 0 ? 2 : 1;
+    if (resize_pending || suspend_pending || resume_pending) return;
+    int r = poll(fds, nfds_t(count), timeout_ms);
+    if (r > 0 && count == 2 && (fds[1].revents & POLLIN)) drain_wake_pipe();
+    if (r > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        // The terminal is gone: nothing can be shown or typed any more.
+        emergency_restore();
+        _exit(0);
+    }
+}
+
+void terminal_service_signals() {
+    if (!terminal_info.active) return;
+    if (suspend_pending) {
+        suspend_pending = 0;
+        suspend_now();
+    }
+    if (resize_pending || resume_pending) {
+        resize_pending = 0;
+        resume_pending = 0;
+        apply_resize();
+        terminal_present();
+    }
+}
+
+void terminal_bell() {
+    if (terminal_info.active) beep();
+}
+
+std::vector<KnownSequence> terminal_key_sequences() {
+    struct Capability {
+        const char* name;
+        Key key;
+    };
+    static constexpr Capability capabilities[] = {
+        {"kf1", 0x3B00},  {"kf2", 0x3C00},  {"kf3", 0x3D00},  {"kf4", 0x3E00},  {"kf5", 0x3F00},
+        {"kf6", 0x4000},  {"kf7", 0x4100},  {"kf8", 0x4200},  {"kf9", 0x4300},  {"kf10", 0x4400},
+        {"kf11", 0x8500}, {"kf12", 0x8600}, {"khome", 0x4700}, {"kend", 0x4F00}, {"kpp", 0x4900},
+        {"knp", 0x5100},  {"kich1", 0x5200}, {"kdch1", 0x5300}, {"kcuu1", 0x4800}, {"kcud1", 0x5000},
+        {"kcub1", 0x4B00}, {"kcuf1", 0x4D00}, {"kcbt", 0x0F00},
+    };
+    std::vector<KnownSequence> result;
+    if (!terminal_info.active) return result;
+    for (const Capability& c : capabilities) {
+        const char* s = tigetstr(const_cast<char*>(c.name));
+        if (!s || s == reinterpret_cast<const char*>(-1) || s[0] != '\033' || std::strlen(s) < 2) continue;
+        result.push_back({s, c.key});
+    }
+    return result;
+}
+
+void terminal_clear_after_exit() {
+    const char* text = "\033[H\033[2J";
+    write_all(STDOUT_FILENO, text, std::strlen(text));
+}

@@ -1,0 +1,55 @@
+// The terminal: ncurses output of video memory, raw input bytes, signals, suspend and
+// restore. The only code that knows curses and termios.
+#pragma once
+
+#include "platform/key_decoder.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TerminalInfo {
+    bool active = false;
+    bool colour = false; // 8 colours or more, and NO_COLOR not set
+    bool utf8 = false;
+    bool mouse = false;  // the terminal reports the mouse
+};
+
+extern TerminalInfo terminal_info;
+
+// Starts full-screen mode on the controlling terminal; false (with a reason) if there is none.
+bool terminal_start(std::string& error);
+void terminal_stop();
+
+// Brings the terminal up to date with video memory, the mouse pointer and the cursor.
+void terminal_present();
+// Forgets what the terminal shows, so the next present redraws everything.
+void terminal_invalidate();
+bool terminal_too_small();
+
+// Raw input: reads what is there without waiting; returns the count (0 when none).
+int terminal_read(uint8_t* buffer, int capacity);
+// Blocks until input or a signal arrives, or until timeout_ms (-1: no timeout).
+void terminal_wait(int timeout_ms);
+// Acts on resize, suspend and resume signals that arrived since the last call.
+void terminal_service_signals();
+
+void terminal_bell();
+
+// The key sequences the terminal description names, for the decoder.
+std::vector<KnownSequence> terminal_key_sequences();
+
+// Clears the user's screen after full-screen mode has ended.
+void terminal_clear_after_exit();
+
+// Full-screen mode for a scope.
+struct TerminalSession {
+    bool ok = false;
+    std::string error;
+    TerminalSession() { ok = terminal_start(error); }
+    ~TerminalSession() {
+        if (ok) terminal_stop();
+    }
+    TerminalSession(const TerminalSession&) = delete;
+    TerminalSession& operator=(const TerminalSession&) = delete;
+};

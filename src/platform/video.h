@@ -1,0 +1,43 @@
+// Text video memory: an 80x25 buffer of (character, attribute) cells in code page 437,
+// plus the hardware cursor and the BIOS scroll service. Everything above the platform
+// draws only here; the terminal renderer shows it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+constexpr int screen_rows = 25;
+constexpr int screen_cols = 80;
+
+struct Cell {
+    uint8_t ch = ' ';
+    uint8_t attr = 0x07;
+    bool operator==(const Cell&) const = default;
+};
+
+using VideoMemory = std::array<Cell, screen_rows * screen_cols>;
+
+extern VideoMemory video_memory;
+
+inline Cell& video_cell(int row, int col) { return video_memory[row * screen_cols + col]; }
+
+// Cell at a video-memory byte offset ((row * 80 + col) * 2), wrapping inside the page.
+inline Cell& video_cell_at_offset(unsigned offset) {
+    return video_memory[(offset / 2) % video_memory.size()];
+}
+
+struct HardwareCursor {
+    int row = 0;
+    int col = 0;
+    bool visible = false;
+};
+
+extern HardwareCursor hardware_cursor;
+
+void video_set_cursor_position(int row, int col);
+// BIOS cursor shape: a start line with bit 5 set (0x20) hides the cursor.
+void video_set_cursor_shape(uint8_t start_line, uint8_t end_line);
+
+// BIOS scroll services over the rectangle (inclusive edges); lines 0 clears it.
+void video_scroll_up(int top, int left, int bottom, int right, int lines, uint8_t fill_attr);
+void video_scroll_down(int top, int left, int bottom, int right, int lines, uint8_t fill_attr);

@@ -1,0 +1,83 @@
+// Screen output: characters and marked-up strings at the text cursor, windows that
+// save what they cover on a fixed stack, frames, and the bar painter of menus.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+struct WindowRect {
+    uint8_t left = 0;
+    uint8_t top = 0;
+    uint8_t right = 79;
+    uint8_t bottom = 24;
+};
+
+struct TextCursor {
+    uint8_t row = 0;
+    uint8_t col = 0;
+};
+
+extern WindowRect window_rect;
+extern TextCursor text_cursor;
+extern uint8_t current_attr;
+extern uint16_t output_offset;
+extern bool transparent_spaces;
+
+constexpr int window_save_area_size = 8800;
+
+// Markup bytes inside strings.
+constexpr char text_newline = '\x0D';
+constexpr char text_highlight_next = '\x01';
+
+// Double-line frame set.
+constexpr uint8_t frame_top_left = 0xC9;
+constexpr uint8_t frame_top_right = 0xBB;
+constexpr uint8_t frame_bottom_left = 0xC8;
+constexpr uint8_t frame_bottom_right = 0xBC;
+constexpr uint8_t frame_vertical = 0xBA;
+constexpr uint8_t frame_horizontal = 0xCD;
+
+void screen_reset_state();
+
+void sync_output_position();
+void move_hw_cursor();
+void put_char(uint8_t ch);
+void put_string(std::string_view s);
+void clear_window();
+void clear_screen();
+bool open_window();
+bool close_window();
+void draw_frame();
+void paint_row_attr(uint8_t row, uint8_t attr);
+struct CellContent {
+    uint8_t ch;
+    uint8_t attr;
+};
+CellContent read_cell();
+void hide_cursor();
+void show_cursor();
+void cursor_right();
+void cursor_left();
+void scroll_window_up_one();
+void scroll_window_down_one();
+
+// The viewer's text area, rows 0 to 23.
+extern bool scrolled_this_draw;
+void clear_text_area();
+void scroll_text_up_once();
+void scroll_text_down_once();
+
+// Conveniences used everywhere: set the cursor, or the window, in one call.
+inline void set_cursor(uint8_t row, uint8_t col) {
+    text_cursor.row = row;
+    text_cursor.col = col;
+}
+inline void set_window(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) {
+    window_rect = {left, top, right, bottom};
+}
+void put_string_at(uint8_t row, uint8_t col, std::string_view s);
+// A window in one attribute, opened (saving what it covers) and framed.
+bool open_framed_window(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attr);
+
+// How many windows the save stack holds now (tests look at the stack through it).
+int saved_window_count();
