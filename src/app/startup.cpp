@@ -1,2 +1,106 @@
 #include "app/startup.h"
-int program_entry() { return 0; }
+
+#include "app/main_loop.h"
+#include "app/settings.h"
+#include "app/settings_error.h"
+#include "app/start_state.h"
+#include "platform/dosfs.h"
+#include "platform/input.h"
+#include "platform/system.h"
+#include "platform/terminal.h"
+#include "ui/input.h"
+#include "ui/screen.h"
+#include "ui/tone.h"
+
+#include <cstdio>
+
+DisplayInfo display_info{};
+StartState start_state{};
+
+namespace {
+
+void read_start_directory() {
+    std::string directory;
+    dos_get_current_directory(0, directory);
+    start_state.start_directory = "\\" + directory;
+}
+
+bool restore_start_directory() {
+    dos_select_drive(start_state.start_drive);
+    return dos_change_directory(start_state.start_directory) == dos_ok;
+}
+
+} // namespace
+
+void detect_display() {
+    bool colour = terminal_info.active ? terminal_info.colour : true;
+    display_info.video_segment = colour ? colour_video_segment : mono_video_segment;
+    display_info.crt_status_port = colour ? 0x3DA : 0x3BA;
+}
+
+// No adapter can be probed through a terminal.
+void detect_adapter() { display_info.adapter_kind = adapter_unknown; }
+
+void start_up() {
+    detect_display();
+    detect_adapter();
+    mouse_reset();
+    system_version(start_state.dos_major, start_state.dos_minor);
+    build_settings_path();
+    hide_cursor();
+    clock_read(start_state.start_date, start_state.start_time);
+    start_state.today = start_state.start_date;
+    clear_screen();
+    dos_init();
+    start_state.start_drive = dos_current_drive();
+    dos_select_drive(start_state.start_drive);
+    read_start_directory();
+    load_settings();
+    mouse_set_pointer_look();
+    if (!restore_start_directory()) beep(tone_error);
+    read_start_directory();
+    mouse_home_to_list();
+    mouse_show();
+}
+
+void shut_down() {
+    if (mouse_state.present) mouse_reset();
+    uint8_t attr = settings.color_normal;
+    if (!restore_start_directory()) {
+        beep(tone_error);
+        attr = 0x07;
+    }
+    current_attr = attr;
+    clear_screen();
+    current_attr = 0x07;
+    set_window(1, 7, 20, 79);
+    clear_window();
+    set_window(0, 0, 24, 79);
+    set_cursor(3, 7);
+    move_hw_cursor();
+    if (settings.clear_screen_at_exit == 1) {
+        clear_screen();
+        set_cursor(0, 0);
+        move_hw_cursor();
+    }
+    show_cursor();
+    save_settings();
+    restore_start_directory();
+    if (start_state.settings_save_failed) show_settings_save_error();
+}
+
+int program_entry() {
+    TerminalSession terminal;
+    if (!terminal.ok) {
+        std::fprintf(stderr, "%s\n", terminal.error.c_str());
+        return 1;
+    }
+    input_use_terminal();
+    start_up();
+    main_loop();
+    shut_down();
+    bool clear_after = settings.clear_screen_at_exit == 1;
+    terminal_stop();
+    if (clear_after) terminal_clear_after_exit();
+    return 0;
+}

@@ -1,0 +1,105 @@
+#include "app/settings.h"
+
+#include "app/start_state.h"
+#include "platform/dosfs.h"
+#include "platform/system.h"
+#include "ui/tone.h"
+
+#include <cstring>
+
+SettingsRecord settings = default_settings();
+std::string settings_path;
+
+namespace {
+
+constexpr std::size_t velkdata_value_limit = 65;
+
+void set_code(PrinterCode& slot, std::initializer_list<uint8_t> bytes) {
+    slot.fill(printer_code_end);
+    std::size_t i = 0;
+    for (uint8_t b : bytes) slot[i++] = b;
+}
+
+uint16_t output_name_ref_for(uint8_t kind) {
+    switch (kind) {
+    case 0: return output_name_ref_lpt1;
+    case 1: return output_name_ref_lpt2;
+    default: return output_name_ref_named;
+    }
+}
+
+} // namespace
+
+SettingsRecord default_settings() {
+    SettingsRecord r{};
+    r.color_normal = 0x07;
+    r.color_highlight = 0x31;
+    r.color_mark = 0x1F;
+    r.color_cursor = 0x6E;
+    r.color_today = 0x09;
+    r.header_off = 1;
+    std::memcpy(r.search_pattern.data(), "*.*", 3);
+    r.unused_76 = 0x07;
+    const uint8_t box[12] = {'+', '+', '+', '+', '+', '|', '-', '+', '+', '+', '+', '#'};
+    std::memcpy(r.box_chars.data(), box, sizeof box);
+    for (PrinterCode& slot : r.printer_codes) slot.fill(printer_code_end);
+    set_code(r.printer_codes[slot_formfeed], {12});
+    r.unused_184 = {66, 0};
+    r.mouse_scroll_speed = 80;
+    r.sort_key_length = 8;
+    r.page_length = 66;
+    r.skip_lines = 8;
+    r.body_lines = 58;
+    r.title_screen_mode = 1;
+    r.unused_214 = 3;
+    r.right_margin = 80;
+    r.compress_right_margin = 132;
+    r.smart_mode = 1;
+    r.output_name_ref = output_name_ref_lpt1;
+    r.redirect_strip_codes = 1;
+    r.mouse_pointer_attr = 0x4E;
+    r.mouse_pointer_char = 0x08;
+    r.output_device_name_max = 40;
+    r.output_device_name_length = 3;
+    std::memcpy(r.output_device_name.data(), "prn", 3);
+    return r;
+}
+
+uint8_t* settings_bytes(SettingsRecord& record) { return reinterpret_cast<uint8_t*>(&record); }
+
+std::string settings_path_for(const std::string& environment_block, bool colour) {
+    std::string path;
+    std::size_t at = environment_block.find("VELKDATA");
+    if (at != std::string::npos) {
+        for (std::size_t i = at + 9; i < environment_block.size() && path.size() < velkdata_value_limit; ++i) {
+            char c = environment_block[i];
+            if (c == '\0' || c == '\r' || c == '\n') break;
+            path += c;
+        }
+        // "/" separates directories here as well as "\".
+        if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
+    }
+    path += colour ? "velk6.dat" : "velk6.mon";
+    return path;
+}
+
+void build_settings_path() { settings_path = settings_path_for(environment_block(), colour_display()); }
+
+bool load_settings() {
+    std::size_t count = 0;
+    if (!dos_read_file_start(settings_path, {settings_bytes(settings), settings_record_size}, count)) {
+        beep(tone_error);
+        return false;
+    }
+    return true;
+}
+
+bool save_settings() {
+    settings.output_name_ref = output_name_ref_for(settings.output_device_kind);
+    if (!dos_replace_file(settings_path, {settings_bytes(settings), settings_record_size})) {
+        beep(tone_error);
+        start_state.settings_save_failed = true;
+        return false;
+    }
+    return true;
+}

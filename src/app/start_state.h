@@ -1,0 +1,33 @@
+// Facts fixed at start-up that the rest of the program reads.
+#pragma once
+
+#include "platform/clock.h"
+
+#include <cstdint>
+#include <string>
+
+constexpr uint16_t colour_video_segment = 0xB800;
+constexpr uint16_t mono_video_segment = 0xB000;
+constexpr uint8_t adapter_unknown = 0;
+
+struct DisplayInfo {
+    uint16_t video_segment = colour_video_segment;
+    uint16_t crt_status_port = 0x3DA;
+    uint8_t adapter_kind = adapter_unknown;
+};
+
+struct StartState {
+    uint8_t dos_major = 0;
+    uint8_t dos_minor = 0;
+    uint8_t start_drive = 2;
+    std::string start_directory = "\\"; // a backslash, then the directory as DOS gives it
+    DosDate start_date{};
+    DosDate today{};                    // the date of this run, for headers and today's marks
+    DosTime start_time{};
+    bool settings_save_failed = false;
+};
+
+extern DisplayInfo display_info;
+extern StartState start_state;
+
+inline bool colour_display() { return display_info.video_segment == colour_video_segment; }

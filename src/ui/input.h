@@ -1,0 +1,52 @@
+// Keyboard and mouse as every screen uses them: keys, the mouse in driver units
+// (8 per text cell), pointer confinement, and the waits dialogs share.
+#pragma once
+
+#include "platform/keys.h"
+
+#include <cstdint>
+
+struct MouseState {
+    uint16_t present = 0;
+    uint16_t button_count = 0;
+    uint16_t x = 0, y = 0;
+    uint16_t left = 0, right = 0;
+    uint16_t any = 0;
+    uint16_t x_min = 0, x_max = 0, y_min = 0, y_max = 0;
+};
+
+extern MouseState mouse_state;
+extern bool key_waiting_flag;
+
+Key read_key();
+bool key_waiting();
+void flush_keys();
+uint8_t to_upper(uint8_t ch);
+// Num Lock belongs to the terminal here; the keypad always sends cursor keys.
+void numlock_off();
+
+void mouse_reset();
+void mouse_show();
+void mouse_hide();
+void mouse_set_pointer_look();
+void mouse_read();
+void mouse_presses();
+void mouse_set_position(uint16_t x, uint16_t y);
+void mouse_set_area(uint16_t x_min, uint16_t x_max, uint16_t y_min, uint16_t y_max);
+void mouse_main_area();
+void mouse_home_to_list();
+void mouse_to_cell();
+void cell_to_mouse();
+
+// A key, or none when a mouse button was pressed (MouseState tells which).
+struct KeyOrClick {
+    bool is_key = false;
+    Key key = 0;
+};
+KeyOrClick wait_key_or_click();
+void wait_buttons_released();
+void mouse_pace();
+void delay_hundredths(unsigned n);
+
+// Blocks until something new may have arrived: the idle step of every polling loop.
+void wait_for_input();

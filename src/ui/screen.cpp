@@ -1,0 +1,293 @@
+#include "ui/screen.h"
+
+#include "app/settings.h"
+#include "platform/video.h"
+#include "ui/input.h"
+
+#include <array>
+#include <cstring>
+
+WindowRect window_rect{};
+TextCursor text_cursor{};
+uint8_t current_attr = 0x07;
+uint16_t output_offset = 0;
+bool transparent_spaces = false;
+bool scrolled_this_draw = false;
+
+namespace {
+
+constexpr int record_header_size = 6;
+constexpr uint16_t video_page_bytes = screen_rows * screen_cols * 2;
+
+std::array<uint8_t, window_save_area_size> save_area{};
+
+// One entry per open_window call still to be closed: whether that open was refused.
+// A close that pairs with a refused open must not pop an outer caller's window.
+constexpr int max_open_nesting = 256;
+std::array<bool, max_open_nesting> open_refused{};
+int open_depth = 0;
+
+uint16_t link_at(int pos) { return uint16_t(save_area[pos + 4] | (save_area[pos + 5] << 8)); }
+
+int stack_end(int* last_record = nullptr) {
+    int pos = 0;
+    int previous = -1;
+    while (pos + record_header_size <= window_save_area_size && link_at(pos) != 0) {
+        previous = pos;
+        pos = link_at(pos);
+    }
+    if (last_record) *last_record = previous;
+    return pos;
+}
+
+void store_cell(uint16_t offset, uint8_t ch, uint8_t attr) {
+    if (offset + 1 < video_page_bytes) video_cell_at_offset(offset) = Cell{ch, attr};
+}
+
+void note_open(bool refused) {
+    if (open_depth < max_open_nesting) open_refused[open_depth] = refused;
+    ++open_depth;
+}
+
+} // namespace
+
+void screen_reset_state() {
+    window_rect = WindowRect{};
+    text_cursor = TextCursor{};
+    current_attr = 0x07;
+    output_offset = 0;
+    transparent_spaces = false;
+    scrolled_this_draw = false;
+    save_area.fill(0);
+    open_depth = 0;
+}
+
+void sync_output_position() { output_offset = uint16_t((text_cursor.row * 80 + text_cursor.col) * 2); }
+
+void move_hw_cursor() {
+    if (text_cursor.row >= 128) text_cursor.row = 0;
+    video_set_cursor_position(text_cursor.row, text_cursor.col);
+}
+
+void put_char(uint8_t ch) {
+    store_cell(output_offset, ch, current_attr);
+    output_offset = uint16_t(output_offset + 2);
+}
+
+void put_string(std::string_view s) {
+    sync_output_position();
+    for (std::size_t i = 0; i < s.size() && s[i] != '\0'; ++i) {
+        uint8_t ch = uint8_t(s[i]);
+        if (ch == uint8_t(text_newline)) {
+            text_cursor.col = window_rect.left;
+            ++text_cursor.row;
+            sync_output_position();
+            move_hw_cursor();
+            continue;
+        }
+        if (ch == uint8_t(text_highlight_next) && i + 1 < s.size()) {
+            uint8_t saved = current_attr;
+            current_attr = settings.color_highlight;
+            put_char(uint8_t(s[++i]));
+            current_attr = saved;
+        } else if (ch == ' ' && transparent_spaces) {
+            output_offset = uint16_t(output_offset + 2);
+        } else {
+            put_char(ch);
+        }
+        ++text_cursor.col;
+        move_hw_cursor();
+    }
+}
+
+void put_string_at(uint8_t row, uint8_t col, std::string_view s) {
+    set_cursor(row, col);
+    put_string(s);
+}
+
+void clear_window() {
+    mouse_hide();
+    video_scroll_up(window_rect.top, window_rect.left, window_rect.bottom, window_rect.right, 0,
+                    current_attr);
+    mouse_show();
+}
+
+void clear_screen() { video_scroll_up(0, 0, 24, 79, 0, 0x07); }
+
+bool open_window() {
+    mouse_hide();
+    int end = stack_end();
+    int w = window_rect.right - window_rect.left + 1;
+    int h = window_rect.bottom - window_rect.top + 1;
+    int n = (w > 0 && h > 0) ? 2 * w * h : 0;
+    if (end + 12 + n >= window_save_area_size) {
+        mouse_show();
+        note_open(true);
+        return false;
+    }
+    int pos = end + record_header_size;
+    for (int row = window_rect.top; row <= window_rect.bottom; ++row) {
+        for (int col = window_rect.left; col <= window_rect.right; ++col) {
+            Cell cell = (row < screen_rows && col < screen_cols) ? video_cell(row, col) : Cell{};
+            save_area[pos++] = cell.ch;
+            save_area[pos++] = cell.attr;
+        }
+    }
+    uint16_t link = uint16_t(end + record_header_size + n);
+    save_area[end + 0] = window_rect.left;
+    save_area[end + 1] = window_rect.top;
+    save_area[end + 2] = window_rect.right;
+    save_area[end + 3] = window_rect.bottom;
+    save_area[end + 4] = uint8_t(link & 0xFF);
+    save_area[end + 5] = uint8_t(link >> 8);
+    video_scroll_up(window_rect.top, window_rect.left, window_rect.bottom, window_rect.right, 0,
+                    current_attr);
+    mouse_show();
+    note_open(false);
+    return true;
+}
+
+bool close_window() {
+    if (open_depth > 0) {
+        --open_depth;
+        if (open_depth < max_open_nesting && open_refused[open_depth]) return false;
+    }
+    mouse_hide();
+    int record = -1;
+    stack_end(&record);
+    if (record < 0) {
+        mouse_show();
+        return false;
+    }
+    window_rect = {save_area[record], save_area[record + 1], save_area[record + 2],
+                   save_area[record + 3]};
+    int pos = record + record_header_size;
+    for (int row = window_rect.top; row <= window_rect.bottom; ++row) {
+        for (int col = window_rect.left; col <= window_rect.right; ++col) {
+            if (row < screen_rows && col < screen_cols)
+                video_cell(row, col) = Cell{save_area[pos], save_area[pos + 1]};
+            pos += 2;
+        }
+    }
+    int link = link_at(record);
+    std::memset(save_area.data() + record, 0,
+                std::size_t(std::min(link + 1, window_save_area_size) - record));
+    mouse_show();
+    return true;
+}
+
+int saved_window_count() {
+    int count = 0;
+    int pos = 0;
+    while (pos + record_header_size <= window_save_area_size && link_at(pos) != 0) {
+        ++count;
+        pos = link_at(pos);
+    }
+    return count;
+}
+
+void draw_frame() {
+    mouse_hide();
+    const WindowRect r = window_rect;
+    for (int row = r.top + 1; row <= r.bottom - 1; ++row) {
+        set_cursor(uint8_t(row), r.left);
+        sync_output_position();
+        put_char(frame_vertical);
+        set_cursor(uint8_t(row), r.right);
+        sync_output_position();
+        put_char(frame_vertical);
+    }
+    for (int col = r.left + 1; col <= r.right - 1; ++col) {
+        set_cursor(r.top, uint8_t(col));
+        sync_output_position();
+        put_char(frame_horizontal);
+        set_cursor(r.bottom, uint8_t(col));
+        sync_output_position();
+        put_char(frame_horizontal);
+    }
+    const struct {
+        uint8_t row, col, ch;
+    } corners[] = {{r.top, r.left, frame_top_left},
+                   {r.top, r.right, frame_top_right},
+                   {r.bottom, r.left, frame_bottom_left},
+                   {r.bottom, r.right, frame_bottom_right}};
+    for (const auto& c : corners) {
+        set_cursor(c.row, c.col);
+        sync_output_position();
+        put_char(c.ch);
+    }
+    mouse_show();
+}
+
+bool open_framed_window(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attr) {
+    set_window(top, left, bottom, right);
+    current_attr = attr;
+    bool opened = open_window();
+    draw_frame();
+    return opened;
+}
+
+void paint_row_attr(uint8_t row, uint8_t attr) {
+    if (row < 4 || row >= screen_rows) return;
+    mouse_hide();
+    for (int col = window_rect.left; col < window_rect.right && col < screen_cols; ++col)
+        video_cell(row, col).attr = attr;
+    mouse_show();
+}
+
+CellContent read_cell() {
+    move_hw_cursor();
+    if (text_cursor.row >= screen_rows || text_cursor.col >= screen_cols) return {0, 0};
+    Cell c = video_cell(text_cursor.row, text_cursor.col);
+    return {c.ch, c.attr};
+}
+
+void hide_cursor() { video_set_cursor_shape(0x20, 0); }
+
+void show_cursor() { video_set_cursor_shape(6, 7); }
+
+void cursor_right() {
+    if (++text_cursor.col > 79) {
+        text_cursor.col = 0;
+        ++text_cursor.row;
+    }
+    move_hw_cursor();
+    sync_output_position();
+}
+
+void cursor_left() {
+    if (text_cursor.col > 0) {
+        --text_cursor.col;
+    } else if (text_cursor.row > 0) {
+        text_cursor.col = 79;
+        --text_cursor.row;
+    }
+}
+
+void scroll_window_up_one() {
+    mouse_hide();
+    video_scroll_up(window_rect.top, window_rect.left, window_rect.bottom, window_rect.right - 1, 1,
+                    current_attr);
+    mouse_show();
+}
+
+void scroll_window_down_one() {
+    mouse_hide();
+    video_scroll_down(window_rect.top, window_rect.left, window_rect.bottom, window_rect.right - 1,
+                      1, current_attr);
+    mouse_show();
+}
+
+void clear_text_area() { video_scroll_up(0, 0, 23, 79, 0, current_attr); }
+
+void scroll_text_up_once() {
+    if (scrolled_this_draw) return;
+    video_scroll_up(0, 0, 23, 79, 1, current_attr);
+    scrolled_this_draw = true;
+}
+
+void scroll_text_down_once() {
+    if (scrolled_this_draw) return;
+    video_scroll_down(0, 0, 23, 79, 1, current_attr);
+    scrolled_this_draw = true;
+}

@@ -1,0 +1,22 @@
+// The two-note tones: confirmation (kind 1) and error (kind 2). No speaker here, so a
+// note rings the terminal bell; the tone keeps its length.
+#pragma once
+
+#include <cstdint>
+
+constexpr int tone_confirm = 1;
+constexpr int tone_error = 2;
+
+// The kind of the last tone, used again by callers that do not choose one.
+extern int tone_kind;
+
+struct ToneCounts {
+    unsigned confirm = 0;
+    unsigned error = 0;
+};
+// Tones sounded so far (tests look at them).
+extern ToneCounts tones_sounded;
+
+void beep(int kind);
+// Sounds the tone of the kind chosen last.
+void beep_again();
