@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -17,9 +18,13 @@ constexpr uint64_t busy_present_interval_ms = 40;
 
 struct InputState {
     bool scripted = false;
+    std::vector<std::function<void()>> calls;
     KeyDecoder decoder;
     std::deque<InputEvent> events;
     uint64_t last_byte_ms = 0;
+    // Whether the program read the mouse since its last wait: a loop that reads the mouse
+    // takes each report itself, so the wait must not move the driver on in its place.
+    bool mouse_polled = false;
     uint64_t last_present_ms = 0;
 };
 
@@ -40,9 +45,21 @@ void present_now() {
     input.last_present_ms = clock_steady_ms();
 }
 
+// Test callbacks at the front of the script run as soon as the program looks for input.
+void run_script_calls() {
+    while (input.scripted && !input.events.empty() && input.events.front().kind == InputEventKind::script_call) {
+        std::function<void()> call = std::move(input.calls[input.events.front().call_index]);
+        input.events.pop_front();
+        if (call) call();
+    }
+}
+
 // Reads what the terminal has sent, decodes it, and settles a lone Esc after its delay.
 void pump_terminal() {
-    if (input.scripted) return;
+    if (input.scripted) {
+        run_script_calls();
+        return;
+    }
     terminal_service_signals();
     std::array<uint8_t, 512> buffer;
     std::vector<InputEvent> decoded;
@@ -64,7 +81,11 @@ void pump_terminal() {
     if (now - input.last_present_ms >= busy_present_interval_ms) present_now();
 }
 
-bool is_mouse_event(const InputEvent& e) { return e.kind != InputEventKind::key; }
+bool is_mouse_event(const InputEvent& e) {
+    return e.kind == InputEventKind::mouse || e.kind == InputEventKind::mouse_hold;
+}
+
+
 
 // Applies one mouse event; returns whether it changed the buttons.
 bool apply_mouse_event(InputEvent& e) {
@@ -138,6 +159,14 @@ void input_script_mouse_hold(int polls) {
     input.events.push_back(e);
 }
 
+void input_script_call(std::function<void()> check) {
+    InputEvent e;
+    e.kind = InputEventKind::script_call;
+    e.call_index = int(input.calls.size());
+    input.calls.push_back(std::move(check));
+    input.events.push_back(e);
+}
+
 bool input_script_done() { return input.events.empty(); }
 
 void input_script_clear() { input.events.clear(); }
@@ -168,21 +197,38 @@ Key input_take_key() {
 void input_poll_mouse() {
     pump_terminal();
     apply_next_mouse_events();
+    input.mouse_polled = true;
 }
 
 void input_present() {
     if (!input.scripted) present_now();
 }
 
+static bool mouse_report_queued() {
+    for (const InputEvent& e : input.events)
+        if (is_mouse_event(e)) return true;
+    return false;
+}
+
+// Something for the caller: a key, or a mouse report it reads itself or that the wait
+// hands to the driver for a caller that does not read the mouse.
+static bool input_for_caller() {
+    if (key_queued()) return true;
+    bool polled = std::exchange(input.mouse_polled, false);
+    if (polled && mouse_report_queued()) return true;
+    return apply_next_mouse_events();
+}
+
 void input_wait() {
     if (input.scripted) {
+        run_script_calls();
         if (input.events.empty()) script_exhausted();
-        apply_next_mouse_events();
+        input_for_caller();
         return;
     }
     for (;;) {
         pump_terminal();
-        if (key_queued() || apply_next_mouse_events()) return;
+        if (input_for_caller()) return;
         present_now();
         int timeout = key_decoder_has_pending(input.decoder) ? esc_delay_ms : -1;
         terminal_wait(timeout);

@@ -4,6 +4,7 @@
 
 #include "platform/key_decoder.h"
 
+#include <functional>
 #include <string_view>
 
 // Tests: input comes from the script below and the clock is virtual.
@@ -13,6 +14,8 @@ void input_script_key(Key key);
 void input_script_bytes(std::string_view bytes); // decoded as a terminal would send them
 void input_script_mouse(int col, int row, uint8_t buttons);
 void input_script_mouse_hold(int polls);         // the state stays for that many polls
+// Runs `check` when the program next looks for input at this point of the script.
+void input_script_call(std::function<void()> check);
 bool input_script_done();
 void input_script_clear();
 

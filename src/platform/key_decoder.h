@@ -22,13 +22,14 @@ struct MouseReport {
     uint8_t buttons = 0; // buttons held after this report
 };
 
-enum class InputEventKind : uint8_t { key, mouse, mouse_hold };
+enum class InputEventKind : uint8_t { key, mouse, mouse_hold, script_call };
 
 struct InputEvent {
     InputEventKind kind = InputEventKind::key;
     Key key = 0;
     MouseReport mouse{};
     int hold_polls = 0; // mouse_hold: polls for which the state stays as it is
+    int call_index = 0; // script_call: which test callback runs here
 
     static InputEvent of_key(Key k) { return {InputEventKind::key, k, {}, 0}; }
     static InputEvent of_mouse(MouseReport m) { return {InputEventKind::mouse, 0, m, 0}; }

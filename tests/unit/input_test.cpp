@@ -1,0 +1,172 @@
+#include "app/settings.h"
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "platform/mouse_driver.h"
+#include "test_support.h"
+#include "ui/input.h"
+#include "ui/screen.h"
+
+namespace {
+
+class Input : public ScriptedTest {};
+
+long now_hundredths() {
+    DosTime t = clock_time();
+    return ((long(t.hour) * 60 + t.minute) * 60 + t.second) * 100 + t.hundredths;
+}
+
+} // namespace
+
+TEST_F(Input, MouseReadReportsCellsInDriverUnits) {
+    input_script_mouse(13, 5, mouse_bit_left);
+    mouse_read();
+    EXPECT_EQ(mouse_state.x, 104);
+    EXPECT_EQ(mouse_state.y, 40);
+    EXPECT_EQ(mouse_state.left, 1);
+    EXPECT_EQ(mouse_state.right, 0);
+    EXPECT_EQ(mouse_state.any, 1);
+    input_script_mouse(13, 5, mouse_bit_middle);
+    mouse_read();
+    EXPECT_EQ(mouse_state.left, 0);
+    EXPECT_NE(mouse_state.right, 0) << "the middle button counts as right";
+    input_script_mouse(13, 5, 0);
+    mouse_read();
+    EXPECT_EQ(mouse_state.any, 0);
+}
+
+TEST_F(Input, SwappedButtonsExchangeLeftAndRight) {
+    settings.mouse_buttons_swapped = 1;
+    input_script_mouse(10, 10, mouse_bit_left);
+    mouse_read();
+    EXPECT_EQ(mouse_state.left, 0);
+    EXPECT_NE(mouse_state.right, 0);
+    input_script_mouse(10, 10, 0);
+    input_script_mouse(10, 10, mouse_bit_right);
+    mouse_read();
+    mouse_read();
+    EXPECT_EQ(mouse_state.left, 1);
+    mouse_presses();
+    EXPECT_EQ(mouse_state.left, 1) << "the device's right button was pressed";
+    EXPECT_EQ(mouse_state.right, 1) << "and, earlier, its left one";
+    input_script_mouse(10, 10, 0);
+    mouse_read();
+}
+
+TEST_F(Input, PressesCountClicksThatAreOverAlready) {
+    click(7, 7);
+    for (int i = 0; i < 3; ++i) mouse_read();
+    EXPECT_EQ(mouse_state.any, 0);
+    mouse_presses();
+    EXPECT_EQ(mouse_state.left, 1);
+    mouse_presses();
+    EXPECT_EQ(mouse_state.any, 0) << "the count starts again after each query";
+}
+
+TEST_F(Input, AreaConfinesThePointer) {
+    mouse_set_area(448, 632, 56, 72);
+    EXPECT_EQ(mouse_state.x, 456) << "one cell right of the top left corner";
+    EXPECT_EQ(mouse_state.y, 56);
+    input_script_mouse(2, 20, 0);
+    mouse_read();
+    EXPECT_EQ(mouse_state.x, 448);
+    EXPECT_EQ(mouse_state.y, 72);
+    mouse_set_position(0, 0);
+    EXPECT_EQ(mouse_state.x, 448);
+    EXPECT_EQ(mouse_state.y, 56);
+}
+
+TEST_F(Input, MouseToCellAndBack) {
+    mouse_state.x = 104;
+    mouse_state.y = 41;
+    mouse_to_cell();
+    EXPECT_EQ(text_cursor.col, 13);
+    EXPECT_EQ(text_cursor.row, 6) << "rounded up";
+    set_cursor(9, 30);
+    cell_to_mouse();
+    EXPECT_EQ(mouse_state.x, 240);
+    EXPECT_EQ(mouse_state.y, 72);
+}
+
+TEST_F(Input, ClickHeldAcrossAMenuOpeningIsNotAChoice) {
+    input_script_mouse(5, 5, mouse_bit_left);
+    mouse_read();
+    input_script_mouse_hold(3);
+    input_script_mouse(5, 5, 0);
+    press('x');
+    wait_buttons_released();
+    EXPECT_EQ(mouse_state.any, 0);
+    KeyOrClick k = wait_key_or_click();
+    EXPECT_TRUE(k.is_key);
+    EXPECT_EQ(key_char(k.key), 'x');
+}
+
+TEST_F(Input, WaitKeyOrClickReturnsNoneOnAClick) {
+    click(8, 20);
+    KeyOrClick k = wait_key_or_click();
+    EXPECT_FALSE(k.is_key);
+    EXPECT_EQ(mouse_state.left, 1);
+    wait_buttons_released();
+}
+
+TEST_F(Input, WithoutAMouseOnlyKeysCount) {
+    mouse_state.present = 0;
+    press(key_enter);
+    KeyOrClick k = wait_key_or_click();
+    EXPECT_TRUE(k.is_key);
+    EXPECT_EQ(k.key, key_enter);
+}
+
+TEST_F(Input, FlushKeysTakesAtMost120) {
+    for (int i = 0; i < 200; ++i) press(make_key(0x1E, 'a'));
+    flush_keys();
+    int left = 0;
+    while (key_waiting()) {
+        read_key();
+        ++left;
+    }
+    EXPECT_EQ(left, 80);
+}
+
+TEST_F(Input, ToUpperChangesOnlyLetters) {
+    for (int ch = 0; ch < 256; ++ch) {
+        uint8_t expected = (ch >= 'a' && ch <= 'z') ? uint8_t(ch - 32) : uint8_t(ch);
+        EXPECT_EQ(to_upper(uint8_t(ch)), expected) << ch;
+    }
+}
+
+TEST_F(Input, DelayCarriesOverTheHour) {
+    clock_use_virtual({1992, 1, 5, 0}, {10, 59, 59, 95});
+    delay_hundredths(10);
+    DosTime t = clock_time();
+    EXPECT_EQ(t.hour, 11);
+    EXPECT_EQ(t.minute, 0);
+    EXPECT_EQ(t.second, 0);
+    EXPECT_EQ(t.hundredths, 5);
+}
+
+TEST_F(Input, DelayPastMidnightEndsAtOnce) {
+    clock_use_virtual({1992, 1, 5, 0}, {23, 59, 59, 95});
+    delay_hundredths(10);
+    EXPECT_EQ(clock_time().hundredths, 95);
+}
+
+TEST_F(Input, MousePaceFollowsTheScrollSpeed) {
+    struct Case {
+        uint8_t speed;
+        long paused;
+    } cases[] = {{100, 0}, {80, 4}, {0, 20}, {50, 10}};
+    for (const Case& c : cases) {
+        settings.mouse_scroll_speed = c.speed;
+        long before = now_hundredths();
+        mouse_pace();
+        EXPECT_EQ(now_hundredths() - before, c.paused) << int(c.speed);
+    }
+}
+
+TEST_F(Input, KeyWaitingSeesAKeyAtOnce) {
+    EXPECT_FALSE(key_waiting());
+    press(key_esc);
+    EXPECT_TRUE(key_waiting());
+    EXPECT_EQ(read_key(), key_esc);
+    EXPECT_FALSE(key_waiting());
+}

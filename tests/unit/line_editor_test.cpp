@@ -1,0 +1,139 @@
+#include "app/settings.h"
+#include "test_support.h"
+#include "ui/input.h"
+#include "ui/line_editor.h"
+#include "ui/screen.h"
+#include "ui/tone.h"
+
+namespace {
+
+class LineEditor : public ScriptedTest {};
+
+std::string edit(LineField& field, std::string_view keys) {
+    type(keys);
+    set_cursor(10, 5);
+    edit_line(field);
+    return line_field_text(field);
+}
+
+} // namespace
+
+TEST_F(LineEditor, StopsAtTheMaximumAndBackspaceRemovesTheLast) {
+    LineField f = make_line_field(3);
+    EXPECT_EQ(edit(f, "1234\r"), "123");
+    EXPECT_EQ(f.bytes[1], 3);
+    EXPECT_EQ(f.bytes[5], 0x0D);
+    EXPECT_EQ(f.bytes[6], 0x00);
+    EXPECT_EQ(row_text(10, 5, 4), "123 ");
+    EXPECT_EQ(edit(f, "1234\x7F\r"), "12");
+    EXPECT_EQ(row_text(10, 5, 3), "12 ");
+    EXPECT_EQ(last_entry_end, 4u);
+}
+
+TEST_F(LineEditor, BackspaceOnEmptyEntryDoesNothing) {
+    LineField f = make_line_field(5);
+    EXPECT_EQ(edit(f, "\x7F\x7F" "ab\r"), "ab");
+}
+
+TEST_F(LineEditor, EscAndRightButtonCancel) {
+    LineField f = make_line_field(10);
+    EXPECT_EQ(edit(f, "ab\x1B"), "");
+    EXPECT_TRUE(line_field_cancelled(f));
+    EXPECT_EQ(last_entry_length, entry_cancelled);
+    EXPECT_EQ(f.bytes[2], 'a') << "the partial entry stays in the field";
+    EXPECT_EQ(f.bytes[4], 0x0D);
+
+    type("xy");
+    click(3, 3, true);
+    set_cursor(10, 5);
+    edit_line(f);
+    EXPECT_TRUE(line_field_cancelled(f));
+    wait_buttons_released();
+}
+
+TEST_F(LineEditor, TakesCharactersFrom20hUpAndAFewControls) {
+    LineField f = make_line_field(20);
+    // Tab and Ctrl-A are ignored; 1Ah and code page 437 letters are kept.
+    std::string typed = edit(f, "a\tb\x01" "c\x1A" "\xC3\xA9\r");
+    EXPECT_EQ(typed, "abc\x1A\x82");
+}
+
+TEST_F(LineEditor, LeftArrowErasesLikeBackspace) {
+    LineField f = make_line_field(8);
+    EXPECT_EQ(edit(f, "abc\x1B[Dd\r"), "abd");
+}
+
+TEST_F(LineEditor, PushedBackKeyIsTheFirstKeystroke) {
+    LineField f = make_line_field(8);
+    pushed_back_key = {true, make_key(0x2D, 'x')};
+    EXPECT_EQ(edit(f, "yz\r"), "xyz");
+}
+
+TEST_F(LineEditor, NeverWritesPastASmallField) {
+    std::array<uint8_t, 8> block{};
+    block[0] = 40; // more than the block holds
+    type("abcdefgh\r");
+    set_cursor(10, 5);
+    edit_line(std::span<uint8_t>(block));
+    EXPECT_EQ(block[1], 4);
+    EXPECT_EQ(block[6], 0x0D);
+    EXPECT_EQ(block[7], 0);
+}
+
+TEST_F(LineEditor, ParseDecimalTable) {
+    struct Case {
+        std::string text;
+        bool ok;
+        uint16_t value;
+    } cases[] = {
+        {"0", true, 0},    {"65535", true, 65535}, {"00042", true, 42}, {"65536", false, 0},
+        {"123456", false, 0}, {"12a", false, 0},   {"", false, 0},     {" 1", false, 0},
+    };
+    for (const Case& c : cases) {
+        tones_sounded = {};
+        LineField f = make_line_field(6);
+        edit(f, c.text + "\r");
+        ParsedNumber n = parse_decimal(f);
+        EXPECT_EQ(n.ok, c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(n.value, c.value) << c.text;
+        }
+        EXPECT_EQ(tones_sounded.error, c.ok ? 0u : 1u) << c.text;
+    }
+}
+
+TEST_F(LineEditor, CancelledEntryDoesNotParse) {
+    LineField f = make_line_field(3);
+    edit(f, "12\x1B");
+    EXPECT_FALSE(parse_decimal(f).ok);
+}
+
+TEST_F(LineEditor, PutNumber3RightAlignsWithBlanks) {
+    struct Case {
+        unsigned n;
+        const char* shown;
+    } cases[] = {{0, "  0"}, {7, "  7"}, {42, " 42"}, {100, "100"}, {999, "999"}};
+    for (const Case& c : cases) {
+        set_cursor(2, 10);
+        put_number3(c.n);
+        EXPECT_EQ(row_text(2, 10, 3), c.shown);
+        EXPECT_EQ(text_cursor.col, 13);
+    }
+}
+
+TEST_F(LineEditor, NumberListGoesDownAndFiveColumnsOn) {
+    number_list_column = 5;
+    set_cursor(10, 0);
+    put_number_next_in_list(27);
+    put_number_next_in_list(64);
+    EXPECT_EQ(row_text(11, 5, 3), " 27");
+    EXPECT_EQ(row_text(12, 10, 3), " 64");
+}
+
+TEST_F(LineEditor, SoundOffSilencesTheErrorTone) {
+    settings.sound_off = 1;
+    LineField f = make_line_field(3);
+    edit(f, "x\r");
+    EXPECT_FALSE(parse_decimal(f).ok);
+    EXPECT_EQ(tones_sounded.error, 0u);
+}

@@ -1,0 +1,130 @@
+#include "app/quit_menu.h"
+#include "app/settings.h"
+#include "platform/input.h"
+#include "platform/video.h"
+#include "test_support.h"
+#include "ui/input.h"
+#include "ui/menu.h"
+
+#include <vector>
+
+namespace {
+
+class QuitMenu : public ScriptedTest {};
+
+struct Answer {
+    uint8_t answer;
+    uint8_t position;
+};
+
+Answer run() {
+    uint8_t a = quit_menu();
+    return {a, menu_bar_position};
+}
+
+} // namespace
+
+TEST_F(QuitMenu, DrawsItsBoxBelowTheQuitItemAndRestoresTheScreen) {
+    for (int c = 0; c < 80; ++c) video_cell(6, c) = Cell{'.', 0x07};
+    VideoMemory before = video_memory;
+    then_check([] {
+        EXPECT_EQ(row_text(4, 68, 12), "\xBC          \xBA");
+        EXPECT_EQ(row_text(5, 57, 14), "  Quit Tavrel?");
+        EXPECT_EQ(row_text(7, 57, 12), "       [Y]es");
+        EXPECT_EQ(row_text(9, 57, 11), "       [N]o");
+        EXPECT_EQ(char_at(4, 56), 0xC9);
+        EXPECT_EQ(char_at(11, 79), 0xBC);
+        EXPECT_EQ(attr_at(7, 60), settings.color_highlight) << "Yes is selected";
+        EXPECT_EQ(attr_at(9, 60), settings.color_mark);
+        EXPECT_EQ(attr_at(4, 56), settings.color_normal) << "the frame is in the normal colour";
+    });
+    press(key_down);
+    then_check([] {
+        EXPECT_EQ(attr_at(7, 60), settings.color_mark);
+        EXPECT_EQ(attr_at(9, 60), settings.color_highlight);
+    });
+    press(key_esc);
+    quit_menu();
+    EXPECT_EQ(video_memory, before);
+}
+
+TEST_F(QuitMenu, KeyAnswers) {
+    struct Case {
+        std::vector<Key> keys;
+        uint8_t answer;
+        uint8_t position;
+    } cases[] = {
+        {{make_key(0x15, 'y')}, quit_answer_yes, 9},
+        {{make_key(0x15, 'Y')}, quit_answer_yes, 9},
+        {{make_key(0x31, 'n')}, quit_answer_no, 9},
+        {{key_esc}, quit_answer_esc, 9},
+        {{key_enter}, quit_answer_yes, 9},
+        {{key_down, key_enter}, quit_answer_esc, 9},
+        {{key_up, key_enter}, quit_answer_esc, 9},
+        {{key_down, key_down, key_enter}, quit_answer_yes, 9},
+        {{make_key(0x1E, 'a'), key_f(1), key_enter}, quit_answer_yes, 9},
+        {{key_right}, quit_answer_esc, 1},
+        {{key_left}, quit_answer_esc, 8},
+    };
+    for (const Case& c : cases) {
+        for (Key k : c.keys) press(k);
+        Answer a = run();
+        EXPECT_EQ(a.answer, c.answer);
+        EXPECT_EQ(a.position, c.position);
+    }
+}
+
+TEST_F(QuitMenu, MouseAnswers) {
+    struct Case {
+        int row, col;
+        bool right;
+        uint8_t answer;
+        uint8_t position;
+    } cases[] = {
+        {7, 60, false, quit_answer_yes, 9},
+        {9, 60, false, quit_answer_esc, 9},
+        {8, 60, false, quit_answer_esc, 9},
+        {7, 56, false, quit_answer_esc, 8},
+        {9, 79, false, quit_answer_esc, 1},
+        {8, 60, true, quit_answer_no, 9},
+        // Outside its area the pointer is held at the area's edge.
+        {20, 10, false, quit_answer_esc, 8},
+    };
+    for (const Case& c : cases) {
+        click(c.row, c.col, c.right);
+        Answer a = run();
+        EXPECT_EQ(a.answer, c.answer) << c.row << "," << c.col;
+        EXPECT_EQ(a.position, c.position) << c.row << "," << c.col;
+    }
+}
+
+TEST_F(QuitMenu, ConfinesThePointerToItsItemsAndGivesTheMainAreaBack) {
+    then_check([] {
+        EXPECT_EQ(mouse_state.x_min, 448);
+        EXPECT_EQ(mouse_state.x_max, 632);
+        EXPECT_EQ(mouse_state.y_min, 56);
+        EXPECT_EQ(mouse_state.y_max, 72);
+    });
+    press(key_esc);
+    quit_menu();
+    EXPECT_EQ(mouse_state.x_min, 8);
+    EXPECT_EQ(mouse_state.x_max, 624);
+    EXPECT_EQ(mouse_state.y_min, 24);
+    EXPECT_EQ(mouse_state.y_max, 192);
+}
+
+TEST_F(QuitMenu, AClickHeldWhileTheMenuOpensIsNotTaken) {
+    input_script_mouse(60, 7, mouse_bit_left);
+    input_script_mouse_hold(2);
+    input_script_mouse(60, 7, 0);
+    press(make_key(0x31, 'n'));
+    EXPECT_EQ(quit_menu(), quit_answer_no);
+}
+
+TEST_F(QuitMenu, WorksWithoutAMouse) {
+    mouse_state.present = 0;
+    press(key_down);
+    press(key_down);
+    press(key_enter);
+    EXPECT_EQ(quit_menu(), quit_answer_yes);
+}

@@ -1,0 +1,167 @@
+#include "app/settings.h"
+#include "app/start_state.h"
+#include "test_support.h"
+#include "ui/tone.h"
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+// The built-in record, written out from the settings table by hand.
+std::array<uint8_t, settings_record_size> expected_defaults() {
+    std::array<uint8_t, settings_record_size> b{};
+    auto put = [&](std::size_t at, std::initializer_list<uint8_t> bytes) {
+        for (uint8_t v : bytes) b[at++] = v;
+    };
+    put(0, {0x07, 0x31, 0x1F, 0x6E, 0x09, 0x01, 0x00, 0x00});
+    put(8, {'*', '.', '*'});
+    put(76, {0x07});
+    put(81, {'+', '+', '+', '+', '+', '|', '-', '+', '+', '+', '+', '#'});
+    for (std::size_t i = 96; i < 184; ++i) b[i] = 0xFF;
+    put(107, {12});
+    put(184, {66, 0});
+    put(192, {80});
+    put(198, {8, 0});
+    put(207, {66, 0, 8, 0, 58, 0, 1, 3});
+    put(300, {80, 0, 132, 0, 1});
+    put(309, {0xD8, 0xC8, 0x00, 0x01});
+    put(316, {0x4E, 0x08, 40, 3, 'p', 'r', 'n'});
+    return b;
+}
+
+std::string block_of(std::string_view env) { return std::string(env) + '\0' + '\0'; }
+
+class SettingsFile : public ScriptedTest {
+  protected:
+    TempDir dir;
+    void SetUp() override {
+        ScriptedTest::SetUp();
+        settings_path = dir.file("velk6.dat");
+    }
+    std::string record_bytes() {
+        return std::string(reinterpret_cast<const char*>(settings_bytes(settings)), settings_record_size);
+    }
+};
+
+} // namespace
+
+TEST(SettingsRecordLayout, DefaultsAreByteForByte) {
+    SettingsRecord r = default_settings();
+    auto expected = expected_defaults();
+    for (std::size_t i = 0; i < settings_record_size; ++i)
+        EXPECT_EQ(settings_bytes(r)[i], expected[i]) << "offset " << i;
+}
+
+TEST(SettingsPath, FromVelkdata) {
+    struct Case {
+        std::string env;
+        bool colour;
+        std::string path;
+    } cases[] = {
+        {"VELKDATA=C:\\DATA", true, "C:\\DATA\\velk6.dat"},
+        {"VELKDATA=C:\\DATA", false, "C:\\DATA\\velk6.mon"},
+        {"VELKDATA=C:\\DATA\\", true, "C:\\DATA\\velk6.dat"},
+        {"VELKDATA=C:", true, "C:\\velk6.dat"},
+        {"VELKDATA=/home/ann/cfg", true, "/home/ann/cfg\\velk6.dat"},
+        {"VELKDATA=/home/ann/cfg/", true, "/home/ann/cfg/velk6.dat"},
+        {"PATH=/bin", true, "velk6.dat"},
+        {"VELKDATA=", true, "velk6.dat"},
+        // The first occurrence of the letters anywhere, the value nine characters on.
+        {"OLDVELKDATA=D:\\X", true, "D:\\X\\velk6.dat"},
+        {"VELKDATA=A\rB", true, "A\\velk6.dat"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(settings_path_for(block_of(c.env), c.colour), c.path) << c.env;
+}
+
+TEST(SettingsPath, ValueIsCutAfter65Characters) {
+    std::string value(70, 'x');
+    std::string path = settings_path_for(block_of("VELKDATA=" + value), true);
+    EXPECT_EQ(path, std::string(65, 'x') + "\\velk6.dat");
+}
+
+TEST(SettingsPath, ValueEndsAtTheEntryEnd) {
+    std::string env = "VELKDATA=C:\\A";
+    env += '\0';
+    env += "HOME=/root";
+    env += '\0';
+    EXPECT_EQ(settings_path_for(env, true), "C:\\A\\velk6.dat");
+}
+
+TEST_F(SettingsFile, MissingFileKeepsDefaultsWithErrorTone) {
+    EXPECT_FALSE(load_settings());
+    EXPECT_EQ(tones_sounded.error, 1u);
+    EXPECT_EQ(record_bytes(), std::string(reinterpret_cast<const char*>(expected_defaults().data()), 362));
+}
+
+TEST_F(SettingsFile, ShortFilesReplaceOnlyTheirLeadingBytes) {
+    struct Case {
+        std::string content;
+        std::size_t changed;
+    } cases[] = {{"", 0}, {std::string("\x70\x71\x72\x73\x74\x00", 6), 6}};
+    for (const Case& c : cases) {
+        settings = default_settings();
+        dir.write("velk6.dat", c.content);
+        EXPECT_TRUE(load_settings());
+        auto defaults = expected_defaults();
+        for (std::size_t i = 0; i < settings_record_size; ++i) {
+            uint8_t want = i < c.changed ? uint8_t(c.content[i]) : defaults[i];
+            EXPECT_EQ(settings_bytes(settings)[i], want) << "offset " << i;
+        }
+    }
+    EXPECT_EQ(settings.color_normal, 0x70);
+    EXPECT_EQ(settings.header_off, 0);
+    EXPECT_EQ(settings.print_mode, 0);
+}
+
+TEST_F(SettingsFile, LongFileGivesItsFirst362Bytes) {
+    std::string content(400, '\x05');
+    dir.write("velk6.dat", content);
+    EXPECT_TRUE(load_settings());
+    EXPECT_EQ(record_bytes(), content.substr(0, 362));
+}
+
+TEST_F(SettingsFile, UnusedBytesAreWrittenBackAsRead) {
+    std::string content(362, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i) content[i] = char(i * 7 + 3);
+    content[311] = 2; // output_device_kind: the named device, so the reference below is 1251h
+    content[309] = char(0x51);
+    content[310] = char(0x12);
+    dir.write("velk6.dat", content);
+    ASSERT_TRUE(load_settings());
+    ASSERT_TRUE(save_settings());
+    EXPECT_EQ(dir.read("velk6.dat"), content);
+}
+
+TEST_F(SettingsFile, OutputNameReferenceFollowsTheDeviceKind) {
+    struct Case {
+        uint8_t kind;
+        uint8_t lo, hi;
+    } cases[] = {{0, 0xD8, 0xC8}, {1, 0xD3, 0xC8}, {2, 0x51, 0x12}};
+    for (const Case& c : cases) {
+        settings.output_device_kind = c.kind;
+        settings.output_name_ref = 0;
+        ASSERT_TRUE(save_settings());
+        std::string saved = dir.read("velk6.dat");
+        ASSERT_EQ(saved.size(), 362u);
+        EXPECT_EQ(uint8_t(saved[309]), c.lo);
+        EXPECT_EQ(uint8_t(saved[310]), c.hi);
+    }
+}
+
+TEST_F(SettingsFile, SaveIntoMissingDirectoryFails) {
+    settings_path = dir.file("no-such-dir/velk6.dat");
+    EXPECT_FALSE(save_settings());
+    EXPECT_TRUE(start_state.settings_save_failed);
+    EXPECT_EQ(tones_sounded.error, 1u);
+}
+
+TEST_F(SettingsFile, ChangesSurviveASaveAndALoad) {
+    settings.sound_off = 1;
+    settings.print_mode = 3;
+    ASSERT_TRUE(save_settings());
+    settings = default_settings();
+    ASSERT_TRUE(load_settings());
+    EXPECT_EQ(settings.sound_off, 1);
+    EXPECT_EQ(settings.print_mode, 3);
+}

@@ -1,0 +1,79 @@
+#include "test_support.h"
+
+#include "app/settings.h"
+#include "app/start_state.h"
+#include "platform/input.h"
+#include "platform/mouse_driver.h"
+#include "platform/video.h"
+#include "ui/input.h"
+#include "ui/menu.h"
+#include "ui/screen.h"
+#include "ui/tone.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <stdlib.h>
+
+std::string row_text(int row, int col, int length) {
+    std::string s;
+    for (int c = col; c < col + length && c < screen_cols; ++c) s += char(video_cell(row, c).ch);
+    return s;
+}
+
+uint8_t attr_at(int row, int col) { return video_cell(row, col).attr; }
+uint8_t char_at(int row, int col) { return video_cell(row, col).ch; }
+
+void type(std::string_view bytes) { input_script_bytes(bytes); }
+void press(Key key) { input_script_key(key); }
+
+void then_check(std::function<void()> check) { input_script_call(std::move(check)); }
+
+void click(int row, int col, bool right) {
+    // The mouse moves there first, as a hand does; a dialog's wait for released buttons
+    // takes that move, and the press comes after.
+    input_script_mouse(col, row, 0);
+    input_script_mouse(col, row, right ? mouse_bit_right : mouse_bit_left);
+    input_script_mouse(col, row, 0);
+}
+
+void ScriptedTest::SetUp() {
+    input_use_script();
+    video_memory.fill(Cell{});
+    screen_reset_state();
+    settings = default_settings();
+    display_info = DisplayInfo{};
+    start_state = StartState{};
+    tones_sounded = ToneCounts{};
+    menu_colour = settings.color_mark;
+    menu_bar_position = 0;
+    mouse_reset();
+    mouse_show();
+    mouse_main_area();
+}
+
+void ScriptedTest::TearDown() { EXPECT_TRUE(input_script_done()) << "keys or clicks were left unread"; }
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tavrel-test-XXXXXX").string();
+    char* made = mkdtemp(pattern.data());
+    path = made ? made : "";
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+}
+
+void TempDir::write(std::string_view name, std::string_view content) const {
+    std::ofstream out(file(name), std::ios::binary);
+    out << content;
+}
+
+std::string TempDir::read(std::string_view name) const {
+    std::ifstream in(file(name), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}

@@ -1,0 +1,41 @@
+// Shared fixture for screen tests: scripted keys and mouse, a virtual clock, default
+// settings and a blank screen; helpers read rows and attributes back from video memory.
+#pragma once
+
+#include "platform/keys.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// The text of a row, code page 437 bytes as they are.
+std::string row_text(int row, int col = 0, int length = 80);
+uint8_t attr_at(int row, int col);
+uint8_t char_at(int row, int col);
+
+// Keys: a text whose bytes are typed as a terminal sends them ("\r" is Enter).
+void type(std::string_view bytes);
+void press(Key key);
+// Runs `check` when the program next looks for input after the steps scripted so far.
+void then_check(std::function<void()> check);
+// A click of the left (or right) mouse button on a cell: move there, press, release.
+void click(int row, int col, bool right = false);
+
+class ScriptedTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+// A fresh temporary directory, removed with everything in it when the object goes.
+struct TempDir {
+    std::string path;
+    TempDir();
+    ~TempDir();
+    std::string file(std::string_view name) const { return path + "/" + std::string(name); }
+    void write(std::string_view name, std::string_view content) const;
+    std::string read(std::string_view name) const;
+};
