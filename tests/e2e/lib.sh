@@ -1,0 +1,104 @@
+# Harness for end-to-end scenarios: the real binary in a private tmux server at 80x25.
+# A test sources this file with the binary's path as $1, then uses the functions below.
+set -eu
+
+BIN=$(readlink -f "$1")
+TEST_NAME=$(basename "$0" .sh)
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/tavrel-e2e-$TEST_NAME-XXXXXX")
+SOCKET="tavrel-$TEST_NAME-$$"
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+unset NO_COLOR TMUX
+
+cat > "$WORK/tmux.conf" <<'CONF'
+set -g default-terminal tmux-256color
+set -g escape-time 0
+set -g status off
+CONF
+
+tm() { tmux -L "$SOCKET" -f "$WORK/tmux.conf" "$@"; }
+
+cleanup() {
+    tm kill-server 2>/dev/null || true
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL ($TEST_NAME): $*" >&2
+    echo "---- screen ----" >&2
+    tm capture-pane -p -t main 2>/dev/null >&2 || true
+    exit 1
+}
+
+# start_program DIR [ENV=VALUE ...]: runs the program in DIR; when it ends the pane
+# records its exit status and the terminal modes it left, then stays.
+start_program() {
+    local dir=$1
+    shift
+    local envs=""
+    for e in "$@"; do envs="$envs $(printf '%q' "$e")"; done
+    local size_x=${SIZE_X:-80} size_y=${SIZE_Y:-25}
+    tm new-session -d -s main -x "$size_x" -y "$size_y" \
+        "cd $(printf '%q' "$dir") && env $envs $(printf '%q' "$BIN"); echo \$? > $(printf '%q' "$WORK/exit"); stty -a > $(printf '%q' "$WORK/stty") 2>&1; sleep 600"
+}
+
+screen_text() { tm capture-pane -p -t main; }
+screen_row() { screen_text | sed -n "$(($1 + 1))p"; }
+
+# wait_for TEXT [SECONDS]: until the screen shows TEXT.
+wait_for() {
+    local text=$1 limit=${2:-10} i=0
+    while ! screen_text | grep -qF -- "$text"; do
+        i=$((i + 1))
+        [ "$i" -gt $((limit * 20)) ] && fail "timed out waiting for: $text"
+        sleep 0.05
+    done
+}
+
+# wait_gone TEXT [SECONDS]: until the screen no longer shows TEXT.
+wait_gone() {
+    local text=$1 limit=${2:-10} i=0
+    while screen_text | grep -qF -- "$text"; do
+        i=$((i + 1))
+        [ "$i" -gt $((limit * 20)) ] && fail "timed out waiting for this to go: $text"
+        sleep 0.05
+    done
+}
+
+# wait_exit [SECONDS]: until the program has ended; prints its exit status.
+wait_exit() {
+    local limit=${1:-10} i=0
+    while [ ! -s "$WORK/exit" ]; do
+        i=$((i + 1))
+        [ "$i" -gt $((limit * 20)) ] && fail "the program did not end"
+        sleep 0.05
+    done
+    sleep 0.1
+    cat "$WORK/exit"
+}
+
+keys() { tm send-keys -t main "$@"; }
+# Bytes as the terminal would send them, e.g. a mouse report.
+raw() { tm send-keys -t main -l "$1"; }
+# click ROW COL [BUTTON]: press and release (SGR mouse report, 1-based on the wire).
+click() {
+    local b=${3:-0}
+    raw $'\e'"[<$b;$(($2 + 1));$(($1 + 1))M"
+    raw $'\e'"[<$b;$(($2 + 1));$(($1 + 1))m"
+}
+
+program_pid() { pgrep -f -n "^$BIN\$" || pgrep -n -x tavrel; }
+
+expect_row() {
+    local row=$1 text=$2
+    screen_row "$row" | grep -qF -- "$text" || fail "row $row does not show: $text (shows: $(screen_row "$row"))"
+}
+
+# The terminal the program left is usable again: canonical input and echo are back.
+expect_terminal_restored() {
+    grep -qE '(^| )icanon( |$)' "$WORK/stty" || fail "icanon not restored: $(cat "$WORK/stty")"
+    grep -qE '(^| )echo( |$)' "$WORK/stty" || fail "echo not restored"
+    grep -qE '(^| )ixon( |$)' "$WORK/stty" || fail "ixon not restored"
+}
+
+pass() { echo "PASS ($TEST_NAME)"; }
