@@ -1,0 +1,18 @@
+// Drives and directories: the X Drive and Dir menus, typed paths, the entry under the
+// cursor, and the start directory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+enum class EntryKind : uint8_t { directory = 0, file = 1, not_found = 2 };
+
+// Both menus leave a neighbour request in menu_bar_position and set rebuild_requested
+// when the directory changed.
+void drive_menu();
+void dir_menu();
+void change_directory();
+std::string build_cursor_path();
+EntryKind cursor_entry_kind();
+bool restore_start_directory();
+std::string current_directory();

@@ -1,0 +1,76 @@
+// The main screen of the browser: the file list with its markers, cursor and tags, the
+// top area, the status line, paging, and the quick-reference screen.
+#pragma once
+
+#include "ui/screen.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Cell markers (the 13th character of a cell).
+constexpr uint8_t marker_file = 0xB3;
+constexpr uint8_t marker_directory = 0xB4;
+constexpr uint8_t marker_today = 0xFD;
+constexpr uint8_t marker_tagged = 0x11;
+constexpr uint8_t marker_tagged_today = 0x1B;
+constexpr uint8_t marker_deleted = 0xB1;
+constexpr uint8_t deleted_entry_attr = 0x4E;
+
+constexpr int list_first_row = 5;
+constexpr int list_last_row = 23;
+constexpr int list_columns = 6;
+constexpr int list_cells = 114;
+constexpr std::array<uint8_t, list_columns> list_cell_columns = {1, 14, 27, 40, 53, 66};
+
+struct FileListState {
+    std::size_t next_entry = 0;        // table position of the next entry to draw
+    std::size_t next_entry_number = 1; // its 1-based number
+    TextCursor last_drawn_cell{list_first_row, 1};
+    bool page_full = false;
+    bool first_page_shown = true;
+    bool list_not_empty = false;
+    bool cursor_on_tagged = false;
+    bool end_reached = false;
+    bool tagged_search_found_none = false; // next_tagged_cell ran out
+    bool untagged_passed = false;
+};
+
+extern FileListState file_list;
+extern std::array<uint8_t, list_cells> copies_table;
+
+// The list cursor is the text cursor while the main screen waits for a command.
+void draw_page();
+void continue_page();
+void draw_entry();
+void next_cell_down();
+void paint_cell(uint8_t attr);
+// Colour of a cell by its marker.
+uint8_t marker_colour(uint8_t marker);
+std::string read_cell_name();
+void read_cell_name_into_current();
+bool cell_is_empty();
+uint8_t cell_marker();
+void move_right();
+void move_left();
+void move_up();
+void move_down();
+void move_home();
+void move_end();
+void next_page();
+bool toggle_tag();
+void toggle_all_tags();
+// From the cursor on, the next tagged cell; its name goes to current_name.
+bool next_tagged_cell();
+int cell_index();
+// Repaints every list cell by its marker (after a copy or move).
+void reset_list_colours();
+
+void draw_top_area();
+void draw_title_line();
+void draw_status_line();
+void draw_margin_figures();
+void show_page_down_marker();
+void remove_sort_message_box();
+void show_main_help();
