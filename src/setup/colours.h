@@ -1,0 +1,4 @@
+// Alt-C: the five screen colours picked from all 256 attributes.
+#pragma once
+
+void colour_setup();
