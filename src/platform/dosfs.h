@@ -24,6 +24,7 @@ constexpr DosError dos_invalid_drive = 15;
 constexpr DosError dos_remove_current_directory = 16;
 constexpr DosError dos_not_same_device = 17;
 constexpr DosError dos_no_more_files = 18;
+constexpr DosError dos_general_failure = 31; // an I/O error or anything else without a DOS code
 
 // Attribute bits.
 constexpr uint8_t dos_attr_read_only = 0x01;
