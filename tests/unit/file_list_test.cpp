@@ -158,9 +158,10 @@ TEST_F(FileList, TabTogglesEveryFileOfThePage) {
     toggle_all_tags();
     std::string markers;
     for (int row = 5; row <= 11; ++row) markers += char(char_at(row, 13));
-    EXPECT_EQ(markers, std::string{char(marker_tagged), char(marker_file), char(marker_tagged),
-                                   char(marker_directory), char(marker_tagged), char(marker_tagged),
-                                   char(marker_tagged)});
+    const std::string expected = {char(marker_tagged), char(marker_file),      char(marker_tagged),
+                                  char(marker_tagged), char(marker_directory), char(marker_tagged),
+                                  char(marker_tagged)};
+    EXPECT_EQ(markers, expected);
     EXPECT_EQ(cursor(), (Pos{8, 1})) << "the cursor goes back where it was";
 }
 

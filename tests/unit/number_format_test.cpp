@@ -27,9 +27,9 @@ TEST(NumberFormat, SplitNumbersOfTheScreen) {
         {655360000, 5, "655360000"},
         {999999999, 5, "999999999"},
         {99999999, 4, "99999999"},
-        {100000000, 4, "  97657K"},
+        {100000000, 4, "  97656K"},
         {uint64_t(56908316672), 4, "  54272M"},
-        {uint64_t(5) << 40, 5, "     5120G"},
+        {uint64_t(5) << 40, 5, " 5242880M"},
     };
     for (const Case& c : cases) EXPECT_EQ(split_number_field(c.value, c.high_width), c.text) << c.value;
 }

@@ -3,6 +3,7 @@
 #include "browser/sort.h"
 #include "test_support.h"
 
+#include <cstring>
 #include <vector>
 
 namespace {
