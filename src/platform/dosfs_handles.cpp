@@ -274,8 +274,8 @@ bool dos_replace_file(std::string_view path, std::span<const uint8_t> bytes) {
     bool written = write_all(out.fd, bytes);
     if (written && existed) {
         written = fchmod(out.fd, old.st_mode & 07777) == 0;
-        if (fchown(out.fd, old.st_uid, old.st_gid) != 0) {
-        } // keeps the owner where we may (as root); others own what they write
+        // Keeps the owner where the process may (as root); elsewhere the writer owns it.
+        static_cast<void>(fchown(out.fd, old.st_uid, old.st_gid) == 0);
     }
     written = written && fsync(out.fd) == 0;
     written = close(out.release()) == 0 && written;
