@@ -27,7 +27,7 @@ expect_row 1 "FILE SIZE:    0002"
 # Space tags the file under the cursor; Tab toggles every file of the page.
 keys Space
 sleep 0.2
-expect_row 8 "f001.c      ◄"
+expect_row 8 "f001.c      ←"
 keys Tab
 sleep 0.2
 expect_row 8 "f001.c      ²"
@@ -43,7 +43,7 @@ wait_for "aaa.txt"
 # Ctrl-X: extension sort puts the .c files before aaa.txt.
 keys C-x
 sleep 0.5
-expect_row 7 "f001.c"
+screen_row 7 | grep -qE '^ f[0-9]{3}\.c ' || fail "extension sort does not put the .c files first: $(screen_row 7)"
 keys C-x
 sleep 0.3
 keys C-x

@@ -32,6 +32,8 @@ wait_gone "Quit Tavrel?"
 click 3 51
 wait_for "[D] change Dir"
 keys Escape
+# Esc and a key typed at once would be Alt and that key, as in any terminal program.
+wait_gone "[D] change Dir"
 keys q
 wait_for "Quit Tavrel?"
 keys y
