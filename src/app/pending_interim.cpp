@@ -1,7 +1,5 @@
 // Temporary: entry points of subsystems that are not merged yet do nothing.
 #include "app/title.h"
-#include "fileops/copy_move.h"
-#include "fileops/file_menu.h"
 #include "help/help.h"
 #include "help/info.h"
 #include "print/job.h"
@@ -17,7 +15,6 @@
 #include "viewer/viewer.h"
 
 bool page_range_requested = false;
-bool disk_full = false;
 void ask_copies() {}
 void show_copies() {}
 void run_print_job() {}
@@ -47,12 +44,3 @@ void show_info_screen() {}
 void show_title_screen() {}
 void view_menu() { menu_bar_position = 1; }
 void view_file() {}
-void copy_move_tagged(CopyMode) {}
-FileMenuChoice file_menu() {
-    menu_bar_position = 3;
-    return FileMenuChoice::none;
-}
-void delete_tagged_files() {}
-void delete_entry_under_cursor() {}
-void rename_entry_under_cursor() {}
-void make_directory() {}
