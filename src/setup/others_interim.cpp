@@ -18,3 +18,8 @@ void select_next_device() {
 }
 
 void edit_device_name() {}
+
+// Not yet in the DOS file services; the number writers link against it.
+#include "platform/dosfs.h"
+
+DosError dos_get_file_time(DosHandle, uint16_t&, uint16_t&) { return dos_invalid_handle; }
