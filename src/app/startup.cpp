@@ -4,6 +4,9 @@
 #include "app/settings.h"
 #include "app/settings_error.h"
 #include "app/start_state.h"
+#include "app/title.h"
+#include "browser/drives.h"
+#include "browser/sort.h"
 #include "platform/dosfs.h"
 #include "platform/input.h"
 #include "platform/system.h"
@@ -23,11 +26,6 @@ void read_start_directory() {
     std::string directory;
     dos_get_current_directory(0, directory);
     start_state.start_directory = "\\" + directory;
-}
-
-bool restore_start_directory() {
-    dos_select_drive(start_state.start_drive);
-    return dos_change_directory(start_state.start_directory) == dos_ok;
 }
 
 } // namespace
@@ -57,8 +55,10 @@ void start_up() {
     read_start_directory();
     load_settings();
     mouse_set_pointer_look();
-    if (!restore_start_directory()) beep(tone_error);
+    init_sort_message();
+    restore_start_directory();
     read_start_directory();
+    if (settings.title_screen_mode != 0) show_title_screen();
     mouse_home_to_list();
     mouse_show();
 }
@@ -66,10 +66,7 @@ void start_up() {
 void shut_down() {
     if (mouse_state.present) mouse_reset();
     uint8_t attr = settings.color_normal;
-    if (!restore_start_directory()) {
-        beep(tone_error);
-        attr = 0x07;
-    }
+    if (!restore_start_directory()) attr = 0x07;
     current_attr = attr;
     clear_screen();
     current_attr = 0x07;

@@ -1,6 +1,7 @@
 // F8: form feeds, common indentation, tabs and the longest line of a file's beginning.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct InspectResults {

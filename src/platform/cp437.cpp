@@ -98,3 +98,28 @@ int unicode_to_cp437(char32_t cp) {
         if (cp437_to_unicode[i] == cp) return i;
     return -1;
 }
+
+std::string host_text_to_cp437(std::string_view text, bool utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        auto b = static_cast<uint8_t>(text[i]);
+        char32_t cp = b;
+        std::size_t len = 1;
+        if (utf8 && b >= 0x80) {
+            len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+            cp = len == 1 ? 0xFFFD : char32_t(b & (0x7F >> len));
+            for (std::size_t k = 1; k < len; ++k) {
+                if (i + k >= text.size() || (static_cast<uint8_t>(text[i + k]) & 0xC0) != 0x80) {
+                    cp = 0xFFFD;
+                    len = k;
+                    break;
+                }
+                cp = (cp << 6) | (static_cast<uint8_t>(text[i + k]) & 0x3F);
+            }
+        }
+        int ch = cp < 0x20 ? -1 : unicode_to_cp437(cp);
+        out += ch < 0 ? '?' : char(ch);
+        i += len;
+    }
+    return out;
+}

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 extern const std::array<char32_t, 256> cp437_to_unicode;
 extern const std::array<char, 256> cp437_to_ascii;
@@ -13,3 +15,7 @@ char cp437_acs_letter(uint8_t ch);
 
 // The byte whose glyph is `cp`, or -1 when code page 437 has none.
 int unicode_to_cp437(char32_t cp);
+
+// A name as the file system holds it (UTF-8 where the locale is, else Latin-1) in code
+// page 437 for showing; what has no glyph there shows as '?'.
+std::string host_text_to_cp437(std::string_view text, bool utf8 = true);

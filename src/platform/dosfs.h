@@ -24,6 +24,7 @@ constexpr DosError dos_invalid_drive = 15;
 constexpr DosError dos_remove_current_directory = 16;
 constexpr DosError dos_not_same_device = 17;
 constexpr DosError dos_no_more_files = 18;
+constexpr DosError dos_general_failure = 31; // an I/O error or anything else without a DOS code
 
 // Attribute bits.
 constexpr uint8_t dos_attr_read_only = 0x01;
@@ -87,7 +88,16 @@ struct DosFindRecord {
 // fit the mask as DOS decides it: ordinary files always, hidden, system and directory
 // entries only when their bit is in the mask. Takes names and kinds from the directory
 // listing without a stat per entry.
+// The record gets the 8.3 name and its terminating zero (the bytes after it are left as
+// they were), the directory, hidden and system bits, and a position to go on from.
+// "." and ".." come first in every directory but the root of a drive, the other entries in
+// the order the directory gives them. The end, and a pattern that matches nothing, give
+// dos_no_more_files; a missing directory dos_path_not_found.
 DosError dos_find_first(std::string_view pattern, uint8_t attribute_mask, DosFindRecord& record);
+// As dos_find_first, and every record this search finds also carries the read-only bit,
+// the size, date and time: one stat per entry found.
+DosError dos_find_first_detailed(std::string_view pattern, uint8_t attribute_mask,
+                                 DosFindRecord& record);
 DosError dos_find_next(DosFindRecord& record);
 
 // ---- Handles.
@@ -103,7 +113,8 @@ DosError dos_open(std::string_view path, DosAccess access, DosHandle& handle);
 // Creates or truncates a file with the given attributes.
 DosError dos_create(std::string_view path, uint8_t attributes, DosHandle& handle);
 DosError dos_read(DosHandle handle, std::span<uint8_t> buffer, std::size_t& count);
-// A full disk writes fewer bytes than asked, without an error, as DOS does.
+// A full disk writes fewer bytes than asked, without an error, as DOS does. Writing no
+// bytes cuts or extends a file to the current position, as DOS does.
 DosError dos_write(DosHandle handle, std::span<const uint8_t> bytes, std::size_t& count);
 DosError dos_seek(DosHandle handle, int64_t offset, DosSeek origin, uint64_t& position);
 DosError dos_close(DosHandle handle);

@@ -140,6 +140,12 @@ bool input_is_scripted() { return input.scripted; }
 
 void input_script_key(Key key) { input.events.push_back(InputEvent::of_key(key)); }
 
+void input_script_typeahead(Key key) {
+    InputEvent e = InputEvent::of_key(key);
+    e.typeahead = true;
+    input.events.push_back(e);
+}
+
 void input_script_bytes(std::string_view bytes) {
     std::vector<InputEvent> decoded;
     key_decoder_feed(input.decoder,
@@ -192,6 +198,18 @@ Key input_take_key() {
         return k;
     }
     return 0;
+}
+
+int input_discard_typeahead(int limit) {
+    int discarded = 0;
+    // A script's keys are typed when the program waits for them, unless marked as
+    // typed ahead; the terminal's are all typed ahead.
+    while (discarded < limit && input_key_available()) {
+        if (input.scripted && !input.events.front().typeahead) break;
+        input_take_key();
+        ++discarded;
+    }
+    return discarded;
 }
 
 void input_poll_mouse() {

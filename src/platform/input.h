@@ -11,6 +11,8 @@
 void input_use_script();
 bool input_is_scripted();
 void input_script_key(Key key);
+// A key typed ahead while the program is busy: discarding type-ahead throws it away.
+void input_script_typeahead(Key key);
 void input_script_bytes(std::string_view bytes); // decoded as a terminal would send them
 void input_script_mouse(int col, int row, uint8_t buttons);
 void input_script_mouse_hold(int polls);         // the state stays for that many polls
@@ -24,6 +26,8 @@ void input_use_terminal();
 
 bool input_key_available();
 Key input_take_key();               // 0 when none is waiting
+// Throws away up to `limit` keys typed ahead; returns how many.
+int input_discard_typeahead(int limit);
 // Moves the mouse driver on to the next change of a button, taking moves on the way.
 void input_poll_mouse();
 // Shows the screen, then waits until a key or a mouse report arrives.

@@ -11,3 +11,6 @@ void ask_copies();
 void show_copies();
 // Runs one job to an output that start_print_job (main loop) has opened.
 void run_print_job();
+// The whole job: opens the output, runs the job, sends the end code, closes, and shows
+// " Printer not ready. Press a key" when the output failed.
+void print_job_with_framing();

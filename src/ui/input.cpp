@@ -42,7 +42,7 @@ bool key_waiting() {
 }
 
 void flush_keys() {
-    for (int i = 0; i < 120 && input_key_available(); ++i) input_take_key();
+    input_discard_typeahead(120);
     force_key_check();
     key_waiting_flag = false;
 }

@@ -18,6 +18,7 @@ CONF
 tm() { tmux -L "$SOCKET" -f "$WORK/tmux.conf" "$@"; }
 
 cleanup() {
+    [ -n "${KEEP:-}" ] && return 0
     tm kill-server 2>/dev/null || true
     rm -rf "$WORK"
 }
@@ -43,12 +44,25 @@ start_program() {
 }
 
 screen_text() { tm capture-pane -p -t main; }
+
+# A pattern for TEXT in which any character may be hidden by the mouse pointer (◘).
+pointer_tolerant() {
+    local text=$1 out="" c i
+    for ((i = 0; i < ${#text}; i++)); do
+        c=${text:i:1}
+        [[ '][\.^$*+?{}|()/' == *"$c"* ]] && c="\\$c"
+        out+="($c|◘)"
+    done
+    printf '%s' "$out"
+}
+
+shows() { screen_text | grep -qE -- "$(pointer_tolerant "$1")"; }
 screen_row() { screen_text | sed -n "$(($1 + 1))p"; }
 
 # wait_for TEXT [SECONDS]: until the screen shows TEXT.
 wait_for() {
     local text=$1 limit=${2:-10} i=0
-    while ! screen_text | grep -qF -- "$text"; do
+    while ! shows "$text"; do
         i=$((i + 1))
         [ "$i" -gt $((limit * 20)) ] && fail "timed out waiting for: $text"
         sleep 0.05
@@ -58,7 +72,7 @@ wait_for() {
 # wait_gone TEXT [SECONDS]: until the screen no longer shows TEXT.
 wait_gone() {
     local text=$1 limit=${2:-10} i=0
-    while screen_text | grep -qF -- "$text"; do
+    while shows "$text"; do
         i=$((i + 1))
         [ "$i" -gt $((limit * 20)) ] && fail "timed out waiting for this to go: $text"
         sleep 0.05
@@ -91,7 +105,7 @@ program_pid() { pgrep -f -n "^$BIN\$" || pgrep -n -x tavrel; }
 
 expect_row() {
     local row=$1 text=$2
-    screen_row "$row" | grep -qF -- "$text" || fail "row $row does not show: $text (shows: $(screen_row "$row"))"
+    screen_row "$row" | grep -qE -- "$(pointer_tolerant "$text")" || fail "row $row does not show: $text (shows: $(screen_row "$row"))"
 }
 
 # The terminal the program left is usable again: canonical input and echo are back.

@@ -1,0 +1,426 @@
+#include "app/command_wait.h"
+
+#include "app/main_loop.h"
+#include "app/settings.h"
+#include "browser/file_info.h"
+#include "browser/file_list.h"
+#include "browser/file_table.h"
+#include "browser/inspect.h"
+#include "browser/sort.h"
+#include "fileops/file_menu.h"
+#include "help/help.h"
+#include "help/info.h"
+#include "print/job.h"
+#include "print/margins.h"
+#include "print/output.h"
+#include "print/preview.h"
+#include "setup/box_chars.h"
+#include "setup/colours.h"
+#include "setup/defaults.h"
+#include "setup/printer_codes.h"
+#include "ui/input.h"
+#include "ui/screen.h"
+#include "ui/tone.h"
+
+#include <array>
+
+MousePosition saved_mouse_position{};
+
+namespace {
+
+constexpr uint8_t title_row = 0;
+
+// Left clicks on rows 0 to 3: the menu bar item under the pointer.
+struct BarItem {
+    uint8_t first_col, last_col;
+    uint8_t command; // 0: the margins window
+};
+constexpr std::array<BarItem, 9> menu_bar_items = {{
+    {0, 15, 0},
+    {16, 22, 'V'},
+    {23, 30, 'P'},
+    {31, 37, 'F'},
+    {38, 47, 'X'},
+    {48, 53, 'D'},
+    {54, 60, 'S'},
+    {61, 67, 'H'},
+    {68, 78, 'Q'},
+}};
+
+enum class StatusAction : uint8_t {
+    inspect, next_print_mode, toggle_header, toggle_all, toggle_box, toggle_blink, toggle_sound,
+    toggle_tag_advance, toggle_line_numbers, toggle_filter,
+};
+struct StatusItem {
+    uint8_t first_col, last_col;
+    StatusAction action;
+};
+constexpr std::array<StatusItem, 10> status_items = {{
+    {0, 2, StatusAction::inspect},
+    {4, 12, StatusAction::next_print_mode},
+    {14, 26, StatusAction::toggle_header},
+    {28, 40, StatusAction::toggle_all},
+    {42, 68, StatusAction::toggle_box},
+    {70, 70, StatusAction::toggle_blink},
+    {72, 72, StatusAction::toggle_sound},
+    {74, 74, StatusAction::toggle_tag_advance},
+    {76, 76, StatusAction::toggle_line_numbers},
+    {78, 78, StatusAction::toggle_filter},
+}};
+
+struct Notice {
+    uint8_t top, left, bottom, right;
+    uint8_t text_row, text_col;
+};
+constexpr Notice mouse_buttons_notice{10, 25, 14, 55, 12, 27};
+constexpr Notice line_numbers_notice{20, 40, 22, 64, 21, 43};
+
+// Shows a framed notice for 90 hundredths, keeping the list cursor.
+void show_notice(const Notice& n, const char* text, bool confirm_tone) {
+    TextCursor saved = text_cursor;
+    uint8_t saved_attr = current_attr;
+    open_framed_window(n.top, n.left, n.bottom, n.right, settings.color_normal);
+    put_string_at(n.text_row, n.text_col, text);
+    if (confirm_tone) beep(tone_confirm);
+    delay_hundredths(90);
+    close_window();
+    window_rect = {0, 0, 79, 24};
+    current_attr = saved_attr;
+    text_cursor = saved;
+}
+
+void swap_mouse_buttons() {
+    settings.mouse_buttons_swapped ^= 1;
+    show_notice(mouse_buttons_notice,
+                settings.mouse_buttons_swapped ? " MOUSE BUTTONS REVERSE" : "MOUSE BUTTONS SET NORMAL", false);
+}
+
+void toggle_line_numbers() {
+    settings.line_numbers ^= 1;
+    draw_status_line();
+    show_notice(line_numbers_notice, settings.line_numbers ? "Line numbering on:" : "Line numbering off:", true);
+}
+
+void toggle_cursor_blink() {
+    settings.color_cursor ^= 0x80;
+    bool blinking = (settings.color_cursor & 0x80) != 0;
+    TextCursor saved = text_cursor;
+    uint8_t saved_attr = current_attr;
+    current_attr = blinking ? settings.color_cursor : settings.color_highlight;
+    set_cursor(24, 70);
+    sync_output_position();
+    put_char(0x0F);
+    current_attr = saved_attr;
+    text_cursor = saved;
+}
+
+void toggle_setting(uint8_t& field) {
+    field ^= 1;
+    draw_status_line();
+}
+
+void toggle_info_display() {
+    info_display_on = !info_display_on;
+    if (info_display_on) return;
+    WindowRect saved = window_rect;
+    uint8_t saved_attr = current_attr;
+    set_window(1, 1, 1, 78);
+    current_attr = settings.color_normal;
+    clear_window();
+    window_rect = saved;
+    current_attr = saved_attr;
+}
+
+void set_print_mode(uint8_t mode) {
+    settings.print_mode = mode;
+    draw_status_line();
+}
+
+void space_tag() {
+    if (!file_list.list_not_empty) return;
+    toggle_tag();
+    if (settings.auto_tag_advance) {
+        move_down();
+    } else {
+        wait_buttons_released();
+    }
+}
+
+void copies_key() {
+    toggle_tag();
+    if (toggle_tag()) ask_copies();
+}
+
+void page_down() {
+    next_page();
+    draw_top_area();
+    draw_title_line();
+    paint_cell(settings.color_cursor);
+}
+
+void run_status_action(StatusAction a) {
+    switch (a) {
+    case StatusAction::inspect: inspect_file(); break;
+    case StatusAction::next_print_mode: set_print_mode(uint8_t((settings.print_mode + 1) & 3)); break;
+    case StatusAction::toggle_header: settings.header_off ^= 1; break;
+    case StatusAction::toggle_all: toggle_all_tags(); break;
+    case StatusAction::toggle_box: toggle_box_translate(); break;
+    case StatusAction::toggle_blink: toggle_cursor_blink(); break;
+    case StatusAction::toggle_sound: settings.sound_off ^= 1; break;
+    case StatusAction::toggle_tag_advance: settings.auto_tag_advance ^= 1; break;
+    case StatusAction::toggle_line_numbers: toggle_line_numbers(); break;
+    case StatusAction::toggle_filter: settings.filter_controls ^= 1; break;
+    }
+}
+
+uint8_t snapped_cell_column(int col) {
+    for (int i = list_columns - 1; i >= 0; --i)
+        if (col >= list_cell_columns[i]) return list_cell_columns[i];
+    return 1;
+}
+
+// Moves the list cursor to the cell under the pointer; false when that cell is empty.
+bool cursor_to_pointer_cell() {
+    int row = mouse_state.y / 8;
+    if (row < list_first_row || row > list_last_row) return false;
+    TextCursor old = text_cursor;
+    set_cursor(uint8_t(row), snapped_cell_column(mouse_state.x / 8));
+    if (cell_is_empty()) {
+        text_cursor = old;
+        return false;
+    }
+    TextCursor target = text_cursor;
+    text_cursor = old;
+    paint_cell(settings.color_normal);
+    text_cursor = target;
+    paint_cell(settings.color_cursor);
+    return true;
+}
+
+void pointer_follows_cursor() {
+    cell_to_mouse();
+    mouse_set_position(mouse_state.x, mouse_state.y);
+}
+
+// Right button: tag the file under the pointer, one after another while it is held.
+void right_button_tag() {
+    if (settings.auto_tag_advance) mouse_pace();
+    cursor_to_pointer_cell();
+    TextCursor before = text_cursor;
+    space_tag();
+    if (text_cursor.row != before.row || text_cursor.col != before.col) pointer_follows_cursor();
+}
+
+uint8_t menu_bar_click() {
+    int col = mouse_state.x / 8;
+    for (const BarItem& item : menu_bar_items) {
+        if (col < item.first_col || col > item.last_col) continue;
+        if (item.command != 0) return item.command == 'Q' ? command_quit : item.command;
+        margins_screen();
+        draw_margin_figures();
+        wait_buttons_released();
+        return command_none;
+    }
+    return command_none;
+}
+
+void status_line_click() {
+    int col = mouse_state.x / 8;
+    for (const StatusItem& item : status_items) {
+        if (col >= item.first_col && col <= item.last_col) {
+            run_status_action(item.action);
+            break;
+        }
+    }
+    wait_buttons_released();
+    draw_status_line();
+}
+
+enum class Poll : uint8_t { handled, command, idle };
+
+struct PollResult {
+    Poll kind = Poll::idle;
+    uint8_t command = command_none;
+};
+
+PollResult poll_mouse() {
+    mouse_read();
+    saved_mouse_position = {mouse_state.x, mouse_state.y};
+    if (!mouse_state.present || !mouse_state.any) return {};
+    int row = mouse_state.y / 8;
+    if (mouse_state.left && row <= 3) {
+        uint8_t c = menu_bar_click();
+        return {c ? Poll::command : Poll::handled, c};
+    }
+    if (mouse_state.left && row == 24) {
+        status_line_click();
+        return {Poll::handled};
+    }
+    if (mouse_state.right && row >= 4 && row <= 23) {
+        right_button_tag();
+        return {Poll::handled};
+    }
+    if (mouse_state.left && row == 4) {
+        if (mouse_state.x / 8 >= 1 && mouse_state.x / 8 <= 11) page_down();
+        wait_buttons_released();
+        return {Poll::handled};
+    }
+    if (mouse_state.left) {
+        TextCursor before = text_cursor;
+        bool moved = cursor_to_pointer_cell();
+        wait_buttons_released();
+        if (moved && text_cursor.row == before.row && text_cursor.col == before.col) return {Poll::command, command_enter};
+        return {Poll::handled};
+    }
+    wait_buttons_released();
+    return {Poll::handled};
+}
+
+PollResult alt_key_command(uint8_t scan) {
+    if (scan == key_scan(alt_key('c'))) {
+        colour_setup();
+        reread_requested = true; // everything is drawn again in the new colours
+        return {Poll::command, command_none};
+    }
+    if (scan == key_scan(alt_key('a'))) show_key_page(key_page_alt);
+    else if (scan == key_scan(alt_key('b'))) toggle_box_translate();
+    else if (scan == key_scan(alt_key('d'))) {
+        beep(tone_error);
+        delete_entry_under_cursor();
+        last_command = 'E';
+    } else if (scan == key_scan(alt_key('f'))) toggle_cursor_blink();
+    else if (scan == key_scan(alt_key('i'))) toggle_info_display();
+    else if (scan == key_scan(alt_key('m'))) toggle_setting(settings.auto_tag_advance);
+    else if (scan == key_scan(alt_key('p'))) page_preview();
+    else if (scan == key_scan(alt_key('r'))) rename_entry_under_cursor();
+    else if (scan == key_scan(alt_key('s'))) toggle_setting(settings.sound_off);
+    return {Poll::handled};
+}
+
+uint8_t function_key_command(uint8_t scan) {
+    switch (scan) {
+    case scan_f1: return 'H';
+    case scan_f2:
+        margins_screen();
+        draw_margin_figures();
+        break;
+    case scan_f4: install_printer_model(); break;
+    case scan_f5: make_directory(); break;
+    case scan_f8: inspect_file(); break;
+    case scan_f9: show_info_screen(); break;
+    case scan_f10: show_key_page(key_page_mouse); break;
+    default: break;
+    }
+    return command_none;
+}
+
+// Ctrl-letter keys arrive as their control characters.
+PollResult control_key_command(uint8_t ch) {
+    switch (ch + 0x40) {
+    case 'A': show_key_page(key_page_ctrl); break;
+    case 'B': swap_mouse_buttons(); break;
+    case 'F': toggle_setting(settings.filter_controls); break;
+    case 'N': toggle_line_numbers(); break;
+    case 'P':
+        for (int i = 0; i < 3; ++i) select_next_device();
+        print_pages_requested = true;
+        return {Poll::command, command_none};
+    case 'R':
+        reread_requested = true;
+        return {Poll::command, command_none};
+    case 'S': ask_mouse_scroll_speed(); break;
+    case 'X':
+        next_sort_mode();
+        rebuild_requested = true;
+        return {Poll::command, command_none};
+    default: break;
+    }
+    return {Poll::handled};
+}
+
+PollResult handle_key(Key k) {
+    uint8_t ch = to_upper(key_char(k));
+    uint8_t scan = key_scan(k);
+    if (ch == 0) {
+        switch (scan) {
+        case scan_up: move_up(); break;
+        case scan_down: move_down(); break;
+        case scan_left: move_left(); break;
+        case scan_right: move_right(); break;
+        case scan_home: move_home(); break;
+        case scan_end: move_end(); break;
+        case scan_pgdn: page_down(); break;
+        default:
+            if (scan >= scan_f1 && scan <= scan_f10) {
+                uint8_t c = function_key_command(scan);
+                if (c) return {Poll::command, c};
+                break;
+            }
+            return alt_key_command(scan);
+        }
+        return {Poll::handled};
+    }
+    switch (ch) {
+    case 'Q':
+    case 0x1B: return {Poll::command, command_quit};
+    case 0x0D: return {Poll::command, command_enter};
+    case ' ': space_tag(); break;
+    case 0x09: toggle_all_tags(); break;
+    case '0': case '1': case '2': case '3': set_print_mode(uint8_t(ch - '0')); break;
+    case '#': copies_key(); break;
+    case 'V': case 'P': case 'F': case 'X': case 'D': case 'S': case 'H': case 'R':
+        return {Poll::command, ch};
+    default:
+        if (ch < 0x20) return control_key_command(ch);
+        break;
+    }
+    return {Poll::handled};
+}
+
+void refresh_before_command() {
+    if (skip_title_redraw) {
+        skip_title_redraw = false;
+    } else {
+        paint_cell(settings.color_cursor);
+        TextCursor saved = text_cursor;
+        uint8_t saved_attr = current_attr;
+        current_attr = settings.color_mark;
+        put_string_at(title_row, 1, " TAVREL V6.4v ");
+        current_attr = saved_attr;
+        text_cursor = saved;
+        if (file_list.cursor_on_tagged) show_copies();
+    }
+    if (info_display_on) {
+        show_file_info();
+        show_free_space();
+    }
+    TextCursor saved = text_cursor;
+    uint8_t saved_attr = current_attr;
+    current_attr = settings.color_normal;
+    set_cursor(1, 38);
+    sync_output_position();
+    put_char(0xBA);
+    current_attr = saved_attr;
+    text_cursor = saved;
+}
+
+} // namespace
+
+uint8_t command_wait() {
+    numlock_off();
+    print_pages_requested = false;
+    for (;;) {
+        refresh_before_command();
+        PollResult r;
+        while (r.kind == Poll::idle) {
+            r = poll_mouse();
+            if (r.kind != Poll::idle) break;
+            if (key_waiting()) {
+                r = handle_key(read_key());
+                break;
+            }
+            wait_for_input();
+        }
+        if (r.kind == Poll::command) return r.command;
+    }
+}

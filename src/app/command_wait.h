@@ -1,0 +1,19 @@
+// The dispatcher of the main screen: polls the mouse and the keyboard, carries out
+// everything that stays on the main screen, and hands the rest back as a command.
+#pragma once
+
+#include <cstdint>
+
+// Commands handed back: an upper-case letter of the menu bar, Enter (0Dh), Esc (1Bh), or
+// none (0) when the loop only has to look at its flags (a rebuild, a print request).
+constexpr uint8_t command_none = 0;
+constexpr uint8_t command_enter = 0x0D;
+constexpr uint8_t command_quit = 0x1B;
+
+struct MousePosition {
+    uint16_t x = 104;
+    uint16_t y = 40;
+};
+extern MousePosition saved_mouse_position;
+
+uint8_t command_wait();

@@ -1,0 +1,297 @@
+#include "browser/drives.h"
+
+#include "app/main_loop.h"
+#include "app/settings.h"
+#include "app/start_state.h"
+#include "browser/file_list.h"
+#include "browser/file_table.h"
+#include "platform/dosfs.h"
+#include "ui/input.h"
+#include "ui/line_editor.h"
+#include "ui/menu.h"
+#include "ui/screen.h"
+#include "ui/tone.h"
+
+#include <algorithm>
+
+namespace {
+
+// Menu bar positions the two menus walk to.
+constexpr uint8_t position_file_from_drive = 4;
+constexpr uint8_t position_drive = 5;
+constexpr uint8_t position_dir = 6;
+constexpr uint8_t position_set = 7;
+
+constexpr uint8_t drive_list_first_row = 7;
+constexpr int drive_rows_shown = 17;
+constexpr uint8_t drive_letter_col = 43;
+
+struct DriveMenuState {
+    int count = 3;
+    int selected = 0;     // drive number under the bar
+    int first_shown = 0;  // drive number on the first list row
+};
+
+uint8_t bar_row(const DriveMenuState& s) { return uint8_t(drive_list_first_row + s.selected - s.first_shown); }
+
+void paint_drive_bar(const DriveMenuState& s, uint8_t attr) {
+    WindowRect saved = window_rect;
+    set_window(4, 33, 24, 55);
+    paint_row_attr(bar_row(s), attr);
+    window_rect = saved;
+}
+
+void draw_drive_letters(const DriveMenuState& s) {
+    int shown = std::min(s.count, drive_rows_shown);
+    current_attr = menu_colour;
+    for (int i = 0; i < shown; ++i) {
+        uint8_t row = uint8_t(drive_list_first_row + i);
+        WindowRect saved = window_rect;
+        set_window(row, 33, row, 54);
+        clear_window();
+        window_rect = saved;
+        char text[3] = {char('A' + s.first_shown + i), ':', 0};
+        put_string_at(row, drive_letter_col, text);
+    }
+    paint_drive_bar(s, settings.color_highlight);
+}
+
+// Moves the bar, scrolling the letters when the drives do not all fit.
+void move_drive_bar(DriveMenuState& s, int step) {
+    paint_drive_bar(s, menu_colour);
+    s.selected = (s.selected + step + s.count) % s.count;
+    int shown = std::min(s.count, drive_rows_shown);
+    if (s.selected < s.first_shown) s.first_shown = s.selected;
+    if (s.selected >= s.first_shown + shown) s.first_shown = s.selected - shown + 1;
+    draw_drive_letters(s);
+}
+
+void draw_drive_menu(const DriveMenuState& s) {
+    uint8_t bottom = uint8_t(std::min(s.count + 7, 24));
+    set_window(4, 32, bottom, 55);
+    current_attr = menu_colour;
+    open_window();
+    current_attr = settings.color_normal;
+    draw_frame();
+    put_string_at(4, 38, "\xBC         \xC8");
+    current_attr = menu_colour;
+    put_string_at(5, 33, "Enter letter of Drive");
+    if (mouse_state.present) {
+        current_attr = uint8_t(settings.color_cursor & 0x7F);
+        transparent_spaces = true;
+        put_string_at(6, 33, "[~\x19~] [~\x18~]  [~Enter~]");
+        transparent_spaces = false;
+    }
+    draw_drive_letters(s);
+}
+
+// The drive is selected when DOS reports it current afterwards.
+void choose_drive(const DriveMenuState& s, int drive) {
+    uint8_t before = dos_current_drive();
+    dos_select_drive(uint8_t(drive));
+    if (dos_current_drive() != drive || !dos_drive_valid(uint8_t(drive))) {
+        current_attr = menu_colour;
+        put_string_at(bar_row(s), 15, "  Drive Error ");
+        delay_hundredths(90);
+        dos_select_drive(before);
+    }
+    rebuild_requested = true;
+}
+
+enum class DriveAction { none, down, up, choose, leave, left, right };
+
+DriveAction drive_click() {
+    int col = mouse_state.x / 8;
+    if (col <= 32) return DriveAction::left;
+    if (col >= 55) return DriveAction::right;
+    if (col >= 33 && col <= 37) return DriveAction::down;
+    if (col >= 39 && col <= 43) return DriveAction::up;
+    if (col >= 45 && col <= 54) return DriveAction::choose;
+    return DriveAction::none;
+}
+
+DriveAction drive_key(Key k, int& letter_drive) {
+    uint8_t ch = to_upper(key_char(k));
+    if (k == key_down) return DriveAction::down;
+    if (k == key_up) return DriveAction::up;
+    if (ch == 0x0D) return DriveAction::choose;
+    if (ch == 0x1B) return DriveAction::leave;
+    if (k == key_left) return DriveAction::left;
+    if (k == key_right) return DriveAction::right;
+    if (ch >= 'A' && ch <= 'Z') {
+        letter_drive = ch - 'A';
+        return DriveAction::choose;
+    }
+    return DriveAction::none;
+}
+
+DriveAction next_drive_action(int& letter_drive) {
+    for (;;) {
+        mouse_read();
+        if (mouse_state.present && mouse_state.right) {
+            wait_buttons_released();
+            return DriveAction::leave;
+        }
+        if (mouse_state.present && mouse_state.left) {
+            mouse_pace();
+            return drive_click();
+        }
+        if (key_waiting()) return drive_key(read_key(), letter_drive);
+        wait_for_input();
+    }
+}
+
+constexpr PullDownMenu dir_layout{
+    .position = position_dir,
+    .left_neighbour = position_drive,
+    .right_neighbour = position_set,
+    .box = {45, 4, 70, 10},
+    .connector_col = 48,
+    .connector = "\xBC     \xC8",
+    .first_item_row = 6,
+    .text_col = 48,
+    .items = "[D] change Dir\r\r[Esc] Abort",
+    .item_count = 2,
+    .item_keys = "D ",
+    .bar_left = 47,
+};
+
+void apply_change_directory(const std::string& path) {
+    if (dos_change_directory(path) != dos_ok) beep(tone_error);
+}
+
+// A typed path is taken from the root of the current drive, without a trailing separator.
+std::string rooted(std::string typed) {
+    auto is_separator = [](char c) { return c == '\\' || c == '/'; };
+    if (typed.empty() || !is_separator(typed.front())) typed.insert(typed.begin(), '\\');
+    if (typed.size() > 1 && is_separator(typed.back())) typed.pop_back();
+    return typed;
+}
+
+void ask_and_change_directory() {
+    open_framed_window(20, 0, 23, 79, settings.color_highlight);
+    put_string_at(21, 1, "  Enter new path: ");
+    set_window(22, 1, 22, 70);
+    current_attr = 0x07;
+    clear_window();
+    set_window(20, 0, 23, 79);
+    set_cursor(22, 1);
+    LineField field = make_line_field(65);
+    show_cursor();
+    edit_line(field);
+    hide_cursor();
+    std::string typed = line_field_text(field);
+    if (!line_field_cancelled(field) && !typed.empty()) apply_change_directory(rooted(typed));
+    close_window();
+}
+
+} // namespace
+
+std::string current_directory() {
+    std::string dir;
+    dos_get_current_directory(0, dir);
+    return dir;
+}
+
+std::string build_cursor_path() {
+    std::string dir = current_directory();
+    if (current_name.size() >= 2 && current_name[1] == '.') {
+        std::size_t cut = dir.rfind('\\');
+        return cut == std::string::npos ? "\\" : "\\" + dir.substr(0, cut);
+    }
+    if (!current_name.empty() && current_name[0] == '.') return "\\.";
+    return "\\" + dir + (dir.empty() ? "" : "\\") + current_name;
+}
+
+EntryKind cursor_entry_kind() {
+    read_cell_name_into_current();
+    uint8_t attributes = 0;
+    if (current_name.empty() || dos_get_attributes(current_name, attributes) != dos_ok) return EntryKind::not_found;
+    return attributes == dos_attr_directory ? EntryKind::directory : EntryKind::file;
+}
+
+void change_directory() {
+    uint8_t attributes = 0;
+    bool is_directory = !current_name.empty() && dos_get_attributes(current_name, attributes) == dos_ok &&
+                        attributes == dos_attr_directory;
+    TextCursor saved = text_cursor;
+    uint8_t saved_attr = current_attr;
+    if (is_directory) {
+        apply_change_directory(build_cursor_path());
+    } else {
+        ask_and_change_directory();
+    }
+    text_cursor = saved;
+    current_attr = saved_attr;
+}
+
+bool restore_start_directory() {
+    dos_select_drive(start_state.start_drive);
+    if (dos_change_directory(start_state.start_directory) == dos_ok) return true;
+    beep(tone_error);
+    return false;
+}
+
+void dir_menu() {
+    TextCursor list_cursor = text_cursor;
+    MenuSession session;
+    menu_open(session, dir_layout);
+    bool done = false;
+    while (!done) {
+        MenuEvent e = menu_next_event(session);
+        switch (e.kind) {
+        case MenuEventKind::choose:
+            if (e.item == 1) {
+                text_cursor = list_cursor;
+                change_directory();
+                rebuild_requested = true;
+            }
+            done = true;
+            break;
+        case MenuEventKind::cancel:
+        case MenuEventKind::left:
+        case MenuEventKind::right: done = true; break;
+        default: break;
+        }
+    }
+    menu_close(session);
+    text_cursor = list_cursor;
+}
+
+void drive_menu() {
+    TextCursor saved_cursor = text_cursor;
+    uint8_t saved_attr = current_attr;
+    menu_bar_position = position_drive;
+    DriveMenuState s;
+    s.count = std::clamp<int>(dos_select_drive(dos_current_drive()), 1, 26);
+    draw_drive_menu(s);
+    mouse_set_area(32 * 8, 55 * 8, 6 * 8, 6 * 8);
+    mouse_set_position(35 * 8, 6 * 8);
+    for (bool done = false; !done;) {
+        wait_buttons_released();
+        int letter_drive = -1;
+        switch (next_drive_action(letter_drive)) {
+        case DriveAction::down: move_drive_bar(s, 1); break;
+        case DriveAction::up: move_drive_bar(s, -1); break;
+        case DriveAction::choose:
+            choose_drive(s, letter_drive >= 0 ? letter_drive : s.selected);
+            done = true;
+            break;
+        case DriveAction::leave: done = true; break;
+        case DriveAction::left:
+            menu_bar_position = position_file_from_drive;
+            done = true;
+            break;
+        case DriveAction::right:
+            menu_bar_position = position_dir;
+            done = true;
+            break;
+        case DriveAction::none: break;
+        }
+    }
+    dos_select_drive(dos_current_drive());
+    close_window();
+    text_cursor = saved_cursor;
+    current_attr = saved_attr;
+    mouse_main_area();
+}

@@ -1,0 +1,122 @@
+#include "browser/inspect.h"
+
+#include "app/settings.h"
+#include "browser/file_list.h"
+#include "browser/file_table.h"
+#include "browser/number_format.h"
+#include "platform/dosfs.h"
+#include "ui/input.h"
+#include "ui/screen.h"
+
+#include <algorithm>
+#include <array>
+
+InspectResults inspect_results{};
+bool inspect_called_from_printing = false;
+
+namespace {
+
+constexpr std::size_t sample_size = 10240;
+constexpr int step_limit = 999;
+// Shown when no examined line had text.
+constexpr uint16_t no_margin_found = 1000;
+
+bool is_line_end(uint8_t b) { return b == 0x0D || b == 0x0A; }
+
+uint16_t measure_line_before(const uint8_t* s, std::size_t lf) {
+    uint16_t count = 0;
+    int steps = 0;
+    for (std::size_t j = lf; j > 0 && steps < step_limit; --j, ++steps) {
+        uint8_t c = s[j - 1];
+        if (c == 0x0D) continue;
+        if (c < 0x20) break;
+        ++count;
+    }
+    return count;
+}
+
+// The indentation of the line from `start`, or -1 when it holds no text.
+int indentation_at(const uint8_t* s, std::size_t start, std::size_t n) {
+    int indent = 0;
+    for (std::size_t k = start; k < n && indent < step_limit; ++k) {
+        if (is_line_end(s[k])) return -1;
+        if (s[k] > 0x20) return indent;
+        ++indent;
+    }
+    return -1;
+}
+
+bool margin_found = false;
+
+void show_inspect_box() {
+    set_window(8, 28, 13, 48);
+    current_attr = settings.color_normal;
+    open_window();
+    open_framed_window(7, 27, 12, 47, settings.color_highlight);
+    current_attr = settings.color_mark;
+    put_string_at(7, 29, current_name);
+    current_attr = settings.color_highlight;
+    window_rect.left = 29;
+    put_string_at(8, 29, "FORMFEEDS:\rLEFT MARGIN:\rTABS:\rLONGEST LINE:");
+    const InspectResults& r = inspect_results;
+    put_string_at(8, 43, r.has_form_feeds ? "Yes" : " No");
+    if (r.all_indented) {
+        set_cursor(9, 42);
+        put_decimal(margin_found ? r.min_indent : no_margin_found, 4);
+    } else {
+        put_string_at(9, 43, " No");
+    }
+    put_string_at(10, 43, r.has_tabs ? "Yes" : " No");
+    set_cursor(11, 42);
+    put_decimal(std::clamp<int>(r.longest_line - 1, 1, 999), 4);
+}
+
+} // namespace
+
+InspectResults inspect_sample(const uint8_t* s, std::size_t n) {
+    InspectResults r;
+    margin_found = false;
+    unsigned line_feeds = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        uint8_t b = s[i];
+        if (b == 0x0C) r.has_form_feeds = true;
+        if (b == 0x09) r.has_tabs = true;
+        if (b != 0x0A || ++line_feeds < 2) continue;
+        r.longest_line = std::max(r.longest_line, measure_line_before(s, i));
+        int indent = indentation_at(s, i + 1, n);
+        if (indent >= 0) {
+            r.min_indent = std::min<uint16_t>(r.min_indent, uint16_t(indent));
+            margin_found = true;
+        }
+        if (i + 1 < n && !is_line_end(s[i + 1]) && s[i + 1] > 0x20) r.all_indented = false;
+    }
+    return r;
+}
+
+void inspect_file() {
+    TextCursor saved_cursor = text_cursor;
+    WindowRect saved_window = window_rect;
+    uint8_t saved_attr = current_attr;
+    flush_keys();
+    wait_buttons_released();
+    if (!inspect_called_from_printing) read_cell_name_into_current();
+    inspect_results = InspectResults{};
+    margin_found = false;
+    std::array<uint8_t, sample_size> sample;
+    std::size_t count = 0;
+    DosHandle h = dos_no_handle;
+    bool ok = dos_open(current_name, DosAccess::read, h) == dos_ok;
+    DosFile file(h);
+    if (ok) ok = dos_read(h, sample, count) == dos_ok;
+    if (ok) {
+        inspect_results = inspect_sample(sample.data(), count);
+        show_inspect_box();
+        if (!inspect_called_from_printing) wait_key_or_click();
+        close_window();
+        close_window();
+    }
+    inspect_called_from_printing = false;
+    text_cursor = saved_cursor;
+    window_rect = saved_window;
+    current_attr = saved_attr;
+}

@@ -1,0 +1,150 @@
+// The fixed parts of the main screen: the top area with title, margins and menu line,
+// the status line, the Page Dn marker and the ROOT label.
+#include "app/settings.h"
+#include "browser/file_list.h"
+#include "browser/file_table.h"
+#include "browser/number_format.h"
+#include "platform/dosfs.h"
+#include "setup/box_chars.h"
+#include "ui/screen.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view title_text = " TAVREL V6.4v ";
+constexpr uint8_t title_col = 1;
+constexpr uint8_t path_col = 22;
+constexpr uint8_t path_last_col = 78;
+
+// The menu line, from column 0, with the first letter of each menu in the highlight colour.
+constexpr std::string_view menu_line_text =
+    "\xBAL:    R:      \xBA \x01View  \xBA \x01Print \xBA \x01" "File \xBA \x01X Drive \xBA \x01"
+    "Dir \xBA \x01Set  \xBA \x01Help \xBA \x01Quit     \xBA";
+
+// Columns of the frame lines between the menu boxes (row 2 above them, row 4 below).
+constexpr std::array<uint8_t, 10> menu_box_edges = {0, 15, 23, 31, 38, 48, 54, 61, 68, 79};
+
+// A double line across the screen with the given characters at the box edges.
+std::string box_edge_line(uint8_t first, uint8_t middle, uint8_t centre, uint8_t last) {
+    std::string line(80, char(0xCD));
+    for (uint8_t col : menu_box_edges) line[col] = char(middle);
+    line[0] = char(first);
+    line[38] = char(centre);
+    line[79] = char(last);
+    return line;
+}
+
+constexpr std::string_view status_text = "INS\xBA Pmode:  \xBA Header:     \xBA All Tag Tog \xBA";
+
+struct Indicator {
+    uint8_t col;
+    uint8_t ch;
+};
+constexpr Indicator blink_indicator{70, 0x0F};
+constexpr Indicator sound_indicator{72, 0x0E};
+constexpr Indicator tag_advance_indicator{74, 0x11};
+constexpr Indicator line_number_indicator{76, '#'};
+constexpr Indicator filter_indicator{78, 0x15};
+
+struct SavedDrawing {
+    TextCursor cursor = text_cursor;
+    WindowRect window = window_rect;
+    uint8_t attr = current_attr;
+    ~SavedDrawing() {
+        text_cursor = cursor;
+        window_rect = window;
+        current_attr = attr;
+    }
+};
+
+void put_indicator(const Indicator& i, bool on) {
+    current_attr = on ? settings.color_cursor : settings.color_highlight;
+    set_cursor(24, i.col);
+    sync_output_position();
+    put_char(i.ch);
+}
+
+// The path as far as it fits before the frame corner, shortened from the left.
+std::string fitted_path(std::string path) {
+    std::size_t room = path_last_col - path_col + 1;
+    if (path.size() <= room) return path;
+    std::string head = path.substr(0, 3); // "C:\"
+    return head + "..." + path.substr(path.size() - (room - head.size() - 3));
+}
+
+void draw_root_label() {
+    std::string dir;
+    dos_get_current_directory(0, dir);
+    if (dir.empty() || !file_list.first_page_shown) return;
+    current_attr = settings.color_highlight;
+    put_string_at(list_first_row, 1, ".  ROOT    ");
+}
+
+} // namespace
+
+void draw_title_line() {
+    SavedDrawing saved;
+    current_attr = settings.color_mark;
+    put_string_at(0, title_col, title_text);
+    put_string_at(0, path_col, fitted_path(dos_current_path_display()));
+}
+
+void draw_margin_figures() {
+    SavedDrawing saved;
+    bool compressed = settings.compress_on != 0;
+    current_attr = compressed ? settings.color_highlight : settings.color_normal;
+    uint16_t left = compressed ? settings.compress_left_margin : settings.left_margin;
+    uint16_t right = compressed ? settings.compress_right_margin : settings.right_margin;
+    set_cursor(3, 3);
+    put_decimal(left, 2);
+    set_cursor(3, 9);
+    put_decimal(right, 5);
+}
+
+void show_page_down_marker() {
+    SavedDrawing saved;
+    current_attr = settings.color_mark;
+    put_string_at(4, 1, "[~Page Dn~]");
+}
+
+void draw_status_line() {
+    SavedDrawing saved;
+    set_window(24, 0, 24, 79);
+    current_attr = settings.color_highlight;
+    clear_window();
+    set_window(0, 0, 24, 79);
+    put_string_at(24, 0, status_text);
+    set_cursor(24, 12);
+    sync_output_position();
+    put_char(uint8_t('0' + (settings.print_mode & 3)));
+    put_string_at(24, 22, settings.header_off == 0 ? " ON  " : " OFF ");
+    show_box_translate_label();
+    put_indicator(blink_indicator, (settings.color_cursor & 0x80) != 0);
+    put_indicator(sound_indicator, settings.sound_off == 0);
+    put_indicator(tag_advance_indicator, settings.auto_tag_advance != 0);
+    put_indicator(line_number_indicator, settings.line_numbers != 0);
+    put_indicator(filter_indicator, settings.filter_controls != 0);
+}
+
+void draw_top_area() {
+    SavedDrawing saved;
+    set_window(3, 0, 3, 79);
+    current_attr = settings.color_normal;
+    clear_window();
+    set_window(0, 0, 24, 79);
+    put_string_at(2, 0, box_edge_line(0xCC, 0xCB, 0xCE, 0xB9));
+    put_string_at(3, 0, menu_line_text);
+    put_string_at(4, 0, box_edge_line(0xC8, 0xCA, 0xCA, 0xBC));
+    current_attr = settings.color_today;
+    put_string_at(2, 3, ":Margins:");
+    draw_margin_figures();
+    current_attr = settings.color_normal;
+    put_string_at(0, 38, "\xCB");
+    show_free_space();
+    draw_root_label();
+    draw_status_line();
+    if (file_list.next_entry_number > 113) show_page_down_marker();
+}

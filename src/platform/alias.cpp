@@ -1,0 +1,167 @@
+#include "platform/alias.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+constexpr std::string_view forbidden_characters = "\"*+,./:;<=>?[\\]|";
+
+char upper_char(char c) {
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
+
+bool is_short_name_char(unsigned char c) {
+    if (c <= 0x20 || c >= 0x7F) return false;
+    return forbidden_characters.find(char(c)) == std::string_view::npos;
+}
+
+bool is_short_part(std::string_view part, std::size_t limit) {
+    if (part.empty() || part.size() > limit) return false;
+    return std::all_of(part.begin(), part.end(),
+                       [](char c) { return is_short_name_char(static_cast<unsigned char>(c)); });
+}
+
+// The characters a part of a name contributes to its alias: blanks and dots dropped,
+// letters upper-cased, every forbidden byte and every UTF-8 sequence one "_".
+std::string basis_part(std::string_view text, std::size_t limit) {
+    std::string out;
+    bool in_sequence = false;
+    for (char ch : text) {
+        if (out.size() == limit) break;
+        auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x80) {
+            bool continuation = (c & 0xC0) == 0x80;
+            if (!(continuation && in_sequence)) out += '_';
+            in_sequence = true;
+            continue;
+        }
+        in_sequence = false;
+        if (c == ' ' || c == '.') continue;
+        out += is_short_name_char(c) ? upper_char(ch) : '_';
+    }
+    return out;
+}
+
+struct AliasBasis {
+    std::string base; // at most 6 characters: the longest prefix an alias keeps
+    std::string ext;  // at most 3 characters
+};
+
+AliasBasis alias_basis(std::string_view name) {
+    std::size_t start = name.find_first_not_of('.');
+    std::string_view rest =
+        start == std::string_view::npos ? std::string_view{} : name.substr(start);
+    std::size_t dot = rest.rfind('.');
+    AliasBasis basis;
+    if (dot == std::string_view::npos) {
+        basis.base = basis_part(rest, 6);
+    } else {
+        basis.base = basis_part(rest.substr(0, dot), 6);
+        basis.ext = basis_part(rest.substr(dot + 1), 3);
+    }
+    if (basis.base.empty()) basis.base = "_";
+    return basis;
+}
+
+// The blank-padded 11-character form that DOS compares: name part, then extension.
+// A pattern's "*" becomes "?" up to the end of its part; characters after it are ignored.
+std::array<char, 11> fcb_form(std::string_view text) {
+    std::array<char, 11> form;
+    form.fill(' ');
+    if (text == "." || text == "..") {
+        std::copy(text.begin(), text.end(), form.begin());
+        return form;
+    }
+    std::size_t dot = text.find('.');
+    std::string_view name = text.substr(0, dot);
+    std::string_view ext =
+        dot == std::string_view::npos ? std::string_view{} : text.substr(dot + 1);
+    auto fill = [&form](std::string_view part, std::size_t from, std::size_t width) {
+        for (std::size_t i = 0; i < width && i < part.size(); ++i) {
+            if (part[i] == '*') {
+                std::fill(form.begin() + long(from + i), form.begin() + long(from + width), '?');
+                return;
+            }
+            form[from + i] = upper_char(part[i]);
+        }
+    };
+    fill(name, 0, 8);
+    fill(ext, 8, 3);
+    return form;
+}
+
+uint64_t power_of_ten(int digits) {
+    uint64_t value = 1;
+    for (int i = 0; i < digits; ++i) value *= 10;
+    return value;
+}
+
+} // namespace
+
+bool is_short_name(std::string_view name) {
+    std::size_t dot = name.find('.');
+    if (dot == std::string_view::npos) return is_short_part(name, 8);
+    return is_short_part(name.substr(0, dot), 8) && is_short_part(name.substr(dot + 1), 3);
+}
+
+std::vector<std::string> build_short_names(std::span<const std::string> names) {
+    std::vector<std::string> out(names.size());
+    std::unordered_set<std::string> taken;
+    std::vector<std::size_t> long_names;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (is_short_name(names[i])) {
+            out[i] = names[i];
+            taken.insert(upper_ascii(names[i]));
+        } else {
+            long_names.push_back(i);
+        }
+    }
+    std::stable_sort(long_names.begin(), long_names.end(),
+                     [&names](std::size_t a, std::size_t b) { return names[a] < names[b]; });
+
+    // One counter per prefix and number width. An alias's digits follow its last "~", so
+    // two counters never produce the same text; each counter only moves forward, which
+    // keeps a directory of many names with one prefix linear.
+    std::unordered_map<std::string, uint64_t> next_number;
+    for (std::size_t index : long_names) {
+        AliasBasis basis = alias_basis(names[index]);
+        std::string suffix = basis.ext.empty() ? std::string() : "." + basis.ext;
+        for (int digits = 1; out[index].empty(); ++digits) {
+            std::string prefix = basis.base.substr(0, std::size_t(std::max(0, 7 - digits)));
+            std::string key = std::to_string(digits) + ":" + prefix + suffix;
+            uint64_t& number = next_number.try_emplace(key, power_of_ten(digits - 1)).first->second;
+            uint64_t last = power_of_ten(digits) - 1;
+            while (number <= last) {
+                std::string alias = prefix + "~" + std::to_string(number++) + suffix;
+                if (taken.insert(alias).second) {
+                    out[index] = std::move(alias);
+                    break;
+                }
+            }
+        }
+    }
+    return out;
+}
+
+bool dos_pattern_matches(std::string_view pattern, std::string_view short_name) {
+    std::array<char, 11> want = fcb_form(pattern);
+    std::array<char, 11> have = fcb_form(short_name);
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        if (want[i] != '?' && want[i] != have[i]) return false;
+    }
+    return true;
+}
+
+bool has_wildcards(std::string_view pattern) {
+    return pattern.find_first_of("*?") != std::string_view::npos;
+}
+
+std::string upper_ascii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = upper_char(c);
+    return out;
+}

@@ -1,0 +1,267 @@
+// Drives, directories and entries by path. Handles, searches and dates are in the other
+// dosfs_*.cpp files.
+#include "platform/dosfs.h"
+
+#include "platform/alias.h"
+#include "platform/dosfs_listing.h"
+#include "platform/dosfs_path.h"
+#include "platform/dosfs_posix.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+// Directory services say "path not found" where file services say "file not found".
+DosError as_path_error(DosError error) {
+    return error == dos_file_not_found ? dos_path_not_found : error;
+}
+
+// 0 = the current drive, 1 = A:.
+uint8_t drive_of_number(uint8_t drive) {
+    return drive == 0 ? drive_table().current : uint8_t(drive - 1);
+}
+
+std::string join_names(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) {
+        if (!text.empty()) text += '\\';
+        text += name;
+    }
+    return text;
+}
+
+std::vector<std::string> components_of(const DosEntry& entry) {
+    std::vector<std::string> components = entry.parent.components;
+    if (!entry.drive_root) components.push_back(entry.name);
+    return components;
+}
+
+// The list name of a directory's subdirectory. Where the directory cannot be read, the
+// alias is the one the name would get on its own.
+std::string short_name_in(const DosDirectory& directory, bool readable, const std::string& name) {
+    if (is_short_name(name)) return name;
+    std::shared_ptr<const DirListing> listing;
+    if (readable && read_listing(directory.fd.fd, listing) == dos_ok) {
+        if (const ListedEntry* entry = find_exact(*listing, name)) return entry->short_name;
+    }
+    return build_short_names({{name}}).front();
+}
+
+bool same_directory(int a, int b) {
+    struct stat sa {
+    }, sb{};
+    return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+bool is_read_only_file(const DosEntry& entry) {
+    EntryFacts facts;
+    return read_entry_facts(entry.parent.fd.fd, entry.name, entry.name, facts) == dos_ok &&
+           (facts.attributes & dos_attr_read_only);
+}
+
+DosError rename_error(int error) {
+    // EINVAL: a directory moved into itself; DOS refuses such a name.
+    return error == EINVAL ? dos_access_denied : as_path_error(dos_error_from_errno(error));
+}
+
+DosError rename_entry(const DosEntry& from, const DosEntry& to) {
+    if (renameat2(from.parent.fd.fd, from.name.c_str(), to.parent.fd.fd, to.name.c_str(),
+                  RENAME_NOREPLACE) == 0)
+        return dos_ok;
+    if (errno != EINVAL && errno != ENOSYS) return rename_error(errno);
+    // A file system without no-replace renames; the target was free a moment ago.
+    if (renameat(from.parent.fd.fd, from.name.c_str(), to.parent.fd.fd, to.name.c_str()) == 0)
+        return dos_ok;
+    return rename_error(errno);
+}
+
+} // namespace
+
+void dos_init() {
+    reset_drive_table();
+    clear_listing_cache();
+}
+
+uint8_t dos_current_drive() {
+    return drive_table().current;
+}
+
+uint8_t dos_select_drive(uint8_t drive) {
+    if (DosDrive* mapped = mapped_drive(drive)) {
+        DosDirectory directory;
+        if (open_drive_directory(drive, mapped->current, directory) != dos_ok) {
+            // The directory has gone; the drive's root is what is left of it.
+            if (open_drive_directory(drive, {}, directory) == dos_ok) mapped->current.clear();
+        }
+        if (directory.fd.valid() && fchdir(directory.fd.fd) == 0) drive_table().current = drive;
+    }
+    return mapped_drive_count();
+}
+
+uint8_t dos_drive_count() {
+    return mapped_drive_count();
+}
+
+bool dos_drive_valid(uint8_t drive) {
+    return mapped_drive(drive) != nullptr;
+}
+
+DosError dos_get_current_directory(uint8_t drive, std::string& directory) {
+    uint8_t number = drive_of_number(drive);
+    const DosDrive* mapped = mapped_drive(number);
+    if (!mapped) return dos_invalid_drive;
+    directory.clear();
+    DosDirectory walked;
+    bool readable = open_drive_directory(number, {}, walked) == dos_ok;
+    for (const std::string& name : mapped->current) {
+        if (!directory.empty()) directory += '\\';
+        directory += short_name_in(walked, readable, name);
+        if (readable) readable = enter_directory(walked, name) == dos_ok;
+    }
+    return dos_ok;
+}
+
+std::string dos_current_path_display() {
+    uint8_t drive = drive_table().current;
+    std::string text(1, char('A' + drive));
+    text += ":\\";
+    if (const DosDrive* mapped = mapped_drive(drive)) text += join_names(mapped->current);
+    return text;
+}
+
+DosError dos_change_directory(std::string_view path) {
+    DosEntry entry;
+    if (DosError error = resolve_dos_entry(path, DosLastName::must_exist, entry); error != dos_ok)
+        return as_path_error(error);
+    UniqueFd fd;
+    if (entry.drive_root) {
+        fd = std::move(entry.parent.fd);
+    } else {
+        fd.reset(openat(entry.parent.fd.fd, entry.name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!fd.valid()) return errno == EACCES ? dos_access_denied : dos_path_not_found;
+    }
+    if (faccessat(fd.fd, ".", X_OK, 0) != 0 && errno == EACCES) return dos_access_denied;
+    uint8_t drive = entry.parent.drive;
+    if (drive == drive_table().current && fchdir(fd.fd) != 0)
+        return as_path_error(dos_error_from_errno(errno));
+    mapped_drive(drive)->current = components_of(entry);
+    return dos_ok;
+}
+
+DosError dos_make_directory(std::string_view path) {
+    DosEntry entry;
+    if (DosError error = resolve_dos_entry(path, DosLastName::may_be_new, entry); error != dos_ok)
+        return as_path_error(error);
+    if (entry.exists) return dos_access_denied;
+    if (mkdirat(entry.parent.fd.fd, entry.name.c_str(), 0777) != 0)
+        return as_path_error(dos_error_from_errno(errno));
+    return dos_ok;
+}
+
+DosError dos_remove_directory(std::string_view path) {
+    DosEntry entry;
+    if (DosError error = resolve_dos_entry(path, DosLastName::must_exist, entry); error != dos_ok)
+        return as_path_error(error);
+    if (entry.drive_root) return dos_access_denied;
+    if (components_of(entry) == mapped_drive(entry.parent.drive)->current)
+        return dos_remove_current_directory;
+    if (unlinkat(entry.parent.fd.fd, entry.name.c_str(), AT_REMOVEDIR) != 0)
+        return as_path_error(dos_error_from_errno(errno));
+    return dos_ok;
+}
+
+DosError dos_delete_file(std::string_view path) {
+    DosEntry entry;
+    if (DosError error = resolve_dos_entry(path, DosLastName::must_exist, entry); error != dos_ok)
+        return error;
+    if (entry.drive_root || entry.dot_entry) return dos_access_denied;
+    struct stat st {};
+    if (fstatat(entry.parent.fd.fd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return dos_error_from_errno(errno);
+    // DOS deletes neither directories nor read-only files.
+    if (S_ISDIR(st.st_mode) || is_read_only_file(entry)) return dos_access_denied;
+    if (unlinkat(entry.parent.fd.fd, entry.name.c_str(), 0) != 0)
+        return dos_error_from_errno(errno);
+    return dos_ok;
+}
+
+DosError dos_rename(std::string_view old_path, std::string_view new_path) {
+    DosEntry from;
+    if (DosError error = resolve_dos_entry(old_path, DosLastName::must_exist, from);
+        error != dos_ok)
+        return error;
+    if (from.drive_root || from.dot_entry) return dos_access_denied;
+    DosEntry to;
+    if (DosError error = resolve_dos_entry(new_path, DosLastName::may_be_new, to); error != dos_ok)
+        return as_path_error(error);
+    if (to.drive_root || to.dot_entry) return dos_access_denied;
+    if (to.exists) {
+        // A new name that only finds the old entry again (another letter case, its own
+        // alias) is a change of spelling; anything else is taken.
+        bool same_entry =
+            to.name == from.name && same_directory(from.parent.fd.fd, to.parent.fd.fd);
+        if (!same_entry) return dos_access_denied;
+        if (to.typed_name == from.name) return dos_ok;
+        to.name = to.typed_name;
+    }
+    return rename_entry(from, to);
+}
+
+DosError dos_get_attributes(std::string_view path, uint8_t& attributes) {
+    DosEntry entry;
+    if (DosError error = resolve_dos_entry(path, DosLastName::must_exist, entry); error != dos_ok)
+        return error;
+    EntryFacts facts;
+    std::string_view shown = entry.dot_entry ? std::string_view(".") : entry.name;
+    if (DosError error = read_entry_facts(entry.parent.fd.fd, entry.name, shown, facts);
+        error != dos_ok)
+        return error;
+    attributes = facts.attributes;
+    return dos_ok;
+}
+
+DosError dos_free_space(uint8_t drive, uint64_t& bytes) {
+    uint8_t number = drive_of_number(drive);
+    const DosDrive* mapped = mapped_drive(number);
+    if (!mapped) return dos_invalid_drive;
+    // The file system of the drive's current directory, which may lie below another mount.
+    DosDirectory directory;
+    if (open_drive_directory(number, mapped->current, directory) != dos_ok) {
+        if (DosError error = open_drive_directory(number, {}, directory); error != dos_ok)
+            return dos_invalid_drive;
+    }
+    struct statvfs vfs {};
+    if (fstatvfs(directory.fd.fd, &vfs) != 0) return dos_error_from_errno(errno);
+    bytes = uint64_t(vfs.f_bavail) * uint64_t(vfs.f_frsize);
+    return dos_ok;
+}
+
+std::string dos_real_name(std::string_view name) {
+    name = name.substr(0, name.find('\0'));
+    std::string real(name);
+    if (name == "." || name == "..") return real;
+    uint8_t drive = drive_table().current;
+    DosDirectory directory;
+    if (open_drive_directory(drive, mapped_drive(drive)->current, directory) == dos_ok)
+        find_real_name(directory.fd.fd, name, real);
+    return real;
+}
+
+DosError dos_identity(std::string_view path, DosIdentity& identity) {
+    DosEntry entry;
+    if (DosError error = resolve_dos_entry(path, DosLastName::must_exist, entry); error != dos_ok)
+        return error;
+    struct stat st {};
+    if (fstatat(entry.parent.fd.fd, entry.name.c_str(), &st, 0) != 0)
+        return dos_error_from_errno(errno);
+    identity.device = uint64_t(st.st_dev);
+    identity.inode = uint64_t(st.st_ino);
+    return dos_ok;
+}

@@ -1,0 +1,289 @@
+// DOS file handles over file descriptors, and whole-file reads and replacements.
+#include "platform/dosfs.h"
+
+#include "platform/dosfs_path.h"
+#include "platform/dosfs_posix.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+// 0 to 4 are the standard handles DOS gives every program; they are never handed out.
+constexpr DosHandle first_handle = 5;
+constexpr int max_link_hops = 40;
+
+std::vector<int> handle_fds; // by handle - first_handle; -1 for a free handle
+
+int fd_of(DosHandle handle) {
+    if (handle < first_handle) return -1;
+    std::size_t index = std::size_t(handle - first_handle);
+    return index < handle_fds.size() ? handle_fds[index] : -1;
+}
+
+DosHandle give_handle(int fd) {
+    for (std::size_t i = 0; i < handle_fds.size(); ++i) {
+        if (handle_fds[i] < 0) {
+            handle_fds[i] = fd;
+            return first_handle + DosHandle(i);
+        }
+    }
+    handle_fds.push_back(fd);
+    return first_handle + DosHandle(handle_fds.size() - 1);
+}
+
+// Opens without blocking whatever the entry is (a FIFO without writer, a device); only a
+// regular file goes back to blocking I/O.
+DosError open_entry(const DosEntry& entry, int flags, DosHandle& handle) {
+    int fd = openat(entry.parent.fd.fd, entry.name.c_str(),
+                    flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return dos_error_from_errno(errno);
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        close(fd);
+        return dos_access_denied;
+    }
+    if (S_ISREG(st.st_mode)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    handle = give_handle(fd);
+    return dos_ok;
+}
+
+bool write_all(int fd, std::span<const uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+std::string read_link(int dir_fd, const std::string& name) {
+    std::string target(256, '\0');
+    for (;;) {
+        ssize_t n = readlinkat(dir_fd, name.c_str(), target.data(), target.size());
+        if (n < 0) return {};
+        if (std::size_t(n) < target.size()) {
+            target.resize(std::size_t(n));
+            return target;
+        }
+        target.resize(target.size() * 2);
+    }
+}
+
+// Follows symbolic links from (dir_fd, name) to the entry they end at; dir_fd may move
+// into the directory of a link's target.
+bool follow_links(UniqueFd& target_dir, int& dir_fd, std::string& name) {
+    for (int hop = 0;; ++hop) {
+        struct stat st {};
+        if (fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))
+            return true;
+        if (hop == max_link_hops) return false;
+        std::string target = read_link(dir_fd, name);
+        std::size_t slash = target.rfind('/');
+        if (slash != std::string::npos) {
+            std::string directory = slash == 0 ? "/" : target.substr(0, slash);
+            int fd = openat(dir_fd, directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (fd < 0) return false;
+            target_dir.reset(fd);
+            dir_fd = fd;
+            target.erase(0, slash + 1);
+        }
+        if (target.empty()) return false;
+        name = std::move(target);
+    }
+}
+
+std::string temporary_name(const std::string& name, int attempt) {
+    // Hidden, so a list never shows it, and short enough for any name length.
+    return "." + name.substr(0, 200) + "." + std::to_string(getpid()) + "." +
+           std::to_string(attempt) + ".tmp";
+}
+
+} // namespace
+
+DosError dos_open(std::string_view path, DosAccess access, DosHandle& handle) {
+    handle = dos_no_handle;
+    int flags = 0;
+    switch (access) {
+    case DosAccess::read:
+        flags = O_RDONLY;
+        break;
+    case DosAccess::write:
+        flags = O_WRONLY;
+        break;
+    case DosAccess::read_write:
+        flags = O_RDWR;
+        break;
+    default:
+        return dos_invalid_function;
+    }
+    DosEntry entry;
+    if (DosError error = resolve_dos_entry(path, DosLastName::must_exist, entry); error != dos_ok)
+        return error;
+    if (entry.drive_root || entry.dot_entry) return dos_access_denied;
+    return open_entry(entry, flags, handle);
+}
+
+DosError dos_create(std::string_view path, uint8_t attributes, DosHandle& handle) {
+    handle = dos_no_handle;
+    if (attributes & (dos_attr_directory | dos_attr_volume)) return dos_access_denied;
+    DosEntry entry;
+    if (DosError error = resolve_dos_entry(path, DosLastName::may_be_new, entry); error != dos_ok)
+        return error == dos_file_not_found ? dos_path_not_found : error;
+    if (entry.drive_root || entry.dot_entry) return dos_access_denied;
+    DosError error = open_entry(entry, O_RDWR | O_CREAT | O_TRUNC, handle);
+    // A read-only file is made so; this handle can still write it, as on DOS.
+    if (error == dos_ok && !entry.exists && (attributes & dos_attr_read_only))
+        fchmod(fd_of(handle), 0444);
+    return error;
+}
+
+DosError dos_read(DosHandle handle, std::span<uint8_t> buffer, std::size_t& count) {
+    count = 0;
+    int fd = fd_of(handle);
+    if (fd < 0) return dos_invalid_handle;
+    while (count < buffer.size()) {
+        ssize_t n = read(fd, buffer.data() + count, buffer.size() - count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) break; // nothing waiting in a FIFO or device
+        if (n < 0) return count == 0 ? dos_error_from_errno(errno) : dos_ok;
+        if (n == 0) break;
+        count += std::size_t(n);
+    }
+    return dos_ok;
+}
+
+DosError dos_write(DosHandle handle, std::span<const uint8_t> bytes, std::size_t& count) {
+    count = 0;
+    int fd = fd_of(handle);
+    if (fd < 0) return dos_invalid_handle;
+    if (bytes.empty()) {
+        off_t position = lseek(fd, 0, SEEK_CUR);
+        struct stat st {};
+        if (position >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+            ftruncate(fd, position) != 0 && errno != EFBIG)
+            return dos_error_from_errno(errno);
+        return dos_ok;
+    }
+    while (count < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + count, bytes.size() - count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            // A full disk or the file size limit: DOS writes what fits and reports no error.
+            if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT) return dos_ok;
+            return count == 0 ? dos_error_from_errno(errno) : dos_ok;
+        }
+        if (n == 0) break;
+        count += std::size_t(n);
+    }
+    return dos_ok;
+}
+
+DosError dos_seek(DosHandle handle, int64_t offset, DosSeek origin, uint64_t& position) {
+    int fd = fd_of(handle);
+    if (fd < 0) return dos_invalid_handle;
+    int whence = SEEK_SET;
+    switch (origin) {
+    case DosSeek::start:
+        whence = SEEK_SET;
+        break;
+    case DosSeek::current:
+        whence = SEEK_CUR;
+        break;
+    case DosSeek::end:
+        whence = SEEK_END;
+        break;
+    default:
+        return dos_invalid_function;
+    }
+    off_t result = lseek(fd, off_t(offset), whence);
+    if (result < 0) {
+        if (errno != ESPIPE) return dos_error_from_errno(errno);
+        result = 0; // a FIFO or device has no position; DOS reports 0
+    }
+    position = uint64_t(result);
+    return dos_ok;
+}
+
+DosError dos_close(DosHandle handle) {
+    int fd = fd_of(handle);
+    if (fd < 0) return dos_invalid_handle;
+    handle_fds[std::size_t(handle - first_handle)] = -1;
+    close(fd);
+    return dos_ok;
+}
+
+DosError dos_get_file_time(DosHandle handle, uint16_t& time, uint16_t& date) {
+    int fd = fd_of(handle);
+    if (fd < 0) return dos_invalid_handle;
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return dos_error_from_errno(errno);
+    dos_pack_time(st.st_mtim.tv_sec, time, date);
+    return dos_ok;
+}
+
+DosError dos_set_file_time(DosHandle handle, uint16_t time, uint16_t date) {
+    int fd = fd_of(handle);
+    if (fd < 0) return dos_invalid_handle;
+    timespec times[2] = {{0, UTIME_OMIT}, {std::time_t(dos_unpack_time(time, date)), 0}};
+    if (futimens(fd, times) != 0) return dos_error_from_errno(errno);
+    return dos_ok;
+}
+
+bool dos_handle_open(DosHandle handle) {
+    return fd_of(handle) >= 0;
+}
+
+bool dos_read_file_start(std::string_view path, std::span<uint8_t> buffer, std::size_t& count) {
+    count = 0;
+    DosHandle handle = dos_no_handle;
+    if (dos_open(path, DosAccess::read, handle) != dos_ok) return false;
+    DosFile file(handle);
+    return dos_read(handle, buffer, count) == dos_ok;
+}
+
+bool dos_replace_file(std::string_view path, std::span<const uint8_t> bytes) {
+    DosEntry entry;
+    if (resolve_dos_entry(path, DosLastName::may_be_new, entry) != dos_ok) return false;
+    if (entry.drive_root || entry.dot_entry) return false;
+    int dir_fd = entry.parent.fd.fd;
+    std::string name = entry.name;
+    UniqueFd target_dir;
+    if (!follow_links(target_dir, dir_fd, name)) return false;
+
+    struct stat old {};
+    bool existed = fstatat(dir_fd, name.c_str(), &old, 0) == 0;
+    if (existed && !S_ISREG(old.st_mode)) return false;
+
+    std::string temporary;
+    UniqueFd out;
+    for (int attempt = 0; attempt < 100 && !out.valid(); ++attempt) {
+        temporary = temporary_name(name, attempt);
+        out.reset(openat(dir_fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (!out.valid() && errno != EEXIST) return false;
+    }
+    if (!out.valid()) return false;
+
+    bool written = write_all(out.fd, bytes);
+    if (written && existed) {
+        written = fchmod(out.fd, old.st_mode & 07777) == 0;
+        // Keeps the owner where the process may (as root); elsewhere the writer owns it.
+        static_cast<void>(fchown(out.fd, old.st_uid, old.st_gid) == 0);
+    }
+    written = written && fsync(out.fd) == 0;
+    written = close(out.release()) == 0 && written;
+    if (!written || renameat(dir_fd, temporary.c_str(), dir_fd, name.c_str()) != 0) {
+        unlinkat(dir_fd, temporary.c_str(), 0);
+        return false;
+    }
+    UniqueFd directory(openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.valid()) fsync(directory.fd); // makes the rename itself durable
+    return true;
+}

@@ -1,0 +1,47 @@
+#!/bin/bash
+# Browsing: into a subdirectory with Enter and the Dir menu, back with "..", to the root
+# with the ROOT label, and to a typed path; the title line follows.
+source "$(dirname "$0")/lib.sh"
+
+mkdir -p "$WORK/top/sub/deeper" "$WORK/top/other"
+echo hello > "$WORK/top/sub/inner.txt"
+echo x > "$WORK/top/a.txt"
+start_program "$WORK/top"
+wait_for "TAVREL V6.4v"
+wait_for "other"
+# Entries: ROOT label, .., other, sub, a.txt
+expect_row 5 ".  ROOT"
+expect_row 6 "..          ┤"
+keys Down Down Down
+keys Enter
+wait_for "[D] change Dir"
+keys Enter
+wait_for "inner.txt"
+screen_row 0 | grep -qF "top\\sub" || fail "title does not show the subdirectory"
+expect_row 7 "deeper"
+# Back with "..": the second entry.
+keys Down Enter
+wait_for "[D] change Dir"
+keys d
+wait_for "a.txt"
+screen_row 0 | grep -qF "sub" && fail "still in sub"
+# A typed path from the Dir menu, with "/" separators, taken from the root.
+keys End D
+wait_for "[D] change Dir"
+keys d
+wait_for "Enter new path:"
+keys -l "${WORK#/}/top/sub/deeper"
+keys Enter
+wait_for "\\deeper"
+screen_row 0 | grep -qF "deeper" || fail "title does not show the typed path"
+# The ROOT label goes to the root directory.
+keys Home Enter
+wait_for "[D] change Dir"
+keys Enter
+wait_for "C:\\═"
+screen_text | grep -qF "ROOT" && fail "the root has no ROOT label"
+keys q
+wait_for "Quit Tavrel?"
+keys y
+[ "$(wait_exit)" = 0 ] || fail "exit status"
+pass
