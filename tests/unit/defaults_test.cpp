@@ -1,5 +1,6 @@
 #include "app/main_loop.h"
 #include "app/settings.h"
+#include "browser/file_list.h"
 #include "platform/mouse_driver.h"
 #include "platform/video.h"
 #include "setup/defaults.h"
@@ -37,6 +38,7 @@ void set_device_name(const char* name) {
 } // namespace
 
 TEST_F(DefaultsScreen, ShowsItsTextsAndTheDefaultValues) {
+    draw_status_line(); // the screen redraws it
     VideoMemory before = video_memory;
     on_screen("", [] {
         EXPECT_EQ(row_text(7, 3, 36), "DEFAULT SETTINGS  ::: [Esc] to leave");
@@ -233,6 +235,7 @@ class SetMenu : public DefaultsScreen {};
 } // namespace
 
 TEST_F(SetMenu, OpensBelowItsMenuBarItemAndLeadsToTheScreen) {
+    draw_status_line(); // the defaults screen redraws it
     VideoMemory before = video_memory;
     then_check([] {
         EXPECT_EQ(row_text(4, 54, 8), "\xBC      \xC8");

@@ -59,13 +59,28 @@ TEST_F(HelpMenu, Answers) {
         {[] { click(10, 60, true); }, 8},
         {[] { click(9, 54); }, 7},
         {[] { click(9, 79); }, 9},
-        {[] { type("h"), press(key_f(1)), press(key_esc); }, 8},
+        {[] { type("hx"), press(key_f(1)), type("x"), press(key_esc); }, 8},
     };
     for (const Case& c : cases) {
         c.input();
         help_menu();
         EXPECT_EQ(menu_bar_position, c.position);
     }
+}
+
+TEST_F(HelpMenu, TheMainHelpScreenOpensFromTheMenu) {
+    press(key_down);
+    type("h");
+    then_check([] { EXPECT_EQ(row_text(1, 2, 58), "Use the cursor keys to move to the file you want to print."); });
+    type("xx");
+    then_check([] {
+        EXPECT_EQ(row_text(6, 60, 13), "[H]elp screen");
+        EXPECT_EQ(attr_at(6, 56), settings.color_highlight) << "the bar on the item chosen";
+        EXPECT_EQ(mouse_driver.x, 55 * 8);
+        EXPECT_EQ(mouse_driver.y, 6 * 8);
+    });
+    press(key_esc);
+    help_menu();
 }
 
 TEST_F(HelpMenu, EachKeyPageOpensFromTheMenuAndTheMenuStays) {

@@ -21,11 +21,8 @@ int count_of(uint8_t ch) {
     return n;
 }
 
-// The title empties the keyboard buffer before it waits: a key typed ahead is lost, so
-// the scripted key comes a little later.
-void type_after_flush(std::string_view keys) {
-    input_script_mouse_hold(2);
-    type(keys);
+void type_ahead(std::string_view keys) {
+    for (char c : keys) input_script_typeahead(make_key(0, uint8_t(c)));
 }
 
 } // namespace
@@ -56,7 +53,7 @@ TEST_F(TitleScreen, ModeOneDrawsTheTitleAndWaitsForAKey) {
         EXPECT_EQ(attr_at(22, 55), settings.color_cursor);
         EXPECT_EQ(char_at(22, 54), 0xB1);
     });
-    type_after_flush("x");
+    type("x");
     show_title_screen();
     EXPECT_FALSE(transparent_spaces);
     EXPECT_EQ(current_attr, 0x30);
@@ -87,8 +84,8 @@ TEST_F(TitleScreen, AButtonPressedBeforeTheTitleEndsTheWait) {
 
 TEST_F(TitleScreen, KeysTypedBeforeTheTitleAreDropped) {
     settings.title_screen_mode = 1;
-    type("abc");
-    type_after_flush("x");
+    type_ahead("abc");
+    type("x");
     show_title_screen();
 }
 
@@ -102,7 +99,7 @@ TEST_F(TitleScreen, AClickEndsTheWait) {
 TEST_F(TitleScreen, WithoutAMouseAKeyEndsTheWait) {
     settings.title_screen_mode = 1;
     mouse_state.present = 0;
-    type_after_flush("\r");
+    type("\r");
     show_title_screen();
 }
 
@@ -121,8 +118,8 @@ class SettingsErrorWindow : public ScriptedTest {
 TEST_F(SettingsErrorWindow, NamesThePathAndWaitsForAKey) {
     VideoMemory before = video_memory;
     settings_path = "/no/such/dir\\velk6.dat";
-    type("typed ahead");
-    input_script_mouse_hold(2);
+    type_ahead("typed ahead");
+    input_script_mouse_hold(1); // the check below comes after the emptying of the keyboard buffer
     then_check([] {
         EXPECT_EQ(row_text(8, 9, 54), "Your SET VELKDATA=  statement is not set up correctly!");
         EXPECT_EQ(row_text(9, 9, 54), "Please read T64.DOC file or the READ.ME file included,");
@@ -142,7 +139,7 @@ TEST_F(SettingsErrorWindow, NamesThePathAndWaitsForAKey) {
 
 TEST_F(SettingsErrorWindow, ALongPathGoesOnOverTheNextRow) {
     settings_path = std::string(65, 'p') + "\\velk6.dat";
-    input_script_mouse_hold(2); // past the emptying of the keyboard buffer
+    input_script_mouse_hold(1); // the check below comes after the emptying of the keyboard buffer
     then_check([] {
         EXPECT_EQ(row_text(14, 9, 64), std::string(64, 'p'));
         EXPECT_EQ(char_at(14, 73), 0xBA);
