@@ -31,9 +31,21 @@ fail() {
     exit 1
 }
 
+# The title screen waits for a key at start (title_screen_mode 1, the default): wait_for
+# passes it, once per start, with a key the main screen ignores, unless KEEP_TITLE=1.
+TITLE_PASSED=0
+title_shown() { screen_row 22 | grep -qF " Press a key " && screen_row 1 | grep -qF "V6.4v"; }
+pass_title_once() {
+    [ "${KEEP_TITLE:-0}" = 1 ] || [ "$TITLE_PASSED" = 1 ] && return 0
+    title_shown || return 0
+    TITLE_PASSED=1
+    keys z
+}
+
 # start_program DIR [ENV=VALUE ...]: runs the program in DIR; when it ends the pane
 # records its exit status and the terminal modes it left, then stays.
 start_program() {
+    TITLE_PASSED=0
     local dir=$1
     shift
     local envs=""
@@ -63,6 +75,7 @@ screen_row() { screen_text | sed -n "$(($1 + 1))p"; }
 wait_for() {
     local text=$1 limit=${2:-10} i=0
     while ! shows "$text"; do
+        pass_title_once
         i=$((i + 1))
         [ "$i" -gt $((limit * 20)) ] && fail "timed out waiting for: $text"
         sleep 0.05
