@@ -129,3 +129,20 @@ expect_terminal_restored() {
 }
 
 pass() { echo "PASS ($TEST_NAME)"; }
+
+# same_screen A B: two captures that agree in every cell except where either one shows
+# the mouse pointer (◘); trailing blanks do not count.
+same_screen() {
+    local -a a b
+    mapfile -t a <<<"$1"
+    mapfile -t b <<<"$2"
+    local r c x y p q
+    for ((r = 0; r < 25; r++)); do
+        x=${a[r]:-} y=${b[r]:-}
+        [ "$x" = "$y" ] && continue
+        for ((c = 0; c < 80; c++)); do
+            p=${x:c:1} q=${y:c:1}
+            [ "${p:- }" = "${q:- }" ] || [ "$p" = "◘" ] || [ "$q" = "◘" ] || return 1
+        done
+    done
+}
