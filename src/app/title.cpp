@@ -39,14 +39,22 @@ constexpr uint8_t logo_col = 2;
 
 uint8_t logo_byte(char c) {
     switch (c) {
-    case '#': return 0xDB;
-    case '-': return 0xC4;
-    case '|': return 0xB3;
-    case 'r': return 0xDA;
-    case '7': return 0xBF;
-    case 'L': return 0xC0;
-    case 'J': return 0xD9;
-    default: return uint8_t(c);
+    case '#':
+        return 0xDB;
+    case '-':
+        return 0xC4;
+    case '|':
+        return 0xB3;
+    case 'r':
+        return 0xDA;
+    case '7':
+        return 0xBF;
+    case 'L':
+        return 0xC0;
+    case 'J':
+        return 0xD9;
+    default:
+        return uint8_t(c);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -27,12 +28,17 @@ constexpr PullDownMenu help_layout{
     .bar_left = 55,
 };
 
-enum HelpItem : int { item_main_help = 1, item_alt_keys, item_ctrl_keys, item_mouse_keys, item_abort };
+enum HelpItem : int {
+    item_main_help = 1,
+    item_alt_keys,
+    item_ctrl_keys,
+    item_mouse_keys,
+    item_abort
+};
 constexpr uint8_t pointer_col_after_page = 55;
 
-// Each page: its title line (every letter highlighted), an empty line, then its lines.
-constexpr std::string_view alt_title = "\x01" "A" "\x01" "L" "\x01" "T" "\x01" "-" "\x01" "K" "\x01" "E"
-                                       "\x01" "Y" "\x01" "S";
+// Each page: its title (every letter highlighted) over the frame line, an empty line,
+// then its lines.
 constexpr std::array<std::string_view, 10> alt_lines = {
     "[Alt-A]    This Alt-Key Screen",
     "[Alt-B]    Toggle Ibm/User defined Box Graphics",
@@ -46,8 +52,6 @@ constexpr std::array<std::string_view, 10> alt_lines = {
     "[Alt-S]    Toggle Sound   \x0E",
 };
 
-constexpr std::string_view ctrl_title = "\x01" "C" "\x01" "T" "\x01" "R" "\x01" "L" "\x01" "-" "\x01" "K"
-                                        "\x01" "E" "\x01" "Y" "\x01" "S";
 constexpr std::array<std::string_view, 11> ctrl_lines = {
     "[Ctrl-A]   This Ctrl-Key Screen",
     "[Ctrl-B]   Toggle Mouse Left/Right buttons",
@@ -62,10 +66,6 @@ constexpr std::array<std::string_view, 11> ctrl_lines = {
     "[Ctrl-X]   Toggle Sorting > Alpha - Extension - None",
 };
 
-// FFh shows as a blank that also covers the frame line.
-constexpr std::string_view mouse_title = "\x01" "M" "\x01" "O" "\x01" "U" "\x01" "S" "\x01" "E" "\x01" "-"
-                                         "\x01" "K" "\x01" "E" "\x01" "Y" "\x01" "S"
-                                         "\xFF" "F10=This\xFFscreen\xFF";
 constexpr std::array<std::string_view, 11> mouse_lines = {
     "[Ctrl-B]   Reverse Left/Right mouse buttons",
     "[Ctrl-S]   Set Mouse Scroll Speed (view)",
@@ -82,13 +82,18 @@ constexpr std::array<std::string_view, 11> mouse_lines = {
 
 struct KeyPage {
     std::string_view title;
+    std::string_view title_tail; // after the title, not highlighted
     std::span<const std::string_view> lines;
     uint8_t right_col;
 };
 
-constexpr KeyPage alt_page = {alt_title, alt_lines, 68};
-constexpr KeyPage ctrl_page = {ctrl_title, ctrl_lines, 68};
-constexpr KeyPage mouse_page = {mouse_title, mouse_lines, 79};
+constexpr KeyPage alt_page = {"ALT-KEYS", "", alt_lines, 68};
+constexpr KeyPage ctrl_page = {"CTRL-KEYS", "", ctrl_lines, 68};
+// FFh shows as a blank that also covers the frame line.
+constexpr KeyPage mouse_page = {"MOUSE-KEYS",
+                                "\xFF"
+                                "F10=This\xFFscreen\xFF",
+                                mouse_lines, 79};
 
 constexpr uint8_t page_top = 10;
 constexpr uint8_t page_left = 12;
@@ -98,9 +103,12 @@ constexpr uint8_t page_first_line_row = page_top + 2;
 
 const KeyPage& page_of(uint8_t selector) {
     switch (selector) {
-    case key_page_ctrl: return ctrl_page;
-    case key_page_mouse: return mouse_page;
-    default: return alt_page;
+    case key_page_ctrl:
+        return ctrl_page;
+    case key_page_mouse:
+        return mouse_page;
+    default:
+        return alt_page;
     }
 }
 
@@ -112,12 +120,17 @@ void draw_page(const KeyPage& page) {
     draw_frame();
     current_attr = menu_colour;
     window_rect.left = page_text_col;
-    put_string_at(page_top, page_text_col, page.title);
+    std::string title;
+    for (char c : page.title) title += {text_highlight_next, c};
+    title += page.title_tail;
+    put_string_at(page_top, page_text_col, title);
     for (std::size_t i = 0; i < page.lines.size(); ++i)
         put_string_at(uint8_t(page_first_line_row + i), page_text_col, page.lines[i]);
 }
 
-void pointer_beside_row(uint8_t row) { mouse_set_position(pointer_col_after_page * 8, uint16_t(row * 8)); }
+void pointer_beside_row(uint8_t row) {
+    mouse_set_position(pointer_col_after_page * 8, uint16_t(row * 8));
+}
 
 using HelpScreen = void (*)();
 
@@ -127,17 +140,28 @@ void run_from_menu(const MenuSession& session, HelpScreen screen) {
     pointer_beside_row(menu_item_row(*session.menu, session.selected));
 }
 
-void show_alt_page() { show_key_page(key_page_alt); }
-void show_ctrl_page() { show_key_page(key_page_ctrl); }
-void show_mouse_page() { show_key_page(key_page_mouse); }
+void show_alt_page() {
+    show_key_page(key_page_alt);
+}
+void show_ctrl_page() {
+    show_key_page(key_page_ctrl);
+}
+void show_mouse_page() {
+    show_key_page(key_page_mouse);
+}
 
 HelpScreen screen_of_item(int item) {
     switch (item) {
-    case item_main_help: return show_main_help;
-    case item_alt_keys: return show_alt_page;
-    case item_ctrl_keys: return show_ctrl_page;
-    case item_mouse_keys: return show_mouse_page;
-    default: return nullptr;
+    case item_main_help:
+        return show_main_help;
+    case item_alt_keys:
+        return show_alt_page;
+    case item_ctrl_keys:
+        return show_ctrl_page;
+    case item_mouse_keys:
+        return show_mouse_page;
+    default:
+        return nullptr;
     }
 }
 
@@ -152,9 +176,12 @@ void help_menu() {
         if (e.kind == MenuEventKind::choose) {
             item = e.item;
         } else if (e.kind == MenuEventKind::key) {
-            if (e.key == key_f(1)) item = item_main_help;
-            else if (to_upper(key_char(e.key)) == 'Q') item = item_abort;
-            else continue;
+            if (e.key == key_f(1))
+                item = item_main_help;
+            else if (to_upper(key_char(e.key)) == 'Q')
+                item = item_abort;
+            else
+                continue;
         } else if (e.kind == MenuEventKind::click_between) {
             continue;
         } else {

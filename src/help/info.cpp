@@ -52,7 +52,8 @@ std::string_view adapter_name(uint8_t kind) {
 // The directory part of the settings path (the path without its last ten characters);
 // a directory wider than the window goes on over the next row.
 void show_settings_directory() {
-    std::string directory = settings_path.substr(0, settings_path.size() - std::min(settings_path.size(), file_name_cells));
+    std::string directory = settings_path.substr(
+        0, settings_path.size() - std::min(settings_path.size(), file_name_cells));
     constexpr std::size_t width = path_last_col - text_col + 1;
     for (std::size_t at = 0, row = path_row; at < directory.size(); at += width, ++row)
         put_string_at(uint8_t(row), text_col, directory.substr(at, width));

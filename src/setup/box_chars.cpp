@@ -90,7 +90,9 @@ void toggle_box_translate() {
     write_label(user_defined);
 }
 
-void show_box_translate_label() { write_label(settings.box_translate == 1); }
+void show_box_translate_label() {
+    write_label(settings.box_translate == 1);
+}
 
 void edit_box_chars() {
     TextCursor saved_cursor = text_cursor;

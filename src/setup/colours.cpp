@@ -17,6 +17,7 @@ constexpr uint8_t picker_mark = 0x08;
 constexpr uint8_t column_mark = 0x1F; // above the picker's column, on row 0
 constexpr uint8_t row_mark = 0x10;    // beside the picker's row, at column 59
 
+// clang-format off
 constexpr std::string_view screen_text =
     "Pick one of these to change colors\r"
     " \x1F              \x1F          \x1F       \x1F        \x1F\r"
@@ -28,6 +29,7 @@ constexpr std::string_view screen_text =
     "\r"
     "Cursor to the desired color attribute --->\r"
     "then press [Enter].     [Esc] to leave.";
+// clang-format on
 
 struct ColourItem {
     char key;
@@ -58,20 +60,29 @@ int edited_item = 1;
 struct Picker {
     uint8_t row = palette_top;
     uint8_t col = palette_left;
-    uint8_t attr() const { return uint8_t((row - palette_top) * palette_size + (col - palette_left)); }
+    uint8_t attr() const {
+        return uint8_t((row - palette_top) * palette_size + (col - palette_left));
+    }
 };
 
 uint8_t& colour_field(int item) {
     switch (item) {
-    case 2: return settings.color_highlight;
-    case 3: return settings.color_mark;
-    case 4: return settings.color_today;
-    case 5: return settings.color_cursor;
-    default: return settings.color_normal;
+    case 2:
+        return settings.color_highlight;
+    case 3:
+        return settings.color_mark;
+    case 4:
+        return settings.color_today;
+    case 5:
+        return settings.color_cursor;
+    default:
+        return settings.color_normal;
     }
 }
 
-int current_item() { return edited_item >= 1 && edited_item <= 5 ? edited_item : 1; }
+int current_item() {
+    return edited_item >= 1 && edited_item <= 5 ? edited_item : 1;
+}
 
 void put_cell(uint8_t row, uint8_t col, uint8_t ch, uint8_t attr) {
     current_attr = attr;
@@ -83,7 +94,8 @@ void put_cell(uint8_t row, uint8_t col, uint8_t ch, uint8_t attr) {
 void draw_palette() {
     for (uint8_t r = 0; r < palette_size; ++r)
         for (uint8_t c = 0; c < palette_size; ++c)
-            put_cell(uint8_t(palette_top + r), uint8_t(palette_left + c), '*', uint8_t(r * palette_size + c));
+            put_cell(uint8_t(palette_top + r), uint8_t(palette_left + c), '*',
+                     uint8_t(r * palette_size + c));
 }
 
 void draw_screen(const Picker& picker) {
@@ -112,11 +124,16 @@ void draw_screen(const Picker& picker) {
 }
 
 bool move_picker(Picker& p, Key k) {
-    if (k == key_up && p.row > palette_top) --p.row;
-    else if (k == key_down && p.row < palette_top + palette_size - 1) ++p.row;
-    else if (k == key_left && p.col > palette_left) --p.col;
-    else if (k == key_right && p.col < palette_left + palette_size - 1) ++p.col;
-    else return false;
+    if (k == key_up && p.row > palette_top)
+        --p.row;
+    else if (k == key_down && p.row < palette_top + palette_size - 1)
+        ++p.row;
+    else if (k == key_left && p.col > palette_left)
+        --p.col;
+    else if (k == key_right && p.col < palette_left + palette_size - 1)
+        ++p.col;
+    else
+        return false;
     return true;
 }
 

@@ -40,6 +40,7 @@ struct ScreenText {
 };
 
 // The screen's fixed texts; 01h marks each command's hot letter.
+// clang-format off
 constexpr ScreenText screen_texts[] = {
     {7, 3, "DEFAULT SETTINGS  ::: [Esc] to leave"},
     {9, 3, "\x01" "Box Characters :"},
@@ -60,25 +61,42 @@ constexpr ScreenText screen_texts[] = {
     {17, 30, "\x01" "R-control codes"},
     {17, 54, "\x01" "Margins"},
 };
+// clang-format on
 
 // The "Esc" of "[Esc] to leave".
 constexpr uint8_t esc_row = 7;
 constexpr uint8_t esc_first_col = 26;
 constexpr uint8_t esc_last_col = 28;
 
-uint8_t toggled(uint8_t flag) { return flag == 0 ? 1 : 0; }
+uint8_t toggled(uint8_t flag) {
+    return flag == 0 ? 1 : 0;
+}
 
-void toggle_box() { toggle_box_translate(); }
-void next_print_mode() { settings.print_mode = settings.print_mode >= 3 ? 0 : uint8_t(settings.print_mode + 1); }
-void toggle_header() { settings.header_off = toggled(settings.header_off); }
-void toggle_snow() { settings.snow_check = toggled(settings.snow_check); }
+void toggle_box() {
+    toggle_box_translate();
+}
+void next_print_mode() {
+    settings.print_mode = settings.print_mode >= 3 ? 0 : uint8_t(settings.print_mode + 1);
+}
+void toggle_header() {
+    settings.header_off = toggled(settings.header_off);
+}
+void toggle_snow() {
+    settings.snow_check = toggled(settings.snow_check);
+}
 void new_copy_date() {
     toggle_new_copy_date();
     show_new_copy_date();
 }
-void toggle_single_sheet() { settings.single_sheet = toggled(settings.single_sheet); }
-void toggle_control_codes() { settings.redirect_strip_codes = toggled(settings.redirect_strip_codes); }
-void margins() { margins_screen(true); }
+void toggle_single_sheet() {
+    settings.single_sheet = toggled(settings.single_sheet);
+}
+void toggle_control_codes() {
+    settings.redirect_strip_codes = toggled(settings.redirect_strip_codes);
+}
+void margins() {
+    margins_screen(true);
+}
 
 struct HotKey {
     char key;
@@ -112,15 +130,21 @@ struct MousePosition {
 // Where the pointer was when the screen was last left.
 MousePosition remembered_pointer = {320, 96};
 
-std::string_view on_off(bool on) { return on ? text_on : text_off; }
+std::string_view on_off(bool on) {
+    return on ? text_on : text_off;
+}
 
 std::string_view device_label() {
     switch (settings.output_device_kind) {
-    case 0: return "Lpt1";
-    case 1: return "Lpt2";
-    default: break;
+    case 0:
+        return "Lpt1";
+    case 1:
+        return "Lpt2";
+    default:
+        break;
     }
-    std::size_t length = strnlen(settings.output_device_name.data(), settings.output_device_name.size());
+    std::size_t length =
+        strnlen(settings.output_device_name.data(), settings.output_device_name.size());
     if (length > device_label_limit) return "Spec";
     return {settings.output_device_name.data(), length};
 }
@@ -134,7 +158,8 @@ void show_values() {
     put_string_at(11, 64, on_off(settings.header_off == 0));
     put_string_at(13, 64, "       ");
     put_string_at(13, 64, device_label());
-    put_string_at(9, 20, settings.box_translate == 0 ? "IBM Box Graphics     " : "User Defined Graphics");
+    put_string_at(9, 20,
+                  settings.box_translate == 0 ? "IBM Box Graphics     " : "User Defined Graphics");
     put_string_at(17, 20, on_off(settings.single_sheet != 0));
     put_string_at(17, 45, on_off(settings.redirect_strip_codes != 1));
     put_string_at(15, 35, on_off(settings.snow_check != 0));
@@ -206,7 +231,9 @@ void run_screen() {
 
 } // namespace
 
-void toggle_new_copy_date() { settings.new_copy_date = settings.new_copy_date != 0 ? 0 : 2; }
+void toggle_new_copy_date() {
+    settings.new_copy_date = settings.new_copy_date != 0 ? 0 : 2;
+}
 
 void show_new_copy_date() {
     TextCursor saved_cursor = text_cursor;
@@ -221,7 +248,8 @@ void show_new_copy_date() {
         KeyOrClick answer = wait_key_or_click();
         close_window();
         settings.new_copy_date = 1;
-        bool refused = answer.is_key ? to_upper(key_char(answer.key)) == 'N' : mouse_state.right != 0;
+        bool refused =
+            answer.is_key ? to_upper(key_char(answer.key)) == 'N' : mouse_state.right != 0;
         if (!refused) break;
         settings.new_copy_date = 0;
     }

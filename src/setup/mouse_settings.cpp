@@ -23,7 +23,8 @@ constexpr uint8_t exit_row = 2;
 constexpr uint8_t exit_first_col = 50;
 constexpr uint8_t exit_last_col = 53;
 
-constexpr std::string_view picker_text = "Set mouse pointer.  Right button exits.        \xBA" "EXIT\r"
+constexpr std::string_view picker_text = "Set mouse pointer.  Right button exits.        \xBA"
+                                         "EXIT\r"
                                          "Click on Attribute at right >>>\r"
                                          "or on character desired below \x19\r"
                                          "\r"
@@ -47,7 +48,8 @@ void draw_picker_screen() {
         for (uint8_t c = 0; c < palette_size; ++c)
             put_cell(uint8_t(palette_top + r), uint8_t(palette_left + c), '*', uint8_t(r * 16 + c));
     for (unsigned code = 0; code < 256; ++code)
-        put_cell(uint8_t(table_top + code / 16), uint8_t(2 * (code % 16)), uint8_t(code), settings.color_normal);
+        put_cell(uint8_t(table_top + code / 16), uint8_t(2 * (code % 16)), uint8_t(code),
+                 settings.color_normal);
     current_attr = settings.color_normal;
     for (const WindowRect& frame : picker_frames) {
         window_rect = frame;
@@ -92,7 +94,8 @@ void mouse_pointer_picker() {
             continue;
         }
         if (mouse_state.right) break;
-        if (mouse_state.left && !pick_at(uint8_t(mouse_state.y / 8), uint8_t(mouse_state.x / 8))) break;
+        if (mouse_state.left && !pick_at(uint8_t(mouse_state.y / 8), uint8_t(mouse_state.x / 8)))
+            break;
     }
     close_window();
     mouse_set_area(saved_mouse.x_min, saved_mouse.x_max, saved_mouse.y_min, saved_mouse.y_max);

@@ -17,27 +17,23 @@ namespace {
 struct CodeLine {
     char key;
     PrinterCodeSlot slot;
-    std::string_view screen_line; // with its filler dots and " SET AS:"
+    std::string_view screen_label; // its first letter is the hot letter
+    uint8_t filler;                // the dots that lead to " SET AS:"
+    uint8_t filler_count;
     std::string_view editor_label;
 };
 
-// Rows 10 to 16 of the code screen, in this order.
+// Rows 10 to 16 of the code screen, in this order; every line ends at column 46.
 constexpr std::array<CodeLine, 7> code_lines = {{
-    {'I', slot_init, "\x01" "Initialize code  \xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9 SET AS:",
-     "Initializing code:          "},
-    {'F', slot_formfeed, "\x01" "FormFeed  ( usually 12) \xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA SET AS:",
-     "FormFeed   (12):            "},
-    {'S', slot_special, "\x01" "Special  ( User's choice ) \xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9 SET AS:",
-     "Special                     "},
-    {'P', slot_pica, "\x01" "Pica (normal) \xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA SET AS:",
-     "Pica (normal)               "},
-    {'C', slot_compress, "\x01" "Compress mode \xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9 SET AS:",
-     "Compress mode               "},
-    {'N', slot_nlq, "\x01" "Nlq (near letter quality) \xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA\xFA SET AS:",
-     "NLQ                         "},
-    {'E', slot_end, "\x01" "End code \xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9\xF9 SET AS:",
-     "End (send at end of print)  "},
+    {'I', slot_init, "Initialize code  ", 0xF9, 19, "Initializing code:          "},
+    {'F', slot_formfeed, "FormFeed  ( usually 12) ", 0xFA, 12, "FormFeed   (12):            "},
+    {'S', slot_special, "Special  ( User's choice ) ", 0xF9, 9, "Special                     "},
+    {'P', slot_pica, "Pica (normal) ", 0xFA, 22, "Pica (normal)               "},
+    {'C', slot_compress, "Compress mode ", 0xF9, 22, "Compress mode               "},
+    {'N', slot_nlq, "Nlq (near letter quality) ", 0xFA, 10, "NLQ                         "},
+    {'E', slot_end, "End code ", 0xF9, 27, "End (send at end of print)  "},
 }};
+constexpr std::string_view code_line_end = " SET AS:";
 
 constexpr uint8_t code_screen_text_row = 8;
 constexpr uint8_t code_screen_text_col = 3;
@@ -66,10 +62,20 @@ void show_all_codes() {
     current_attr = settings.color_normal;
     for (std::size_t i = 0; i < code_lines.size(); ++i) {
         uint8_t row = uint8_t(first_code_row + i);
-        put_string_at(row, code_value_col, std::string(code_value_last_col - code_value_col + 1, ' '));
+        put_string_at(row, code_value_col,
+                      std::string(code_value_last_col - code_value_col + 1, ' '));
         show_code(row, code_value_col, settings.printer_codes[code_lines[i].slot]);
     }
     current_attr = saved_attr;
+}
+
+// The stored line: the hot letter marked, the label, its filler and " SET AS:".
+std::string screen_line(const CodeLine& line) {
+    std::string text(1, text_highlight_next);
+    text += line.screen_label;
+    text.append(line.filler_count, char(line.filler));
+    text += code_line_end;
+    return text;
 }
 
 // A slot always holds its terminator within its eleven bytes.
@@ -170,12 +176,13 @@ constexpr std::array<PrinterModel, 19> printer_models = {{
     {'G', {255, 27, 18, 255, 27, 73, 2, 255, 27, 15, 255}},
     {'H', {255, 27, 93, 255, 27, 42, 50, 255, 27, 42, 48, 27, 91, 255}},
     {'I', {27, 64, 27, 55, 255, 27, 120, 0, 18, 255, 27, 120, 1, 255, 15, 255}},
-    {'J', {27, 69, 27, 40, 49, 48, 85, 255, 27, 40, 115, 49, 48, 72, 255, 27, 40, 115, 51, 66, 255,
-           27, 38, 107, 50, 83, 255}},
+    {'J', {27,  69, 27, 40,  49, 48, 85,  255, 27, 40,  115, 49, 48, 72,
+           255, 27, 40, 115, 51, 66, 255, 27,  38, 107, 50,  83, 255}},
 }};
 
 // The slots the model codes go to, in the order they are stored.
-constexpr std::array<PrinterCodeSlot, 4> model_code_slots = {slot_init, slot_pica, slot_nlq, slot_compress};
+constexpr std::array<PrinterCodeSlot, 4> model_code_slots = {slot_init, slot_pica, slot_nlq,
+                                                             slot_compress};
 constexpr char laser_model = 'J';
 constexpr uint16_t laser_page_length = 59;
 // The printer reset that also asks for the end code.
@@ -192,14 +199,16 @@ void install(const PrinterModel& model) {
     for (PrinterCodeSlot slot : model_code_slots) {
         PrinterCode& code = settings.printer_codes[slot];
         code.fill(printer_code_end);
-        for (std::size_t i = 0; at < model.codes.size() && model.codes[at] != printer_code_end; ++i, ++at)
+        for (std::size_t i = 0; at < model.codes.size() && model.codes[at] != printer_code_end;
+             ++i, ++at)
             if (i < max_code_bytes) code[i] = model.codes[at];
         ++at;
     }
     const PrinterCode& init = settings.printer_codes[slot_init];
     PrinterCode& end = settings.printer_codes[slot_end];
     end.fill(printer_code_end);
-    if (init[0] == reset_code[0] && init[1] == reset_code[1]) std::copy(reset_code.begin(), reset_code.end(), end.begin());
+    if (init[0] == reset_code[0] && init[1] == reset_code[1])
+        std::copy(reset_code.begin(), reset_code.end(), end.begin());
     if (model.key == laser_model) {
         settings.page_length = laser_page_length;
         settings.skip_lines = 0;
@@ -248,7 +257,8 @@ void printer_code_screen() {
     current_attr = settings.color_normal;
     put_string_at(code_screen_text_row, code_screen_text_col, code_screen_title);
     for (std::size_t i = 0; i < code_lines.size(); ++i)
-        put_string_at(uint8_t(first_code_row + i), code_screen_text_col, code_lines[i].screen_line);
+        put_string_at(uint8_t(first_code_row + i), code_screen_text_col,
+                      screen_line(code_lines[i]));
     show_all_codes();
     for (;;) {
         KeyOrClick input = wait_key_or_click();
@@ -261,7 +271,8 @@ void printer_code_screen() {
         if (ch == 0x1B) break;
         for (std::size_t i = 0; i < code_lines.size(); ++i)
             if (ch != 0 && ch == uint8_t(code_lines[i].key))
-                edit_printer_code(code_lines[i].slot, code_lines[i].editor_label, uint8_t(first_code_row + i));
+                edit_printer_code(code_lines[i].slot, code_lines[i].editor_label,
+                                  uint8_t(first_code_row + i));
     }
     wait_buttons_released();
     close_window();

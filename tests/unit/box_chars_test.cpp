@@ -11,7 +11,9 @@ namespace {
 
 class BoxChars : public ScriptedTest {};
 
-std::string box_chars_text() { return std::string(settings.box_chars.begin(), settings.box_chars.end()); }
+std::string box_chars_text() {
+    return std::string(settings.box_chars.begin(), settings.box_chars.end());
+}
 
 const std::string default_box_chars = "+++++|-++++#";
 
@@ -76,7 +78,8 @@ TEST_F(BoxChars, SamplesByMode) {
     EXPECT_EQ(row_text(11, 44, 5), "\xC3\xC4\xC5\xC4\xB4");
     EXPECT_EQ(row_text(12, 44, 5), "\xB3 \xB3 \xB3");
     EXPECT_EQ(row_text(13, 44, 5), "\xC0\xC4\xC1\xC4\xD9");
-    EXPECT_EQ(row_text(15, 44, 5), "     ") << "the other-characters row belongs to the user sample";
+    EXPECT_EQ(row_text(15, 44, 5), "     ")
+        << "the other-characters row belongs to the user sample";
 }
 
 TEST_F(BoxChars, ToggleSwitchesTheModeAndWritesItsLabel) {

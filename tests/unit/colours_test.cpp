@@ -45,9 +45,11 @@ TEST_F(Colours, DrawsThePaletteTheTextsAndTheItems) {
                 }
             }
         EXPECT_EQ(row_text(1, 1, 34), "Pick one of these to change colors");
-        EXPECT_EQ(row_text(2, 1, 45), " \x1F              \x1F          \x1F       \x1F        \x1F");
+        EXPECT_EQ(row_text(2, 1, 45),
+                  " \x1F              \x1F          \x1F       \x1F        \x1F");
         EXPECT_EQ(row_text(4, 1, 51), "[N]ormal text  [H]ilight  [M]ark  [T]oday  [C]ursor");
-        for (int col : {2, 17, 28, 36, 45}) EXPECT_EQ(attr_at(4, col), settings.color_highlight) << col;
+        for (int col : {2, 17, 28, 36, 45})
+            EXPECT_EQ(attr_at(4, col), settings.color_highlight) << col;
         EXPECT_EQ(attr_at(4, 3), settings.color_normal);
         EXPECT_EQ(row_text(6, 1, 38), "Here is what your text will look like.");
         EXPECT_EQ(row_text(7, 1, 17), "in NORMAL   text.");
@@ -60,8 +62,8 @@ TEST_F(Colours, DrawsThePaletteTheTextsAndTheItems) {
         EXPECT_EQ(char_at(0, 60), 0x1F);
         EXPECT_EQ(char_at(1, 59), 0x10);
         const char* names[] = {"NORMAL  ", "HIGHLITE", "MARK    ", "TODAY   ", "CURSOR  "};
-        const uint8_t attrs[] = {settings.color_normal, settings.color_highlight, settings.color_mark,
-                                 settings.color_today, settings.color_cursor};
+        const uint8_t attrs[] = {settings.color_normal, settings.color_highlight,
+                                 settings.color_mark, settings.color_today, settings.color_cursor};
         for (int i = 0; i < 5; ++i) {
             EXPECT_EQ(row_text(18 + i, 60, 8), names[i]);
             EXPECT_EQ(attr_at(18 + i, 60), attrs[i]);

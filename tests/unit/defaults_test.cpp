@@ -57,7 +57,8 @@ TEST_F(DefaultsScreen, ShowsItsTextsAndTheDefaultValues) {
         EXPECT_EQ(row_text(17, 54, 7), "Margins");
         const int hot[][2] = {{9, 3},   {9, 54},  {11, 3},  {11, 54}, {13, 3},  {13, 32}, {13, 54},
                               {15, 11}, {15, 32}, {15, 54}, {17, 16}, {17, 30}, {17, 54}};
-        for (const auto& h : hot) EXPECT_EQ(attr_at(h[0], h[1]), settings.color_highlight) << h[0] << "," << h[1];
+        for (const auto& h : hot)
+            EXPECT_EQ(attr_at(h[0], h[1]), settings.color_highlight) << h[0] << "," << h[1];
         EXPECT_EQ(attr_at(13, 4), settings.color_mark);
         EXPECT_EQ(attr_at(13, 30), settings.color_mark);
         EXPECT_EQ(attr_at(7, 1), settings.color_highlight) << "the frame";
@@ -89,13 +90,23 @@ TEST_F(DefaultsScreen, TogglesAndTheirValues) {
         int row, col;
         const char* shown;
     } cases[] = {
-        {"h", 11, 64, " ON  "},  {"hh", 11, 64, " OFF "}, {"o", 15, 35, " ON  "}, {"f", 17, 20, " ON  "},
-        {"r", 17, 45, " ON  "},  {"rr", 17, 45, " OFF "}, {"p", 9, 65, "PM1"},    {"ppp", 9, 65, "PM3"},
-        {"pppp", 9, 65, "PM0"},  {"b", 9, 20, "User Defined Graphics"},          {"bb", 9, 20, "IBM Box Graphics     "},
+        {"h", 11, 64, " ON  "},
+        {"hh", 11, 64, " OFF "},
+        {"o", 15, 35, " ON  "},
+        {"f", 17, 20, " ON  "},
+        {"r", 17, 45, " ON  "},
+        {"rr", 17, 45, " OFF "},
+        {"p", 9, 65, "PM1"},
+        {"ppp", 9, 65, "PM3"},
+        {"pppp", 9, 65, "PM0"},
+        {"b", 9, 20, "User Defined Graphics"},
+        {"bb", 9, 20, "IBM Box Graphics     "},
     };
     for (const Case& c : cases) {
         settings = default_settings();
-        on_screen(c.keys, [c] { EXPECT_EQ(row_text(c.row, c.col, int(std::strlen(c.shown))), c.shown) << c.keys; });
+        on_screen(c.keys, [c] {
+            EXPECT_EQ(row_text(c.row, c.col, int(std::strlen(c.shown))), c.shown) << c.keys;
+        });
     }
     settings = default_settings();
     type("HOFRP");
@@ -147,12 +158,9 @@ TEST_F(DefaultsScreen, NewCopyDateAsksForCaution) {
         uint8_t value;
         const char* shown;
     } cases[] = {
-        {[] { type("n"); }, 0, " OFF "},
-        {[] { type("N"); }, 0, " OFF "},
-        {[] { type("y"); }, 1, " ON  "},
-        {[] { press(key_esc); }, 1, " ON  "},
-        {[] { click(21, 30); }, 1, " ON  "},
-        {[] { click(21, 30, true); }, 0, " OFF "},
+        {[] { type("n"); }, 0, " OFF "},     {[] { type("N"); }, 0, " OFF "},
+        {[] { type("y"); }, 1, " ON  "},     {[] { press(key_esc); }, 1, " ON  "},
+        {[] { click(21, 30); }, 1, " ON  "}, {[] { click(21, 30, true); }, 0, " OFF "},
     };
     for (const Case& c : cases) {
         settings.new_copy_date = 0;

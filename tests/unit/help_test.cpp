@@ -28,8 +28,10 @@ TEST_F(HelpMenu, OpensBelowItsMenuBarItem) {
     VideoMemory before = video_memory;
     then_check([] {
         EXPECT_EQ(row_text(4, 61, 8), "\xBC      \xC8");
-        const char* items[] = {"[H]elp screen", "[A]lt-keys", "[C]trl-keys", "[M]ouse help", "[Esc]  Abort"};
-        for (int i = 0; i < 5; ++i) EXPECT_EQ(row_text(6 + 2 * i, 60, int(std::strlen(items[i]))), items[i]);
+        const char* items[] = {"[H]elp screen", "[A]lt-keys", "[C]trl-keys", "[M]ouse help",
+                               "[Esc]  Abort"};
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(row_text(6 + 2 * i, 60, int(std::strlen(items[i]))), items[i]);
         EXPECT_EQ(attr_at(6, 55), settings.color_highlight);
         EXPECT_EQ(attr_at(6, 54), settings.color_normal) << "the frame";
         EXPECT_EQ(attr_at(8, 55), settings.color_mark);
@@ -71,7 +73,9 @@ TEST_F(HelpMenu, Answers) {
 TEST_F(HelpMenu, TheMainHelpScreenOpensFromTheMenu) {
     press(key_down);
     type("h");
-    then_check([] { EXPECT_EQ(row_text(1, 2, 58), "Use the cursor keys to move to the file you want to print."); });
+    then_check([] {
+        EXPECT_EQ(row_text(1, 2, 58), "Use the cursor keys to move to the file you want to print.");
+    });
     type("xx");
     then_check([] {
         EXPECT_EQ(row_text(6, 60, 13), "[H]elp screen");
@@ -156,10 +160,13 @@ TEST_F(KeyPages, TheMousePageReachesColumn79) {
     VideoMemory before = video_memory;
     then_check([] {
         expect_title("MOUSE-KEYS");
-        EXPECT_EQ(row_text(10, 24, 17), "\xFF" "F10=This\xFFscreen\xFF");
+        EXPECT_EQ(row_text(10, 24, 17), "\xFF"
+                                        "F10=This\xFFscreen\xFF");
         EXPECT_EQ(row_text(12, 14, 43), "[Ctrl-B]   Reverse Left/Right mouse buttons");
-        EXPECT_EQ(row_text(20, 14, 65), "mouse and clicking the left button. Inside a menu the LEFT button");
-        EXPECT_EQ(row_text(22, 14, 57), "If you reverse the buttons then reverse Left/Right above.");
+        EXPECT_EQ(row_text(20, 14, 65),
+                  "mouse and clicking the left button. Inside a menu the LEFT button");
+        EXPECT_EQ(row_text(22, 14, 57),
+                  "If you reverse the buttons then reverse Left/Right above.");
         EXPECT_EQ(char_at(23, 79), 0xBC);
         EXPECT_EQ(char_at(10, 79), 0xBB);
     });

@@ -31,7 +31,8 @@ TEST_F(InfoScreen, ShowsWhatStartUpFound) {
     settings_path = "C:\\DATA\\velk6.dat";
     then_check([] {
         EXPECT_EQ(row_text(8, 9, 7), "I N F O");
-        EXPECT_EQ(row_text(10, 9, 59), "MOUSE:  yes    DOS VERSION: 3.30        VIDEO CARD: UNKNOWN");
+        EXPECT_EQ(row_text(10, 9, 59),
+                  "MOUSE:  yes    DOS VERSION: 3.30        VIDEO CARD: UNKNOWN");
         EXPECT_EQ(row_text(11, 61, 5), "Color");
         EXPECT_EQ(row_text(12, 9, 41), "SET VELKDATA=     ( \x19 set up as below: \x19)");
         EXPECT_EQ(row_text(13, 9, 20), "C:\\DATA             ");

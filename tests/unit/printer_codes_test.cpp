@@ -122,7 +122,8 @@ TEST_F(PrinterCodes, TenNumbersCloseTheEditorByThemselves) {
     type("c1\r2\r3\r4\r5\r6\r7\r8\r9\r10\r");
     then_check([] {
         EXPECT_EQ(saved_window_count(), 1) << "only the code screen is open";
-        EXPECT_EQ(row_text(14, 49, 30), "  1   2   3   4   5   6   7   ") << "seven numbers fit on the screen";
+        EXPECT_EQ(row_text(14, 49, 30), "  1   2   3   4   5   6   7   ")
+            << "seven numbers fit on the screen";
     });
     run_code_screen("");
     const PrinterCode& c = settings.printer_codes[slot_compress];
@@ -196,7 +197,12 @@ TEST_F(PrinterModels, EveryModelInstallsItsCodes) {
         {'G', {}, {27, 18}, {27, 73, 2}, {27, 15}, {}},
         {'H', {}, {27, 93}, {27, 42, 50}, {27, 42, 48, 27, 91}, {}},
         {'I', {27, 64, 27, 55}, {27, 120, 0, 18}, {27, 120, 1}, {15}, {27, 64}},
-        {'j', {27, 69, 27, 40, 49, 48, 85}, {27, 40, 115, 49, 48, 72}, {27, 40, 115, 51, 66}, {27, 38, 107, 50, 83}, {}},
+        {'j',
+         {27, 69, 27, 40, 49, 48, 85},
+         {27, 40, 115, 49, 48, 72},
+         {27, 40, 115, 51, 66},
+         {27, 38, 107, 50, 83},
+         {}},
     };
     for (const ModelCodes& m : table) {
         // Start from another model's codes, so that every slot must be written.
@@ -242,8 +248,10 @@ TEST_F(PrinterModels, TheListAndEscape) {
     SettingsRecord old = settings;
     then_check([] {
         EXPECT_EQ(row_text(2, 2, 52), "Choose number of printer to install.  [Esc] to Exit.");
-        EXPECT_EQ(row_text(4, 2, 39), " 1. Generic " + std::string(11, '\xAF') + " Default setting");
-        EXPECT_EQ(row_text(9, 2, 74), " 6. Epson 4000/4500 ActionPrinter  LQ- 500,510,800,850,1000,1010,1050,1500");
+        EXPECT_EQ(row_text(4, 2, 39),
+                  " 1. Generic " + std::string(11, '\xAF') + " Default setting");
+        EXPECT_EQ(row_text(9, 2, 74),
+                  " 6. Epson 4000/4500 ActionPrinter  LQ- 500,510,800,850,1000,1010,1050,1500");
         EXPECT_EQ(row_text(10, 2, 17), "    LQ- 2500,2550");
         EXPECT_EQ(row_text(11, 2, 23), " 7. IBM Graphic printer");
         EXPECT_EQ(row_text(19, 2, 33), " F. Tandy DMP 130A     Tandy mode");

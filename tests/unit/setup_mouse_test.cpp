@@ -17,13 +17,15 @@ class PointerPicker : public ScriptedTest {};
 TEST_F(PointerPicker, DrawsTheTablesAndTexts) {
     VideoMemory before = video_memory;
     then_check([] {
-        for (int code = 0; code < 256; ++code) EXPECT_EQ(char_at(8 + code / 16, 2 * (code % 16)), code);
+        for (int code = 0; code < 256; ++code)
+            EXPECT_EQ(char_at(8 + code / 16, 2 * (code % 16)), code);
         for (int i = 0; i < 16; ++i)
             for (int j = 0; j < 16; ++j) {
                 EXPECT_EQ(char_at(1 + i, 60 + j), '*');
                 EXPECT_EQ(attr_at(1 + i, 60 + j), 16 * i + j);
             }
-        EXPECT_EQ(row_text(2, 2, 52), "Set mouse pointer.  Right button exits.        \xBA" "EXIT");
+        EXPECT_EQ(row_text(2, 2, 52), "Set mouse pointer.  Right button exits.        \xBA"
+                                      "EXIT");
         EXPECT_EQ(row_text(3, 2, 31), "Click on Attribute at right >>>");
         EXPECT_EQ(row_text(4, 2, 31), "or on character desired below \x19");
         EXPECT_EQ(row_text(6, 2, 15), "MOUSE POINTER >");
@@ -46,26 +48,26 @@ TEST_F(PointerPicker, DrawsTheTablesAndTexts) {
 }
 
 TEST_F(PointerPicker, ClicksPickTheCharacterAndTheColour) {
-    click(12, 6);  // code 4 * 16 + 3
+    click(12, 6); // code 4 * 16 + 3
     then_check([] {
         EXPECT_EQ(char_at(6, 20), 0x43);
         EXPECT_EQ(mouse_driver.pointer_char, 0x43) << "the driver's pointer follows";
     });
-    click(3, 70);  // palette row 2, column 10
+    click(3, 70); // palette row 2, column 10
     then_check([] {
         EXPECT_EQ(attr_at(6, 20), 0x2A);
         EXPECT_EQ(mouse_driver.pointer_attr, 0x2A);
     });
-    click(2, 52);  // EXIT
+    click(2, 52); // EXIT
     mouse_pointer_picker();
     EXPECT_EQ(settings.mouse_pointer_char, 0x43);
     EXPECT_EQ(settings.mouse_pointer_attr, 0x2A);
 }
 
 TEST_F(PointerPicker, ABlankBetweenCharactersAndOtherPlaces) {
-    click(9, 5);     // between codes 18 and 19
-    click(20, 40);   // nowhere
-    click(2, 48);    // beside EXIT
+    click(9, 5);   // between codes 18 and 19
+    click(20, 40); // nowhere
+    click(2, 48);  // beside EXIT
     type("x");
     click(20, 40, true);
     mouse_pointer_picker();
@@ -102,8 +104,16 @@ TEST_F(ScrollSpeed, Entries) {
         uint8_t speed;
         unsigned error_tones;
     } cases[] = {
-        {"250\r", 100, 0}, {"0\r", 0, 0},   {"100\r", 100, 0}, {"99\r", 99, 0},
-        {"\r", 80, 0},     {"\x1b", 80, 0}, {"7x\r", 80, 1},   {"5\x08" "3\r", 3, 0},
+        {"250\r", 100, 0},
+        {"0\r", 0, 0},
+        {"100\r", 100, 0},
+        {"99\r", 99, 0},
+        {"\r", 80, 0},
+        {"\x1b", 80, 0},
+        {"7x\r", 80, 1},
+        {"5\x08"
+         "3\r",
+         3, 0},
     };
     for (const Case& c : cases) {
         settings.mouse_scroll_speed = 80;
