@@ -110,12 +110,12 @@ bool is_short_name(std::string_view name) {
 
 std::vector<std::string> build_short_names(std::span<const std::string> names) {
     std::vector<std::string> out(names.size());
-    std::unordered_set<std::string> taken;
+    std::unordered_set<std::string> real_short_names; // upper case
     std::vector<std::size_t> long_names;
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (is_short_name(names[i])) {
             out[i] = names[i];
-            taken.insert(upper_ascii(names[i]));
+            real_short_names.insert(upper_ascii(names[i]));
         } else {
             long_names.push_back(i);
         }
@@ -124,27 +124,60 @@ std::vector<std::string> build_short_names(std::span<const std::string> names) {
                      [&names](std::size_t a, std::size_t b) { return names[a] < names[b]; });
 
     // One counter per prefix and number width. An alias's digits follow its last "~", so
-    // two counters never produce the same text; each counter only moves forward, which
-    // keeps a directory of many names with one prefix linear.
+    // two counters never produce the same text and only the real 8.3 names can stand in
+    // an alias's way; each counter only moves forward, which keeps a directory of many
+    // names with one prefix linear.
     std::unordered_map<std::string, uint64_t> next_number;
+    std::string key, alias;
+    // Sorted names that share a basis follow each other; the widths they used up are not
+    // tried again for the next one.
+    AliasBasis last_basis;
+    int first_free_width = 1;
     for (std::size_t index : long_names) {
         AliasBasis basis = alias_basis(names[index]);
-        std::string suffix = basis.ext.empty() ? std::string() : "." + basis.ext;
-        for (int digits = 1; out[index].empty(); ++digits) {
-            std::string prefix = basis.base.substr(0, std::size_t(std::max(0, 7 - digits)));
-            std::string key = std::to_string(digits) + ":" + prefix + suffix;
+        if (basis.base != last_basis.base || basis.ext != last_basis.ext) first_free_width = 1;
+        for (int digits = first_free_width; out[index].empty(); ++digits) {
+            first_free_width = digits;
+            std::size_t prefix_length = std::min(basis.base.size(), std::size_t(std::max(0, 7 - digits)));
+            key.assign(1, char('0' + digits));
+            key.append(basis.base, 0, prefix_length);
+            key += '.';
+            key += basis.ext;
             uint64_t& number = next_number.try_emplace(key, power_of_ten(digits - 1)).first->second;
             uint64_t last = power_of_ten(digits) - 1;
             while (number <= last) {
-                std::string alias = prefix + "~" + std::to_string(number++) + suffix;
-                if (taken.insert(alias).second) {
-                    out[index] = std::move(alias);
+                alias.assign(basis.base, 0, prefix_length);
+                alias += '~';
+                alias += std::to_string(number++);
+                if (!basis.ext.empty()) {
+                    alias += '.';
+                    alias += basis.ext;
+                }
+                if (!real_short_names.contains(alias)) {
+                    out[index] = alias;
                     break;
                 }
             }
         }
+        last_basis = std::move(basis);
     }
     return out;
+}
+
+DosPattern dos_prepare_pattern(std::string_view pattern) {
+    DosPattern p;
+    p.form = fcb_form(pattern);
+    p.matches_all = std::all_of(p.form.begin(), p.form.end(), [](char c) { return c == '?'; });
+    return p;
+}
+
+bool dos_pattern_matches(const DosPattern& pattern, std::string_view short_name) {
+    if (pattern.matches_all) return true;
+    std::array<char, 11> have = fcb_form(short_name);
+    for (std::size_t i = 0; i < have.size(); ++i) {
+        if (pattern.form[i] != '?' && pattern.form[i] != have[i]) return false;
+    }
+    return true;
 }
 
 bool dos_pattern_matches(std::string_view pattern, std::string_view short_name) {

@@ -114,7 +114,12 @@ click() {
     raw $'\e'"[<$b;$(($2 + 1));$(($1 + 1))m"
 }
 
-program_pid() { pgrep -f -n "^$BIN\$" || pgrep -n -x tavrel; }
+# The program of this test's pane (tests run side by side, each with its own server).
+program_pid() {
+    local shell_pid
+    shell_pid=$(tm list-panes -t main -F '#{pane_pid}') || return 1
+    pgrep -P "$shell_pid" -x tavrel
+}
 
 expect_row() {
     local row=$1 text=$2
