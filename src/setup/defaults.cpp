@@ -12,6 +12,7 @@
 #include "ui/menu.h"
 #include "ui/screen.h"
 
+#include <array>
 #include <cstring>
 #include <string_view>
 
@@ -72,9 +73,6 @@ uint8_t toggled(uint8_t flag) {
     return flag == 0 ? 1 : 0;
 }
 
-void toggle_box() {
-    toggle_box_translate();
-}
 void next_print_mode() {
     settings.print_mode = settings.print_mode >= 3 ? 0 : uint8_t(settings.print_mode + 1);
 }
@@ -105,7 +103,7 @@ struct HotKey {
 };
 
 constexpr HotKey hot_keys[] = {
-    {'B', 9, 3, toggle_box},
+    {'B', 9, 3, toggle_box_translate},
     {'P', 9, 54, next_print_mode},
     {'E', 11, 3, edit_box_chars},
     {'H', 11, 54, toggle_header},
@@ -149,20 +147,47 @@ std::string_view device_label() {
     return {settings.output_device_name.data(), length};
 }
 
+constexpr std::array<std::string_view, 4> print_mode_texts = {"PM0", "PM1", "PM2", "PM3"};
+
+std::string_view print_mode_text() {
+    return print_mode_texts[settings.print_mode & 3];
+}
+std::string_view header_text() {
+    return on_off(settings.header_off == 0);
+}
+std::string_view device_blank() {
+    return "       ";
+}
+std::string_view box_mode_text() {
+    return settings.box_translate == 0 ? "IBM Box Graphics     " : "User Defined Graphics";
+}
+std::string_view single_sheet_text() {
+    return on_off(settings.single_sheet != 0);
+}
+std::string_view control_codes_text() {
+    return on_off(settings.redirect_strip_codes != 1);
+}
+std::string_view snow_text() {
+    return on_off(settings.snow_check != 0);
+}
+
+struct ValueField {
+    uint8_t row, col;
+    std::string_view (*text)();
+};
+
+// The values, in the order they are written; the device line is cleared first.
+constexpr ValueField value_fields[] = {
+    {9, 65, print_mode_text},     {11, 64, header_text},  {13, 64, device_blank},
+    {13, 64, device_label},       {9, 20, box_mode_text}, {17, 20, single_sheet_text},
+    {17, 45, control_codes_text}, {15, 35, snow_text},
+};
+
 void show_values() {
     draw_status_line();
     show_box_sample();
     current_attr = settings.color_mark;
-    const char mode[] = {'P', 'M', char('0' + settings.print_mode % 10), '\0'};
-    put_string_at(9, 65, mode);
-    put_string_at(11, 64, on_off(settings.header_off == 0));
-    put_string_at(13, 64, "       ");
-    put_string_at(13, 64, device_label());
-    put_string_at(9, 20,
-                  settings.box_translate == 0 ? "IBM Box Graphics     " : "User Defined Graphics");
-    put_string_at(17, 20, on_off(settings.single_sheet != 0));
-    put_string_at(17, 45, on_off(settings.redirect_strip_codes != 1));
-    put_string_at(15, 35, on_off(settings.snow_check != 0));
+    for (const ValueField& v : value_fields) put_string_at(v.row, v.col, v.text());
     show_new_copy_date();
 }
 
