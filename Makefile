@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test deps bench fuzz clean
+.PHONY: all build run test deps bench clean
 
 all: build
 
@@ -18,6 +18,9 @@ run: build
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	@./bench/compare.sh
 
 clean:
 	rm -rf $(BUILD)
