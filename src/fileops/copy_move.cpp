@@ -5,6 +5,7 @@
 #include "browser/file_list.h"
 #include "browser/file_table.h"
 #include "platform/dosfs.h"
+#include "platform/video.h"
 #include "ui/input.h"
 #include "ui/line_editor.h"
 #include "ui/screen.h"
@@ -67,7 +68,24 @@ bool is_same_directory(const CopyRun& run) {
     return destination == current;
 }
 
+// A full entry runs from column 26 past the prompt's right edge into the next row; the
+// cells it reaches outside the prompt are put back when it closes.
+struct EntryOverflow {
+    std::array<Cell, 7> row16_tail{}; // row 16, columns 73 to 79
+    std::array<Cell, 25> row17_head{}; // row 17, columns 0 to 24
+    void save() {
+        for (int c = 0; c < 7; ++c) row16_tail[c] = video_cell(16, 73 + c);
+        for (int c = 0; c < 25; ++c) row17_head[c] = video_cell(17, c);
+    }
+    void restore() const {
+        for (int c = 0; c < 7; ++c) video_cell(16, 73 + c) = row16_tail[c];
+        for (int c = 0; c < 25; ++c) video_cell(17, c) = row17_head[c];
+    }
+};
+
 bool ask_destination_path(const CopyRun& run, std::string& typed) {
+    EntryOverflow overflow;
+    overflow.save();
     open_framed_window(14, 25, 18, 72, settings.color_highlight);
     put_string_at(15, 26, run.texts->prompt);
     set_cursor(16, 26);
@@ -76,6 +94,7 @@ bool ask_destination_path(const CopyRun& run, std::string& typed) {
     edit_line(field);
     hide_cursor();
     close_window();
+    overflow.restore();
     typed = line_field_text(field);
     // An empty entry names nothing: it cancels, as Esc does.
     return !line_field_cancelled(field) && !typed.empty();

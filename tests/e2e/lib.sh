@@ -26,7 +26,7 @@ trap cleanup EXIT
 
 fail() {
     echo "FAIL ($TEST_NAME): $*" >&2
-    echo "---- screen ----" >&2
+    echo "---- screen ($SOCKET) ----" >&2
     tm capture-pane -p -t main 2>/dev/null >&2 || true
     exit 1
 }
@@ -152,4 +152,26 @@ same_screen() {
             [ "${p:- }" = "${q:- }" ] || [ "$p" = "◘" ] || [ "$q" = "◘" ] || return 1
         done
     done
+}
+
+# click_entry NAME: clicks the list cell that shows NAME (the first one on the screen).
+click_entry() {
+    local name=$1 row=0 line prefix pattern
+    pattern=$(pointer_tolerant "$name")
+    while IFS= read -r line; do
+        if [ "$row" -ge 5 ] && [ "$row" -le 23 ] && [[ "$line" =~ $pattern ]]; then
+            prefix=${line%%"${BASH_REMATCH[0]}"*}
+            click "$row" "${#prefix}"
+            return 0
+        fi
+        row=$((row + 1))
+    done < <(screen_text)
+    fail "no entry $name on the screen"
+}
+
+# open_entry NAME: a click to select the entry, a second to open its menu.
+open_entry() {
+    click_entry "$1"
+    sleep 0.2
+    click_entry "$1"
 }
