@@ -4,11 +4,6 @@
 #include "fileops/file_menu.h"
 #include "help/help.h"
 #include "help/info.h"
-#include "print/job.h"
-#include "print/margins.h"
-#include "print/output.h"
-#include "print/preview.h"
-#include "print/print_menu.h"
 #include "setup/box_chars.h"
 #include "setup/colours.h"
 #include "setup/defaults.h"
@@ -16,20 +11,7 @@
 #include "ui/menu.h"
 #include "viewer/viewer.h"
 
-bool page_range_requested = false;
 bool disk_full = false;
-void ask_copies() {}
-void show_copies() {}
-void run_print_job() {}
-void print_job_with_framing() {}
-void margins_screen(bool) {}
-std::string output_device_name() { return "Lpt1"; }
-void select_next_device() {}
-void edit_device_name() {}
-void send_form_feed_now() {}
-void redirect_to_file() {}
-void page_preview() {}
-uint8_t print_menu() { return print_menu_nothing; }
 void toggle_box_translate() {}
 void show_box_translate_label() {}
 void edit_box_chars() {}
