@@ -536,9 +536,9 @@ void end_copy() {
     release_held_line();
     bool redirect = output_state.redirecting;
     if (!redirect) append_byte(13);
+    // A page that holds text is ejected even when its last line has no line end yet.
     bool no_formfeed = formatter.last_char == 12 || formatter.page_empty ||
-                       formatter.abort_status == abort_sheet_cancelled || formatter.line_on_page == 0 ||
-                       (redirect && settings.redirect_strip_codes);
+                       formatter.abort_status == abort_sheet_cancelled || (redirect && settings.redirect_strip_codes);
     if (!no_formfeed) append_code(settings.printer_codes[slot_formfeed]);
     flush_codes();
 }
