@@ -57,10 +57,15 @@ struct BlockSettings {
     bool linefeed_strip = false;
     bool smart_mode = false;
     bool single_sheet = false;
+    bool translating = false;
+    uint8_t special_below = 14; // every byte from here to FEh is ordinary
+    uint32_t skip_amount = 0;   // leading blanks to skip at the start of a line
 };
 BlockSettings block;
 
 bool is_blank(uint8_t b) { return b == ' ' || b == '\t'; }
+
+uint32_t skip_amount();
 
 void load_block_settings() {
     bool compress = settings.compress_on != 0;
@@ -74,6 +79,7 @@ void load_block_settings() {
     // A line always takes at least one character, whatever the margins say.
     block.width = right == 0 ? 0 : std::max<uint32_t>(width, 1);
     block.search_break = right >= 20;
+    block.skip_amount = skip_amount();
     block.mode = uint8_t(settings.print_mode & 3);
     block.body_lines = settings.body_lines;
     block.page_length = settings.page_length;
@@ -82,6 +88,8 @@ void load_block_settings() {
     block.single_sheet = settings.single_sheet != 0 && !formatter.preview;
     bool filter = settings.filter_controls != 0;
     bool translate = settings.box_translate != 0;
+    block.translating = translate;
+    block.special_below = filter ? 32 : 14;
     for (int b = 0; b < 256; ++b) {
         uint8_t cls = ordinary;
         if (b == 13 || b == 0xFF) cls = skipped;
@@ -137,6 +145,7 @@ void relieve() {
 void append(uint8_t b) { out[end++] = b; }
 
 void append_spaces(std::size_t n) {
+    if (n == 0) return;
     std::memset(out.data() + end, ' ', n);
     end += n;
 }
@@ -154,18 +163,48 @@ void materialize_blanks() {
     }
 }
 
-void append_number(uint16_t n) {
-    for (int divisor = 10000, started = 0; divisor > 0; divisor /= 10) {
+// The line number as printed, kept in step with formatter.line_number so that most
+// lines only count it up.
+struct NumberText {
+    uint16_t value = 0;
+    std::array<uint8_t, 5> digits{' ', ' ', ' ', ' ', ' '};
+};
+NumberText number_text;
+
+void spell_number(uint16_t n) {
+    number_text.value = n;
+    bool started = false;
+    for (int i = 0, divisor = 10000; i < 5; ++i, divisor /= 10) {
         int digit = n / divisor % 10;
-        if (digit) started = 1;
-        append(started ? uint8_t('0' + digit) : uint8_t(' '));
+        started = started || digit != 0;
+        number_text.digits[std::size_t(i)] = started ? uint8_t('0' + digit) : uint8_t(' ');
+    }
+}
+
+void count_number_up() {
+    auto& d = number_text.digits;
+    ++number_text.value;
+    if (number_text.value == 0) {
+        spell_number(0);
+        return;
+    }
+    for (int i = 4; i >= 0; --i) {
+        if (d[std::size_t(i)] == '9') {
+            d[std::size_t(i)] = '0';
+            continue;
+        }
+        d[std::size_t(i)] = d[std::size_t(i)] == ' ' ? '1' : uint8_t(d[std::size_t(i)] + 1);
+        return;
     }
 }
 
 void append_line_number() {
-    append_number(formatter.line_number);
+    if (number_text.value != formatter.line_number) spell_number(formatter.line_number);
+    std::memcpy(out.data() + end, number_text.digits.data(), 5);
+    end += 5;
     append(' ');
     ++formatter.line_number;
+    count_number_up();
 }
 
 void append_formfeed_code() {
@@ -183,15 +222,17 @@ void poll_keyboard() {
 
 // ---- Lines and pages.
 
-void arm_skip() {
-    skip_left = 0;
+uint32_t skip_amount() {
     if (settings.delete_left_margin) {
         const InspectResults& r = inspect_results;
-        if (r.all_indented && (formatter.right == 0 || r.min_indent < formatter.right)) skip_left = r.min_indent;
-    } else if (settings.trim_leading) {
-        skip_left = formatter.right != 0 ? formatter.right - 1u : std::numeric_limits<uint32_t>::max();
+        bool fits = formatter.right == 0 || r.min_indent < formatter.right;
+        return r.all_indented && fits ? r.min_indent : 0;
     }
+    if (settings.trim_leading) return formatter.right != 0 ? formatter.right - 1u : std::numeric_limits<uint32_t>::max();
+    return 0;
 }
+
+void arm_skip() { skip_left = block.skip_amount; }
 
 void page_break() {
     bool was_suppressed = formatter.suppress_output;
@@ -390,6 +431,42 @@ std::size_t counted_blank_step(const uint8_t* p) {
     return 1;
 }
 
+// Eight bytes at once: the high bit of each byte that may be other than ordinary (below
+// the lowest special byte, or FFh). The lowest such bit is exact: borrows only go up.
+uint64_t special_bits(uint64_t word) {
+    constexpr uint64_t ones = 0x0101010101010101ull;
+    constexpr uint64_t highs = 0x8080808080808080ull;
+    uint64_t below = (word - ones * block.special_below) & ~word & highs;
+    uint64_t inverted = ~word;
+    uint64_t ff = (inverted - ones) & ~inverted & highs;
+    return below | ff;
+}
+
+// Copies ordinary bytes without translation, eight at a time; stops at the first byte
+// that is not ordinary. `o` has room for eight bytes past `limit`.
+std::size_t copy_plain(const uint8_t* in, uint8_t* o, std::size_t limit) {
+    std::size_t j = 0;
+    while (j + 8 <= limit) {
+        uint64_t word;
+        std::memcpy(&word, in + j, 8);
+        std::memcpy(o + j, &word, 8);
+        uint64_t bits = special_bits(word);
+        if (bits == 0) {
+            j += 8;
+            continue;
+        }
+        j += std::size_t(__builtin_ctzll(bits) / 8);
+        if (block.char_class[in[j]] != ordinary) return j;
+        ++j;
+    }
+    for (; j < limit; ++j) {
+        uint8_t c = in[j];
+        if (block.char_class[c] != ordinary) break;
+        o[j] = c;
+    }
+    return j;
+}
+
 // Ordinary characters from p on: stored in runs, each run ending at the margin, at a
 // keyboard look or at a character that is not ordinary. Returns the bytes consumed.
 std::size_t ordinary_run(const uint8_t* p, std::size_t avail) {
@@ -412,15 +489,19 @@ std::size_t ordinary_run(const uint8_t* p, std::size_t avail) {
             continue;
         }
         std::size_t limit = std::min<std::size_t>(avail - k, poll_countdown);
-        limit = std::min(limit, output_capacity - end);
+        limit = std::min(limit, output_capacity - end - 8);
         if (block.width != 0) limit = std::min<std::size_t>(limit, block.width - text_length());
         const uint8_t* in = p + k;
         uint8_t* o = out.data() + end;
         std::size_t j = 0;
-        for (; j < limit; ++j) {
-            uint8_t c = in[j];
-            if (block.char_class[c] != ordinary) break;
-            o[j] = block.translated[c];
+        if (!block.translating) {
+            j = copy_plain(in, o, limit);
+        } else {
+            for (; j < limit; ++j) {
+                uint8_t c = in[j];
+                if (block.char_class[c] != ordinary) break;
+                o[j] = block.translated[c];
+            }
         }
         if (j == 0) return k;
         if (formatter.page_empty)
