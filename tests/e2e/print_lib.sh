@@ -1,19 +1,25 @@
 # Shared steps of the printing scenarios, sourced after lib.sh.
 
+# The program has ended: its tmux session goes, so that another can start.
+end_session() {
+    tm kill-server 2>/dev/null || true
+    rm -f "$WORK/exit"
+}
+
 # make_settings DIR [OFFSET=BYTE,BYTE,... ...]: the settings file the program writes at
 # exit, in DIR (both the colour and the monochrome name), with the given bytes changed.
 make_settings() {
     local dir=$1
     shift
     mkdir -p "$dir"
+    end_session
     start_program "$WORK" "VELKDATA=$dir"
     wait_for "TAVREL V6.4v"
     keys q
     wait_for "Quit Tavrel?"
     keys y
     wait_exit >/dev/null
-    tm kill-server 2>/dev/null || true
-    rm -f "$WORK/exit"
+    end_session
     local file
     file=$(ls "$dir"/velk6.* | head -1)
     [ -s "$file" ] || fail "no settings file was written"
