@@ -5,6 +5,7 @@
 
 #include <span>
 #include <string>
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,13 @@ std::vector<std::string> build_short_names(std::span<const std::string> names);
 // "*" fills the rest of its part with "?". Letter case does not matter. "." and ".." are
 // names without extension.
 bool dos_pattern_matches(std::string_view pattern, std::string_view short_name);
+// A pattern prepared once for many names.
+struct DosPattern {
+    std::array<char, 11> form{};
+    bool matches_all = false;
+};
+DosPattern dos_prepare_pattern(std::string_view pattern);
+bool dos_pattern_matches(const DosPattern& pattern, std::string_view short_name);
 bool has_wildcards(std::string_view pattern);
 
 // ASCII letters to upper case; other bytes as they are.

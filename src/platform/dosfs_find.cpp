@@ -20,6 +20,7 @@ struct DosSearch {
     int id = 0;
     std::shared_ptr<const DirListing> listing;
     std::string pattern;
+    DosPattern prepared;
     std::string literal; // upper case, when the pattern has no wildcards: a real name in full
     uint8_t mask = 0;
     bool dot_entries = false;
@@ -49,7 +50,7 @@ bool fits_mask(uint8_t attributes, uint8_t mask) {
 }
 
 bool name_matches(const DosSearch& search, const std::string& name, const std::string& short_name) {
-    if (dos_pattern_matches(search.pattern, short_name)) return true;
+    if (dos_pattern_matches(search.prepared, short_name)) return true;
     return !search.literal.empty() && upper_ascii(name) == search.literal;
 }
 
@@ -74,6 +75,7 @@ DosError start_search(std::string_view pattern, uint8_t attribute_mask, bool det
     if (attribute_mask == dos_attr_volume) return dos_no_more_files; // no volume labels here
 
     if (!has_wildcards(search.pattern)) search.literal = upper_ascii(search.pattern);
+    search.prepared = dos_prepare_pattern(search.pattern);
     search.mask = attribute_mask;
     search.dot_entries = !directory.components.empty();
     search.details = details;

@@ -63,17 +63,21 @@ bool is_dot_entry(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-void build_index(DirListing& listing) {
-    listing.by_upper_name.reserve(listing.entries.size() * 2);
-    for (uint32_t i = 0; i < listing.entries.size(); ++i) {
-        auto [it, fresh] =
-            listing.by_upper_name.try_emplace(upper_ascii(listing.entries[i].name), i);
-        if (!fresh && listing.entries[i].name < listing.entries[it->second].name) it->second = i;
-    }
+void build_alias_index(DirListing& listing) {
     for (uint32_t i = 0; i < listing.entries.size(); ++i) {
         const ListedEntry& entry = listing.entries[i];
-        if (entry.short_name != entry.name) listing.by_upper_name.try_emplace(entry.short_name, i);
+        if (entry.short_name != entry.name) listing.by_alias.try_emplace(entry.short_name, i);
     }
+}
+
+void index_upper_names(const DirListing& listing) {
+    if (listing.upper_names_indexed) return;
+    listing.by_upper_name.reserve(listing.entries.size());
+    for (uint32_t i = 0; i < listing.entries.size(); ++i) {
+        auto [it, fresh] = listing.by_upper_name.try_emplace(upper_ascii(listing.entries[i].name), i);
+        if (!fresh && listing.entries[i].name < listing.entries[it->second].name) it->second = i;
+    }
+    listing.upper_names_indexed = true;
 }
 
 DosError read_entries(int dir_fd, DirListing& listing) {
@@ -104,7 +108,7 @@ DosError read_entries(int dir_fd, DirListing& listing) {
     for (std::size_t i = 0; i < names.size(); ++i) {
         listing.entries[i] = {std::move(names[i]), std::move(short_names[i]), kinds[i]};
     }
-    build_index(listing);
+    build_alias_index(listing);
     return dos_ok;
 }
 
@@ -144,8 +148,13 @@ DosError read_listing(int dir_fd, std::shared_ptr<const DirListing>& listing) {
     return dos_ok;
 }
 
+// No alias equals a real 8.3 name in any letter case, so an alias found stands alone.
 const ListedEntry* find_listed(const DirListing& listing, std::string_view typed) {
-    auto it = listing.by_upper_name.find(upper_ascii(typed));
+    std::string upper = upper_ascii(typed);
+    if (auto alias = listing.by_alias.find(upper); alias != listing.by_alias.end())
+        return &listing.entries[alias->second];
+    index_upper_names(listing);
+    auto it = listing.by_upper_name.find(upper);
     return it == listing.by_upper_name.end() ? nullptr : &listing.entries[it->second];
 }
 

@@ -29,9 +29,12 @@ struct DirListing {
     // as a new mtime; a listing read right after a change is not reused.
     bool reusable = false;
     std::vector<ListedEntry> entries; // readdir order, without "." and ".."
-    // Upper-case real names (the first in byte order where several differ only in case),
-    // then the aliases, to the index of their entry.
-    std::unordered_map<std::string, uint32_t> by_upper_name;
+    // The aliases (into the entries' short names) to the index of their entry.
+    std::unordered_map<std::string_view, uint32_t> by_alias;
+    // Upper-case real names (the first in byte order where several differ only in case) to
+    // the index of their entry; built when a name is first typed in another letter case.
+    mutable std::unordered_map<std::string, uint32_t> by_upper_name;
+    mutable bool upper_names_indexed = false;
 };
 
 // The listing of an open directory (an O_PATH descriptor will do). When the same directory

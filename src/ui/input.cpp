@@ -11,12 +11,9 @@
 MouseState mouse_state{};
 bool key_waiting_flag = false;
 
-namespace {
-
-// A real look at the input costs a system call; printing asks after every character,
-// so only every so many calls look (a typed key still shows within microseconds).
-constexpr int key_check_interval = 256;
 int key_check_countdown = 0;
+
+namespace {
 
 void force_key_check() { key_check_countdown = 0; }
 
@@ -31,18 +28,14 @@ Key read_key() {
     return input_take_key();
 }
 
-bool key_waiting() {
-    if (key_check_countdown > 0) {
-        --key_check_countdown;
-        return key_waiting_flag;
-    }
+bool key_waiting_look() {
     key_check_countdown = input_is_scripted() ? 0 : key_check_interval;
     key_waiting_flag = input_key_available();
     return key_waiting_flag;
 }
 
 void flush_keys() {
-    for (int i = 0; i < 120 && input_key_available(); ++i) input_take_key();
+    input_discard_typeahead(120);
     force_key_check();
     key_waiting_flag = false;
 }

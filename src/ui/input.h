@@ -19,7 +19,20 @@ extern MouseState mouse_state;
 extern bool key_waiting_flag;
 
 Key read_key();
-bool key_waiting();
+
+// A real look at the input costs a system call, and printing asks after every character:
+// only every key_check_interval-th call looks, which at printing speed is every few
+// microseconds, so a typed key is still seen at once.
+constexpr int key_check_interval = 4096;
+extern int key_check_countdown;
+bool key_waiting_look();
+inline bool key_waiting() {
+    if (key_check_countdown > 0) {
+        --key_check_countdown;
+        return key_waiting_flag;
+    }
+    return key_waiting_look();
+}
 void flush_keys();
 uint8_t to_upper(uint8_t ch);
 // Num Lock belongs to the terminal here; the keypad always sends cursor keys.

@@ -31,9 +31,21 @@ fail() {
     exit 1
 }
 
+# The title screen waits for a key at start (title_screen_mode 1, the default): wait_for
+# passes it, once per start, with a key the main screen ignores, unless KEEP_TITLE=1.
+TITLE_PASSED=0
+title_shown() { screen_row 22 | grep -qF " Press a key " && screen_row 1 | grep -qF "V6.4v"; }
+pass_title_once() {
+    [ "${KEEP_TITLE:-0}" = 1 ] || [ "$TITLE_PASSED" = 1 ] && return 0
+    title_shown || return 0
+    TITLE_PASSED=1
+    keys z
+}
+
 # start_program DIR [ENV=VALUE ...]: runs the program in DIR; when it ends the pane
 # records its exit status and the terminal modes it left, then stays.
 start_program() {
+    TITLE_PASSED=0
     local dir=$1
     shift
     local envs=""
@@ -63,6 +75,7 @@ screen_row() { screen_text | sed -n "$(($1 + 1))p"; }
 wait_for() {
     local text=$1 limit=${2:-10} i=0
     while ! shows "$text"; do
+        pass_title_once
         i=$((i + 1))
         [ "$i" -gt $((limit * 20)) ] && fail "timed out waiting for: $text"
         sleep 0.05
@@ -101,7 +114,12 @@ click() {
     raw $'\e'"[<$b;$(($2 + 1));$(($1 + 1))m"
 }
 
-program_pid() { pgrep -f -n "^$BIN\$" || pgrep -n -x tavrel; }
+# The program of this test's pane (tests run side by side, each with its own server).
+program_pid() {
+    local shell_pid
+    shell_pid=$(tm list-panes -t main -F '#{pane_pid}') || return 1
+    pgrep -P "$shell_pid" -x tavrel
+}
 
 expect_row() {
     local row=$1 text=$2
@@ -116,3 +134,20 @@ expect_terminal_restored() {
 }
 
 pass() { echo "PASS ($TEST_NAME)"; }
+
+# same_screen A B: two captures that agree in every cell except where either one shows
+# the mouse pointer (◘); trailing blanks do not count.
+same_screen() {
+    local -a a b
+    mapfile -t a <<<"$1"
+    mapfile -t b <<<"$2"
+    local r c x y p q
+    for ((r = 0; r < 25; r++)); do
+        x=${a[r]:-} y=${b[r]:-}
+        [ "$x" = "$y" ] && continue
+        for ((c = 0; c < 80; c++)); do
+            p=${x:c:1} q=${y:c:1}
+            [ "${p:- }" = "${q:- }" ] || [ "$p" = "◘" ] || [ "$q" = "◘" ] || return 1
+        done
+    done
+}

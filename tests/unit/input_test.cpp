@@ -117,7 +117,7 @@ TEST_F(Input, WithoutAMouseOnlyKeysCount) {
 }
 
 TEST_F(Input, FlushKeysTakesAtMost120) {
-    for (int i = 0; i < 200; ++i) press(make_key(0x1E, 'a'));
+    for (int i = 0; i < 200; ++i) input_script_typeahead(make_key(0x1E, 'a'));
     flush_keys();
     int left = 0;
     while (key_waiting()) {
@@ -165,7 +165,7 @@ TEST_F(Input, MousePaceFollowsTheScrollSpeed) {
 
 TEST_F(Input, KeyWaitingSeesAKeyAtOnce) {
     EXPECT_FALSE(key_waiting());
-    press(key_esc);
+    input_script_typeahead(key_esc);
     EXPECT_TRUE(key_waiting());
     EXPECT_EQ(read_key(), key_esc);
     EXPECT_FALSE(key_waiting());

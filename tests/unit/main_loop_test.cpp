@@ -1,0 +1,169 @@
+#include "app/main_loop.h"
+#include "app/settings.h"
+#include "app/start_state.h"
+#include "browser/file_list.h"
+#include "browser/sort.h"
+#include "platform/dosfs.h"
+#include "platform/input.h"
+#include "test_support.h"
+#include "ui/input.h"
+#include "ui/tone.h"
+
+#include <filesystem>
+
+namespace {
+
+// The main loop over a real directory of seven files; every script ends with Q, Y.
+class MainLoop : public ScriptedTest {
+  protected:
+    TempDir dir;
+    void SetUp() override {
+        ScriptedTest::SetUp();
+        std::filesystem::create_directory(dir.file("sub"));
+        for (int i = 1; i <= 7; ++i) dir.write("file" + std::to_string(i) + ".txt", "text\n");
+        dos_init();
+        start_state.start_drive = dos_current_drive();
+        ASSERT_EQ(dos_change_directory(dir.path), dos_ok);
+        settings.sort_key_length = 12;
+    }
+    void TearDown() override {
+        dos_change_directory("\\");
+        ScriptedTest::TearDown();
+    }
+    void quit_and_run() {
+        type("qy");
+        main_loop();
+    }
+};
+
+// Rows of the list: 5 ROOT, 6 .., 7 sub, 8 to 14 the files.
+constexpr int first_file_row = 8;
+
+} // namespace
+
+TEST_F(MainLoop, PrintModeKeysChangeTheStatusLineAtOnce) {
+    type("2");
+    then_check([] { EXPECT_EQ(char_at(24, 12), '2'); });
+    type("5");
+    then_check([] { EXPECT_EQ(settings.print_mode, 2) << "other digits do nothing"; });
+    type("0");
+    quit_and_run();
+    EXPECT_EQ(settings.print_mode, 0);
+}
+
+TEST_F(MainLoop, QAsksBeforeQuittingAndNoKeepsRunning) {
+    type("q");
+    then_check([] { EXPECT_EQ(row_text(5, 57, 14), "  Quit Tavrel?"); });
+    press(key_down);
+    press(key_enter);
+    then_check([] { EXPECT_EQ(row_text(5, 57, 14).find("Quit"), std::string::npos); });
+    quit_and_run();
+}
+
+TEST_F(MainLoop, TabTogglesExactlyTheFilesOfThePage) {
+    press(key_tab);
+    then_check([] {
+        for (int row = first_file_row; row < first_file_row + 7; ++row)
+            EXPECT_TRUE(char_at(row, 13) == marker_tagged || char_at(row, 13) == marker_tagged_today) << row;
+        EXPECT_EQ(char_at(7, 13), marker_directory);
+    });
+    quit_and_run();
+}
+
+TEST_F(MainLoop, CtrlNShowsItsNoticeAndTheStatusMark) {
+    press(ctrl_key('n'));
+    then_check([] {
+        EXPECT_EQ(settings.line_numbers, 1);
+        EXPECT_EQ(attr_at(24, 76), settings.color_cursor);
+        EXPECT_GE(tones_sounded.confirm, 1u);
+    });
+    quit_and_run();
+}
+
+TEST_F(MainLoop, CtrlBSwapsTheButtonsAndAltFTheBlink) {
+    press(ctrl_key('b'));
+    press(alt_key('f'));
+    then_check([] {
+        EXPECT_EQ(settings.mouse_buttons_swapped, 1);
+        EXPECT_TRUE(settings.color_cursor & 0x80);
+        EXPECT_EQ(char_at(24, 70), 0x0F);
+        EXPECT_EQ(attr_at(24, 70), settings.color_cursor);
+    });
+    press(alt_key('f'));
+    then_check([] { EXPECT_EQ(attr_at(24, 70), settings.color_highlight); });
+    press(ctrl_key('b'));
+    quit_and_run();
+}
+
+TEST_F(MainLoop, StatusLineClicks) {
+    click(24, 6);
+    then_check([] { EXPECT_EQ(settings.print_mode, 1); });
+    click(24, 16);
+    then_check([] { EXPECT_EQ(settings.header_off, 0); });
+    click(24, 72);
+    then_check([] { EXPECT_EQ(settings.sound_off, 1); });
+    click(24, 72);
+    click(24, 74);
+    then_check([] { EXPECT_EQ(settings.auto_tag_advance, 1); });
+    click(24, 74);
+    quit_and_run();
+}
+
+TEST_F(MainLoop, AClickSelectsAndASecondClickOpensTheEntrysMenu) {
+    click(7, 5);
+    then_check([] {
+        EXPECT_EQ(attr_at(7, 1), settings.color_cursor);
+        EXPECT_EQ(attr_at(5, 1), settings.color_highlight);
+    });
+    click(7, 9); // the same cell, anywhere in it
+    then_check([] { EXPECT_EQ(row_text(6, 48, 14), "[D] change Dir"); });
+    press(key_esc);
+    quit_and_run();
+}
+
+TEST_F(MainLoop, EnterOnADirectoryAndASecondEnterChangesIntoIt) {
+    press(key_down);
+    press(key_down);
+    press(key_enter);
+    then_check([] { EXPECT_EQ(attr_at(6, 50), settings.color_highlight) << "[D] change Dir is selected"; });
+    press(key_enter);
+    then_check([] { EXPECT_TRUE(dos_current_path_display().ends_with("\\sub")); });
+    quit_and_run();
+}
+
+TEST_F(MainLoop, MenuBarIsARingWalkedWithTheArrows) {
+    type("d");
+    press(key_left);
+    then_check([] { EXPECT_EQ(row_text(5, 33, 21), "Enter letter of Drive"); });
+    press(key_right);
+    then_check([] { EXPECT_EQ(row_text(6, 48, 14), "[D] change Dir"); });
+    press(key_esc);
+    type("q");
+    press(key_right); // Quit to View
+    then_check([] { EXPECT_EQ(row_text(5, 57, 14).find("Quit"), std::string::npos); });
+    quit_and_run();
+}
+
+TEST_F(MainLoop, RightButtonTagsAndWithAutoAdvanceMovesOn) {
+    settings.auto_tag_advance = 1;
+    input_script_mouse(3, first_file_row, 0);
+    input_script_mouse(3, first_file_row, mouse_bit_right);
+    input_script_mouse_hold(2);
+    input_script_mouse(3, first_file_row + 1, 0);
+    then_check([] {
+        int tagged = 0;
+        for (int row = first_file_row; row < first_file_row + 7; ++row)
+            tagged += char_at(row, 13) == marker_tagged || char_at(row, 13) == marker_tagged_today;
+        EXPECT_GE(tagged, 2) << "holding the button tags one file after the other";
+    });
+    quit_and_run();
+}
+
+TEST_F(MainLoop, CtrlXCyclesTheSortModeAndRebuilds) {
+    press(ctrl_key('x'));
+    then_check([] { EXPECT_EQ(settings.sort_mode, 1); });
+    press(ctrl_key('x'));
+    press(ctrl_key('x'));
+    then_check([] { EXPECT_EQ(settings.sort_mode, 0); });
+    quit_and_run();
+}

@@ -1,0 +1,240 @@
+#include "app/main_loop.h"
+#include "app/settings.h"
+#include "app/start_state.h"
+#include "browser/drives.h"
+#include "browser/file_info.h"
+#include "browser/file_list.h"
+#include "browser/file_table.h"
+#include "browser/sort.h"
+#include "platform/dosfs.h"
+#include "test_support.h"
+#include "ui/tone.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+namespace {
+
+// A real directory made current through the file services, scanned and drawn.
+class Browser : public ScriptedTest {
+  protected:
+    TempDir dir;
+    void SetUp() override {
+        ScriptedTest::SetUp();
+        dos_init();
+        start_state.start_drive = dos_current_drive();
+        suppress_sort_message = true;
+    }
+    void TearDown() override {
+        suppress_sort_message = false;
+        dos_change_directory("\\");
+        ScriptedTest::TearDown();
+    }
+    void enter(const std::string& path) { ASSERT_EQ(dos_change_directory(path), dos_ok) << path; }
+    std::vector<std::string> scanned() {
+        scan_directory();
+        sort_group(file_table.file_group_start, file_table.group_count, true);
+        std::vector<std::string> names;
+        for (const FileEntry& e : file_table.entries) names.push_back(file_entry_name(e));
+        return names;
+    }
+    void show() {
+        scanned();
+        file_list = FileListState{};
+        draw_page();
+        set_cursor(5, 1);
+    }
+    void set_mtime(const std::string& name, time_t when) {
+        utimbuf t{when, when};
+        utime(dir.file(name).c_str(), &t);
+    }
+};
+
+using Names = std::vector<std::string>;
+
+} // namespace
+
+TEST_F(Browser, DirectoriesFirstWithDotEntriesThenFiles) {
+    std::filesystem::create_directory(dir.file("zdir"));
+    std::filesystem::create_directory(dir.file("adir"));
+    std::filesystem::create_directory(dir.file(".hidden_dir"));
+    dir.write("b.txt", "b");
+    dir.write("a.txt", "a");
+    dir.write(".profile", "hidden");
+    settings.sort_key_length = 12;
+    enter(dir.path);
+    EXPECT_EQ(scanned(), (Names{".", "..", "adir", "zdir", "a.txt", "b.txt"}));
+    EXPECT_EQ(file_table.file_group_start, 4u);
+    EXPECT_EQ(file_table.group_count, 2u);
+    EXPECT_FALSE(file_table.scan_failed);
+}
+
+TEST_F(Browser, RootHasNoDotEntries) {
+    enter("\\");
+    Names names = scanned();
+    ASSERT_FALSE(names.empty());
+    EXPECT_NE(names[0], ".");
+}
+
+TEST_F(Browser, PatternAppliesToDirectoriesToo) {
+    std::filesystem::create_directory(dir.file("notes.txt"));
+    std::filesystem::create_directory(dir.file("plain"));
+    dir.write("a.txt", "a");
+    dir.write("b.doc", "b");
+    const char pattern[] = "*.TXT";
+    settings.search_pattern.fill(0);
+    std::copy(pattern, pattern + sizeof pattern - 1, settings.search_pattern.begin());
+    enter(dir.path);
+    EXPECT_EQ(scanned(), (Names{"notes.txt", "a.txt"}));
+}
+
+TEST_F(Browser, OnlySubdirectoriesGiveAnEmptyFileGroup) {
+    std::filesystem::create_directory(dir.file("one"));
+    enter(dir.path);
+    EXPECT_EQ(scanned(), (Names{".", "..", "one"}));
+    EXPECT_EQ(file_table.group_count, 0u);
+}
+
+TEST_F(Browser, LongNamesShowTheirAliasAndTheInformationLineTheRealName) {
+    dir.write("a rather long name.txt", "12345");
+    enter(dir.path);
+    show();
+    set_cursor(7, 1);
+    EXPECT_EQ(read_cell_name(), "ARATHE~1.TXT");
+    show_file_info();
+    EXPECT_EQ(row_text(1, 1, 17), "a rather long na\xAF");
+    EXPECT_EQ(row_text(1, 19, 18), "FILE SIZE:    0005");
+}
+
+TEST_F(Browser, MarkersForDirectoriesTodayAndOlderFiles) {
+    std::filesystem::create_directory(dir.file("sub"));
+    dir.write("new.txt", "n");
+    dir.write("old.txt", "o");
+    set_mtime("old.txt", 694569900); // 1992
+    DosDate today = clock_date();
+    start_state.today = today;
+    // The file written now carries the real date; make "today" that date.
+    struct stat st {};
+    stat(dir.file("new.txt").c_str(), &st);
+    std::tm tm{};
+    localtime_r(&st.st_mtime, &tm);
+    start_state.today = {uint16_t(tm.tm_year + 1900), uint8_t(tm.tm_mon + 1), uint8_t(tm.tm_mday), 0};
+    settings.sort_key_length = 12;
+    enter(dir.path);
+    show();
+    // . .. sub new.txt old.txt
+    EXPECT_EQ(char_at(7, 13), marker_directory);
+    EXPECT_EQ(attr_at(7, 1), settings.color_highlight);
+    EXPECT_EQ(char_at(8, 13), marker_today);
+    EXPECT_EQ(attr_at(8, 1), settings.color_today);
+    EXPECT_EQ(char_at(9, 13), marker_file);
+    EXPECT_EQ(attr_at(9, 1), settings.color_normal);
+}
+
+TEST_F(Browser, InformationLineOfAFileAndOfADirectory) {
+    std::filesystem::create_directory(dir.file("sub"));
+    dir.write("f.txt", std::string(123, 'x'));
+    set_mtime("f.txt", 0);
+    {
+        // 5 January 1992, 09:05 local time
+        std::tm tm{};
+        tm.tm_year = 92;
+        tm.tm_mon = 0;
+        tm.tm_mday = 5;
+        tm.tm_hour = 9;
+        tm.tm_min = 5;
+        tm.tm_isdst = -1;
+        set_mtime("f.txt", mktime(&tm));
+    }
+    settings.sort_key_length = 12;
+    enter(dir.path);
+    show();
+    set_cursor(8, 1);
+    show_file_info();
+    EXPECT_EQ(row_text(1, 1, 5), "f.txt");
+    EXPECT_EQ(row_text(1, 29, 8), "    0123");
+    EXPECT_EQ(row_text(1, 41, 21), "Jan.  5 1992  9:05 AM");
+    EXPECT_EQ(attr_at(1, 1), settings.color_highlight);
+    set_cursor(7, 1);
+    show_file_info();
+    EXPECT_EQ(row_text(1, 2, 11), "DIRECTORY \xBA");
+    EXPECT_EQ(attr_at(1, 2), 0x70);
+    set_cursor(12, 40);
+    show_file_info();
+    EXPECT_EQ(row_text(1, 2, 22), "Not a Valid Text File!");
+}
+
+TEST_F(Browser, CursorPathsForDotDotDotAndNames) {
+    std::filesystem::create_directories(dir.file("A/B/C/D"));
+    enter(dir.path + "/A/B/C/D");
+    std::string here;
+    dos_get_current_directory(0, here);
+    struct Case {
+        std::string name, path;
+    } cases[] = {
+        {"..", "\\" + here.substr(0, here.rfind('\\'))},
+        {".", "\\."},
+        {"E", "\\" + here + "\\E"},
+    };
+    for (const Case& c : cases) {
+        current_name = c.name;
+        EXPECT_EQ(build_cursor_path(), c.path) << c.name;
+    }
+    current_name = "..";
+    ASSERT_EQ(dos_change_directory(build_cursor_path()), dos_ok);
+    EXPECT_TRUE(dos_current_path_display().ends_with("A\\B\\C"));
+}
+
+TEST_F(Browser, DotDotFromAFirstLevelDirectoryIsTheRoot) {
+    enter("\\tmp");
+    current_name = "..";
+    EXPECT_EQ(build_cursor_path(), "\\");
+}
+
+TEST_F(Browser, TypedPathsAreTakenFromTheRoot) {
+    std::filesystem::create_directories(dir.file("sub"));
+    enter(dir.path);
+    std::string typed = dir.path.substr(1) + "/sub/";
+    struct Case {
+        std::string keys;
+        bool changes;
+    } cases[] = {{typed + "\r", true}, {"\\\r", true}, {"C:\\tmp\r", false}, {"\x1B", false}, {"\r", false}};
+    for (const Case& c : cases) {
+        enter(dir.path);
+        std::string before = dos_current_path_display();
+        current_name = "";
+        type(c.keys);
+        change_directory();
+        EXPECT_EQ(dos_current_path_display() != before, c.changes) << c.keys;
+    }
+    EXPECT_GE(tones_sounded.error, 1u) << "the path with a drive letter fails with the error tone";
+}
+
+TEST_F(Browser, EntryKindUnderTheCursor) {
+    std::filesystem::create_directory(dir.file("sub"));
+    dir.write("f.txt", "x");
+    settings.sort_key_length = 12;
+    enter(dir.path);
+    show();
+    set_cursor(7, 1);
+    EXPECT_EQ(cursor_entry_kind(), EntryKind::directory);
+    set_cursor(8, 1);
+    EXPECT_EQ(cursor_entry_kind(), EntryKind::file);
+    set_cursor(9, 1);
+    EXPECT_EQ(cursor_entry_kind(), EntryKind::not_found);
+}
+
+TEST_F(Browser, ScanOfAVanishedDirectoryFallsBackToTheStartDrive) {
+    std::filesystem::create_directory(dir.file("gone"));
+    enter(dir.path + "/gone");
+    std::filesystem::remove(dir.file("gone"));
+    rebuild_requested = false;
+    scan_directory();
+    EXPECT_TRUE(file_table.scan_failed);
+    EXPECT_TRUE(rebuild_requested);
+    EXPECT_EQ(tones_sounded.error, 1u);
+    rebuild_requested = false;
+}
