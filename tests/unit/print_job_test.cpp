@@ -5,6 +5,7 @@
 #include "browser/file_list.h"
 #include "browser/file_table.h"
 #include "platform/dosfs.h"
+#include "platform/input.h"
 #include "print/formatter.h"
 #include "print/job.h"
 #include "print/output.h"
@@ -170,7 +171,7 @@ TEST_F(PrintJob, AbortWindowAnswers) {
         tag(5);
         tag(6);
         tones_sounded = ToneCounts{};
-        press(key_esc);
+        input_script_typeahead(key_esc); // typed while the job runs
         then_check([] { EXPECT_EQ(row_text(12, 10, 15), "[Esc] Abort ALL"); });
         type("zq"); // other keys are ignored
         type(c.answer);
