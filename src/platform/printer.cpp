@@ -2,6 +2,7 @@
 
 #include <cups/cups.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,6 +12,54 @@
 #include <cstdlib>
 
 namespace {
+
+// libcups and the two dozen libraries it brings are loaded when a printer is first
+// opened, so the program stays small while it prints to files or does not print.
+struct CupsLibrary {
+    bool tried = false;
+    bool loaded = false;
+    decltype(&::httpConnect2) http_connect = nullptr;
+    decltype(&::httpClose) http_close = nullptr;
+    decltype(&::cupsServer) server = nullptr;
+    decltype(&::ippPort) ipp_port = nullptr;
+    decltype(&::cupsEncryption) encryption = nullptr;
+    decltype(&::cupsGetNamedDest) get_named_dest = nullptr;
+    decltype(&::cupsFreeDests) free_dests = nullptr;
+    decltype(&::cupsGetOption) get_option = nullptr;
+    decltype(&::cupsCopyDestInfo) copy_dest_info = nullptr;
+    decltype(&::cupsFreeDestInfo) free_dest_info = nullptr;
+    decltype(&::cupsCreateDestJob) create_dest_job = nullptr;
+    decltype(&::cupsStartDestDocument) start_dest_document = nullptr;
+    decltype(&::cupsWriteRequestData) write_request_data = nullptr;
+    decltype(&::cupsFinishDestDocument) finish_dest_document = nullptr;
+    decltype(&::cupsCancelDestJob) cancel_dest_job = nullptr;
+};
+CupsLibrary cups;
+
+template <typename F> bool bind(void* library, F& function, const char* name) {
+    function = reinterpret_cast<F>(dlsym(library, name));
+    return function != nullptr;
+}
+
+bool cups_loaded() {
+    if (cups.tried) return cups.loaded;
+    cups.tried = true;
+    void* library = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!library) return false;
+    cups.loaded = bind(library, cups.http_connect, "httpConnect2") && bind(library, cups.http_close, "httpClose") &&
+                  bind(library, cups.server, "cupsServer") && bind(library, cups.ipp_port, "ippPort") &&
+                  bind(library, cups.encryption, "cupsEncryption") &&
+                  bind(library, cups.get_named_dest, "cupsGetNamedDest") &&
+                  bind(library, cups.free_dests, "cupsFreeDests") && bind(library, cups.get_option, "cupsGetOption") &&
+                  bind(library, cups.copy_dest_info, "cupsCopyDestInfo") &&
+                  bind(library, cups.free_dest_info, "cupsFreeDestInfo") &&
+                  bind(library, cups.create_dest_job, "cupsCreateDestJob") &&
+                  bind(library, cups.start_dest_document, "cupsStartDestDocument") &&
+                  bind(library, cups.write_request_data, "cupsWriteRequestData") &&
+                  bind(library, cups.finish_dest_document, "cupsFinishDestDocument") &&
+                  bind(library, cups.cancel_dest_job, "cupsCancelDestJob");
+    return cups.loaded;
+}
 
 constexpr int connect_timeout_ms = 3000;
 constexpr const char* job_title = "tavrel";
@@ -44,9 +93,9 @@ struct PrinterSlot {
 std::array<PrinterSlot, 4> printer_slots;
 
 void release_connection(PrinterSlot& s) {
-    if (s.info) cupsFreeDestInfo(s.info);
-    if (s.dest) cupsFreeDests(1, s.dest);
-    if (s.http) httpClose(s.http);
+    if (s.info) cups.free_dest_info(s.info);
+    if (s.dest) cups.free_dests(1, s.dest);
+    if (s.http) cups.http_close(s.http);
     s.info = nullptr;
     s.dest = nullptr;
     s.http = nullptr;
@@ -57,16 +106,16 @@ void release_connection(PrinterSlot& s) {
 // A destination that takes jobs now: it exists, is not stopped and accepts jobs.
 bool connect_destination(PrinterSlot& s) {
     // Without a server cupsGetNamedDest says "not found" too, so ask for the server first.
-    s.http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, connect_timeout_ms,
+    s.http = cups.http_connect(cups.server(), cups.ipp_port(), nullptr, AF_UNSPEC, cups.encryption(), 1, connect_timeout_ms,
                           nullptr);
     if (!s.http) return false;
-    s.dest = cupsGetNamedDest(s.http, s.queue.empty() ? nullptr : s.queue.c_str(), nullptr);
+    s.dest = cups.get_named_dest(s.http, s.queue.empty() ? nullptr : s.queue.c_str(), nullptr);
     if (!s.dest) return false;
-    const char* state = cupsGetOption("printer-state", s.dest->num_options, s.dest->options);
+    const char* state = cups.get_option("printer-state", s.dest->num_options, s.dest->options);
     if (state && std::atoi(state) == IPP_PSTATE_STOPPED) return false;
-    const char* accepting = cupsGetOption("printer-is-accepting-jobs", s.dest->num_options, s.dest->options);
+    const char* accepting = cups.get_option("printer-is-accepting-jobs", s.dest->num_options, s.dest->options);
     if (accepting && std::string_view(accepting) == "false") return false;
-    s.info = cupsCopyDestInfo(s.http, s.dest);
+    s.info = cups.copy_dest_info(s.http, s.dest);
     return s.info != nullptr;
 }
 
@@ -75,8 +124,8 @@ bool start_job(PrinterSlot& s) {
         release_connection(s);
         return false;
     }
-    if (cupsCreateDestJob(s.http, s.dest, s.info, &s.job_id, job_title, 0, nullptr) != IPP_STATUS_OK) return false;
-    if (cupsStartDestDocument(s.http, s.dest, s.info, s.job_id, job_title, CUPS_FORMAT_RAW, 0, nullptr, 1) !=
+    if (cups.create_dest_job(s.http, s.dest, s.info, &s.job_id, job_title, 0, nullptr) != IPP_STATUS_OK) return false;
+    if (cups.start_dest_document(s.http, s.dest, s.info, s.job_id, job_title, CUPS_FORMAT_RAW, 0, nullptr, 1) !=
         HTTP_STATUS_CONTINUE)
         return false;
     s.document_open = true;
@@ -89,23 +138,23 @@ bool printer_write(PrinterSlot& s, std::span<const uint8_t> bytes) {
         release_connection(s);
         return false;
     }
-    if (cupsWriteRequestData(s.http, reinterpret_cast<const char*>(bytes.data()), bytes.size()) ==
+    if (cups.write_request_data(s.http, reinterpret_cast<const char*>(bytes.data()), bytes.size()) ==
         HTTP_STATUS_CONTINUE)
         return true;
-    if (s.job_id) cupsCancelDestJob(s.http, s.dest, s.job_id);
+    if (s.job_id) cups.cancel_dest_job(s.http, s.dest, s.job_id);
     release_connection(s);
     return false;
 }
 
 void printer_close(PrinterSlot& s) {
-    if (s.document_open) cupsFinishDestDocument(s.http, s.dest, s.info);
+    if (s.document_open) cups.finish_dest_document(s.http, s.dest, s.info);
     release_connection(s);
     s.used = false;
 }
 
 DosError open_printer(const std::string& upper, OutputDevice& device) {
     std::string queue;
-    if (!printer_queue_of(upper, queue)) return dos_file_not_found;
+    if (!printer_queue_of(upper, queue) || !cups_loaded()) return dos_file_not_found;
     for (std::size_t i = 0; i < printer_slots.size(); ++i) {
         PrinterSlot& s = printer_slots[i];
         if (s.used) continue;
