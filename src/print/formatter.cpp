@@ -142,11 +142,15 @@ void relieve() {
     if (end > relieve_mark) spill_long_line();
 }
 
-void append(uint8_t b) { out[end++] = b; }
+[[gnu::always_inline]] inline void append(uint8_t b) { out[end++] = b; }
 
-void append_spaces(std::size_t n) {
-    if (n == 0) return;
-    std::memset(out.data() + end, ' ', n);
+[[gnu::always_inline]] inline void append_spaces(std::size_t n) {
+    if (n <= 8) {
+        // Tab stops and small margins: one store, of which n bytes count.
+        std::memcpy(out.data() + end, "        ", 8);
+    } else {
+        std::memset(out.data() + end, ' ', n);
+    }
     end += n;
 }
 
@@ -214,7 +218,7 @@ void append_formfeed_code() {
 
 // ---- Keyboard.
 
-void poll_keyboard() {
+[[gnu::always_inline]] inline void poll_keyboard() {
     if (--poll_countdown != 0) return;
     poll_countdown = abort_poll_interval;
     if (key_waiting()) abort_check();

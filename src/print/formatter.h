@@ -49,9 +49,10 @@ struct PageDisplay {
 };
 extern PageDisplay page_display;
 
-// Consumed characters between two looks at the keyboard. key_waiting() itself asks the
-// terminal only every 256 calls, so Esc is seen within a few tens of microseconds.
-constexpr unsigned abort_poll_interval = 64;
+// Consumed characters between two calls of key_waiting(), which itself asks the
+// terminal only every key_check_interval calls: at printing speed Esc is still seen
+// within a few milliseconds.
+constexpr unsigned abort_poll_interval = 256;
 
 // The start of a copy: state, header (read from `input` for the file date) and the
 // first single-sheet prompt. False when that prompt was cancelled.

@@ -152,8 +152,8 @@ TEST_F(PrintJob, PageRangeStartOnlyPrintsThatPage) {
 TEST_F(PrintJob, AbortWindowAnswers) {
     settings.right_margin = 0;
     settings.printer_codes[slot_end] = {27, 'E', 0xFF};
-    std::string line(200, 'x');
-    // The keyboard is looked at after 64 consumed characters.
+    std::string line(3 * abort_poll_interval, 'x');
+    // The keyboard is looked at after abort_poll_interval consumed characters.
     std::string part(abort_poll_interval, 'x');
     struct Case {
         const char* answer;
