@@ -34,7 +34,8 @@ std::vector<uint8_t> generated_text() {
         for (std::size_t w = 0; w < words; ++w) {
             seed = seed * 1103515245 + 12345;
             std::size_t length = 1 + (seed >> 16) % 9;
-            for (std::size_t i = 0; i < length; ++i) text.push_back(uint8_t('a' + (seed >> (i % 8)) % 26));
+            for (std::size_t i = 0; i < length; ++i)
+                text.push_back(uint8_t('a' + (seed >> (i % 8)) % 26));
             text.push_back((seed >> 10) % 23 == 0 ? '\t' : ' ');
         }
         text.push_back('\n');
@@ -117,7 +118,9 @@ int main(int argc, char** argv) {
         }
     }
     dos_init();
-    if (!sample_path.empty()) benchmark::RegisterBenchmark("BM_format_file", BM_format_file)->Unit(benchmark::kMillisecond);
+    if (!sample_path.empty())
+        benchmark::RegisterBenchmark("BM_format_file", BM_format_file)
+            ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

@@ -46,11 +46,14 @@ bool cups_loaded() {
     cups.tried = true;
     void* library = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
     if (!library) return false;
-    cups.loaded = bind(library, cups.http_connect, "httpConnect2") && bind(library, cups.http_close, "httpClose") &&
-                  bind(library, cups.server, "cupsServer") && bind(library, cups.ipp_port, "ippPort") &&
+    cups.loaded = bind(library, cups.http_connect, "httpConnect2") &&
+                  bind(library, cups.http_close, "httpClose") &&
+                  bind(library, cups.server, "cupsServer") &&
+                  bind(library, cups.ipp_port, "ippPort") &&
                   bind(library, cups.encryption, "cupsEncryption") &&
                   bind(library, cups.get_named_dest, "cupsGetNamedDest") &&
-                  bind(library, cups.free_dests, "cupsFreeDests") && bind(library, cups.get_option, "cupsGetOption") &&
+                  bind(library, cups.free_dests, "cupsFreeDests") &&
+                  bind(library, cups.get_option, "cupsGetOption") &&
                   bind(library, cups.copy_dest_info, "cupsCopyDestInfo") &&
                   bind(library, cups.free_dest_info, "cupsFreeDestInfo") &&
                   bind(library, cups.create_dest_job, "cupsCreateDestJob") &&
@@ -106,14 +109,15 @@ void release_connection(PrinterSlot& s) {
 // A destination that takes jobs now: it exists, is not stopped and accepts jobs.
 bool connect_destination(PrinterSlot& s) {
     // Without a server cupsGetNamedDest says "not found" too, so ask for the server first.
-    s.http = cups.http_connect(cups.server(), cups.ipp_port(), nullptr, AF_UNSPEC, cups.encryption(), 1, connect_timeout_ms,
-                          nullptr);
+    s.http = cups.http_connect(cups.server(), cups.ipp_port(), nullptr, AF_UNSPEC,
+                               cups.encryption(), 1, connect_timeout_ms, nullptr);
     if (!s.http) return false;
     s.dest = cups.get_named_dest(s.http, s.queue.empty() ? nullptr : s.queue.c_str(), nullptr);
     if (!s.dest) return false;
     const char* state = cups.get_option("printer-state", s.dest->num_options, s.dest->options);
     if (state && std::atoi(state) == IPP_PSTATE_STOPPED) return false;
-    const char* accepting = cups.get_option("printer-is-accepting-jobs", s.dest->num_options, s.dest->options);
+    const char* accepting =
+        cups.get_option("printer-is-accepting-jobs", s.dest->num_options, s.dest->options);
     if (accepting && std::string_view(accepting) == "false") return false;
     s.info = cups.copy_dest_info(s.http, s.dest);
     return s.info != nullptr;
@@ -124,9 +128,11 @@ bool start_job(PrinterSlot& s) {
         release_connection(s);
         return false;
     }
-    if (cups.create_dest_job(s.http, s.dest, s.info, &s.job_id, job_title, 0, nullptr) != IPP_STATUS_OK) return false;
-    if (cups.start_dest_document(s.http, s.dest, s.info, s.job_id, job_title, CUPS_FORMAT_RAW, 0, nullptr, 1) !=
-        HTTP_STATUS_CONTINUE)
+    if (cups.create_dest_job(s.http, s.dest, s.info, &s.job_id, job_title, 0, nullptr) !=
+        IPP_STATUS_OK)
+        return false;
+    if (cups.start_dest_document(s.http, s.dest, s.info, s.job_id, job_title, CUPS_FORMAT_RAW, 0,
+                                 nullptr, 1) != HTTP_STATUS_CONTINUE)
         return false;
     s.document_open = true;
     return true;
@@ -138,8 +144,8 @@ bool printer_write(PrinterSlot& s, std::span<const uint8_t> bytes) {
         release_connection(s);
         return false;
     }
-    if (cups.write_request_data(s.http, reinterpret_cast<const char*>(bytes.data()), bytes.size()) ==
-        HTTP_STATUS_CONTINUE)
+    if (cups.write_request_data(s.http, reinterpret_cast<const char*>(bytes.data()),
+                                bytes.size()) == HTTP_STATUS_CONTINUE)
         return true;
     if (s.job_id) cups.cancel_dest_job(s.http, s.dest, s.job_id);
     release_connection(s);
@@ -196,7 +202,8 @@ bool write_fd(int fd, std::span<const uint8_t> bytes, std::size_t& written) {
 
 DeviceClass device_class_of(std::string_view name) {
     std::string upper = upper_name(name);
-    if (upper == "PRN" || upper == "LPT1" || upper == "LPT2" || upper == "LPT3") return DeviceClass::printer;
+    if (upper == "PRN" || upper == "LPT1" || upper == "LPT2" || upper == "LPT3")
+        return DeviceClass::printer;
     if (upper == "NUL") return DeviceClass::null_device;
     if (serial_port_of(upper) >= 0) return DeviceClass::serial;
     return DeviceClass::file;
@@ -218,10 +225,15 @@ DosError device_open(std::string_view name, OutputDevice& device) {
     device = OutputDevice{};
     std::string upper = upper_name(name);
     switch (device_class_of(name)) {
-    case DeviceClass::printer: return open_printer(upper, device);
-    case DeviceClass::null_device: device.device_class = DeviceClass::null_device; return dos_ok;
-    case DeviceClass::serial: return open_serial(serial_port_of(upper), device);
-    default: break;
+    case DeviceClass::printer:
+        return open_printer(upper, device);
+    case DeviceClass::null_device:
+        device.device_class = DeviceClass::null_device;
+        return dos_ok;
+    case DeviceClass::serial:
+        return open_serial(serial_port_of(upper), device);
+    default:
+        break;
     }
     DosHandle handle = dos_no_handle;
     DosError error = dos_open(name, DosAccess::write, handle);
@@ -243,15 +255,20 @@ DosError device_create_file(std::string_view name, OutputDevice& device) {
 
 void device_seek_end(OutputDevice& device) {
     uint64_t position = 0;
-    if (device.device_class == DeviceClass::file) dos_seek(device.handle, 0, DosSeek::end, position);
+    if (device.device_class == DeviceClass::file)
+        dos_seek(device.handle, 0, DosSeek::end, position);
 }
 
 bool device_write(OutputDevice& device, std::span<const uint8_t> bytes, std::size_t& written) {
     written = 0;
     switch (device.device_class) {
-    case DeviceClass::none: return false;
-    case DeviceClass::null_device: written = bytes.size(); return true;
-    case DeviceClass::serial: return write_fd(device.serial_fd, bytes, written);
+    case DeviceClass::none:
+        return false;
+    case DeviceClass::null_device:
+        written = bytes.size();
+        return true;
+    case DeviceClass::serial:
+        return write_fd(device.serial_fd, bytes, written);
     case DeviceClass::printer:
         if (!printer_write(printer_slots[std::size_t(device.printer)], bytes)) return false;
         written = bytes.size();
@@ -266,10 +283,17 @@ bool device_write(OutputDevice& device, std::span<const uint8_t> bytes, std::siz
 
 void device_close(OutputDevice& device) {
     switch (device.device_class) {
-    case DeviceClass::printer: printer_close(printer_slots[std::size_t(device.printer)]); break;
-    case DeviceClass::serial: ::close(device.serial_fd); break;
-    case DeviceClass::file: dos_close(device.handle); break;
-    default: break;
+    case DeviceClass::printer:
+        printer_close(printer_slots[std::size_t(device.printer)]);
+        break;
+    case DeviceClass::serial:
+        ::close(device.serial_fd);
+        break;
+    case DeviceClass::file:
+        dos_close(device.handle);
+        break;
+    default:
+        break;
     }
     device = OutputDevice{};
 }

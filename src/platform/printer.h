@@ -37,4 +37,6 @@ void device_seek_end(OutputDevice& device);
 bool device_write(OutputDevice& device, std::span<const uint8_t> bytes, std::size_t& written);
 // A printer's job is finished here (a job that never got a byte was never made).
 void device_close(OutputDevice& device);
-inline bool device_is_open(const OutputDevice& d) { return d.device_class != DeviceClass::none; }
+inline bool device_is_open(const OutputDevice& d) {
+    return d.device_class != DeviceClass::none;
+}

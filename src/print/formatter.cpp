@@ -3,12 +3,12 @@
 #include "app/settings.h"
 #include "browser/inspect.h"
 #include "browser/number_format.h"
+#include "platform/clock.h"
 #include "print/job.h"
 #include "print/output.h"
 #include "print/page_header.h"
 #include "print/single_sheet.h"
 #include "print/translate.h"
-#include "platform/clock.h"
 #include "ui/input.h"
 #include "ui/screen.h"
 
@@ -63,7 +63,9 @@ struct BlockSettings {
 };
 BlockSettings block;
 
-bool is_blank(uint8_t b) { return b == ' ' || b == '\t'; }
+bool is_blank(uint8_t b) {
+    return b == ' ' || b == '\t';
+}
 
 uint32_t skip_amount();
 
@@ -92,31 +94,45 @@ void load_block_settings() {
     block.special_below = filter ? 32 : 14;
     for (int b = 0; b < 256; ++b) {
         uint8_t cls = ordinary;
-        if (b == 13 || b == 0xFF) cls = skipped;
-        else if (b == 9) cls = tab;
-        else if (b == 12) cls = form_feed;
-        else if (b == 10) cls = line_feed;
-        else if (filter && b < 32) cls = skipped;
+        if (b == 13 || b == 0xFF)
+            cls = skipped;
+        else if (b == 9)
+            cls = tab;
+        else if (b == 12)
+            cls = form_feed;
+        else if (b == 10)
+            cls = line_feed;
+        else if (filter && b < 32)
+            cls = skipped;
         block.char_class[b] = cls;
         block.translated[b] = translate ? translate_char(uint8_t(b)) : uint8_t(b);
     }
 }
 
-uint32_t text_length() { return formatter.column - formatter.left; }
+uint32_t text_length() {
+    return formatter.column - formatter.left;
+}
 
-void set_text_length(uint32_t n) { formatter.column = formatter.left + n; }
+void set_text_length(uint32_t n) {
+    formatter.column = formatter.left + n;
+}
 
-bool line_full() { return block.width != 0 && text_length() >= block.width; }
+bool line_full() {
+    return block.width != 0 && text_length() >= block.width;
+}
 
 // ---- Output of finished lines.
 
 void emit_finished() {
     std::size_t n = line_start;
     if (n == 0) return;
-    bool discard = formatter.preview || formatter.suppress_output || formatter.abort_status == abort_sheet_cancelled;
+    bool discard = formatter.preview || formatter.suppress_output ||
+                   formatter.abort_status == abort_sheet_cancelled;
     if (!discard) {
-        if (block.single_sheet) write_single_sheet({out.data(), n});
-        else write_block({out.data(), n});
+        if (block.single_sheet)
+            write_single_sheet({out.data(), n});
+        else
+            write_block({out.data(), n});
     }
     std::memmove(out.data(), out.data() + n, end - n);
     end -= n;
@@ -142,7 +158,9 @@ void relieve() {
     if (end > relieve_mark) spill_long_line();
 }
 
-[[gnu::always_inline]] inline void append(uint8_t b) { out[end++] = b; }
+[[gnu::always_inline]] inline void append(uint8_t b) {
+    out[end++] = b;
+}
 
 [[gnu::always_inline]] inline void append_spaces(std::size_t n) {
     if (n <= 8) {
@@ -232,17 +250,22 @@ uint32_t skip_amount() {
         bool fits = formatter.right == 0 || r.min_indent < formatter.right;
         return r.all_indented && fits ? r.min_indent : 0;
     }
-    if (settings.trim_leading) return formatter.right != 0 ? formatter.right - 1u : std::numeric_limits<uint32_t>::max();
+    if (settings.trim_leading)
+        return formatter.right != 0 ? formatter.right - 1u : std::numeric_limits<uint32_t>::max();
     return 0;
 }
 
-void arm_skip() { skip_left = block.skip_amount; }
+void arm_skip() {
+    skip_left = block.skip_amount;
+}
 
 void page_break() {
     bool was_suppressed = formatter.suppress_output;
-    if (uint32_t(formatter.page_number) + 1 >= formatter.start_page) formatter.suppress_output = false;
+    if (uint32_t(formatter.page_number) + 1 >= formatter.start_page)
+        formatter.suppress_output = false;
     bool range_begins = was_suppressed && !formatter.suppress_output;
-    if (formatter.range_active && formatter.last_page <= formatter.page_number) formatter.range_done = true;
+    if (formatter.range_active && formatter.last_page <= formatter.page_number)
+        formatter.range_done = true;
     ++formatter.page_number;
     page_number_dirty = true;
     if (range_begins) {
@@ -341,14 +364,18 @@ void note_ordinary(uint8_t b) {
 
 // A blank that goes on the line (from a tab or a line feed that became a space).
 void store_blanks(uint32_t n) {
-    if (deferred_blanks) deferred_blanks += n;
-    else append_spaces(n);
+    if (deferred_blanks)
+        deferred_blanks += n;
+    else
+        append_spaces(n);
     set_text_length(text_length() + n);
 }
 
 void emit_space() {
-    if (line_full()) wrap_line(' ', ' ');
-    else store_blanks(1);
+    if (line_full())
+        wrap_line(' ', ' ');
+    else
+        store_blanks(1);
 }
 
 void expand_tab() {
@@ -371,7 +398,8 @@ void trim_trailing_blanks() {
 }
 
 bool mode_drops_line_feed() {
-    return (block.mode == 2 && formatter.blank_run > 1) || (block.mode == 3 && formatter.blank_run > 0);
+    return (block.mode == 2 && formatter.blank_run > 1) ||
+           (block.mode == 3 && formatter.blank_run > 0);
 }
 
 void count_blank_line() {
@@ -425,7 +453,8 @@ std::size_t counted_blank_step(const uint8_t* p) {
         materialize_blanks();
         if (c > 32) formatter.page_empty = false;
         uint8_t stored = block.translated[c];
-        if (line_full()) wrap_line(c, stored);
+        if (line_full())
+            wrap_line(c, stored);
         else {
             append(stored);
             set_text_length(text_length() + 1);
@@ -580,8 +609,12 @@ void format_block(std::span<const uint8_t> bytes) {
             skip_left = 0;
         }
         switch (block.char_class[c]) {
-        case ordinary: i += ordinary_run(p + i, n - i); break;
-        case skipped: ++i; break;
+        case ordinary:
+            i += ordinary_run(p + i, n - i);
+            break;
+        case skipped:
+            ++i;
+            break;
         case tab:
             expand_tab();
             ++i;
@@ -623,7 +656,8 @@ void end_copy() {
     if (!redirect) append_byte(13);
     // A page that holds text is ejected even when its last line has no line end yet.
     bool no_formfeed = formatter.last_char == 12 || formatter.page_empty ||
-                       formatter.abort_status == abort_sheet_cancelled || (redirect && settings.redirect_strip_codes);
+                       formatter.abort_status == abort_sheet_cancelled ||
+                       (redirect && settings.redirect_strip_codes);
     if (!no_formfeed) append_code(settings.printer_codes[slot_formfeed]);
     flush_codes();
 }

@@ -10,15 +10,15 @@
 #include <span>
 
 struct FormatterState {
-    uint16_t left = 0;    // effective margins of the current block
-    uint16_t right = 0;   // 0 = no right margin
-    uint32_t column = 0;  // position on the output line; `left` at its first text character
+    uint16_t left = 0;   // effective margins of the current block
+    uint16_t right = 0;  // 0 = no right margin
+    uint32_t column = 0; // position on the output line; `left` at its first text character
     uint16_t line_on_page = 0;
     uint16_t page_number = 1;
     uint16_t line_number = 1;
     uint8_t blank_run = 0; // line ends since the last ordinary character
     bool after_line_feed = false;
-    bool wrapped = false;  // the current source line was broken at the right margin
+    bool wrapped = false; // the current source line was broken at the right margin
     bool page_empty = false;
     uint8_t last_char = 0;
     bool first_line_pending = false;

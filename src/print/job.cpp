@@ -93,7 +93,8 @@ void measure_left_margin() {
     // The preview counts quietly, with what the inspection window would have found.
     std::array<uint8_t, 10240> sample;
     std::size_t count = 0;
-    if (dos_read_file_start(current_name, sample, count)) inspect_results = inspect_sample(sample.data(), count);
+    if (dos_read_file_start(current_name, sample, count))
+        inspect_results = inspect_sample(sample.data(), count);
 }
 
 enum class Next : uint8_t { next_file, end_job };
@@ -114,7 +115,8 @@ bool print_blocks(DosHandle input) {
         }
         if (formatter.range_done) return true;
         switch (formatter.abort_status) {
-        case abort_none: break;
+        case abort_none:
+            break;
         case abort_all:
             release_held_line();
             if (!(output_state.redirecting && settings.redirect_strip_codes)) {
@@ -122,7 +124,8 @@ bool print_blocks(DosHandle input) {
                 flush_codes();
             }
             return false;
-        default: return true;
+        default:
+            return true;
         }
     }
 }
@@ -135,7 +138,8 @@ Next print_file() {
         start_progress(current_name);
         if (settings.delete_left_margin) measure_left_margin();
         DosHandle h = dos_no_handle;
-        if (same_file_as_output(current_name) || dos_open(current_name, DosAccess::read, h) != dos_ok) {
+        if (same_file_as_output(current_name) ||
+            dos_open(current_name, DosAccess::read, h) != dos_ok) {
             fail_job();
             return Next::end_job;
         }
@@ -197,8 +201,10 @@ void print_tagged_files(TextCursor start_cell) {
 }
 
 void job_end_tone() {
-    if (job.failed || output_state.device_status != device_ok) beep(tone_error);
-    else beep(tone_confirm);
+    if (job.failed || output_state.device_status != device_ok)
+        beep(tone_error);
+    else
+        beep(tone_confirm);
 }
 
 void show_printer_not_ready() {
@@ -234,7 +240,8 @@ void progress_add(std::size_t consumed, bool suppressed) {
     progress.bytes_into_cell %= progress.cell_size;
     progress.cells = uint32_t(std::min<uint64_t>(progress.cells + whole, bar_cells));
     progress.suppressed = suppressed;
-    if (!progress.bar_drawn || clock_steady_ms() - progress.drawn_ms >= redraw_interval_ms) draw_bar();
+    if (!progress.bar_drawn || clock_steady_ms() - progress.drawn_ms >= redraw_interval_ms)
+        draw_bar();
 }
 
 void show_copies() {
@@ -291,7 +298,8 @@ void print_job_with_framing() {
     open_progress_area();
     if (open_output()) run_print_job();
     job_end_tone();
-    if (formatter.abort_status != abort_sheet_cancelled && output_state.device_status == device_ok) {
+    if (formatter.abort_status != abort_sheet_cancelled &&
+        output_state.device_status == device_ok) {
         append_code(settings.printer_codes[slot_end]);
         flush_codes();
     }

@@ -52,8 +52,8 @@ void clear_range_row(uint8_t row) {
 
 // One page number of the range: empty gives `empty_value`; a value below `minimum`
 // counts as the minimum when `raise` is set and is asked again otherwise.
-bool ask_page(uint8_t row, std::string_view label, uint16_t empty_value, uint16_t minimum, bool raise,
-              uint16_t& page) {
+bool ask_page(uint8_t row, std::string_view label, uint16_t empty_value, uint16_t minimum,
+              bool raise, uint16_t& page) {
     for (;;) {
         clear_range_row(row);
         put_string_at(row, range_text_col, label);
@@ -169,8 +169,8 @@ bool confirm_print_file_name(bool tagged_found) {
     TextCursor cell = text_cursor;
     mouse_hide();
     bool print = !tagged_found;
-    open_framed_window(uint8_t(cell.row - 1), uint8_t(cell.col - 1), uint8_t(cell.row + 1), uint8_t(cell.col + 13),
-                       settings.color_highlight);
+    open_framed_window(uint8_t(cell.row - 1), uint8_t(cell.col - 1), uint8_t(cell.row + 1),
+                       uint8_t(cell.col + 13), settings.color_highlight);
     if (print) {
         put_string_at(cell.row, cell.col, current_name);
         set_cursor(cell.row, cell.col);
@@ -188,7 +188,8 @@ bool confirm_print_file_name(bool tagged_found) {
             // Another name, typed from this key on in a wider box.
             blank_name_buffer();
             close_window();
-            open_framed_window(uint8_t(cell.row - 1), 1, uint8_t(cell.row + 1), 69, settings.color_highlight);
+            open_framed_window(uint8_t(cell.row - 1), 1, uint8_t(cell.row + 1), 69,
+                               settings.color_highlight);
             set_cursor(cell.row, 2);
             pushed_back_key = {true, answer.key};
             LineField name = make_line_field(65);

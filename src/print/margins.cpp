@@ -23,9 +23,12 @@ struct Text {
 };
 
 constexpr Text screen_texts[] = {
-    {10, 17, "[C]ompress Marg.L:    R:    "}, {12, 17, "[M]argins       L:    R:    "},
-    {14, 17, "[P]age     length:    Skip:    "}, {16, 17, "[S]mart mode"},
-    {18, 17, "[L]inefeed strip"}, {20, 17, "[T]rim leading spaces"},
+    {10, 17, "[C]ompress Marg.L:    R:    "},
+    {12, 17, "[M]argins       L:    R:    "},
+    {14, 17, "[P]age     length:    Skip:    "},
+    {16, 17, "[S]mart mode"},
+    {18, 17, "[L]inefeed strip"},
+    {20, 17, "[T]rim leading spaces"},
     {22, 17, "[D]elete left margin"},
 };
 
@@ -71,7 +74,8 @@ void draw_values() {
     put_value(14, 35, settings.page_length, 3);
     put_value(14, 44, settings.skip_lines, 3);
     current_attr = settings.color_normal;
-    for (const Switch& s : switches) put_string_at(s.row, 41, settings.*s.setting ? " ON  " : " OFF ");
+    for (const Switch& s : switches)
+        put_string_at(s.row, 41, settings.*s.setting ? " ON  " : " OFF ");
 }
 
 void draw_screen() {
@@ -248,9 +252,14 @@ void margins_screen(bool from_defaults_screen) {
         // The packed fields are copied out and back, never bound to references.
         uint16_t left = 0, right = 0;
         switch (c.action) {
-        case Action::none: continue;
-        case Action::close: open = false; continue;
-        case Action::reset: reset_margins(); break;
+        case Action::none:
+            continue;
+        case Action::close:
+            open = false;
+            continue;
+        case Action::reset:
+            reset_margins();
+            break;
         case Action::compress:
             left = settings.compress_left_margin;
             right = settings.compress_right_margin;
@@ -265,8 +274,12 @@ void margins_screen(bool from_defaults_screen) {
             settings.left_margin = left;
             settings.right_margin = right;
             break;
-        case Action::page: page_dialog(); break;
-        case Action::toggle: toggle_switch(*c.toggle); break;
+        case Action::page:
+            page_dialog();
+            break;
+        case Action::toggle:
+            toggle_switch(*c.toggle);
+            break;
         }
         draw_screen();
     }

@@ -34,7 +34,9 @@ std::string named_device() {
     return name;
 }
 
-bool is_device_name(const std::string& name) { return device_class_of(name) != DeviceClass::file; }
+bool is_device_name(const std::string& name) {
+    return device_class_of(name) != DeviceClass::file;
+}
 
 bool write_all(std::span<const uint8_t> bytes, std::size_t& written) {
     return device_write(output_state.device, bytes, written);
@@ -67,9 +69,12 @@ bool ask_retry() {
 
 std::string output_device_name() {
     switch (settings.output_device_kind) {
-    case 0: return "Lpt1";
-    case 1: return "Lpt2";
-    default: return named_device();
+    case 0:
+        return "Lpt1";
+    case 1:
+        return "Lpt2";
+    default:
+        return named_device();
     }
 }
 
@@ -111,7 +116,8 @@ bool open_output() {
     DosError error = device_open(name, output_state.device);
     bool named_file = settings.output_device_kind == 2 && !is_device_name(name);
     // Only a file that is not there yet is made; any other failure leaves the name alone.
-    if (error == dos_file_not_found && named_file) error = device_create_file(name, output_state.device);
+    if (error == dos_file_not_found && named_file)
+        error = device_create_file(name, output_state.device);
     if (error != dos_ok) {
         output_state.device_status = device_not_ready;
         beep(tone_error);
@@ -143,10 +149,13 @@ void flush_codes() {
     output_state.code_count = 0;
     if (n == 0 || formatter.preview) return;
     std::size_t written = 0;
-    if (!write_all({output_state.codes.data(), n}, written)) output_state.device_status = device_code_write_failed;
+    if (!write_all({output_state.codes.data(), n}, written))
+        output_state.device_status = device_code_write_failed;
 }
 
-void discard_codes() { output_state.code_count = 0; }
+void discard_codes() {
+    output_state.code_count = 0;
+}
 
 void write_block(std::span<const uint8_t> bytes) {
     for (;;) {

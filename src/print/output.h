@@ -23,7 +23,7 @@ struct OutputState {
     bool write_failed = false; // a text write failed and was not retried
     bool redirecting = false;
     bool identity_known = false;
-    DosIdentity identity{};    // of a destination that is a file, to refuse printing it into itself
+    DosIdentity identity{}; // of a destination that is a file, to refuse printing it into itself
     std::array<uint8_t, 4096> codes{};
     std::size_t code_count = 0;
 };

@@ -23,12 +23,14 @@ struct Piece {
 };
 
 constexpr Piece line_1[] = {{218, 1}, {h_line, 15}, {194, 1}, {h_line, 60}, {191, 1}};
-constexpr Piece line_3[] = {{195, 1}, {h_line, 15}, {197, 1}, {h_line, 25}, {194, 1},
-                            {h_line, 10}, {194, 1}, {h_line, 23}, {180, 1}};
-constexpr Piece line_5[] = {{192, 1}, {h_line, 15}, {193, 1}, {h_line, 25}, {193, 1},
-                            {h_line, 10}, {193, 1}, {h_line, 23}, {217, 1}};
+constexpr Piece line_3[] = {{195, 1},     {h_line, 15}, {197, 1},     {h_line, 25}, {194, 1},
+                            {h_line, 10}, {194, 1},     {h_line, 23}, {180, 1}};
+constexpr Piece line_5[] = {{192, 1},     {h_line, 15}, {193, 1},     {h_line, 25}, {193, 1},
+                            {h_line, 10}, {193, 1},     {h_line, 23}, {217, 1}};
 
-void put(uint8_t b) { append_byte(settings.box_translate ? translate_char(b) : b); }
+void put(uint8_t b) {
+    append_byte(settings.box_translate ? translate_char(b) : b);
+}
 
 void put_text(std::string_view text) {
     for (char c : text) put(uint8_t(c));
@@ -69,7 +71,9 @@ void put_name_line() {
     end_of_line();
 }
 
-std::string date_and_time() { return date_text_print() + time_text(); }
+std::string date_and_time() {
+    return date_text_print() + time_text();
+}
 
 void put_date_line(DosHandle input) {
     read_today();

@@ -22,7 +22,8 @@ void draw_table() {
     std::string text = " In print mode   \xBA" + std::string(17, ' ') + "will print     \r";
     text += std::string(78, '\xCD') + "\r";
     for (char mode = '0'; mode <= '3'; ++mode)
-        text += std::string(23, ' ') + mode + std::string(5, ' ') + "\xBA" + std::string(18, ' ') + "1 page(s). \r";
+        text += std::string(23, ' ') + mode + std::string(5, ' ') + "\xBA" + std::string(18, ' ') +
+                "1 page(s). \r";
     put_string_at(16, 13, text);
     window_rect.left = 0;
 }
@@ -42,7 +43,8 @@ bool count_pages() {
         page_display = {true, uint8_t(first_mode_row + mode), count_col, settings.color_today};
         run_print_job();
         if (formatter.abort_status == abort_this_file) return false;
-        if (mode == 0 && formatter.page_empty && last_copy_pages > 1) write_count(0, uint16_t(last_copy_pages - 1));
+        if (mode == 0 && formatter.page_empty && last_copy_pages > 1)
+            write_count(0, uint16_t(last_copy_pages - 1));
     }
     return true;
 }

@@ -2,10 +2,10 @@
 
 #include "app/settings.h"
 #include "browser/file_list.h"
+#include "platform/video.h"
 #include "print/margins.h"
 #include "print/output.h"
 #include "print/preview.h"
-#include "platform/video.h"
 #include "setup/box_chars.h"
 #include "ui/input.h"
 #include "ui/menu.h"
@@ -96,7 +96,8 @@ void draw_code_toggles() {
         bool on = settings.*t.setting != 0;
         for (std::size_t i = 0; i < t.text.size(); ++i) {
             bool lit = on || i == t.hot;
-            put_at(code_row, uint8_t(t.col + i), t.text.substr(i, 1), lit ? settings.color_highlight : settings.color_normal);
+            put_at(code_row, uint8_t(t.col + i), t.text.substr(i, 1),
+                   lit ? settings.color_highlight : settings.color_normal);
         }
     }
 }
@@ -116,7 +117,9 @@ void draw_fields(const MenuState& m) {
     if (settings.output_device_kind == 2 && name.size() >= device_name_limit) name = "Spec";
     put_at(4, 25, name, settings.color_normal);
     put_at(10, 54, settings.header_off ? " OFF " : " ON  ", menu_colour);
-    put_at(18, 34, settings.box_translate ? "User Defined Box Graphics" : "IBM Box Graphics         ", menu_colour);
+    put_at(18, 34,
+           settings.box_translate ? "User Defined Box Graphics" : "IBM Box Graphics         ",
+           menu_colour);
     put_at(23, 53, settings.filter_controls ? "Filter ON " : "Filter OFF", settings.color_normal);
     draw_code_toggles();
     draw_mode_cells(m);
@@ -131,7 +134,8 @@ void toggle_code(uint8_t SettingsRecord::*setting) {
     // At most one of pica, NLQ and compress is on.
     if (setting == &SettingsRecord::send_pica || setting == &SettingsRecord::send_nlq ||
         setting == &SettingsRecord::compress_on) {
-        for (auto other : {&SettingsRecord::send_pica, &SettingsRecord::send_nlq, &SettingsRecord::compress_on})
+        for (auto other :
+             {&SettingsRecord::send_pica, &SettingsRecord::send_nlq, &SettingsRecord::compress_on})
             if (other != setting) settings.*other = 0;
     }
 }
@@ -176,8 +180,12 @@ void exit_with(MenuState& m, uint8_t result) {
 
 void carry_out(MenuState& m, int item) {
     switch (item) {
-    case item_redirect: exit_with(m, print_menu_redirect); break;
-    case item_print: exit_with(m, print_menu_print); break;
+    case item_redirect:
+        exit_with(m, print_menu_redirect);
+        break;
+    case item_print:
+        exit_with(m, print_menu_print);
+        break;
     case item_header:
         settings.header_off = !settings.header_off;
         refresh_main_screen_figures();
@@ -186,11 +194,21 @@ void carry_out(MenuState& m, int item) {
         settings.print_mode = uint8_t((settings.print_mode + 1) & 3);
         refresh_main_screen_figures();
         break;
-    case item_preview: with_list_cursor(m, page_preview); break;
-    case item_formfeed: send_form_feed_and_tell(); break;
-    case item_box: toggle_box_translate(); break;
-    case item_margins: with_list_cursor(m, [] { margins_screen(); }); break;
-    case item_abort: exit_with(m, print_menu_nothing); break;
+    case item_preview:
+        with_list_cursor(m, page_preview);
+        break;
+    case item_formfeed:
+        send_form_feed_and_tell();
+        break;
+    case item_box:
+        toggle_box_translate();
+        break;
+    case item_margins:
+        with_list_cursor(m, [] { margins_screen(); });
+        break;
+    case item_abort:
+        exit_with(m, print_menu_nothing);
+        break;
     }
 }
 
@@ -201,7 +219,8 @@ void leave_for_neighbour(MenuState& m, bool left) {
 
 int item_of_letter(uint8_t ch) {
     for (int i = 0; i < print_layout.item_count; ++i)
-        if (print_layout.item_keys[std::size_t(i)] != ' ' && uint8_t(print_layout.item_keys[std::size_t(i)]) == ch)
+        if (print_layout.item_keys[std::size_t(i)] != ' ' &&
+            uint8_t(print_layout.item_keys[std::size_t(i)]) == ch)
             return i + 1;
     return 0;
 }
@@ -276,9 +295,10 @@ uint8_t print_menu() {
     uint16_t mouse_x = mouse_state.x, mouse_y = mouse_state.y;
     MenuState m;
     menu_open(m.session, print_layout);
-    mouse_set_area(uint16_t(print_layout.box.left * 8), uint16_t(print_layout.box.right * 8), code_row * 8,
-                   uint16_t(menu_item_row(print_layout, item_abort) * 8));
-    mouse_set_position(uint16_t(print_layout.bar_left * 8 + 8), uint16_t(menu_item_row(print_layout, item_print) * 8));
+    mouse_set_area(uint16_t(print_layout.box.left * 8), uint16_t(print_layout.box.right * 8),
+                   code_row * 8, uint16_t(menu_item_row(print_layout, item_abort) * 8));
+    mouse_set_position(uint16_t(print_layout.bar_left * 8 + 8),
+                       uint16_t(menu_item_row(print_layout, item_print) * 8));
     draw_fields(m);
     while (!m.done) {
         mouse_read();

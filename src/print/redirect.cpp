@@ -76,7 +76,8 @@ bool open_redirect_file() {
     edit_line(field);
     hide_cursor();
     std::string name = line_field_text(field);
-    bool opened = !name.empty() && (!file_exists(name) || overwrite_confirmed()) && create_redirect_file(name);
+    bool opened = !name.empty() && (!file_exists(name) || overwrite_confirmed()) &&
+                  create_redirect_file(name);
     close_window();
     return opened;
 }

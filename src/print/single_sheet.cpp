@@ -27,14 +27,17 @@ const Text prompt_texts[] = {
 };
 
 bool prompts_left() {
-    return !(formatter.range_active && formatter.sheet_number > formatter.last_page - formatter.start_page);
+    return !(formatter.range_active &&
+             formatter.sheet_number > formatter.last_page - formatter.start_page);
 }
 
 } // namespace
 
 bool sheet_prompt() {
-    if (formatter.first_sheet) formatter.first_sheet = false;
-    else ++formatter.sheet_number;
+    if (formatter.first_sheet)
+        formatter.first_sheet = false;
+    else
+        ++formatter.sheet_number;
     TextCursor saved = text_cursor;
     WindowRect saved_window = window_rect;
     uint8_t saved_attr = current_attr;

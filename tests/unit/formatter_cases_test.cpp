@@ -19,7 +19,9 @@ struct Case {
     std::string expected;
 };
 
-void mode(uint8_t m) { settings.print_mode = m; }
+void mode(uint8_t m) {
+    settings.print_mode = m;
+}
 void page(uint16_t length, uint16_t skip) {
     settings.page_length = length;
     settings.skip_lines = skip;
@@ -31,18 +33,27 @@ void formfeed_code(std::initializer_list<uint8_t> bytes) {
     std::size_t i = 0;
     for (uint8_t b : bytes) code[i++] = b;
 }
-std::string repeat(char c, std::size_t n) { return std::string(n, c); }
+std::string repeat(char c, std::size_t n) {
+    return std::string(n, c);
+}
 
 std::vector<Case> cases() {
     const std::string a20 = repeat('a', 20);
     return {
         {"plain text ends with a carriage return and the form feed", "abc", [] {}, "abc\r\f"},
         {"carriage returns and FFh never reach the printer", "a\r\nb\xff", [] {}, "a\r\nb\r\f"},
-        {"byte 26 is printed", "a\x1a" "b", [] {}, "a\x1a" "b\r\f"},
+        {"byte 26 is printed",
+         "a\x1a"
+         "b",
+         [] {},
+         "a\x1a"
+         "b\r\f"},
         {"the control filter drops 26 but not tabs", "a\x1a\x08\tb",
          [] { settings.filter_controls = 1; }, "a       b\r\f"},
-        {"mode 0 keeps every empty line", "one\n\n\ntwo", [] { mode(0); }, "one\r\n\r\n\r\ntwo\r\f"},
-        {"mode 1 keeps every empty line", "one\n\n\ntwo", [] { mode(1); }, "one\r\n\r\n\r\ntwo\r\f"},
+        {"mode 0 keeps every empty line", "one\n\n\ntwo", [] { mode(0); },
+         "one\r\n\r\n\r\ntwo\r\f"},
+        {"mode 1 keeps every empty line", "one\n\n\ntwo", [] { mode(1); },
+         "one\r\n\r\n\r\ntwo\r\f"},
         {"mode 2 keeps one empty line", "one\n\n\ntwo", [] { mode(2); }, "one\r\n\r\ntwo\r\f"},
         {"mode 3 keeps none", "one\n\n\ntwo", [] { mode(3); }, "one\r\ntwo\r\f"},
         {"trailing blanks go without a left margin", "ab \t \ncd", [] {}, "ab\r\ncd\r\f"},
@@ -53,22 +64,39 @@ std::vector<Case> cases() {
          "\r\n   ab      c\r\f"},
         {"line numbers in 5 columns and a space", "a\nb", [] { settings.line_numbers = 1; },
          "\r\n    1 a\r\n    2 b\r\f"},
-        {"an empty numbered line loses its trailing blank", "a\n\nb", [] { settings.line_numbers = 1; },
-         "\r\n    1 a\r\n    2\r\n    3 b\r\f"},
+        {"an empty numbered line loses its trailing blank", "a\n\nb",
+         [] { settings.line_numbers = 1; }, "\r\n    1 a\r\n    2\r\n    3 b\r\f"},
         {"mode 0: a form feed of the file ends the page with the code", "a\fb", [] { mode(0); },
          "a\f\r\nb\r\f"},
-        {"mode 0: a file ending with a form feed gets no second one", "a\f", [] { mode(0); }, "a\f\r\n\r"},
+        {"mode 0: a file ending with a form feed gets no second one", "a\f", [] { mode(0); },
+         "a\f\r\n\r"},
         {"modes 1 to 3 drop the file's form feeds", "a\fb", [] { mode(1); }, "ab\r\f"},
         {"body_lines 0: a form feed gives a plain line end", "a\fb", [] { page(66, 66); },
          "a\r\nb\r\f"},
-        {"mode 1 breaks after body_lines lines", "1\n2\n3\n4\n5", [] { mode(1); page(5, 2); },
+        {"mode 1 breaks after body_lines lines", "1\n2\n3\n4\n5",
+         [] {
+             mode(1);
+             page(5, 2);
+         },
          "1\r\n2\f\r\n3\r\n4\r\n5\r\f"},
-        {"mode 0 counts page_length lines and sends nothing", "1\n2\n3\n4\n5", [] { mode(0); page(5, 2); },
+        {"mode 0 counts page_length lines and sends nothing", "1\n2\n3\n4\n5",
+         [] {
+             mode(0);
+             page(5, 2);
+         },
          "1\r\n2\r\n3\r\n4\r\n5\r\f"},
         {"mode 0 ends a page of nothing but empty lines with the code", "\n\n\n\n\n\n\nx",
-         [] { mode(0); page(4, 0); }, "\r\n\r\n\r\n\r\n\r\n\r\n\f\r\nx\r\f"},
+         [] {
+             mode(0);
+             page(4, 0);
+         },
+         "\r\n\r\n\r\n\r\n\r\n\r\n\f\r\nx\r\f"},
         {"a 4-byte form feed code stands whole before the line end", "a\nb\nc",
-         [] { mode(1); page(3, 1); formfeed_code({27, 'x', 1, 12}); },
+         [] {
+             mode(1);
+             page(3, 1);
+             formfeed_code({27, 'x', 1, 12});
+         },
          "a\x1bx\x01\f\r\nb\r\nc\r\x1bx\x01\f"},
         {"page range 3 to 4", "a\nb\nc\nd\ne\nf\ng\nh\ni\nj",
          [] {
@@ -79,7 +107,8 @@ std::vector<Case> cases() {
              formatter.last_page = 4;
          },
          "\r\nd\r\ne\f\r\nf\r\ng\f\r\n\r"},
-        {"a range beyond the end prints nothing", "a\nb", [] {
+        {"a range beyond the end prints nothing", "a\nb",
+         [] {
              mode(1);
              page(4, 2);
              formatter.range_active = true;
@@ -99,14 +128,14 @@ std::vector<Case> cases() {
          "    2 \r\n    3 b\r\n    4 c\r\n    5 d\f\r\n    6 \r"},
         {"wrap at the last blank, which is dropped", "aaaa bbbb cccc dddd eeee",
          [] { settings.right_margin = 20; }, "aaaa bbbb cccc dddd\r\neeee\r\f"},
-        {"wrap carries the word after the blank", "aaaaaaaaa bbbbbbbbbbcc", [] { settings.right_margin = 20; },
-         "aaaaaaaaa\r\nbbbbbbbbbbcc\r\f"},
+        {"wrap carries the word after the blank", "aaaaaaaaa bbbbbbbbbbcc",
+         [] { settings.right_margin = 20; }, "aaaaaaaaa\r\nbbbbbbbbbbcc\r\f"},
         {"wrap after a comma", "aaaa,bbbbbbbbbbbbbbbZ", [] { settings.right_margin = 20; },
          "aaaa,\r\nbbbbbbbbbbbbbbbZ\r\f"},
-        {"a word longer than the line is cut at the margin", repeat('x', 25), [] { settings.right_margin = 20; },
-         repeat('x', 20) + "\r\n" + repeat('x', 5) + "\r\f"},
-        {"a blank that finds the line full ends it", a20 + " bbb", [] { settings.right_margin = 20; },
-         a20 + "\r\nbbb\r\f"},
+        {"a word longer than the line is cut at the margin", repeat('x', 25),
+         [] { settings.right_margin = 20; }, repeat('x', 20) + "\r\n" + repeat('x', 5) + "\r\f"},
+        {"a blank that finds the line full ends it", a20 + " bbb",
+         [] { settings.right_margin = 20; }, a20 + "\r\nbbb\r\f"},
         {"smart mode joins the tail and the next source line", a20 + "aa\nbb",
          [] { settings.right_margin = 20; }, a20 + "\r\naa bb\r\f"},
         {"without smart mode the next source line starts a line", a20 + "aa\nbb",
@@ -115,9 +144,10 @@ std::vector<Case> cases() {
              settings.smart_mode = 0;
          },
          a20 + "\r\naa\r\nbb\r\f"},
-        {"a right margin below 20 cuts at the margin", "aaaa bbbbbbb", [] { settings.right_margin = 10; },
-         "aaaa bbbbb\r\nbb\r\f"},
-        {"line numbers take 6 columns of the line", repeat('y', 16), [] {
+        {"a right margin below 20 cuts at the margin", "aaaa bbbbbbb",
+         [] { settings.right_margin = 10; }, "aaaa bbbbb\r\nbb\r\f"},
+        {"line numbers take 6 columns of the line", repeat('y', 16),
+         [] {
              settings.right_margin = 20;
              settings.line_numbers = 1;
          },
@@ -142,8 +172,8 @@ std::vector<Case> cases() {
              mode(3);
          },
          "one\r\ntwo\r\f"},
-        {"box characters translated", "\xda\xc4\xbf\xb3\xba\xcd\x80z", [] { settings.box_translate = 1; },
-         "+-+||-#z\r\f"},
+        {"box characters translated", "\xda\xc4\xbf\xb3\xba\xcd\x80z",
+         [] { settings.box_translate = 1; }, "+-+||-#z\r\f"},
         {"trim leading spaces", "  a\n \t b", [] { settings.trim_leading = 1; }, "a\r\nb\r\f"},
         {"delete the common left margin", "    a\n  b\n",
          [] {

@@ -44,10 +44,12 @@ TEST_F(FormatterStream, LongTextIsTheSameInAnyBlocks) {
         formatter = FormatterState{};
         std::string whole = format_copy(dir, text, text.size());
         ASSERT_GT(whole.size(), text.size() / 2);
-        for (std::size_t block : {std::size_t(1), std::size_t(977), std::size_t(2560), std::size_t(65536)}) {
+        for (std::size_t block :
+             {std::size_t(1), std::size_t(977), std::size_t(2560), std::size_t(65536)}) {
             formatter = FormatterState{};
             std::string got = format_copy(dir, text, block);
-            ASSERT_EQ(got.size(), whole.size()) << "mode " << int(v.mode) << ", blocks of " << block;
+            ASSERT_EQ(got.size(), whole.size())
+                << "mode " << int(v.mode) << ", blocks of " << block;
             ASSERT_TRUE(got == whole) << "mode " << int(v.mode) << ", blocks of " << block;
         }
     }
@@ -60,7 +62,8 @@ TEST_F(FormatterStream, AHugeLineWithoutMarginKeepsOrTrimsItsBlanks) {
     std::string kept = std::string(10, 'a') + std::string(200000, ' ') + "c";
     for (std::size_t block : {std::size_t(4096), std::size_t(65536), trimmed.size()}) {
         formatter = FormatterState{};
-        EXPECT_TRUE(format_copy(dir, trimmed, block) == std::string(300000, 'a') + "\r\nb\r\f") << block;
+        EXPECT_TRUE(format_copy(dir, trimmed, block) == std::string(300000, 'a') + "\r\nb\r\f")
+            << block;
         formatter = FormatterState{};
         EXPECT_TRUE(format_copy(dir, kept, block) == kept + "\r\f") << block;
     }
@@ -82,7 +85,9 @@ TEST_F(FormatterStream, HeaderBoxWithTheDatesOfPrintingAndOfTheFile) {
     DosHandle h = dos_no_handle;
     ASSERT_EQ(dos_open(dir.file("NOTES.TXT"), DosAccess::read_write, h), dos_ok);
     // 14 March 2001, 13:07 in the DOS words.
-    ASSERT_EQ(dos_set_file_time(h, uint16_t(13 << 11 | 7 << 5), uint16_t((2001 - 1980) << 9 | 3 << 5 | 14)), dos_ok);
+    ASSERT_EQ(dos_set_file_time(h, uint16_t(13 << 11 | 7 << 5),
+                                uint16_t((2001 - 1980) << 9 | 3 << 5 | 14)),
+              dos_ok);
     settings.header_off = 0;
     current_name = "notes.txt";
     std::string out = format_copy(dir, "hello\n", 2560, h);
@@ -92,13 +97,29 @@ TEST_F(FormatterStream, HeaderBoxWithTheDatesOfPrintingAndOfTheFile) {
         for (auto [ch, n] : runs) s += std::string(std::size_t(n), char(ch));
         return s + "\r\n";
     };
-    std::string expected =
-        line({{218, 1}, {196, 15}, {194, 1}, {196, 60}, {191, 1}}) +
-        "\xB3 Filename:     \xB3 NOTES.TXT" + std::string(50, ' ') + "\xB3\r\n" +
-        line({{195, 1}, {196, 15}, {197, 1}, {196, 25}, {194, 1}, {196, 10}, {194, 1}, {196, 23}, {180, 1}}) +
-        "\xB3 Current date: \xB3 Jan.  5 1992  10:00 AM  \xB3" "File Date:\xB3 Mar. 14 2001   1:07 PM\xB3\r\n" +
-        line({{192, 1}, {196, 15}, {193, 1}, {196, 25}, {193, 1}, {196, 10}, {193, 1}, {196, 23}, {217, 1}}) +
-        "\r\n" + "hello\r\n\r\f";
+    std::string expected = line({{218, 1}, {196, 15}, {194, 1}, {196, 60}, {191, 1}}) +
+                           "\xB3 Filename:     \xB3 NOTES.TXT" + std::string(50, ' ') + "\xB3\r\n" +
+                           line({{195, 1},
+                                 {196, 15},
+                                 {197, 1},
+                                 {196, 25},
+                                 {194, 1},
+                                 {196, 10},
+                                 {194, 1},
+                                 {196, 23},
+                                 {180, 1}}) +
+                           "\xB3 Current date: \xB3 Jan.  5 1992  10:00 AM  \xB3"
+                           "File Date:\xB3 Mar. 14 2001   1:07 PM\xB3\r\n" +
+                           line({{192, 1},
+                                 {196, 15},
+                                 {193, 1},
+                                 {196, 25},
+                                 {193, 1},
+                                 {196, 10},
+                                 {193, 1},
+                                 {196, 23},
+                                 {217, 1}}) +
+                           "\r\n" + "hello\r\n\r\f";
     EXPECT_EQ(visible(out), visible(expected));
     for (std::size_t at = 0, n = 0; n < 5; ++n, at = out.find("\r\n", at) + 2)
         EXPECT_EQ(out.find("\r\n", at) - at, 78u) << "header line " << n + 1;

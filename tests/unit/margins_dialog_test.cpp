@@ -18,9 +18,8 @@ struct MarginCase {
 
 TEST_F(MarginsDialog, MarginPairLimits) {
     const MarginCase cases[] = {
-        {"10\r25\r", 0, 80, 10, 30, 0},     // at least left + 20
-        {"10\r30\r", 0, 80, 10, 30, 0},
-        {"10\r31\r", 0, 80, 10, 31, 0},
+        {"10\r25\r", 0, 80, 10, 30, 0}, // at least left + 20
+        {"10\r30\r", 0, 80, 10, 30, 0},     {"10\r31\r", 0, 80, 10, 31, 0},
         {"5\r0\r", 0, 80, 5, 0, 0},         // 0: no right margin
         {"\r40000\r", 3, 80, 3, 32768, 0},  // empty keeps the left margin
         {"\x1b\x1b", 7, 90, 7, 90, 0},      // Esc keeps both
@@ -62,8 +61,7 @@ struct PageCase {
 TEST_F(MarginsDialog, PageLengthAndSkip) {
     const PageCase cases[] = {
         {"60\r70\r", 70, 70, 0}, // skip above the length raises it: no paging
-        {"72\r6\r", 72, 6, 66},
-        {"300\r300\r", 255, 255, 0},
+        {"72\r6\r", 72, 6, 66},   {"300\r300\r", 255, 255, 0},
         {"\r\r10\r", 66, 10, 56}, // empty length keeps it; empty skip asks again
         {"\x1b\x1b", 66, 8, 58},
     };

@@ -15,7 +15,8 @@ class OutputDevices : public ScriptedTest {
     void SetUp() override {
         ScriptedTest::SetUp();
         setenv("CUPS_SERVER", "/nonexistent/cups.sock", 1);
-        for (const char* v : {"TAVREL_PRN", "TAVREL_LPT1", "TAVREL_LPT2", "TAVREL_LPT3"}) unsetenv(v);
+        for (const char* v : {"TAVREL_PRN", "TAVREL_LPT1", "TAVREL_LPT2", "TAVREL_LPT3"})
+            unsetenv(v);
     }
 };
 
@@ -24,10 +25,12 @@ TEST_F(OutputDevices, NamesAsDosKnewThem) {
         const char* name;
         DeviceClass device_class;
     } cases[] = {
-        {"PRN", DeviceClass::printer},  {"prn", DeviceClass::printer},   {"Lpt1", DeviceClass::printer},
-        {"LPT2:", DeviceClass::printer}, {"lpt3", DeviceClass::printer}, {"LPT4", DeviceClass::file},
-        {"nul", DeviceClass::null_device}, {"NUL:", DeviceClass::null_device}, {"com1", DeviceClass::serial},
-        {"COM4:", DeviceClass::serial},  {"COM5", DeviceClass::file},     {"prn.txt", DeviceClass::file},
+        {"PRN", DeviceClass::printer},       {"prn", DeviceClass::printer},
+        {"Lpt1", DeviceClass::printer},      {"LPT2:", DeviceClass::printer},
+        {"lpt3", DeviceClass::printer},      {"LPT4", DeviceClass::file},
+        {"nul", DeviceClass::null_device},   {"NUL:", DeviceClass::null_device},
+        {"com1", DeviceClass::serial},       {"COM4:", DeviceClass::serial},
+        {"COM5", DeviceClass::file},         {"prn.txt", DeviceClass::file},
         {"/dev/usb/lp0", DeviceClass::file}, {"out\\x.prn", DeviceClass::file},
     };
     for (const Case& c : cases) EXPECT_EQ(device_class_of(c.name), c.device_class) << c.name;
@@ -99,7 +102,8 @@ TEST_F(OutputDevices, CodesStopAtFFhAndNineBytes) {
     flush_codes();
     formatter.preview = false;
     device_close(output_state.device);
-    EXPECT_EQ(dir.read("codes.bin"), std::string("\x01\x02\x03\x01\x02\x03\x04\x05\x06\x07\x08\x09\r"));
+    EXPECT_EQ(dir.read("codes.bin"),
+              std::string("\x01\x02\x03\x01\x02\x03\x04\x05\x06\x07\x08\x09\r"));
 }
 
 TEST_F(OutputDevices, NamedFileIsAppendedOrMade) {

@@ -78,7 +78,8 @@ TEST_F(PrintJob, TaggedFilesInListOrderWithTheirCopies) {
     EXPECT_EQ(copies_table[0], 2);
     print_job_with_framing();
     EXPECT_EQ(printed(), "A\r\n\r\fA\r\n\r\fB\r\n\r\fD\r\n\r\f");
-    for (int row : {5, 6, 8}) EXPECT_EQ(char_at(row, 13), marker_file) << "untagged as it started, row " << row;
+    for (int row : {5, 6, 8})
+        EXPECT_EQ(char_at(row, 13), marker_file) << "untagged as it started, row " << row;
     EXPECT_EQ(saved_window_count(), 0);
 }
 
@@ -161,9 +162,18 @@ TEST_F(PrintJob, AbortWindowAnswers) {
         unsigned error_tones;
         bool b_still_tagged;
     } cases[] = {
-        {"c", line + "\r\n\r\fB\r\n\r\f\x1b" "E", 0, false},
-        {"t", part + "\r\fB\r\n\r\f\x1b" "E", 1, false},
-        {"\x1b", part + "\f\x1b" "E", 0, true},
+        {"c",
+         line + "\r\n\r\fB\r\n\r\f\x1b"
+                "E",
+         0, false},
+        {"t",
+         part + "\r\fB\r\n\r\f\x1b"
+                "E",
+         1, false},
+        {"\x1b",
+         part + "\f\x1b"
+                "E",
+         0, true},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(dir.file("out.prn"));

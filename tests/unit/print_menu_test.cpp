@@ -23,7 +23,9 @@ class PrintMenu : public ScriptedTest {
     }
 };
 
-int codes_on() { return (settings.send_pica != 0) + (settings.send_nlq != 0) + (settings.compress_on != 0); }
+int codes_on() {
+    return (settings.send_pica != 0) + (settings.send_nlq != 0) + (settings.compress_on != 0);
+}
 
 TEST_F(PrintMenu, Answers) {
     struct Case {
@@ -31,10 +33,15 @@ TEST_F(PrintMenu, Answers) {
         uint8_t result;
         uint8_t position;
     } cases[] = {
-        {"p", print_menu_print, 2}, {"P", print_menu_print, 2}, {"r", print_menu_redirect, 2},
-        {"\x1b", print_menu_nothing, 2}, {"\r", print_menu_print, 2}, {"\x1b[A\r", print_menu_redirect, 2},
+        {"p", print_menu_print, 2},
+        {"P", print_menu_print, 2},
+        {"r", print_menu_redirect, 2},
+        {"\x1b", print_menu_nothing, 2},
+        {"\r", print_menu_print, 2},
+        {"\x1b[A\r", print_menu_redirect, 2},
         {"\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\r", print_menu_nothing, 2}, // item 8: Abort
-        {"\x1b[C", print_menu_nothing, 3}, {"\x1b[D", print_menu_nothing, 1},
+        {"\x1b[C", print_menu_nothing, 3},
+        {"\x1b[D", print_menu_nothing, 1},
     };
     for (const Case& c : cases) {
         type(c.keys);

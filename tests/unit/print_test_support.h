@@ -21,7 +21,8 @@ inline std::string format_copy(const TempDir& dir, std::string_view input, std::
     output_state = OutputState{};
     device_create_file(out, output_state.device);
     if (begin_copy(input_file)) {
-        for (std::size_t i = 0; i < input.size() && formatter.abort_status == abort_none && !formatter.range_done;
+        for (std::size_t i = 0;
+             i < input.size() && formatter.abort_status == abort_none && !formatter.range_done;
              i += block) {
             std::size_t n = std::min(block, input.size() - i);
             format_block({reinterpret_cast<const uint8_t*>(input.data()) + i, n});
@@ -35,15 +36,19 @@ inline std::string format_copy(const TempDir& dir, std::string_view input, std::
 inline std::string visible(std::string_view bytes) {
     std::string s;
     for (unsigned char c : bytes) {
-        if (c == '\r') s += "\\r";
-        else if (c == '\n') s += "\\n\n";
-        else if (c == '\f') s += "\\f";
+        if (c == '\r')
+            s += "\\r";
+        else if (c == '\n')
+            s += "\\n\n";
+        else if (c == '\f')
+            s += "\\f";
         else if (c < 32 || c >= 127) {
             static const char* hex = "0123456789abcdef";
             s += "\\x";
             s += hex[c >> 4];
             s += hex[c & 15];
-        } else s += char(c);
+        } else
+            s += char(c);
     }
     return s;
 }
