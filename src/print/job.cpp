@@ -311,6 +311,7 @@ void print_job_with_framing() {
     if (output_state.device_status == device_not_ready) show_printer_not_ready();
     output_state.device_status = device_ok;
     output_state.write_failed = false;
+    page_display.enabled = false;
 }
 
 void run_redirect_job() {
@@ -329,4 +330,5 @@ void run_redirect_job() {
     formatter.page_number = 1;
     close_after_job();
     close_progress_area();
+    page_display.enabled = false;
 }
