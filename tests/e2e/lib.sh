@@ -136,7 +136,8 @@ expect_terminal_restored() {
 pass() { echo "PASS ($TEST_NAME)"; }
 
 # same_screen A B: two captures that agree in every cell except where either one shows
-# the mouse pointer (◘); trailing blanks do not count.
+# the mouse pointer (◘), and except the free-space figure (row 1, columns 65 to 78), which
+# other programs writing to the disk change; trailing blanks do not count.
 same_screen() {
     local -a a b
     mapfile -t a <<<"$1"
@@ -146,6 +147,7 @@ same_screen() {
         x=${a[r]:-} y=${b[r]:-}
         [ "$x" = "$y" ] && continue
         for ((c = 0; c < 80; c++)); do
+            [ "$r" = 1 ] && [ "$c" -ge 65 ] && [ "$c" -le 78 ] && continue
             p=${x:c:1} q=${y:c:1}
             [ "${p:- }" = "${q:- }" ] || [ "$p" = "◘" ] || [ "$q" = "◘" ] || return 1
         done

@@ -70,7 +70,7 @@ int fuzz_settings_loader(const uint8_t* data, std::size_t size) {
     require(load_settings());
     const uint8_t* loaded = settings_bytes(settings);
     std::size_t n = std::min(size, settings_record_size);
-    require(std::memcmp(loaded, data, n) == 0);
+    require(n == 0 || std::memcmp(loaded, data, n) == 0);
     require(std::memcmp(loaded + n, settings_bytes(defaults) + n, settings_record_size - n) == 0);
     settings = default_settings();
     return 0;

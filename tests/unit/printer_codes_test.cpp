@@ -233,14 +233,14 @@ TEST_F(PrinterModels, ModelSevenAfterModelTwoEmptiesTheEndCode) {
 TEST_F(PrinterModels, OnlyTheLaserChangesThePageLayout) {
     for (char key : std::string("123456789ABCDEFGHI")) {
         install(key);
-        EXPECT_EQ(settings.page_length, 66) << key;
-        EXPECT_EQ(settings.skip_lines, 8) << key;
-        EXPECT_EQ(settings.body_lines, 58) << key;
+        EXPECT_EQ(uint16_t(settings.page_length), 66) << key;
+        EXPECT_EQ(uint16_t(settings.skip_lines), 8) << key;
+        EXPECT_EQ(uint16_t(settings.body_lines), 58) << key;
     }
     install('J');
-    EXPECT_EQ(settings.page_length, 59);
-    EXPECT_EQ(settings.skip_lines, 0);
-    EXPECT_EQ(settings.body_lines, 59);
+    EXPECT_EQ(uint16_t(settings.page_length), 59);
+    EXPECT_EQ(uint16_t(settings.skip_lines), 0);
+    EXPECT_EQ(uint16_t(settings.body_lines), 59);
 }
 
 TEST_F(PrinterModels, TheListAndEscape) {
