@@ -3,7 +3,32 @@
 // feed, and the redirect into a new file.
 #pragma once
 
+#include "app/settings.h"
+#include "platform/dosfs.h"
+#include "platform/printer.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
+
+constexpr uint8_t device_ok = 0;
+constexpr uint8_t device_code_write_failed = 1;
+constexpr uint8_t device_not_ready = 7;
+
+struct OutputState {
+    OutputDevice device; // the open destination of the current job
+    uint8_t device_status = device_ok;
+    bool write_failed = false; // a text write failed and was not retried
+    bool redirecting = false;
+    bool identity_known = false;
+    DosIdentity identity{}; // of a destination that is a file, to refuse printing it into itself
+    std::array<uint8_t, 4096> codes{};
+    std::size_t code_count = 0;
+};
+
+extern OutputState output_state;
 
 // The name the printer output opens: "Lpt1", "Lpt2" or the named device or file.
 std::string output_device_name();
@@ -15,3 +40,22 @@ void edit_device_name();
 void send_form_feed_now();
 // R: the formatted pages of the tagged files (or the file under the cursor) into a new file.
 void redirect_to_file();
+
+// Opens the destination of a print job; false (with the error tone) when it cannot be.
+bool open_output();
+// Closes the job's destination.
+void close_after_job();
+
+// The code buffer: printer codes (up to the first FFh, at most 9 bytes), the page header
+// and single control bytes, written with one write. Nothing is written in a preview; a
+// failed write only records device_status 1.
+void append_code(const PrinterCode& code);
+void append_byte(uint8_t byte);
+void flush_codes();
+void discard_codes();
+
+// Formatted text: one write; a failure opens the print error dialog, whose C writes what
+// had not gone out yet and whose Esc gives up (abort_status 1, write_failed kept).
+void write_block(std::span<const uint8_t> bytes);
+// Single-sheet feeding: a failure is recorded without a dialog.
+void write_byte(uint8_t byte);

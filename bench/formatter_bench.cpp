@@ -1,0 +1,127 @@
+// Throughput of the page formatter: begin_copy, format_block over 64 KiB blocks and
+// end_copy into the null device, with the header and line numbers on, as a print job
+// runs them. The text is generated: lines of words of varied length, some tabs and
+// empty lines. With --file PATH the blocks are read from that file instead.
+#include "app/settings.h"
+#include "browser/file_table.h"
+#include "platform/dosfs.h"
+#include "platform/input.h"
+#include "print/formatter.h"
+#include "print/output.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t text_bytes = 100 * 1024 * 1024;
+constexpr std::size_t block_size = 64 * 1024;
+
+std::string sample_path;
+
+std::vector<uint8_t> generated_text() {
+    std::vector<uint8_t> text;
+    text.reserve(text_bytes);
+    uint32_t seed = 1;
+    while (text.size() < text_bytes) {
+        seed = seed * 1103515245 + 12345;
+        std::size_t words = 4 + (seed >> 16) % 10;
+        for (std::size_t w = 0; w < words; ++w) {
+            seed = seed * 1103515245 + 12345;
+            std::size_t length = 1 + (seed >> 16) % 9;
+            for (std::size_t i = 0; i < length; ++i)
+                text.push_back(uint8_t('a' + (seed >> (i % 8)) % 26));
+            text.push_back((seed >> 10) % 23 == 0 ? '\t' : ' ');
+        }
+        text.push_back('\n');
+        if ((seed >> 12) % 17 == 0) text.push_back('\n');
+    }
+    text.resize(text_bytes);
+    return text;
+}
+
+void setup_print() {
+    // As in the program: key_waiting() looks at the (here absent) terminal every 256 calls.
+    input_use_terminal();
+    settings = default_settings();
+    settings.header_off = 0;
+    settings.line_numbers = 1;
+    settings.output_device_kind = 2;
+    current_name = "BENCH.TXT";
+    output_state = OutputState{};
+    device_open("NUL", output_state.device);
+}
+
+void BM_format_generated(benchmark::State& state) {
+    static const std::vector<uint8_t> text = generated_text();
+    setup_print();
+    for (auto _ : state) {
+        formatter = FormatterState{};
+        begin_copy(dos_no_handle);
+        for (std::size_t i = 0; i < text.size(); i += block_size)
+            format_block({text.data() + i, std::min(block_size, text.size() - i)});
+        end_copy();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_format_generated)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same through the file reads a job makes.
+void BM_format_file(benchmark::State& state) {
+    setup_print();
+    std::vector<uint8_t> block(block_size);
+    uint64_t total = 0;
+    for (auto _ : state) {
+        DosHandle h = dos_no_handle;
+        if (dos_open(sample_path, DosAccess::read, h) != dos_ok) {
+            state.SkipWithError("cannot open the --file");
+            return;
+        }
+        formatter = FormatterState{};
+        begin_copy(h);
+        for (;;) {
+            std::size_t n = 0;
+            if (dos_read(h, block, n) != dos_ok || n == 0) break;
+            format_block({block.data(), n});
+            total += n;
+        }
+        end_copy();
+        dos_close(h);
+    }
+    state.SetBytesProcessed(int64_t(total));
+}
+
+} // namespace
+
+// --write-text PATH writes the generated text to a file (for the side-by-side script).
+bool write_text(const char* path) {
+    std::vector<uint8_t> text = generated_text();
+    FILE* f = std::fopen(path, "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--write-text") == 0) return write_text(argv[2]) ? 0 : 1;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--file") == 0) {
+            sample_path = argv[i + 1];
+            for (int j = i; j + 2 <= argc; ++j) argv[j] = argv[j + 2];
+            argc -= 2;
+            break;
+        }
+    }
+    dos_init();
+    if (!sample_path.empty())
+        benchmark::RegisterBenchmark("BM_format_file", BM_format_file)
+            ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -1,0 +1,42 @@
+// Output devices by the names a user gives them, as DOS knew them: PRN and LPT1 to LPT3
+// are printers, reached as raw CUPS jobs; NUL takes everything; COM1 to COM4 are the
+// serial ports; any other name is a file or a character device, through the DOS file
+// services. Names are taken in any case, with or without a trailing colon.
+#pragma once
+
+#include "platform/dosfs.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+enum class DeviceClass : uint8_t { none, printer, null_device, serial, file };
+
+struct OutputDevice {
+    DeviceClass device_class = DeviceClass::none;
+    DosHandle handle = dos_no_handle; // a file or character device
+    int serial_fd = -1;
+    int printer = -1; // the slot of an open CUPS destination
+};
+
+DeviceClass device_class_of(std::string_view name);
+
+// The CUPS queue a printer name stands for: TAVREL_PRN, TAVREL_LPT1, ... when set; else
+// the default destination ("") for PRN and LPT1; nothing (false) for LPT2 and LPT3.
+bool printer_queue_of(std::string_view name, std::string& queue);
+
+// Opens an existing destination for writing, without blocking. A printer is opened when
+// its queue exists, is not stopped and accepts jobs; its job starts with the first byte.
+DosError device_open(std::string_view name, OutputDevice& device);
+// Creates a file anew (or truncates it).
+DosError device_create_file(std::string_view name, OutputDevice& device);
+void device_seek_end(OutputDevice& device);
+// Writes the bytes; `written` tells how many went out when not all of them did.
+bool device_write(OutputDevice& device, std::span<const uint8_t> bytes, std::size_t& written);
+// A printer's job is finished here (a job that never got a byte was never made).
+void device_close(OutputDevice& device);
+inline bool device_is_open(const OutputDevice& d) {
+    return d.device_class != DeviceClass::none;
+}

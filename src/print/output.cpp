@@ -1,0 +1,196 @@
+#include "print/output.h"
+
+#include "print/formatter.h"
+#include "ui/input.h"
+#include "ui/line_editor.h"
+#include "ui/screen.h"
+#include "ui/tone.h"
+
+#include <cstring>
+
+OutputState output_state{};
+
+namespace {
+
+struct Text {
+    uint8_t row;
+    uint8_t col;
+    std::string_view text;
+};
+
+constexpr Text device_name_texts[] = {
+    {13, 21, "Input the output device here."},
+    {14, 21, "Example: PRN      FILENAME     COM1"},
+    {18, 21, "If a FILE, will APPEND to it."},
+};
+
+constexpr std::string_view print_error_text = "Print Error!  [C]ontinue    [Esc] ";
+
+std::string named_device() {
+    const auto& field = settings.output_device_name;
+    std::string name;
+    for (std::size_t i = 0; i < field.size() && uint8_t(field[i]) >= 32; ++i) name += field[i];
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    return name;
+}
+
+bool is_device_name(const std::string& name) {
+    return device_class_of(name) != DeviceClass::file;
+}
+
+bool write_all(std::span<const uint8_t> bytes, std::size_t& written) {
+    return device_write(output_state.device, bytes, written);
+}
+
+// The print error dialog; true when the user asks to try again.
+bool ask_retry() {
+    TextCursor saved = text_cursor;
+    WindowRect saved_window = window_rect;
+    uint8_t saved_attr = current_attr;
+    open_framed_window(5, 20, 7, 60, settings.color_highlight);
+    put_string_at(6, 22, print_error_text);
+    bool retry = false;
+    for (;;) {
+        uint8_t ch = to_upper(key_char(read_key()));
+        if (ch == 'C') {
+            retry = true;
+            break;
+        }
+        if (ch == 27) break;
+    }
+    close_window();
+    window_rect = saved_window;
+    current_attr = saved_attr;
+    text_cursor = saved;
+    return retry;
+}
+
+} // namespace
+
+std::string output_device_name() {
+    switch (settings.output_device_kind) {
+    case 0:
+        return "Lpt1";
+    case 1:
+        return "Lpt2";
+    default:
+        return named_device();
+    }
+}
+
+void select_next_device() {
+    settings.output_device_kind = uint8_t((settings.output_device_kind + 1) % 3);
+    OutputDevice probe;
+    if (device_open(output_device_name(), probe) == dos_ok) device_close(probe);
+}
+
+void edit_device_name() {
+    TextCursor saved = text_cursor;
+    uint8_t saved_attr = current_attr;
+    open_framed_window(12, 20, 19, 62, settings.color_normal);
+    for (const Text& t : device_name_texts) put_string_at(t.row, t.col, t.text);
+    set_window(16, 21, 16, 61);
+    current_attr = settings.color_highlight;
+    clear_window();
+    set_window(12, 20, 19, 62);
+    set_cursor(16, 21);
+    show_cursor();
+    // The entry has room for all 40 characters and its zero byte inside the record.
+    LineField field = make_line_field(uint8_t(output_device_name_capacity));
+    edit_line(field);
+    if (!line_field_cancelled(field)) {
+        std::string text = line_field_text(field);
+        settings.output_device_name.fill(0);
+        std::memcpy(settings.output_device_name.data(), text.data(), text.size());
+        settings.output_device_name_length = uint8_t(text.size());
+    }
+    close_window();
+    hide_cursor();
+    current_attr = saved_attr;
+    text_cursor = saved;
+}
+
+bool open_output() {
+    output_state.identity_known = false;
+    std::string name = output_device_name();
+    DosError error = device_open(name, output_state.device);
+    bool named_file = settings.output_device_kind == 2 && !is_device_name(name);
+    // Only a file that is not there yet is made; any other failure leaves the name alone.
+    if (error == dos_file_not_found && named_file)
+        error = device_create_file(name, output_state.device);
+    if (error != dos_ok) {
+        output_state.device_status = device_not_ready;
+        beep(tone_error);
+        return false;
+    }
+    if (named_file) {
+        device_seek_end(output_state.device);
+        output_state.identity_known = dos_identity(name, output_state.identity) == dos_ok;
+    }
+    return true;
+}
+
+void close_after_job() {
+    device_close(output_state.device);
+    output_state.identity_known = false;
+}
+
+void append_code(const PrinterCode& code) {
+    for (std::size_t i = 0; i < 9 && code[i] != printer_code_end; ++i) append_byte(code[i]);
+}
+
+void append_byte(uint8_t byte) {
+    if (output_state.code_count == output_state.codes.size()) flush_codes();
+    output_state.codes[output_state.code_count++] = byte;
+}
+
+void flush_codes() {
+    std::size_t n = output_state.code_count;
+    output_state.code_count = 0;
+    if (n == 0 || formatter.preview) return;
+    std::size_t written = 0;
+    if (!write_all({output_state.codes.data(), n}, written))
+        output_state.device_status = device_code_write_failed;
+}
+
+void discard_codes() {
+    output_state.code_count = 0;
+}
+
+void write_block(std::span<const uint8_t> bytes) {
+    for (;;) {
+        output_state.device_status = device_ok;
+        output_state.write_failed = false;
+        std::size_t written = 0;
+        if (write_all(bytes, written)) return;
+        // What went out before the failure is not written again.
+        bytes = bytes.subspan(written);
+        output_state.device_status = device_not_ready;
+        output_state.write_failed = true;
+        if (!ask_retry()) {
+            formatter.abort_status = abort_this_file;
+            return;
+        }
+    }
+}
+
+void write_byte(uint8_t byte) {
+    std::size_t written = 0;
+    if (!write_all({&byte, 1}, written)) {
+        output_state.device_status = device_not_ready;
+        output_state.write_failed = true;
+    }
+}
+
+void send_form_feed_now() {
+    OutputDevice device;
+    if (device_open(output_device_name(), device) != dos_ok) return;
+    std::swap(device, output_state.device);
+    append_code(settings.printer_codes[slot_formfeed]);
+    std::size_t n = output_state.code_count;
+    output_state.code_count = 0;
+    std::size_t written = 0;
+    write_all({output_state.codes.data(), n}, written);
+    std::swap(device, output_state.device);
+    device_close(device);
+}

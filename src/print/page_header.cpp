@@ -1,0 +1,107 @@
+#include "print/page_header.h"
+
+#include "app/settings.h"
+#include "browser/file_table.h"
+#include "browser/number_format.h"
+#include "print/output.h"
+#include "print/translate.h"
+
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr uint8_t h_line = 196;
+constexpr uint8_t v_line = 179;
+constexpr std::size_t name_field = 59;
+constexpr std::size_t name_scan_limit = 55;
+
+// One run of a frame line of the box: a character and how many times it stands.
+struct Piece {
+    uint8_t ch;
+    uint8_t count;
+};
+
+constexpr Piece line_1[] = {{218, 1}, {h_line, 15}, {194, 1}, {h_line, 60}, {191, 1}};
+constexpr Piece line_3[] = {{195, 1},     {h_line, 15}, {197, 1},     {h_line, 25}, {194, 1},
+                            {h_line, 10}, {194, 1},     {h_line, 23}, {180, 1}};
+constexpr Piece line_5[] = {{192, 1},     {h_line, 15}, {193, 1},     {h_line, 25}, {193, 1},
+                            {h_line, 10}, {193, 1},     {h_line, 23}, {217, 1}};
+
+void put(uint8_t b) {
+    append_byte(settings.box_translate ? translate_char(b) : b);
+}
+
+void put_text(std::string_view text) {
+    for (char c : text) put(uint8_t(c));
+}
+
+void end_of_line() {
+    append_byte(13);
+    append_byte(10);
+}
+
+template <std::size_t N> void put_pieces(const Piece (&pieces)[N]) {
+    for (const Piece& p : pieces)
+        for (int i = 0; i < p.count; ++i) put(p.ch);
+    end_of_line();
+}
+
+// The name as printed: at most the first 55 bytes, control bytes left out, upper case.
+std::string printed_name() {
+    std::string name;
+    for (std::size_t i = 0; i < current_name.size() && i < name_scan_limit; ++i) {
+        uint8_t b = uint8_t(current_name[i]);
+        if (b < 32) continue;
+        if (b >= 'a' && b <= 'z') b = uint8_t(b - 32);
+        name += char(b);
+    }
+    return name;
+}
+
+void put_name_line() {
+    put(v_line);
+    put_text(" Filename:     ");
+    put(v_line);
+    put(' ');
+    std::string name = printed_name();
+    for (char c : name) append_byte(uint8_t(c));
+    for (std::size_t i = name.size(); i < name_field; ++i) put(' ');
+    put(v_line);
+    end_of_line();
+}
+
+std::string date_and_time() {
+    return date_text_print() + time_text();
+}
+
+void put_date_line(DosHandle input) {
+    read_today();
+    read_now();
+    std::string now = date_and_time();
+    std::string file_date = read_file_date_time(input) ? date_and_time() : std::string(22, ' ');
+    put(v_line);
+    put_text(" Current date: ");
+    put(v_line);
+    put(' ');
+    put_text(now);
+    put_text("  ");
+    put(v_line);
+    put_text("File Date:");
+    put(v_line);
+    put(' ');
+    put_text(file_date);
+    put(v_line);
+    end_of_line();
+}
+
+} // namespace
+
+void write_page_header(DosHandle input) {
+    put_pieces(line_1);
+    put_name_line();
+    put_pieces(line_3);
+    put_date_line(input);
+    put_pieces(line_5);
+    end_of_line();
+}

@@ -1,0 +1,134 @@
+# A private CUPS server for printing scenarios, sourced after lib.sh: its own
+# configuration directory under $WORK, a unix socket, CUPS_SERVER pointing at it, and
+# raw queues whose device is socket://127.0.0.1:PORT, served by a listener of the test's
+# own that keeps the bytes of each connection (one per copy CUPS sends) in a file.
+# As root, cupsd runs its backends as user lp, so everything here is open to lp.
+
+CUPSD=$(command -v cupsd || echo /usr/sbin/cupsd)
+[ -x "$CUPSD" ] || { echo "FAIL ($TEST_NAME): cupsd is not installed (Debian package cups)" >&2; exit 1; }
+for tool in lpadmin lpstat cupsenable cupsdisable cupsaccept cupsreject; do
+    command -v "$tool" >/dev/null || [ -x "/usr/sbin/$tool" ] || {
+        echo "FAIL ($TEST_NAME): $tool is not installed (Debian package cups-client)" >&2
+        exit 1
+    }
+done
+export PATH="$PATH:/usr/sbin"
+
+CUPS_BASE="$WORK/cups"
+CUPS_PID=""
+LISTENER_PID=""
+CAPTURE="$WORK/capture"
+
+cups_cleanup() {
+    [ -n "$LISTENER_PID" ] && kill "$LISTENER_PID" 2>/dev/null
+    if [ -n "$CUPS_PID" ]; then
+        kill -TERM "$CUPS_PID" 2>/dev/null
+        wait "$CUPS_PID" 2>/dev/null
+    fi
+    cleanup
+}
+trap cups_cleanup EXIT
+
+# cups_start: the server, ready for lpadmin; exports CUPS_SERVER.
+cups_start() {
+    chmod 755 "$WORK"
+    mkdir -p "$CUPS_BASE"/{conf,spool/tmp,cache,state,log} "$CAPTURE"
+    cat > "$CUPS_BASE/conf/cupsd.conf" <<CONF
+LogLevel warn
+Listen $CUPS_BASE/cups.sock
+Browsing Off
+BrowseLocalProtocols none
+DefaultAuthType None
+WebInterface No
+PreserveJobFiles No
+<Policy default>
+<Limit All>
+Order Allow,Deny
+Allow from all
+</Limit>
+</Policy>
+CONF
+    cat > "$CUPS_BASE/conf/cups-files.conf" <<CONF
+FileDevice Yes
+ServerRoot $CUPS_BASE/conf
+RequestRoot $CUPS_BASE/spool
+TempDir $CUPS_BASE/spool/tmp
+CacheDir $CUPS_BASE/cache
+StateDir $CUPS_BASE/state
+ErrorLog $CUPS_BASE/log/error_log
+AccessLog $CUPS_BASE/log/access_log
+PageLog $CUPS_BASE/log/page_log
+Printcap $CUPS_BASE/state/printcap
+CONF
+    chmod -R a+rX "$CUPS_BASE"
+    chmod 1777 "$CUPS_BASE/spool" "$CUPS_BASE/spool/tmp"
+    "$CUPSD" -f -c "$CUPS_BASE/conf/cupsd.conf" -s "$CUPS_BASE/conf/cups-files.conf" &
+    CUPS_PID=$!
+    export CUPS_SERVER="$CUPS_BASE/cups.sock"
+    local i=0
+    until lpstat -r 2>/dev/null | grep -q 'scheduler is running'; do
+        i=$((i + 1))
+        [ "$i" -gt 500 ] && fail "cupsd did not start: $(cat "$CUPS_BASE/log/error_log" 2>/dev/null)"
+        kill -0 "$CUPS_PID" 2>/dev/null || fail "cupsd ended: $(cat "$CUPS_BASE/log/error_log" 2>/dev/null)"
+        sleep 0.02
+    done
+}
+
+# cups_listen: a TCP listener on 127.0.0.1 that writes connection N to
+# $CAPTURE/conn-N.bin (renamed from .part when the connection ends); sets LISTEN_PORT.
+cups_listen() {
+    rm -f "$WORK/listen.port"
+    perl -e '
+        use IO::Socket::INET;
+        my ($dir, $port_file) = @ARGV;
+        my $server = IO::Socket::INET->new(LocalAddr => "127.0.0.1", LocalPort => 0, Listen => 5, ReuseAddr => 1)
+            or die "listen: $!";
+        open(my $pf, ">", "$port_file.tmp") or die; print $pf $server->sockport(), "\n"; close $pf;
+        rename "$port_file.tmp", $port_file;
+        my $n = 0;
+        my $deadline = time + 600;
+        while (time < $deadline) {
+            my $client = $server->accept() or next;
+            $n++;
+            open(my $out, ">", "$dir/conn-$n.part") or die;
+            binmode $out; binmode $client;
+            my $buf;
+            while (sysread($client, $buf, 65536)) { print $out $buf; }
+            close $out; close $client;
+            rename "$dir/conn-$n.part", "$dir/conn-$n.bin";
+        }' "$CAPTURE" "$WORK/listen.port" &
+    LISTENER_PID=$!
+    local i=0
+    until [ -s "$WORK/listen.port" ]; do
+        i=$((i + 1))
+        [ "$i" -gt 250 ] && fail "the capture listener did not start"
+        sleep 0.02
+    done
+    LISTEN_PORT=$(cat "$WORK/listen.port")
+}
+
+# cups_add_queue NAME: a raw queue printing to the listener.
+cups_add_queue() {
+    lpadmin -p "$1" -E -v "socket://127.0.0.1:$LISTEN_PORT" || fail "lpadmin could not add $1"
+}
+
+# wait_captures N [SECONDS]: until N connections have ended; prints their names in order.
+wait_captures() {
+    local want=$1 limit=${2:-20} i=0
+    while [ "$(ls "$CAPTURE" | grep -c '\.bin$')" -lt "$want" ]; do
+        i=$((i + 1))
+        [ "$i" -gt $((limit * 20)) ] && fail "only $(ls "$CAPTURE" | grep -c '\.bin$') of $want jobs reached the printer"
+        sleep 0.05
+    done
+    for n in $(seq 1 "$want"); do echo "$CAPTURE/conn-$n.bin"; done
+}
+
+# The queue's jobs are all done (none pending or processing).
+wait_queue_idle() {
+    local i=0
+    while [ -n "$(lpstat -o 2>/dev/null)" ]; do
+        i=$((i + 1))
+        [ "$i" -gt 400 ] && fail "jobs still queued: $(lpstat -o)"
+        sleep 0.05
+    done
+}

@@ -1,0 +1,59 @@
+#!/bin/bash
+# A stopped queue, a queue that refuses jobs and a queue that does not exist all give
+# " Printer not ready. Press a key", and nothing reaches the printer; a started queue
+# prints again afterwards.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/cups_server.sh"
+source "$(dirname "$0")/print_lib.sh"
+
+cups_start
+cups_listen
+cups_add_queue testq
+
+dir="$WORK/files"
+mkdir -p "$dir"
+printf 'alpha\n' > "$dir/a.txt"
+mkdir -p "$WORK/conf"
+
+print_expecting_not_ready() {
+    cursor_to "$(file_row 0)"
+    keys p
+    wait_for "[P]rint"
+    keys p
+    wait_for "a.txt" # the confirmation of the file under the cursor
+    keys Enter
+    wait_for " Printer not ready. Press a key"
+    keys Space
+    wait_gone "Printer not ready"
+}
+
+start_program "$dir" "VELKDATA=$WORK/conf" "TAVREL_LPT1=testq" "TAVREL_LPT2=nosuchq" "CUPS_SERVER=$CUPS_SERVER"
+wait_for "a.txt"
+cupsdisable testq
+print_expecting_not_ready
+cupsenable testq
+cupsreject testq
+print_expecting_not_ready
+cupsaccept testq
+sleep 0.5
+[ -z "$(ls "$CAPTURE")" ] || fail "something reached the printer: $(ls "$CAPTURE")"
+cursor_to "$(file_row 0)"
+keys p
+wait_for "[P]rint"
+keys p
+wait_for "a.txt"
+keys Enter
+wait_gone "Printing."
+wait_captures 1 >/dev/null
+keys q y
+[ "$(wait_exit)" = 0 ] || fail "exit status"
+end_session
+# A destination that does not exist: output kind 1 (Lpt2) mapped to a queue nobody made.
+make_settings "$WORK/conf2" "311=1"
+start_program "$dir" "VELKDATA=$WORK/conf2" "TAVREL_LPT2=nosuchq" "CUPS_SERVER=$CUPS_SERVER"
+wait_for "a.txt"
+print_expecting_not_ready
+keys q y
+[ "$(wait_exit)" = 0 ] || fail "exit status"
+[ "$(ls "$CAPTURE" | grep -c '\.bin$')" = 1 ] || fail "a job went to the missing queue"
+pass

@@ -1,0 +1,41 @@
+#!/bin/bash
+# Alt-P counts the pages of the file under the cursor in each print mode: a file of
+# text lines each followed by two empty lines gives 5, 6, 4 and 2 pages (66-line pages,
+# 58 printed lines), and nothing is printed.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/print_lib.sh"
+
+dir="$WORK/files"
+mkdir -p "$dir" "$WORK/conf"
+for i in $(seq 1 100); do printf 'x\n\n\n'; done > "$dir/a.txt"
+
+start_program "$dir" "VELKDATA=$WORK/conf" "TAVREL_LPT1=nosuchq" "CUPS_SERVER=$WORK/none.sock"
+wait_for "a.txt"
+cursor_to "$(file_row 0)"
+keys M-p
+wait_for "In print mode"
+sleep 0.3
+for mode_count in 0:5 1:6 2:4 3:2; do
+    mode=${mode_count%:*}
+    count=${mode_count#*:}
+    row=$((18 + mode))
+    screen_row "$row" | grep -qE "^║ +$mode +║ +$count page\(s\)\. " ||
+        fail "mode $mode: row $row shows: $(screen_row "$row")"
+done
+expect_row 16 "a.txt"
+keys Space
+wait_gone "In print mode"
+# The same from the print menu, which then goes on.
+keys p
+wait_for "[P]rint"
+keys M-p
+wait_for "In print mode"
+screen_row 21 | grep -qE "^║ +3 +║ +2 page\(s\)\. " || fail "from the menu, mode 3 shows: $(screen_row 21)"
+keys Escape
+wait_gone "In print mode"
+expect_row 8 "[P]rint"
+keys Escape
+wait_gone "[P]rint"
+keys q y
+[ "$(wait_exit)" = 0 ] || fail "exit status"
+pass

@@ -1,0 +1,205 @@
+// The page formatter byte for byte: each case is a text, the settings it is printed
+// with and the bytes the printer must get; every case is run with every block size
+// from 1 to 2560, since block boundaries must not change the output.
+#include "browser/inspect.h"
+#include "print_test_support.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Setup = std::function<void()>;
+
+struct Case {
+    const char* name;
+    std::string input;
+    Setup setup;
+    std::string expected;
+};
+
+void mode(uint8_t m) {
+    settings.print_mode = m;
+}
+void page(uint16_t length, uint16_t skip) {
+    settings.page_length = length;
+    settings.skip_lines = skip;
+    settings.body_lines = uint16_t(length - skip);
+}
+void formfeed_code(std::initializer_list<uint8_t> bytes) {
+    PrinterCode& code = settings.printer_codes[slot_formfeed];
+    code.fill(printer_code_end);
+    std::size_t i = 0;
+    for (uint8_t b : bytes) code[i++] = b;
+}
+std::string repeat(char c, std::size_t n) {
+    return std::string(n, c);
+}
+
+std::vector<Case> cases() {
+    const std::string a20 = repeat('a', 20);
+    return {
+        {"plain text ends with a carriage return and the form feed", "abc", [] {}, "abc\r\f"},
+        {"carriage returns and FFh never reach the printer", "a\r\nb\xff", [] {}, "a\r\nb\r\f"},
+        {"byte 26 is printed",
+         "a\x1a"
+         "b",
+         [] {},
+         "a\x1a"
+         "b\r\f"},
+        {"the control filter drops 26 but not tabs", "a\x1a\x08\tb",
+         [] { settings.filter_controls = 1; }, "a       b\r\f"},
+        {"mode 0 keeps every empty line", "one\n\n\ntwo", [] { mode(0); },
+         "one\r\n\r\n\r\ntwo\r\f"},
+        {"mode 1 keeps every empty line", "one\n\n\ntwo", [] { mode(1); },
+         "one\r\n\r\n\r\ntwo\r\f"},
+        {"mode 2 keeps one empty line", "one\n\n\ntwo", [] { mode(2); }, "one\r\n\r\ntwo\r\f"},
+        {"mode 3 keeps none", "one\n\n\ntwo", [] { mode(3); }, "one\r\ntwo\r\f"},
+        {"trailing blanks go without a left margin", "ab \t \ncd", [] {}, "ab\r\ncd\r\f"},
+        {"with a left margin lines begin after a line end and keep their blanks", "ab  \ncd",
+         [] { settings.left_margin = 2; }, "\r\n  ab  \r\n  cd\r\f"},
+        {"tab at text column 0 and 7", "\tx\n1234567\ty", [] {}, "        x\r\n1234567 y\r\f"},
+        {"tab stops count from the first text column", "ab\tc", [] { settings.left_margin = 3; },
+         "\r\n   ab      c\r\f"},
+        {"line numbers in 5 columns and a space", "a\nb", [] { settings.line_numbers = 1; },
+         "\r\n    1 a\r\n    2 b\r\f"},
+        {"an empty numbered line loses its trailing blank", "a\n\nb",
+         [] { settings.line_numbers = 1; }, "\r\n    1 a\r\n    2\r\n    3 b\r\f"},
+        {"mode 0: a form feed of the file ends the page with the code", "a\fb", [] { mode(0); },
+         "a\f\r\nb\r\f"},
+        {"mode 0: a file ending with a form feed gets no second one", "a\f", [] { mode(0); },
+         "a\f\r\n\r"},
+        {"modes 1 to 3 drop the file's form feeds", "a\fb", [] { mode(1); }, "ab\r\f"},
+        {"body_lines 0: a form feed gives a plain line end", "a\fb", [] { page(66, 66); },
+         "a\r\nb\r\f"},
+        {"mode 1 breaks after body_lines lines", "1\n2\n3\n4\n5",
+         [] {
+             mode(1);
+             page(5, 2);
+         },
+         "1\r\n2\f\r\n3\r\n4\r\n5\r\f"},
+        {"mode 0 counts page_length lines and sends nothing", "1\n2\n3\n4\n5",
+         [] {
+             mode(0);
+             page(5, 2);
+         },
+         "1\r\n2\r\n3\r\n4\r\n5\r\f"},
+        {"mode 0 ends a page of nothing but empty lines with the code", "\n\n\n\n\n\n\nx",
+         [] {
+             mode(0);
+             page(4, 0);
+         },
+         "\r\n\r\n\r\n\r\n\r\n\r\n\f\r\nx\r\f"},
+        {"a 4-byte form feed code stands whole before the line end", "a\nb\nc",
+         [] {
+             mode(1);
+             page(3, 1);
+             formfeed_code({27, 'x', 1, 12});
+         },
+         "a\x1bx\x01\f\r\nb\r\nc\r\x1bx\x01\f"},
+        {"page range 3 to 4", "a\nb\nc\nd\ne\nf\ng\nh\ni\nj",
+         [] {
+             mode(1);
+             page(4, 2);
+             formatter.range_active = true;
+             formatter.start_page = 3;
+             formatter.last_page = 4;
+         },
+         "\r\nd\r\ne\f\r\nf\r\ng\f\r\n\r"},
+        {"a range beyond the end prints nothing", "a\nb",
+         [] {
+             mode(1);
+             page(4, 2);
+             formatter.range_active = true;
+             formatter.start_page = 5;
+             formatter.last_page = 6;
+         },
+         ""},
+        {"a page range opens with a number-only line when numbering", "a\nb\nc\nd\ne",
+         [] {
+             mode(1);
+             page(5, 2);
+             settings.line_numbers = 1;
+             formatter.range_active = true;
+             formatter.start_page = 2;
+             formatter.last_page = 2;
+         },
+         "    2 \r\n    3 b\r\n    4 c\r\n    5 d\f\r\n    6 \r"},
+        {"wrap at the last blank, which is dropped", "aaaa bbbb cccc dddd eeee",
+         [] { settings.right_margin = 20; }, "aaaa bbbb cccc dddd\r\neeee\r\f"},
+        {"wrap carries the word after the blank", "aaaaaaaaa bbbbbbbbbbcc",
+         [] { settings.right_margin = 20; }, "aaaaaaaaa\r\nbbbbbbbbbbcc\r\f"},
+        {"wrap after a comma", "aaaa,bbbbbbbbbbbbbbbZ", [] { settings.right_margin = 20; },
+         "aaaa,\r\nbbbbbbbbbbbbbbbZ\r\f"},
+        {"a word longer than the line is cut at the margin", repeat('x', 25),
+         [] { settings.right_margin = 20; }, repeat('x', 20) + "\r\n" + repeat('x', 5) + "\r\f"},
+        {"a blank that finds the line full ends it", a20 + " bbb",
+         [] { settings.right_margin = 20; }, a20 + "\r\nbbb\r\f"},
+        {"smart mode joins the tail and the next source line", a20 + "aa\nbb",
+         [] { settings.right_margin = 20; }, a20 + "\r\naa bb\r\f"},
+        {"without smart mode the next source line starts a line", a20 + "aa\nbb",
+         [] {
+             settings.right_margin = 20;
+             settings.smart_mode = 0;
+         },
+         a20 + "\r\naa\r\nbb\r\f"},
+        {"a right margin below 20 cuts at the margin", "aaaa bbbbbbb",
+         [] { settings.right_margin = 10; }, "aaaa bbbbb\r\nbb\r\f"},
+        {"line numbers take 6 columns of the line", repeat('y', 16),
+         [] {
+             settings.right_margin = 20;
+             settings.line_numbers = 1;
+         },
+         "\r\n    1 " + repeat('y', 14) + "\r\n    2 yy\r\f"},
+        {"a tab stops at the margin", "abcdefghijklmnopq\tZ", [] { settings.right_margin = 20; },
+         "abcdefghijklmnopq  \r\nZ\r\f"},
+        {"linefeed strip joins single line feeds", "one\ntwo", [] { settings.linefeed_strip = 1; },
+         "one two\r\f"},
+        {"linefeed strip: a paragraph break", "one\n\ntwo", [] { settings.linefeed_strip = 1; },
+         "one\r\n\r\ntwo\r\f"},
+        {"linefeed strip, mode 0: a further line feed gives two line ends", "one\n\n\ntwo",
+         [] { settings.linefeed_strip = 1; }, "one\r\n\r\n\r\n\r\ntwo\r\f"},
+        {"linefeed strip, mode 2: a further line feed gives one", "one\n\n\ntwo",
+         [] {
+             settings.linefeed_strip = 1;
+             mode(2);
+         },
+         "one\r\n\r\n\r\ntwo\r\f"},
+        {"linefeed strip, mode 3: no empty line at all", "one\n\n\ntwo",
+         [] {
+             settings.linefeed_strip = 1;
+             mode(3);
+         },
+         "one\r\ntwo\r\f"},
+        {"box characters translated", "\xda\xc4\xbf\xb3\xba\xcd\x80z",
+         [] { settings.box_translate = 1; }, "+-+||-#z\r\f"},
+        {"trim leading spaces", "  a\n \t b", [] { settings.trim_leading = 1; }, "a\r\nb\r\f"},
+        {"delete the common left margin", "    a\n  b\n",
+         [] {
+             settings.delete_left_margin = 1;
+             inspect_results = InspectResults{};
+             inspect_results.min_indent = 2;
+         },
+         "  a\r\nb\r\n\r\f"},
+        {"an empty file still gets the form feed", "", [] {}, "\r\f"},
+    };
+}
+
+class FormatterCases : public ScriptedTest {};
+
+TEST_F(FormatterCases, EveryBlockSizeGivesTheSameBytes) {
+    TempDir dir;
+    for (const Case& c : cases()) {
+        std::size_t largest = std::max<std::size_t>(1, std::min<std::size_t>(2560, c.input.size()));
+        for (std::size_t block = 1; block <= largest; ++block) {
+            settings = default_settings();
+            formatter = FormatterState{};
+            c.setup();
+            std::string got = format_copy(dir, c.input, block);
+            ASSERT_EQ(visible(got), visible(c.expected)) << c.name << ", blocks of " << block;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,128 @@
+// The formatter on long inputs (past its buffers, lines without a right margin, line
+// number wrap-around) and the page header.
+#include "browser/file_table.h"
+#include "print_test_support.h"
+
+#include <string>
+
+namespace {
+
+class FormatterStream : public ScriptedTest {};
+
+// Text of many lines of varied lengths and blanks, some longer than the line.
+std::string long_text(std::size_t bytes) {
+    std::string s;
+    uint32_t seed = 12345;
+    while (s.size() < bytes) {
+        seed = seed * 1103515245 + 12345;
+        std::size_t words = (seed >> 16) % 14;
+        for (std::size_t w = 0; w < words; ++w) {
+            seed = seed * 1103515245 + 12345;
+            s += std::string(1 + (seed >> 16) % 11, char('a' + w % 26));
+            s += (seed >> 8) % 5 == 0 ? "\t" : (seed >> 9) % 7 == 0 ? ",  " : " ";
+        }
+        s += (seed >> 20) % 9 == 0 ? "\n\n\n" : "\n";
+    }
+    return s;
+}
+
+TEST_F(FormatterStream, LongTextIsTheSameInAnyBlocks) {
+    TempDir dir;
+    std::string text = long_text(600 * 1024);
+    struct Settings {
+        uint8_t mode;
+        uint16_t right;
+        uint8_t numbers, strip;
+    } variants[] = {{0, 30, 1, 0}, {2, 50, 0, 1}, {3, 0, 1, 0}};
+    for (const Settings& v : variants) {
+        settings = default_settings();
+        settings.print_mode = v.mode;
+        settings.right_margin = v.right;
+        settings.line_numbers = v.numbers;
+        settings.linefeed_strip = v.strip;
+        settings.header_off = 1;
+        formatter = FormatterState{};
+        std::string whole = format_copy(dir, text, text.size());
+        ASSERT_GT(whole.size(), text.size() / 2);
+        for (std::size_t block :
+             {std::size_t(1), std::size_t(977), std::size_t(2560), std::size_t(65536)}) {
+            formatter = FormatterState{};
+            std::string got = format_copy(dir, text, block);
+            ASSERT_EQ(got.size(), whole.size())
+                << "mode " << int(v.mode) << ", blocks of " << block;
+            ASSERT_TRUE(got == whole) << "mode " << int(v.mode) << ", blocks of " << block;
+        }
+    }
+}
+
+TEST_F(FormatterStream, AHugeLineWithoutMarginKeepsOrTrimsItsBlanks) {
+    TempDir dir;
+    settings.right_margin = 0;
+    std::string trimmed = std::string(300000, 'a') + std::string(200000, ' ') + "\nb";
+    std::string kept = std::string(10, 'a') + std::string(200000, ' ') + "c";
+    for (std::size_t block : {std::size_t(4096), std::size_t(65536), trimmed.size()}) {
+        formatter = FormatterState{};
+        EXPECT_TRUE(format_copy(dir, trimmed, block) == std::string(300000, 'a') + "\r\nb\r\f")
+            << block;
+        formatter = FormatterState{};
+        EXPECT_TRUE(format_copy(dir, kept, block) == kept + "\r\f") << block;
+    }
+}
+
+TEST_F(FormatterStream, LineNumbersWrapFrom65535ToBlank) {
+    TempDir dir;
+    settings.line_numbers = 1;
+    settings.body_lines = 0;
+    std::string text;
+    for (int i = 0; i < 65537; ++i) text += "x\n";
+    std::string out = format_copy(dir, text, 2560);
+    EXPECT_NE(out.find("\r\n65535 x\r\n      x\r\n    1 x\r\n"), std::string::npos);
+}
+
+TEST_F(FormatterStream, HeaderBoxWithTheDatesOfPrintingAndOfTheFile) {
+    TempDir dir;
+    dir.write("NOTES.TXT", "hello\n");
+    DosHandle h = dos_no_handle;
+    ASSERT_EQ(dos_open(dir.file("NOTES.TXT"), DosAccess::read_write, h), dos_ok);
+    // 14 March 2001, 13:07 in the DOS words.
+    ASSERT_EQ(dos_set_file_time(h, uint16_t(13 << 11 | 7 << 5),
+                                uint16_t((2001 - 1980) << 9 | 3 << 5 | 14)),
+              dos_ok);
+    settings.header_off = 0;
+    current_name = "notes.txt";
+    std::string out = format_copy(dir, "hello\n", 2560, h);
+    dos_close(h);
+    auto line = [](std::initializer_list<std::pair<uint8_t, int>> runs) {
+        std::string s;
+        for (auto [ch, n] : runs) s += std::string(std::size_t(n), char(ch));
+        return s + "\r\n";
+    };
+    std::string expected = line({{218, 1}, {196, 15}, {194, 1}, {196, 60}, {191, 1}}) +
+                           "\xB3 Filename:     \xB3 NOTES.TXT" + std::string(50, ' ') + "\xB3\r\n" +
+                           line({{195, 1},
+                                 {196, 15},
+                                 {197, 1},
+                                 {196, 25},
+                                 {194, 1},
+                                 {196, 10},
+                                 {194, 1},
+                                 {196, 23},
+                                 {180, 1}}) +
+                           "\xB3 Current date: \xB3 Jan.  5 1992  10:00 AM  \xB3"
+                           "File Date:\xB3 Mar. 14 2001   1:07 PM\xB3\r\n" +
+                           line({{192, 1},
+                                 {196, 15},
+                                 {193, 1},
+                                 {196, 25},
+                                 {193, 1},
+                                 {196, 10},
+                                 {193, 1},
+                                 {196, 23},
+                                 {217, 1}}) +
+                           "\r\n" + "hello\r\n\r\f";
+    EXPECT_EQ(visible(out), visible(expected));
+    for (std::size_t at = 0, n = 0; n < 5; ++n, at = out.find("\r\n", at) + 2)
+        EXPECT_EQ(out.find("\r\n", at) - at, 78u) << "header line " << n + 1;
+}
+
+} // namespace

@@ -1,0 +1,124 @@
+// Output device names and their destinations, the cycling of the device kind and the
+// code buffer.
+#include "app/settings.h"
+#include "print/formatter.h"
+#include "print/output.h"
+#include "test_support.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+class OutputDevices : public ScriptedTest {
+  protected:
+    void SetUp() override {
+        ScriptedTest::SetUp();
+        setenv("CUPS_SERVER", "/nonexistent/cups.sock", 1);
+        for (const char* v : {"TAVREL_PRN", "TAVREL_LPT1", "TAVREL_LPT2", "TAVREL_LPT3"})
+            unsetenv(v);
+    }
+};
+
+TEST_F(OutputDevices, NamesAsDosKnewThem) {
+    struct Case {
+        const char* name;
+        DeviceClass device_class;
+    } cases[] = {
+        {"PRN", DeviceClass::printer},       {"prn", DeviceClass::printer},
+        {"Lpt1", DeviceClass::printer},      {"LPT2:", DeviceClass::printer},
+        {"lpt3", DeviceClass::printer},      {"LPT4", DeviceClass::file},
+        {"nul", DeviceClass::null_device},   {"NUL:", DeviceClass::null_device},
+        {"com1", DeviceClass::serial},       {"COM4:", DeviceClass::serial},
+        {"COM5", DeviceClass::file},         {"prn.txt", DeviceClass::file},
+        {"/dev/usb/lp0", DeviceClass::file}, {"out\\x.prn", DeviceClass::file},
+    };
+    for (const Case& c : cases) EXPECT_EQ(device_class_of(c.name), c.device_class) << c.name;
+}
+
+TEST_F(OutputDevices, PrinterQueues) {
+    std::string queue = "x";
+    EXPECT_TRUE(printer_queue_of("PRN", queue));
+    EXPECT_EQ(queue, "") << "the default destination";
+    EXPECT_TRUE(printer_queue_of("lpt1:", queue));
+    EXPECT_FALSE(printer_queue_of("LPT2", queue)) << "nothing unless mapped";
+    setenv("TAVREL_LPT2", "office", 1);
+    setenv("TAVREL_PRN", "laser", 1);
+    EXPECT_TRUE(printer_queue_of("Lpt2", queue));
+    EXPECT_EQ(queue, "office");
+    EXPECT_TRUE(printer_queue_of("prn", queue));
+    EXPECT_EQ(queue, "laser");
+    // With no server answering, a printer does not open.
+    OutputDevice d;
+    EXPECT_NE(device_open("LPT2", d), dos_ok);
+    EXPECT_FALSE(device_is_open(d));
+}
+
+TEST_F(OutputDevices, CyclingThreeTimesComesBack) {
+    for (uint8_t kind = 0; kind < 3; ++kind) {
+        settings.output_device_kind = kind;
+        for (int i = 0; i < 3; ++i) select_next_device();
+        EXPECT_EQ(settings.output_device_kind, kind);
+    }
+    settings.output_device_kind = 0;
+    EXPECT_EQ(output_device_name(), "Lpt1");
+    select_next_device();
+    EXPECT_EQ(output_device_name(), "Lpt2");
+    select_next_device();
+    EXPECT_EQ(output_device_name(), "prn");
+}
+
+TEST_F(OutputDevices, DeviceNameEntryTakesFortyCharacters) {
+    settings.delete_left_margin = 1;
+    std::string name(40, 'n');
+    type(name + "\r");
+    edit_device_name();
+    EXPECT_EQ(std::string(settings.output_device_name.data()), name);
+    EXPECT_EQ(settings.output_device_name_length, 40);
+    EXPECT_EQ(settings.delete_left_margin, 1) << "the byte after the name is not touched";
+    type("x\x1b");
+    edit_device_name();
+    EXPECT_EQ(std::string(settings.output_device_name.data()), name) << "Esc keeps the old name";
+    then_check([] {
+        EXPECT_EQ(row_text(13, 21, 29), "Input the output device here.");
+        EXPECT_EQ(row_text(18, 21, 29), "If a FILE, will APPEND to it.");
+    });
+    type("lpt2\r");
+    edit_device_name();
+    EXPECT_EQ(std::string(settings.output_device_name.data()), "lpt2");
+}
+
+TEST_F(OutputDevices, CodesStopAtFFhAndNineBytes) {
+    TempDir dir;
+    output_state = OutputState{};
+    ASSERT_EQ(device_create_file(dir.file("codes.bin"), output_state.device), dos_ok);
+    append_code({1, 2, 3, 0xFF, 4, 5, 6, 7, 8, 9, 10});
+    append_code({0xFF, 1, 2});
+    append_code({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0xFF});
+    append_byte(13);
+    flush_codes();
+    formatter.preview = true;
+    append_byte(99);
+    flush_codes();
+    formatter.preview = false;
+    device_close(output_state.device);
+    EXPECT_EQ(dir.read("codes.bin"),
+              std::string("\x01\x02\x03\x01\x02\x03\x04\x05\x06\x07\x08\x09\r"));
+}
+
+TEST_F(OutputDevices, NamedFileIsAppendedOrMade) {
+    TempDir dir;
+    settings.output_device_kind = 2;
+    std::string path = dir.file("log.prn");
+    settings.output_device_name.fill(0);
+    std::memcpy(settings.output_device_name.data(), path.data(), path.size());
+    for (const char* text : {"one", "two"}) {
+        output_state = OutputState{};
+        ASSERT_TRUE(open_output());
+        write_block({reinterpret_cast<const uint8_t*>(text), 3});
+        close_after_job();
+    }
+    EXPECT_EQ(dir.read("log.prn"), "onetwo");
+}
+
+} // namespace
