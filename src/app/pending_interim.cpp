@@ -45,8 +45,6 @@ void help_menu() { menu_bar_position = 8; }
 void show_key_page(uint8_t) {}
 void show_info_screen() {}
 void show_title_screen() {}
-void view_menu() { menu_bar_position = 1; }
-void view_file() {}
 void copy_move_tagged(CopyMode) {}
 FileMenuChoice file_menu() {
     menu_bar_position = 3;
