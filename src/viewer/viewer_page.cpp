@@ -7,6 +7,7 @@
 #include "ui/screen.h"
 #include "viewer/viewer_buffer.h"
 
+#include <array>
 #include <string_view>
 
 namespace {
@@ -18,6 +19,20 @@ constexpr uint8_t tab = 0x09;
 constexpr uint8_t backspace = 0x08;
 constexpr uint8_t line_end_mark = 0x11;
 constexpr int tab_width = 8;
+
+constexpr bool is_special(uint8_t b) {
+    return b == line_feed || b == carriage_return || b == end_of_file_mark || b == tab || b == backspace;
+}
+
+// Bytes that take exactly one column, with the control filter off and on.
+using ByteClass = std::array<bool, 256>;
+constexpr ByteClass one_column_table(bool filter) {
+    ByteClass t{};
+    for (int b = 0; b < 256; ++b) t[std::size_t(b)] = !is_special(uint8_t(b)) && !(filter && b < 0x20);
+    return t;
+}
+constexpr ByteClass one_column_unfiltered = one_column_table(false);
+constexpr ByteClass one_column_filtered = one_column_table(true);
 
 struct StatusText {
     uint8_t col;
@@ -34,6 +49,17 @@ void put_text_char(int row, int64_t col, uint8_t ch) {
     if (col >= view_text_cols) return;
     output_offset = uint16_t((row * view_text_cols + int(col)) * 2);
     put_char(ch);
+}
+
+// Past the right edge a run of one-column bytes only moves the column: it is stepped over
+// at once, which keeps files without line feeds quick to pass.
+void skip_hidden_run(int& pos, int64_t& col) {
+    const ByteClass& one_column = settings.filter_controls ? one_column_filtered : one_column_unfiltered;
+    int end = view_buffer.data_end == view_no_data_end ? view_buffer_size : view_buffer.data_end;
+    int run = pos;
+    while (run < end && one_column[view_buffer.bytes[std::size_t(run)]]) ++run;
+    col += run - pos;
+    pos = run;
 }
 
 // A page draw moves the window on by the length of the page; one longer than the
@@ -57,6 +83,7 @@ bool view_draw_page() {
     view_state.lines_drawn = 0;
     bool end_met = false;
     for (;;) {
+        if (col >= view_text_cols) skip_hidden_run(pos, col);
         int c = view_next_char(pos);
         if (c == view_no_char) {
             end_met = true;

@@ -177,6 +177,16 @@ TEST_F(ViewerMoves, DrawingOfTabsControlBytesMarksAndTranslation) {
          false, false, false, {std::string(75, 'a') + "XYaaa"}},
         {"mark past the edge not shown", std::string(80, 'a') + "\nb", true, false, false,
          {std::string(80, 'a'), "b"}},
+        {"backspaces from far past the edge", std::string(200, 'a') + std::string(150, '\b') + "XY",
+         false, false, false, {std::string(50, 'a') + "XY" + std::string(28, 'a')}},
+        {"tab past the edge", std::string(90, 'a') + "\t" + std::string(20, '\b') + "Z", false, false,
+         false, {std::string(76, 'a') + "Zaaa"}},
+        {"filtered controls past the edge take no column",
+         std::string(100, 'a') + std::string(30, '\x01') + std::string(25, '\b') + "Q", false, false, true,
+         {std::string(75, 'a') + "Qaaaa"}},
+        {"shown controls past the edge take a column",
+         std::string(100, 'a') + std::string(30, '\x01') + std::string(25, '\b') + "Q", false, false, false,
+         {std::string(80, 'a')}},
     };
     for (const Case& c : cases) {
         settings.filter_controls = c.filter;
