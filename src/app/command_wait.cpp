@@ -422,5 +422,7 @@ uint8_t command_wait() {
             wait_for_input();
         }
         if (r.kind == Poll::command) return r.command;
+        // A command done in place that changed the directory: the loop rebuilds first.
+        if (rebuild_requested || reread_requested) return command_none;
     }
 }

@@ -69,6 +69,8 @@ bool cell_is_empty() { return text_cursor.row > list_last_row || cell_at_cursor(
 
 uint8_t cell_marker() { return cell_at_cursor(marker_offset).ch; }
 
+void set_cell_marker(uint8_t marker) { cell_at_cursor(marker_offset).ch = marker; }
+
 int cell_index() {
     int column_number = text_cursor.col <= 1 ? 0 : (text_cursor.col + 1) / cell_width;
     return (text_cursor.row - list_first_row) * list_columns + column_number;

@@ -52,6 +52,8 @@ std::string read_cell_name();
 void read_cell_name_into_current();
 bool cell_is_empty();
 uint8_t cell_marker();
+// Writes the marker of the cursor cell, keeping the cell's colour.
+void set_cell_marker(uint8_t marker);
 void move_right();
 void move_left();
 void move_up();

@@ -6,6 +6,8 @@
 #include "ui/screen.h"
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 bool suppress_sort_message = false;
 
@@ -26,19 +28,6 @@ std::size_t extension_offset(const FileEntry& e) {
     return 9;
 }
 
-// Compares the key bytes as unsigned values; bytes past the 12 of a name do not count.
-bool key_less(const FileEntry& a, const FileEntry& b, const SortKey& key) {
-    std::size_t oa = key.by_extension ? extension_offset(a) : key.offset;
-    std::size_t ob = key.by_extension ? extension_offset(b) : key.offset;
-    for (std::size_t i = 0; i < key.length; ++i) {
-        if (oa + i >= a.name.size() || ob + i >= b.name.size()) return false;
-        uint8_t x = a.name[oa + i];
-        uint8_t y = b.name[ob + i];
-        if (x != y) return x < y;
-    }
-    return false;
-}
-
 void show_message_box(const char* message) {
     TextCursor saved = text_cursor;
     WindowRect saved_window = window_rect;
@@ -53,6 +42,26 @@ void show_message_box(const char* message) {
     text_cursor = saved;
 }
 
+// The compared bytes of an entry packed big-endian, so that comparing the numbers compares
+// the bytes as unsigned values; bytes past the key or the name count as equal.
+struct PackedKey {
+    uint64_t high = 0;
+    uint32_t low = 0;
+    uint32_t position = 0;
+};
+
+PackedKey pack_key(const FileEntry& e, const SortKey& key, uint32_t position) {
+    std::size_t offset = key.by_extension ? extension_offset(e) : key.offset;
+    std::array<uint8_t, 12> bytes{};
+    for (std::size_t i = 0; i < key.length && i < bytes.size() && offset + i < e.name.size(); ++i)
+        bytes[i] = e.name[offset + i];
+    PackedKey k;
+    for (int i = 0; i < 8; ++i) k.high = (k.high << 8) | bytes[i];
+    for (int i = 8; i < 12; ++i) k.low = (k.low << 8) | bytes[i];
+    k.position = position;
+    return k;
+}
+
 } // namespace
 
 const char* sort_message() { return mode_messages[settings.sort_message_ref % 3]; }
@@ -61,9 +70,15 @@ void sort_group(std::size_t first, std::size_t count, bool file_group) {
     if (!suppress_sort_message) show_message_box(sort_message());
     if (settings.sort_mode == 2 || count < 2) return;
     SortKey key{settings.sort_key_length, settings.sort_key_offset, file_group && settings.sort_mode == 1};
-    auto begin = file_table.entries.begin() + std::ptrdiff_t(first);
-    std::stable_sort(begin, begin + std::ptrdiff_t(count),
-                     [&key](const FileEntry& a, const FileEntry& b) { return key_less(a, b, key); });
+    std::vector<PackedKey> keys(count);
+    for (std::size_t i = 0; i < count; ++i) keys[i] = pack_key(file_table.entries[first + i], key, uint32_t(i));
+    // Equal keys keep their order, as the bubble sort over the same comparison leaves them.
+    std::stable_sort(keys.begin(), keys.end(), [](const PackedKey& a, const PackedKey& b) {
+        return a.high != b.high ? a.high < b.high : a.low < b.low;
+    });
+    std::vector<FileEntry> sorted(count);
+    for (std::size_t i = 0; i < count; ++i) sorted[i] = file_table.entries[first + keys[i].position];
+    std::copy(sorted.begin(), sorted.end(), file_table.entries.begin() + std::ptrdiff_t(first));
 }
 
 void next_sort_mode() {

@@ -108,56 +108,72 @@ bool is_short_name(std::string_view name) {
     return is_short_part(name.substr(0, dot), 8) && is_short_part(name.substr(dot + 1), 3);
 }
 
+// Appends the decimal digits of n.
+void append_number(std::string& out, uint64_t n) {
+    char digits[20];
+    int count = 0;
+    do {
+        digits[count++] = char('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    while (count > 0) out += digits[--count];
+}
+
 std::vector<std::string> build_short_names(std::span<const std::string> names) {
     std::vector<std::string> out(names.size());
     std::unordered_set<std::string> real_short_names; // upper case
-    std::vector<std::size_t> long_names;
+    std::vector<std::pair<std::string_view, std::size_t>> long_names;
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (is_short_name(names[i])) {
             out[i] = names[i];
             real_short_names.insert(upper_ascii(names[i]));
         } else {
-            long_names.push_back(i);
+            long_names.emplace_back(names[i], i);
         }
     }
-    std::stable_sort(long_names.begin(), long_names.end(),
-                     [&names](std::size_t a, std::size_t b) { return names[a] < names[b]; });
+    // Names in one directory are unique, so any sort gives the one byte order.
+    std::sort(long_names.begin(), long_names.end());
 
     // One counter per prefix and number width. An alias's digits follow its last "~", so
     // two counters never produce the same text and only the real 8.3 names can stand in
     // an alias's way; each counter only moves forward, which keeps a directory of many
-    // names with one prefix linear.
+    // names with one prefix linear. Sorted names that share a basis follow each other, so
+    // the counter in use and the widths used up carry over to the next name.
     std::unordered_map<std::string, uint64_t> next_number;
     std::string key, alias;
-    // Sorted names that share a basis follow each other; the widths they used up are not
-    // tried again for the next one.
     AliasBasis last_basis;
-    int first_free_width = 1;
-    for (std::size_t index : long_names) {
-        AliasBasis basis = alias_basis(names[index]);
-        if (basis.base != last_basis.base || basis.ext != last_basis.ext) first_free_width = 1;
-        for (int digits = first_free_width; out[index].empty(); ++digits) {
-            first_free_width = digits;
-            std::size_t prefix_length = std::min(basis.base.size(), std::size_t(std::max(0, 7 - digits)));
-            key.assign(1, char('0' + digits));
-            key.append(basis.base, 0, prefix_length);
-            key += '.';
-            key += basis.ext;
-            uint64_t& number = next_number.try_emplace(key, power_of_ten(digits - 1)).first->second;
-            uint64_t last = power_of_ten(digits) - 1;
-            while (number <= last) {
+    int width = 1;
+    uint64_t* counter = nullptr;
+    for (const auto& [name, index] : long_names) {
+        AliasBasis basis = alias_basis(name);
+        if (basis.base != last_basis.base || basis.ext != last_basis.ext) {
+            width = 1;
+            counter = nullptr;
+        }
+        for (; out[index].empty(); ++width, counter = nullptr) {
+            std::size_t prefix_length = std::min(basis.base.size(), std::size_t(std::max(0, 7 - width)));
+            if (!counter) {
+                key.assign(1, char('0' + width));
+                key.append(basis.base, 0, prefix_length);
+                key += '.';
+                key += basis.ext;
+                counter = &next_number.try_emplace(key, power_of_ten(width - 1)).first->second;
+            }
+            uint64_t last = power_of_ten(width) - 1;
+            while (*counter <= last) {
                 alias.assign(basis.base, 0, prefix_length);
                 alias += '~';
-                alias += std::to_string(number++);
+                append_number(alias, (*counter)++);
                 if (!basis.ext.empty()) {
                     alias += '.';
                     alias += basis.ext;
                 }
-                if (!real_short_names.contains(alias)) {
+                if (real_short_names.empty() || !real_short_names.contains(alias)) {
                     out[index] = alias;
                     break;
                 }
             }
+            if (!out[index].empty()) break;
         }
         last_basis = std::move(basis);
     }

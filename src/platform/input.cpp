@@ -46,8 +46,9 @@ void present_now() {
 }
 
 // Test callbacks at the front of the script run as soon as the program looks for input.
-void run_script_calls() {
+void run_script_calls(bool pausing = false) {
     while (input.scripted && !input.events.empty() && input.events.front().kind == InputEventKind::script_call) {
+        if (pausing && !input.events.front().at_pause) return;
         std::function<void()> call = std::move(input.calls[input.events.front().call_index]);
         input.events.pop_front();
         if (call) call();
@@ -56,10 +57,7 @@ void run_script_calls() {
 
 // Reads what the terminal has sent, decodes it, and settles a lone Esc after its delay.
 void pump_terminal() {
-    if (input.scripted) {
-        run_script_calls();
-        return;
-    }
+    if (input.scripted) return;
     terminal_service_signals();
     std::array<uint8_t, 512> buffer;
     std::vector<InputEvent> decoded;
@@ -121,7 +119,11 @@ bool apply_next_mouse_events() {
 }
 
 bool key_queued() {
-    if (input.scripted) return !input.events.empty() && !is_mouse_event(input.events.front());
+    if (input.scripted) {
+        if (input.events.empty()) return false;
+        const InputEvent& e = input.events.front();
+        return e.kind == InputEventKind::key && !e.needs_wait;
+    }
     for (const InputEvent& e : input.events)
         if (!is_mouse_event(e)) return true;
     return false;
@@ -138,7 +140,13 @@ void input_use_script() {
 
 bool input_is_scripted() { return input.scripted; }
 
-void input_script_key(Key key) { input.events.push_back(InputEvent::of_key(key)); }
+// A scripted key is typed when the program waits for input, as a user who sees the
+// screen types; only keys marked as typed ahead reach a program that merely looks.
+void input_script_key(Key key) {
+    InputEvent e = InputEvent::of_key(key);
+    e.needs_wait = true;
+    input.events.push_back(e);
+}
 
 void input_script_typeahead(Key key) {
     InputEvent e = InputEvent::of_key(key);
@@ -151,6 +159,7 @@ void input_script_bytes(std::string_view bytes) {
     key_decoder_feed(input.decoder,
                      {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, decoded);
     key_decoder_timeout(input.decoder, decoded);
+    for (InputEvent& e : decoded) e.needs_wait = e.kind == InputEventKind::key;
     take_decoded(decoded);
 }
 
@@ -165,9 +174,10 @@ void input_script_mouse_hold(int polls) {
     input.events.push_back(e);
 }
 
-void input_script_call(std::function<void()> check) {
+void input_script_call(std::function<void()> check, bool at_pause) {
     InputEvent e;
     e.kind = InputEventKind::script_call;
+    e.at_pause = at_pause;
     e.call_index = int(input.calls.size());
     input.calls.push_back(std::move(check));
     input.events.push_back(e);
@@ -219,7 +229,12 @@ void input_poll_mouse() {
 }
 
 void input_present() {
-    if (!input.scripted) present_now();
+    // A pause shows the screen: a test's look at it belongs here too.
+    if (input.scripted) {
+        run_script_calls(true);
+        return;
+    }
+    present_now();
 }
 
 static bool mouse_report_queued() {
@@ -241,6 +256,11 @@ void input_wait() {
     if (input.scripted) {
         run_script_calls();
         if (input.events.empty()) script_exhausted();
+        InputEvent& front = input.events.front();
+        if (front.kind == InputEventKind::key) {
+            front.needs_wait = false;
+            return;
+        }
         input_for_caller();
         return;
     }

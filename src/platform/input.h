@@ -16,8 +16,9 @@ void input_script_typeahead(Key key);
 void input_script_bytes(std::string_view bytes); // decoded as a terminal would send them
 void input_script_mouse(int col, int row, uint8_t buttons);
 void input_script_mouse_hold(int polls);         // the state stays for that many polls
-// Runs `check` when the program next looks for input at this point of the script.
-void input_script_call(std::function<void()> check);
+// Runs `check` when the program next waits for input at this point of the script, or,
+// with at_pause, already when it next pauses with the screen shown.
+void input_script_call(std::function<void()> check, bool at_pause = false);
 bool input_script_done();
 void input_script_clear();
 

@@ -187,9 +187,13 @@ Parsed parse_csi(KeyDecoder& d, const uint8_t* b, std::size_t n, std::vector<Inp
         emit_mouse(d, code, b[4] - 32, b[5] - 32, release, out);
         return {Parse::complete, 6};
     }
+    // No real sequence has this many parameter bytes: the ones seen so far are dropped,
+    // at the same place however the bytes arrive.
+    constexpr std::size_t longest = 2 + 40;
     std::size_t i = 2;
-    while (i < n && b[i] >= 0x20 && b[i] <= 0x3F) ++i;
-    if (i >= n) return {i >= 40 ? Parse::invalid : Parse::incomplete, i >= 40 ? i : 0};
+    while (i < n && i < longest && b[i] >= 0x20 && b[i] <= 0x3F) ++i;
+    if (i == longest) return {Parse::invalid, longest};
+    if (i >= n) return {Parse::incomplete, 0};
     uint8_t final = b[i];
     if (final < 0x40 || final > 0x7E) return {Parse::invalid, i};
     CsiParams cp = parse_params(b + 2, i - 2);
@@ -210,8 +214,10 @@ Parsed parse_csi(KeyDecoder& d, const uint8_t* b, std::size_t n, std::vector<Inp
 
 Parsed parse_ss3(const uint8_t* b, std::size_t n, std::vector<InputEvent>& out) {
     // b[0] = ESC, b[1] = 'O'; digits may carry a modifier (ESC O 5 A)
+    constexpr std::size_t longest = 2 + 8;
     std::size_t i = 2;
-    while (i < n && ((b[i] >= '0' && b[i] <= '9') || b[i] == ';')) ++i;
+    while (i < n && i < longest && ((b[i] >= '0' && b[i] <= '9') || b[i] == ';')) ++i;
+    if (i == longest) return {Parse::invalid, longest};
     if (i >= n) return {Parse::incomplete, 0};
     emit_key(keypad_key(b[i]), out);
     return {Parse::complete, i + 1};

@@ -30,7 +30,9 @@ struct InputEvent {
     MouseReport mouse{};
     int hold_polls = 0; // mouse_hold: polls for which the state stays as it is
     int call_index = 0; // script_call: which test callback runs here
-    bool typeahead = false; // scripted: typed while the program was busy, so it may be discarded
+    bool typeahead = false;  // scripted: typed while the program was busy, so it may be discarded
+    bool needs_wait = false; // scripted: typed only once the program waits for input
+    bool at_pause = false;   // script_call: runs at a pause as well as at a wait
 
     static InputEvent of_key(Key k) { return {InputEventKind::key, k, {}, 0}; }
     static InputEvent of_mouse(MouseReport m) { return {InputEventKind::mouse, 0, m, 0}; }

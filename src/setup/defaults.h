@@ -7,3 +7,9 @@ void default_settings_screen();
 void mouse_pointer_picker();
 // Ctrl-S on the main screen.
 void ask_mouse_scroll_speed();
+
+// New copy date: off becomes 2 (just switched on, the caution not yet answered), on
+// becomes off.
+void toggle_new_copy_date();
+// Shows the value on the defaults screen; a value of 2 first asks through the caution.
+void show_new_copy_date();

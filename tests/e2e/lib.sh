@@ -31,9 +31,21 @@ fail() {
     exit 1
 }
 
+# The title screen waits for a key at start (title_screen_mode 1, the default): wait_for
+# passes it, once per start, with a key the main screen ignores, unless KEEP_TITLE=1.
+TITLE_PASSED=0
+title_shown() { screen_row 22 | grep -qF " Press a key " && screen_row 1 | grep -qF "V6.4v"; }
+pass_title_once() {
+    [ "${KEEP_TITLE:-0}" = 1 ] || [ "$TITLE_PASSED" = 1 ] && return 0
+    title_shown || return 0
+    TITLE_PASSED=1
+    keys z
+}
+
 # start_program DIR [ENV=VALUE ...]: runs the program in DIR; when it ends the pane
 # records its exit status and the terminal modes it left, then stays.
 start_program() {
+    TITLE_PASSED=0
     local dir=$1
     shift
     local envs=""
@@ -63,6 +75,7 @@ screen_row() { screen_text | sed -n "$(($1 + 1))p"; }
 wait_for() {
     local text=$1 limit=${2:-10} i=0
     while ! shows "$text"; do
+        pass_title_once
         i=$((i + 1))
         [ "$i" -gt $((limit * 20)) ] && fail "timed out waiting for: $text"
         sleep 0.05
@@ -121,3 +134,22 @@ expect_terminal_restored() {
 }
 
 pass() { echo "PASS ($TEST_NAME)"; }
+
+# same_screen A B: two captures that agree in every cell except where either one shows
+# the mouse pointer (◘), and except the free-space figure (row 1, columns 65 to 78), which
+# other programs writing to the disk change; trailing blanks do not count.
+same_screen() {
+    local -a a b
+    mapfile -t a <<<"$1"
+    mapfile -t b <<<"$2"
+    local r c x y p q
+    for ((r = 0; r < 25; r++)); do
+        x=${a[r]:-} y=${b[r]:-}
+        [ "$x" = "$y" ] && continue
+        for ((c = 0; c < 80; c++)); do
+            [ "$r" = 1 ] && [ "$c" -ge 65 ] && [ "$c" -le 78 ] && continue
+            p=${x:c:1} q=${y:c:1}
+            [ "${p:- }" = "${q:- }" ] || [ "$p" = "◘" ] || [ "$q" = "◘" ] || return 1
+        done
+    done
+}

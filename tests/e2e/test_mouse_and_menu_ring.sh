@@ -29,6 +29,10 @@ click 3 72
 wait_for "Quit Tavrel?"
 keys Left
 wait_gone "Quit Tavrel?"
+# Left of Quit is the Help menu.
+wait_for "[H]elp screen"
+keys Escape
+wait_gone "[H]elp screen"
 click 3 51
 wait_for "[D] change Dir"
 keys Escape

@@ -165,7 +165,7 @@ TEST_F(Input, MousePaceFollowsTheScrollSpeed) {
 
 TEST_F(Input, KeyWaitingSeesAKeyAtOnce) {
     EXPECT_FALSE(key_waiting());
-    press(key_esc);
+    input_script_typeahead(key_esc);
     EXPECT_TRUE(key_waiting());
     EXPECT_EQ(read_key(), key_esc);
     EXPECT_FALSE(key_waiting());

@@ -1,6 +1,8 @@
 #include "browser/inspect.h"
 #include "browser/file_table.h"
+#include "platform/dosfs.h"
 #include "test_support.h"
+#include "ui/screen.h"
 
 #include <string>
 
@@ -54,25 +56,36 @@ TEST(Inspect, BlankLinesDoNotSetTheMargin) {
     EXPECT_EQ(r.min_indent, 2);
 }
 
-TEST_F(InspectBox, ShowsTheResultsAndWaits) {
+TEST_F(InspectBox, ShowsTheResultsOfTheFileUnderTheCursorAndWaits) {
     TempDir dir;
     dir.write("t.txt", "x\n    one\n    two\n\f");
-    current_name = dir.file("t.txt");
-    inspect_called_from_printing = true; // the name is taken as it is
-    then_check([] {});
+    ASSERT_EQ(dos_change_directory(dir.path), dos_ok);
+    put_string_at(5, 1, "t.txt");
+    set_cursor(5, 1);
+    then_check([] {
+        EXPECT_EQ(row_text(7, 29, 5), "t.txt");
+        EXPECT_EQ(row_text(8, 29, 17), "FORMFEEDS:    Yes");
+        EXPECT_EQ(row_text(9, 29, 17), "LEFT MARGIN:    4");
+        EXPECT_EQ(row_text(10, 29, 17), "TABS:          No");
+        EXPECT_EQ(row_text(11, 29, 17), "LONGEST LINE:   6");
+    });
+    press(key_enter);
     inspect_file();
-    EXPECT_TRUE(inspect_results.has_form_feeds);
-    EXPECT_EQ(inspect_results.min_indent, 4);
+    EXPECT_EQ(row_text(8, 29, 10), std::string(10, ' ')) << "the box is gone";
+    dos_change_directory("\\");
 }
 
 TEST_F(InspectBox, EmptyFileShowsNoMarginFoundAndLengthOne) {
     TempDir dir;
     dir.write("e.txt", "");
-    current_name = dir.file("e.txt");
-    // Shown from the list: the cell under the cursor names the file.
-    inspect_called_from_printing = true;
+    ASSERT_EQ(dos_change_directory(dir.path), dos_ok);
+    put_string_at(5, 1, "e.txt");
+    set_cursor(5, 1);
+    then_check([] {
+        EXPECT_EQ(row_text(9, 29, 17), "LEFT MARGIN: 1000");
+        EXPECT_EQ(row_text(11, 29, 17), "LONGEST LINE:   1");
+    });
+    press(key_enter);
     inspect_file();
-    EXPECT_FALSE(inspect_results.has_form_feeds);
-    EXPECT_TRUE(inspect_results.all_indented);
-    EXPECT_EQ(inspect_results.longest_line, 0);
+    dos_change_directory("\\");
 }

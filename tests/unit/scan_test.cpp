@@ -168,21 +168,21 @@ TEST_F(Browser, InformationLineOfAFileAndOfADirectory) {
 }
 
 TEST_F(Browser, CursorPathsForDotDotDotAndNames) {
-    std::filesystem::create_directories(dir.file("A/B/C/D"));
+    std::filesystem::create_directories(dir.file("A/B/C/D/E"));
     enter(dir.path + "/A/B/C/D");
-    std::string here;
-    dos_get_current_directory(0, here);
-    struct Case {
-        std::string name, path;
-    } cases[] = {
-        {"..", "\\" + here.substr(0, here.rfind('\\'))},
-        {".", "\\."},
-        {"E", "\\" + here + "\\E"},
+    // The names of /tmp's other entries may change meanwhile, so the paths are compared by
+    // what they name.
+    auto names = [](const std::string& path, const std::string& host) {
+        DosIdentity a, b;
+        return dos_identity(path, a) == dos_ok && dos_identity(host, b) == dos_ok && a == b;
     };
-    for (const Case& c : cases) {
-        current_name = c.name;
-        EXPECT_EQ(build_cursor_path(), c.path) << c.name;
-    }
+    current_name = "..";
+    EXPECT_TRUE(names(build_cursor_path(), dir.path + "/A/B/C"));
+    current_name = "E";
+    EXPECT_TRUE(names(build_cursor_path(), dir.path + "/A/B/C/D/E"));
+    EXPECT_TRUE(build_cursor_path().ends_with("\\A\\B\\C\\D\\E"));
+    current_name = ".";
+    EXPECT_EQ(build_cursor_path(), "\\.");
     current_name = "..";
     ASSERT_EQ(dos_change_directory(build_cursor_path()), dos_ok);
     EXPECT_TRUE(dos_current_path_display().ends_with("A\\B\\C"));

@@ -110,8 +110,8 @@ TEST_F(Sort, CtrlXCyclesModesAndKeys) {
     for (const Step& s : steps) {
         next_sort_mode();
         EXPECT_EQ(settings.sort_mode, s.mode);
-        EXPECT_EQ(settings.sort_key_length, s.length);
-        EXPECT_EQ(settings.sort_key_offset, s.offset);
+        EXPECT_EQ(uint16_t(settings.sort_key_length), s.length);
+        EXPECT_EQ(uint16_t(settings.sort_key_offset), s.offset);
         EXPECT_STREQ(sort_message(), s.message);
         EXPECT_EQ(row_text(2, 31, int(std::strlen(s.message))), s.message);
     }

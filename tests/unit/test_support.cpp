@@ -29,6 +29,7 @@ void type(std::string_view bytes) { input_script_bytes(bytes); }
 void press(Key key) { input_script_key(key); }
 
 void then_check(std::function<void()> check) { input_script_call(std::move(check)); }
+void then_check_at_pause(std::function<void()> check) { input_script_call(std::move(check), true); }
 
 void click(int row, int col, bool right) {
     // The mouse moves there first, as a hand does; a dialog's wait for released buttons

@@ -19,8 +19,10 @@ uint8_t char_at(int row, int col);
 // Keys: a text whose bytes are typed as a terminal sends them ("\r" is Enter).
 void type(std::string_view bytes);
 void press(Key key);
-// Runs `check` when the program next looks for input after the steps scripted so far.
+// Runs `check` when the program next waits for input after the steps scripted so far.
 void then_check(std::function<void()> check);
+// The same, already at the next pause with the screen shown (a message shown for a moment).
+void then_check_at_pause(std::function<void()> check);
 // A click of the left (or right) mouse button on a cell: move there, press, release.
 void click(int row, int col, bool right = false);
 

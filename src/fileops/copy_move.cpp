@@ -1,0 +1,314 @@
+#include "fileops/copy_move.h"
+
+#include "app/main_loop.h"
+#include "app/settings.h"
+#include "browser/file_list.h"
+#include "browser/file_table.h"
+#include "platform/dosfs.h"
+#include "ui/input.h"
+#include "ui/line_editor.h"
+#include "ui/screen.h"
+#include "ui/tone.h"
+
+#include <algorithm>
+#include <array>
+
+bool disk_full = false;
+
+namespace {
+
+constexpr std::size_t transfer_size = 10240;
+constexpr std::size_t destination_length = 65;
+
+struct Texts {
+    const char* prompt;
+    const char* progress;
+    const char* no_room;
+};
+constexpr Texts copy_texts{"Enter path to copy to:", "Copying to: ", "No room to copy file!"};
+constexpr Texts move_texts{"Enter path to move files to:", "Moving  to: ", "No room to move file!"};
+
+enum class Outcome { next_file, stop };
+
+struct CopyRun {
+    CopyMode mode;
+    const Texts* texts;
+    std::string destination; // the directory, ending in a backslash
+    uint8_t destination_drive = 0;
+};
+
+const Texts& texts_of(CopyMode mode) { return mode == CopyMode::copy ? copy_texts : move_texts; }
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+// The typed text as a directory ending in a backslash, rooted on the current drive when
+// it has no drive letter; "/" counts as "\".
+void normalise_destination(std::string text, CopyRun& run) {
+    std::replace(text.begin(), text.end(), '/', '\\');
+    if (text.empty() || text.back() != '\\') text += '\\';
+    run.destination_drive = dos_current_drive();
+    std::size_t colon = text.find(':');
+    if (colon != std::string::npos && colon >= 1 && colon < 67) {
+        char letter = char(to_upper(uint8_t(text[colon - 1])));
+        text[colon - 1] = letter;
+        run.destination_drive = uint8_t(letter - 'A');
+    } else if (!is_separator(text.front())) {
+        text.insert(text.begin(), '\\');
+    }
+    run.destination = text;
+}
+
+// Whether the destination is the current directory, whatever its spelling: the two are
+// compared as the file system knows them.
+bool is_same_directory(const CopyRun& run) {
+    DosIdentity destination, current;
+    if (dos_identity(run.destination, destination) != dos_ok) return false;
+    if (dos_identity(".", current) != dos_ok) return false;
+    return destination == current;
+}
+
+bool ask_destination_path(const CopyRun& run, std::string& typed) {
+    open_framed_window(14, 25, 18, 72, settings.color_highlight);
+    put_string_at(15, 26, run.texts->prompt);
+    set_cursor(16, 26);
+    LineField field = make_line_field(destination_length);
+    show_cursor();
+    edit_line(field);
+    hide_cursor();
+    close_window();
+    typed = line_field_text(field);
+    // An empty entry names nothing: it cancels, as Esc does.
+    return !line_field_cancelled(field) && !typed.empty();
+}
+
+void progress_message(const std::string& text) {
+    set_window(1, 1, 3, 78);
+    current_attr = settings.color_highlight;
+    clear_window();
+    put_string_at(2, 3, text);
+}
+
+void framed_message(uint8_t top, uint8_t bottom, uint8_t text_row, uint8_t text_col, const char* text) {
+    open_framed_window(top, 1, bottom, 78, settings.color_highlight);
+    put_string_at(text_row, text_col, text);
+}
+
+void no_room(const CopyRun& run) {
+    framed_message(5, 7, 6, 9, run.texts->no_room);
+    beep(tone_error);
+    delay_hundredths(90);
+    close_window();
+}
+
+uint8_t wait_for_one_of(std::string_view keys) {
+    for (;;) {
+        Key k = read_key();
+        uint8_t ch = to_upper(key_char(k));
+        if (ch != 0 && keys.find(char(ch)) != std::string_view::npos) return ch;
+    }
+}
+
+Outcome source_not_found(DosError error) {
+    disk_full = false;
+    set_window(1, 1, 3, 78);
+    current_attr = settings.color_highlight;
+    open_window();
+    std::string text = error == dos_file_not_found ? "Can't find file!" : "Path not found";
+    put_string_at(2, 3, text + " [N]ext file   [Q]uit");
+    uint8_t answer = wait_for_one_of("NQ\x1B");
+    close_window();
+    return answer == 'N' ? Outcome::next_file : Outcome::stop;
+}
+
+Outcome write_error(DosError error) {
+    set_window(1, 1, 3, 78);
+    current_attr = settings.color_highlight;
+    open_window();
+    put_string_at(2, 3, error == dos_access_denied ? "WRITE PROTECT ON / Too many Files" : "WRITE ERROR!  Disk in drive? ");
+    wait_key_or_click();
+    wait_buttons_released();
+    close_window();
+    return Outcome::stop;
+}
+
+uint64_t file_length(const std::string& path, bool& opened) {
+    DosHandle h = dos_no_handle;
+    opened = dos_open(path, DosAccess::read, h) == dos_ok;
+    DosFile file(h);
+    uint64_t size = 0;
+    if (opened) dos_seek(h, 0, DosSeek::end, size);
+    return size;
+}
+
+enum class Overwrite { yes, skip, stop };
+
+Overwrite ask_overwrite(const CopyRun& run, const std::string& source, const std::string& target) {
+    framed_message(5, 7, 6, 9, " File Exist!  Overwrite? (y/n)");
+    uint8_t answer = wait_for_one_of("YN\x1B");
+    close_window();
+    if (answer == 'N') return Overwrite::skip;
+    if (answer == 0x1B) return Overwrite::stop;
+    uint64_t free_bytes = 0;
+    if (dos_free_space(uint8_t(run.destination_drive + 1), free_bytes) != dos_ok) {
+        beep(tone_error);
+        beep(tone_error);
+    }
+    bool opened = false;
+    uint64_t source_size = file_length(source, opened);
+    uint64_t target_size = file_length(target, opened);
+    if (!opened) {
+        beep(tone_error);
+        beep(tone_error);
+    }
+    if (source_size > target_size && source_size > free_bytes) {
+        no_room(run);
+        return Overwrite::skip;
+    }
+    return Overwrite::yes;
+}
+
+enum class Transfer { complete, disk_full, read_failed, write_failed };
+
+Transfer transfer(DosHandle from, DosHandle to, DosError& error) {
+    static std::array<uint8_t, transfer_size> buffer;
+    for (;;) {
+        std::size_t got = 0;
+        error = dos_read(from, buffer, got);
+        if (error != dos_ok) return Transfer::read_failed;
+        if (got == 0) return Transfer::complete;
+        std::size_t written = 0;
+        error = dos_write(to, std::span<const uint8_t>(buffer.data(), got), written);
+        if (error != dos_ok) return Transfer::write_failed;
+        if (written < got) return Transfer::disk_full;
+        if (got < transfer_size) return Transfer::complete;
+    }
+}
+
+void cannot_copy_to_itself() {
+    put_string_at(2, 3, "Cannot copy file to itself!");
+    beep(tone_error);
+    delay_hundredths(90);
+}
+
+void untag_cell(const TextCursor& cell) {
+    TextCursor saved = text_cursor;
+    text_cursor = cell;
+    toggle_tag();
+    paint_cell(settings.color_normal);
+    text_cursor = saved;
+}
+
+// The copy takes the source's real name; one with a backslash in it could not be told
+// from a path, so it keeps the name the list shows.
+std::string target_name(const std::string& list_name) {
+    std::string real = dos_real_name(list_name);
+    if (real.empty() || real.find('\\') != std::string::npos) return list_name;
+    return real;
+}
+
+Outcome copy_one_file(const CopyRun& run, const std::string& list_name, const TextCursor& cell) {
+    std::string target = run.destination + target_name(list_name);
+    progress_message(run.texts->progress + target);
+
+    DosHandle source = dos_no_handle;
+    if (DosError e = dos_open(list_name, DosAccess::read, source); e != dos_ok) return source_not_found(e);
+    DosFile source_file(source);
+
+    DosIdentity source_id, target_id;
+    if (dos_identity(list_name, source_id) == dos_ok && dos_identity(target, target_id) == dos_ok &&
+        source_id == target_id) {
+        cannot_copy_to_itself();
+        return Outcome::next_file;
+    }
+    uint8_t attributes = 0;
+    if (dos_get_attributes(target, attributes) == dos_ok) {
+        Overwrite answer = ask_overwrite(run, list_name, target);
+        if (answer == Overwrite::skip) return Outcome::next_file;
+        if (answer == Overwrite::stop) return Outcome::stop;
+    }
+    uint16_t time = 0, date = 0;
+    dos_get_file_time(source, time, date);
+
+    DosHandle destination = dos_no_handle;
+    if (DosError e = dos_create(target, 0, destination); e != dos_ok) return write_error(e);
+    DosFile destination_file(destination);
+    disk_full = false;
+    DosError error = dos_ok;
+    Transfer result = transfer(source, destination, error);
+    if (result != Transfer::complete) {
+        // Nothing half-written stays behind; the source is untouched.
+        destination_file.close();
+        source_file.close();
+        dos_delete_file(target);
+        if (result == Transfer::disk_full) {
+            disk_full = true;
+            no_room(run);
+            return Outcome::next_file;
+        }
+        return write_error(error);
+    }
+    if (settings.new_copy_date != 1) dos_set_file_time(destination, time, date);
+    destination_file.close();
+    source_file.close();
+
+    bool opened = false;
+    bool verified = file_length(target, opened) == file_length(list_name, opened);
+    untag_cell(cell);
+    if (run.mode == CopyMode::move && verified) {
+        dos_delete_file(list_name);
+        rebuild_requested = true;
+    }
+    return Outcome::next_file;
+}
+
+void copy_loop(const CopyRun& run) {
+    WindowRect saved_window = window_rect;
+    set_window(1, 1, 3, 78);
+    current_attr = settings.color_highlight;
+    open_window();
+    TextCursor list_cursor = text_cursor;
+    if (is_same_directory(run)) {
+        cannot_copy_to_itself();
+    } else {
+        paint_cell(settings.color_normal);
+        set_cursor(list_first_row, 1);
+        for (;;) {
+            if (!next_tagged_cell()) break;
+            std::string list_name = current_name;
+            if (key_waiting() && key_char(read_key()) == 0x1B) break;
+            TextCursor cell = text_cursor;
+            Outcome outcome = copy_one_file(run, list_name, cell);
+            text_cursor = cell;
+            if (outcome == Outcome::stop) break;
+            next_cell_down();
+            if (file_list.page_full || cell_is_empty()) break;
+        }
+        paint_cell(settings.color_normal);
+        reset_list_colours();
+    }
+    text_cursor = list_cursor;
+    close_window();
+    window_rect = saved_window;
+}
+
+} // namespace
+
+void copy_move_tagged(CopyMode mode) {
+    disk_full = false;
+    TextCursor saved = text_cursor;
+    uint8_t saved_attr = current_attr;
+    CopyRun run{mode, &texts_of(mode), {}, 0};
+    settings.copy_mode_active = 1;
+    std::string typed;
+    if (ask_destination_path(run, typed)) {
+        normalise_destination(typed, run);
+        copy_loop(run);
+    }
+    set_window(0, 0, 24, 79);
+    text_cursor = saved;
+    paint_cell(settings.color_cursor);
+    settings.copy_mode_active = 0;
+    current_attr = saved_attr;
+    draw_top_area();
+    draw_title_line();
+}

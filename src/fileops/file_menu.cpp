@@ -1,0 +1,238 @@
+#include "fileops/file_menu.h"
+
+#include "app/main_loop.h"
+#include "app/settings.h"
+#include "browser/file_info.h"
+#include "browser/file_list.h"
+#include "browser/file_table.h"
+#include "platform/dosfs.h"
+#include "ui/input.h"
+#include "ui/line_editor.h"
+#include "ui/menu.h"
+#include "ui/screen.h"
+#include "ui/tone.h"
+
+#include <string>
+
+namespace {
+
+constexpr uint8_t warning_attr = 0x4E;
+constexpr std::size_t rename_length = 65;
+constexpr std::size_t directory_name_length = 20;
+
+constexpr PullDownMenu file_layout{
+    .position = 3,
+    .left_neighbour = 2,
+    .right_neighbour = 4,
+    .box = {30, 4, 60, 15},
+    .connector_col = 31,
+    .connector = "\xBC      \xC8",
+    .first_item_row = 7,
+    .text_col = 31,
+    .items = "  [C]opy   tagged files\r\r  [M]ove   tagged files\r\r  [D]elete tagged files\r\r  [Esc]    Abort",
+    .item_count = 4,
+    .item_keys = "CMD ",
+    .bar_left = 30,
+};
+
+struct SavedScreenState {
+    TextCursor cursor = text_cursor;
+    WindowRect window = window_rect;
+    uint8_t attr = current_attr;
+    void restore() const {
+        text_cursor = cursor;
+        window_rect = window;
+        current_attr = attr;
+    }
+};
+
+uint8_t wait_for_one_of(std::string_view keys) {
+    for (;;) {
+        uint8_t ch = to_upper(key_char(read_key()));
+        if (ch != 0 && keys.find(char(ch)) != std::string_view::npos) return ch;
+    }
+}
+
+void clear_row_1(uint8_t from_col, uint8_t attr) {
+    WindowRect saved = window_rect;
+    set_window(1, from_col, 1, 78);
+    current_attr = attr;
+    clear_window();
+    window_rect = saved;
+}
+
+bool is_directory(const std::string& name, bool& exists) {
+    uint8_t attributes = 0;
+    exists = !name.empty() && dos_get_attributes(name, attributes) == dos_ok;
+    return exists && (attributes & dos_attr_directory);
+}
+
+void deletion_report_box(uint8_t row, uint8_t col, const std::string& text) {
+    set_window(1, 1, 4, 78);
+    current_attr = settings.color_highlight;
+    clear_window();
+    current_attr = settings.color_cursor;
+    draw_frame();
+    current_attr = settings.color_highlight;
+    put_string_at(row, col, text);
+}
+
+void failure_tones() {
+    for (int i = 0; i < 2; ++i) {
+        beep(tone_confirm);
+        beep(tone_error);
+    }
+}
+
+} // namespace
+
+FileMenuChoice file_menu() {
+    mouse_hide();
+    wait_buttons_released();
+    read_cell_name_into_current();
+    mouse_show();
+    MenuSession session;
+    menu_open(session, file_layout);
+    FileMenuChoice choice = FileMenuChoice::none;
+    for (bool done = false; !done;) {
+        MenuEvent e = menu_next_event(session);
+        switch (e.kind) {
+        case MenuEventKind::choose:
+            if (e.item >= 1 && e.item <= 3) choice = FileMenuChoice(e.item);
+            done = true;
+            break;
+        case MenuEventKind::cancel:
+        case MenuEventKind::left:
+        case MenuEventKind::right: done = true; break;
+        default: break;
+        }
+    }
+    menu_close(session);
+    return choice;
+}
+
+void delete_tagged_files() {
+    SavedScreenState saved;
+    set_window(1, 1, 4, 78);
+    current_attr = settings.color_highlight;
+    open_window();
+    current_attr = settings.color_cursor;
+    draw_frame();
+    current_attr = settings.color_highlight;
+    put_string_at(3, 3, "DELETE ALL OF THE MARK FILES !! (y/n)");
+    beep(tone_error);
+    beep(tone_error);
+    if (wait_for_one_of("YN\x1B") == 'Y') {
+        unsigned count = 0;
+        set_cursor(list_first_row, 1);
+        for (;;) {
+            if (!next_tagged_cell()) break;
+            std::string name = current_name;
+            TextCursor cell = text_cursor;
+            deletion_report_box(2, 6, " DELETING FILE ..." + name + " Press [Esc] to abort");
+            if (key_waiting() && key_char(read_key()) == 0x1B) break;
+            text_cursor = cell;
+            toggle_tag();
+            paint_cell(settings.color_normal);
+            if (dos_delete_file(name) == dos_ok) ++count;
+            rebuild_requested = true;
+            next_cell_down();
+            if (file_list.tagged_search_found_none || file_list.page_full) break;
+        }
+        deletion_report_box(3, 6, "");
+        set_cursor(3, 6);
+        put_number3(count);
+        put_string(" File(s) Deleted.");
+        delay_hundredths(90);
+    }
+    close_window();
+    saved.restore();
+    paint_cell(settings.color_cursor);
+}
+
+void delete_entry_under_cursor() {
+    read_cell_name_into_current();
+    std::string name = current_name;
+    SavedScreenState saved;
+    clear_row_1(1, warning_attr);
+    put_string_at(1, 8, " DELETE  FILE?  (y/n) ");
+    put_string_at(1, 51, name);
+    bool deleted = false;
+    if (wait_for_one_of("YN\x1B") == 'Y') {
+        clear_row_1(10, warning_attr);
+        put_string_at(1, 8, " DELETING FILE ...");
+        bool exists = false;
+        bool directory = is_directory(name, exists);
+        DosError e = directory ? dos_remove_directory(name) : dos_delete_file(name);
+        deleted = exists && e == dos_ok;
+        if (!deleted) {
+            put_string_at(1, 9, "File NOT Deleted. ");
+            failure_tones();
+        }
+    }
+    clear_row_1(1, info_display_on ? warning_attr : settings.color_normal);
+    saved.restore();
+    if (deleted) set_cell_marker(marker_deleted);
+}
+
+void rename_entry_under_cursor() {
+    read_cell_name_into_current();
+    std::string old_name = current_name;
+    bool exists = false;
+    bool directory = is_directory(old_name, exists);
+    if (!exists) {
+        beep(tone_error);
+        return;
+    }
+    SavedScreenState saved;
+    open_framed_window(9, 0, 12, 77, settings.color_highlight);
+    put_string_at(9, 2, " RENAME ");
+    std::string dir_mark = directory ? "<DIR> " : "";
+    put_string_at(10, 2, dir_mark + old_name + ">");
+    put_string_at(11, 2, dir_mark);
+    LineField field = make_line_field(rename_length);
+    show_cursor();
+    edit_line(field);
+    hide_cursor();
+    close_window();
+    saved.restore();
+    if (line_field_cancelled(field)) {
+        beep(tone_error);
+        return;
+    }
+    if (dos_rename(old_name, line_field_text(field)) == dos_ok) {
+        rebuild_requested = true;
+    } else {
+        beep(tone_error);
+    }
+}
+
+void make_directory() {
+    SavedScreenState saved;
+    flush_keys();
+    open_framed_window(7, 7, 14, 73, settings.color_highlight);
+    put_string_at(8, 9, "Enter name of the new directory to reside in ");
+    std::string here = dos_current_path_display();
+    constexpr std::size_t room = 73 - 9;
+    if (here.size() > room) here = here.substr(0, 3) + "..." + here.substr(here.size() - (room - 6));
+    put_string_at(9, 9, here);
+    set_cursor(11, 9);
+    LineField field = make_line_field(directory_name_length);
+    show_cursor();
+    edit_line(field);
+    hide_cursor();
+    if (!line_field_cancelled(field)) {
+        std::string name = line_field_text(field);
+        rebuild_requested = true;
+        if (dos_make_directory(name) != dos_ok) {
+            rebuild_requested = false;
+            beep(tone_error);
+            put_string_at(12, 9, " Can not make the directory: " + name);
+            wait_key_or_click();
+            wait_buttons_released();
+        }
+    }
+    close_window();
+    saved.restore();
+    hide_cursor();
+}

@@ -1,0 +1,212 @@
+#include "help/help.h"
+
+#include "app/settings.h"
+#include "browser/file_list.h"
+#include "ui/input.h"
+#include "ui/menu.h"
+#include "ui/screen.h"
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr PullDownMenu help_layout{
+    .position = 8,
+    .left_neighbour = 7,
+    .right_neighbour = 9,
+    .box = {54, 4, 79, 16},
+    .connector_col = 61,
+    .connector = "\xBC      \xC8",
+    .first_item_row = 6,
+    .text_col = 60,
+    .items = "[H]elp screen\r\r[A]lt-keys\r\r[C]trl-keys\r\r[M]ouse help\r\r[Esc]  Abort",
+    .item_count = 5,
+    .item_keys = "HACM ",
+    .bar_left = 55,
+};
+
+enum HelpItem : int {
+    item_main_help = 1,
+    item_alt_keys,
+    item_ctrl_keys,
+    item_mouse_keys,
+    item_abort
+};
+constexpr uint8_t pointer_col_after_page = 55;
+
+// Each page: its title (every letter highlighted) over the frame line, an empty line,
+// then its lines.
+constexpr std::array<std::string_view, 10> alt_lines = {
+    "[Alt-A]    This Alt-Key Screen",
+    "[Alt-B]    Toggle Ibm/User defined Box Graphics",
+    "[Alt-C]    Change Colors ",
+    "[Alt-D]    Delete File under cursor",
+    "[Alt-F]    Toggle Cursor Flash \x0F",
+    "[Alt-I]    Toggle on/off Information Display.",
+    "[Alt-M]    Toggle auto Tag advance  \x11",
+    "[Alt-P]    Preview # of pages printed in each P_mode",
+    "[Alt-R]    Rename file under cursor",
+    "[Alt-S]    Toggle Sound   \x0E",
+};
+
+constexpr std::array<std::string_view, 11> ctrl_lines = {
+    "[Ctrl-A]   This Ctrl-Key Screen",
+    "[Ctrl-B]   Toggle Mouse Left/Right buttons",
+    "",
+    "[Ctrl-F]   Toggle Filter on/off for removing",
+    "           characters < 32  Except Tabs Lf CR.   \x15",
+    "",
+    "[Ctrl-P]   Print file from page n to page n",
+    "[Ctrl-R]   Refresh screen",
+    "[Ctrl-S]   Set Mouse Scroll Speed (view)",
+    "[Ctrl-N]   Toggle Print line numbers",
+    "[Ctrl-X]   Toggle Sorting > Alpha - Extension - None",
+};
+
+constexpr std::array<std::string_view, 11> mouse_lines = {
+    "[Ctrl-B]   Reverse Left/Right mouse buttons",
+    "[Ctrl-S]   Set Mouse Scroll Speed (view)",
+    "",
+    "In File display move the mouse pointer to the selected file.",
+    "Pressing the LEFT button will select the file. Pressing the ",
+    "LEFT button again will View it. If it's a Dir you can go to",
+    "that path. The RIGHT button will Tag the files.",
+    "Choose options on the bottom or top menu bar by pointing the",
+    "mouse and clicking the left button. Inside a menu the LEFT button",
+    "selects and the RIGHT Escapes.",
+    "If you reverse the buttons then reverse Left/Right above.",
+};
+
+struct KeyPage {
+    std::string_view title;
+    std::string_view title_tail; // after the title, not highlighted
+    std::span<const std::string_view> lines;
+    uint8_t right_col;
+};
+
+constexpr KeyPage alt_page = {"ALT-KEYS", "", alt_lines, 68};
+constexpr KeyPage ctrl_page = {"CTRL-KEYS", "", ctrl_lines, 68};
+// FFh shows as a blank that also covers the frame line.
+constexpr KeyPage mouse_page = {"MOUSE-KEYS",
+                                "\xFF"
+                                "F10=This\xFFscreen\xFF",
+                                mouse_lines, 79};
+
+constexpr uint8_t page_top = 10;
+constexpr uint8_t page_left = 12;
+constexpr uint8_t page_bottom = 23;
+constexpr uint8_t page_text_col = 14;
+constexpr uint8_t page_first_line_row = page_top + 2;
+
+const KeyPage& page_of(uint8_t selector) {
+    switch (selector) {
+    case key_page_ctrl:
+        return ctrl_page;
+    case key_page_mouse:
+        return mouse_page;
+    default:
+        return alt_page;
+    }
+}
+
+void draw_page(const KeyPage& page) {
+    set_window(page_top, page_left, page_bottom, page.right_col);
+    current_attr = menu_colour;
+    open_window();
+    current_attr = settings.color_highlight;
+    draw_frame();
+    current_attr = menu_colour;
+    window_rect.left = page_text_col;
+    std::string title;
+    for (char c : page.title) title += {text_highlight_next, c};
+    title += page.title_tail;
+    put_string_at(page_top, page_text_col, title);
+    for (std::size_t i = 0; i < page.lines.size(); ++i)
+        put_string_at(uint8_t(page_first_line_row + i), page_text_col, page.lines[i]);
+}
+
+void pointer_beside_row(uint8_t row) {
+    mouse_set_position(pointer_col_after_page * 8, uint16_t(row * 8));
+}
+
+using HelpScreen = void (*)();
+
+// Runs one help screen from the menu; the pointer comes back beside the selected item.
+void run_from_menu(const MenuSession& session, HelpScreen screen) {
+    screen();
+    pointer_beside_row(menu_item_row(*session.menu, session.selected));
+}
+
+void show_alt_page() {
+    show_key_page(key_page_alt);
+}
+void show_ctrl_page() {
+    show_key_page(key_page_ctrl);
+}
+void show_mouse_page() {
+    show_key_page(key_page_mouse);
+}
+
+HelpScreen screen_of_item(int item) {
+    switch (item) {
+    case item_main_help:
+        return show_main_help;
+    case item_alt_keys:
+        return show_alt_page;
+    case item_ctrl_keys:
+        return show_ctrl_page;
+    case item_mouse_keys:
+        return show_mouse_page;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+void help_menu() {
+    MenuSession session;
+    menu_open(session, help_layout);
+    for (;;) {
+        MenuEvent e = menu_next_event(session);
+        int item = 0;
+        if (e.kind == MenuEventKind::choose) {
+            item = e.item;
+        } else if (e.kind == MenuEventKind::key) {
+            if (e.key == key_f(1))
+                item = item_main_help;
+            else if (to_upper(key_char(e.key)) == 'Q')
+                item = item_abort;
+            else
+                continue;
+        } else if (e.kind == MenuEventKind::click_between) {
+            continue;
+        } else {
+            break;
+        }
+        if (item == item_abort) break;
+        menu_select(session, item);
+        if (HelpScreen screen = screen_of_item(item)) run_from_menu(session, screen);
+    }
+    menu_close(session);
+}
+
+void show_key_page(uint8_t selector) {
+    uint8_t saved_attr = current_attr;
+    TextCursor saved_cursor = text_cursor;
+    WindowRect saved_window = window_rect;
+    mouse_hide();
+    draw_page(page_of(selector));
+    wait_buttons_released();
+    wait_key_or_click();
+    wait_buttons_released();
+    close_window();
+    current_attr = saved_attr;
+    text_cursor = saved_cursor;
+    window_rect = saved_window;
+    pointer_beside_row(text_cursor.row);
+    mouse_show();
+}

@@ -1,0 +1,87 @@
+#include "help/info.h"
+
+#include "app/settings.h"
+#include "app/start_state.h"
+#include "browser/number_format.h"
+#include "ui/input.h"
+#include "ui/screen.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view info_text = "I N F O\r"
+                                       "\r"
+                                       "MOUSE:         DOS VERSION:             VIDEO CARD:\r"
+                                       "\r"
+                                       "SET VELKDATA=     ( \x19 set up as below: \x19)";
+
+struct AdapterName {
+    uint8_t kind;
+    std::string_view name;
+};
+
+constexpr std::array<AdapterName, 8> adapter_names = {{
+    {0x88, "VGA"},
+    {0x87, "MCGA"},
+    {0x86, "EGA"},
+    {0x85, "CGA"},
+    {0x81, "MDA"},
+    {0x84, "InColor"},
+    {0x83, "HGCPlus"},
+    {0x82, "HGC"},
+}};
+
+constexpr uint8_t text_row = 8;
+constexpr uint8_t text_col = 9;
+constexpr uint8_t facts_row = 10;
+constexpr uint8_t path_row = 13;
+constexpr uint8_t path_last_col = 72; // inside the frame
+// The backslash and the nine-character file name after the directory.
+constexpr std::size_t file_name_cells = 10;
+
+std::string_view adapter_name(uint8_t kind) {
+    for (const AdapterName& a : adapter_names)
+        if (a.kind == kind) return a.name;
+    return "UNKNOWN";
+}
+
+// The directory part of the settings path (the path without its last ten characters);
+// a directory wider than the window goes on over the next row.
+void show_settings_directory() {
+    std::string directory = settings_path.substr(
+        0, settings_path.size() - std::min(settings_path.size(), file_name_cells));
+    constexpr std::size_t width = path_last_col - text_col + 1;
+    for (std::size_t at = 0, row = path_row; at < directory.size(); at += width, ++row)
+        put_string_at(uint8_t(row), text_col, directory.substr(at, width));
+}
+
+} // namespace
+
+void show_info_screen() {
+    TextCursor saved_cursor = text_cursor;
+    uint8_t saved_attr = current_attr;
+    WindowRect saved_window = window_rect;
+    open_framed_window(7, 7, 18, 73, settings.color_highlight);
+    window_rect.left = text_col;
+    put_string_at(text_row, text_col, info_text);
+    put_string_at(facts_row, 17, mouse_state.present ? "yes" : "no");
+    set_cursor(facts_row, 36);
+    put_text(decimal_field(start_state.dos_major, 2) + ".");
+    set_cursor(facts_row, 39);
+    put_decimal(start_state.dos_minor, 2, true);
+    put_string_at(facts_row, 61, adapter_name(display_info.adapter_kind));
+    put_string_at(facts_row + 1, 61, colour_display() ? "Color" : "Mono");
+    show_settings_directory();
+    wait_buttons_released();
+    wait_key_or_click();
+    wait_buttons_released();
+    close_window();
+    window_rect = saved_window;
+    current_attr = saved_attr;
+    text_cursor = saved_cursor;
+    hide_cursor();
+}

@@ -1,0 +1,11 @@
+// Entry points for the fuzzers; the unit tests replay the inputs kept in regressions/.
+// Each returns 0 and traps when an invariant fails.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+int fuzz_key_decoder(const uint8_t* data, std::size_t size);
+int fuzz_settings_loader(const uint8_t* data, std::size_t size);
+int fuzz_alias_builder(const uint8_t* data, std::size_t size);
+int fuzz_dos_path(const uint8_t* data, std::size_t size);

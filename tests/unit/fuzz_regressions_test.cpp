@@ -1,0 +1,46 @@
+// Inputs the fuzzers once found faults with, replayed on every run.
+#include "fuzz_targets.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Target {
+    const char* name;
+    int (*entry)(const uint8_t*, std::size_t);
+};
+
+constexpr Target targets[] = {
+    {"key_decoder", fuzz_key_decoder},
+    {"settings_loader", fuzz_settings_loader},
+    {"alias_builder", fuzz_alias_builder},
+    {"dos_path", fuzz_dos_path},
+};
+
+} // namespace
+
+TEST(FuzzRegressions, KeptInputsPass) {
+    std::filesystem::path root = std::filesystem::path(TAVREL_FUZZ_REGRESSIONS);
+    for (const Target& t : targets) {
+        std::filesystem::path dir = root / t.name;
+        if (!std::filesystem::exists(dir)) continue;
+        for (const auto& file : std::filesystem::directory_iterator(dir)) {
+            std::ifstream in(file.path(), std::ios::binary);
+            std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            SCOPED_TRACE(file.path().string());
+            EXPECT_EQ(t.entry(bytes.data(), bytes.size()), 0);
+        }
+    }
+}
+
+TEST(FuzzRegressions, TargetsTakeEmptyAndSmallInputs) {
+    const std::vector<std::vector<uint8_t>> inputs = {{}, {0}, {0x1B}, {'a', '/', 'A'}, {0x1B, '[', '<', '0', ';'}};
+    for (const Target& t : targets)
+        for (const auto& input : inputs) EXPECT_EQ(t.entry(input.data(), input.size()), 0) << t.name;
+}

@@ -1,0 +1,182 @@
+#include "app/settings.h"
+#include "help/help.h"
+#include "platform/mouse_driver.h"
+#include "platform/video.h"
+#include "test_support.h"
+#include "ui/input.h"
+#include "ui/menu.h"
+#include "ui/screen.h"
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+namespace {
+
+class HelpMenu : public ScriptedTest {};
+
+// The title row of a key page: every letter highlighted.
+void expect_title(const std::string& title) {
+    EXPECT_EQ(row_text(10, 14, int(title.size())), title);
+    for (std::size_t i = 0; i < title.size(); ++i)
+        EXPECT_EQ(attr_at(10, 14 + int(i)), settings.color_highlight) << title << " " << i;
+}
+
+} // namespace
+
+TEST_F(HelpMenu, OpensBelowItsMenuBarItem) {
+    VideoMemory before = video_memory;
+    then_check([] {
+        EXPECT_EQ(row_text(4, 61, 8), "\xBC      \xC8");
+        const char* items[] = {"[H]elp screen", "[A]lt-keys", "[C]trl-keys", "[M]ouse help",
+                               "[Esc]  Abort"};
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(row_text(6 + 2 * i, 60, int(std::strlen(items[i]))), items[i]);
+        EXPECT_EQ(attr_at(6, 55), settings.color_highlight);
+        EXPECT_EQ(attr_at(6, 54), settings.color_normal) << "the frame";
+        EXPECT_EQ(attr_at(8, 55), settings.color_mark);
+        EXPECT_EQ(char_at(16, 79), 0xBC);
+        EXPECT_EQ(mouse_state.x_min, 432);
+        EXPECT_EQ(mouse_state.x_max, 632);
+        EXPECT_EQ(mouse_state.y_min, 48);
+        EXPECT_EQ(mouse_state.y_max, 112);
+    });
+    press(key_esc);
+    help_menu();
+    EXPECT_EQ(video_memory, before);
+    EXPECT_EQ(menu_bar_position, 8);
+}
+
+TEST_F(HelpMenu, Answers) {
+    struct Case {
+        std::function<void()> input;
+        uint8_t position;
+    } cases[] = {
+        {[] { press(key_esc); }, 8},
+        {[] { type("q"); }, 8},
+        {[] { press(key_left); }, 7},
+        {[] { press(key_right); }, 9},
+        {[] { press(key_up), press(key_enter); }, 8},
+        {[] { click(14, 60); }, 8},
+        {[] { click(10, 60, true); }, 8},
+        {[] { click(9, 54); }, 7},
+        {[] { click(9, 79); }, 9},
+        {[] { type("hx"), press(key_f(1)), type("x"), press(key_esc); }, 8},
+    };
+    for (const Case& c : cases) {
+        c.input();
+        help_menu();
+        EXPECT_EQ(menu_bar_position, c.position);
+    }
+}
+
+TEST_F(HelpMenu, TheMainHelpScreenOpensFromTheMenu) {
+    press(key_down);
+    type("h");
+    then_check([] {
+        EXPECT_EQ(row_text(1, 2, 58), "Use the cursor keys to move to the file you want to print.");
+    });
+    type("xx");
+    then_check([] {
+        EXPECT_EQ(row_text(6, 60, 13), "[H]elp screen");
+        EXPECT_EQ(attr_at(6, 56), settings.color_highlight) << "the bar on the item chosen";
+        EXPECT_EQ(mouse_driver.x, 55 * 8);
+        EXPECT_EQ(mouse_driver.y, 6 * 8);
+    });
+    press(key_esc);
+    help_menu();
+}
+
+TEST_F(HelpMenu, EachKeyPageOpensFromTheMenuAndTheMenuStays) {
+    type("a");
+    then_check([] { expect_title("ALT-KEYS"); });
+    type(" x"); // the menu ignores x; the check below sees the menu again
+    then_check([] {
+        EXPECT_EQ(row_text(6, 60, 13), "[H]elp screen") << "the menu is back";
+        EXPECT_EQ(attr_at(8, 56), settings.color_highlight) << "the bar on Alt-keys";
+        EXPECT_EQ(mouse_driver.x, 55 * 8);
+        EXPECT_EQ(mouse_driver.y, 8 * 8);
+    });
+    type("c");
+    then_check([] { expect_title("CTRL-KEYS"); });
+    click(15, 30);
+    press(key_down);
+    press(key_enter);
+    then_check([] { expect_title("MOUSE-KEYS"); });
+    click(15, 30, true);
+    type("x");
+    then_check([] {
+        EXPECT_EQ(mouse_driver.x, 55 * 8);
+        EXPECT_EQ(mouse_driver.y, 12 * 8);
+    });
+    press(key_esc);
+    help_menu();
+}
+
+namespace {
+
+class KeyPages : public ScriptedTest {};
+
+} // namespace
+
+TEST_F(KeyPages, TheAltKeyPage) {
+    VideoMemory before = video_memory;
+    set_cursor(9, 27);
+    then_check([] {
+        expect_title("ALT-KEYS");
+        EXPECT_EQ(row_text(11, 14, 40), std::string(40, ' '));
+        EXPECT_EQ(row_text(12, 14, 30), "[Alt-A]    This Alt-Key Screen");
+        EXPECT_EQ(row_text(16, 14, 32), "[Alt-F]    Toggle Cursor Flash \x0F");
+        EXPECT_EQ(row_text(18, 14, 37), "[Alt-M]    Toggle auto Tag advance  \x11");
+        EXPECT_EQ(row_text(21, 14, 27), "[Alt-S]    Toggle Sound   \x0E");
+        EXPECT_EQ(attr_at(12, 14), settings.color_mark);
+        EXPECT_EQ(attr_at(10, 12), settings.color_highlight) << "the frame";
+        EXPECT_EQ(char_at(23, 68), 0xBC);
+        EXPECT_EQ(char_at(23, 69), ' ') << "the window ends at column 68";
+    });
+    type("x");
+    show_key_page(key_page_alt);
+    EXPECT_EQ(video_memory, before);
+    EXPECT_EQ(text_cursor.row, 9);
+    EXPECT_EQ(text_cursor.col, 27);
+    EXPECT_EQ(mouse_driver.x, 55 * 8) << "the pointer beside the cursor's row";
+    EXPECT_EQ(mouse_driver.y, 9 * 8);
+}
+
+TEST_F(KeyPages, TheCtrlKeyPage) {
+    then_check([] {
+        expect_title("CTRL-KEYS");
+        EXPECT_EQ(row_text(12, 14, 31), "[Ctrl-A]   This Ctrl-Key Screen");
+        EXPECT_EQ(row_text(14, 14, 50), std::string(50, ' '));
+        EXPECT_EQ(row_text(16, 14, 50), "           characters < 32  Except Tabs Lf CR.   \x15");
+        EXPECT_EQ(row_text(22, 14, 52), "[Ctrl-X]   Toggle Sorting > Alpha - Extension - None");
+        EXPECT_EQ(char_at(23, 68), 0xBC);
+    });
+    click(12, 20);
+    show_key_page(key_page_ctrl);
+}
+
+TEST_F(KeyPages, TheMousePageReachesColumn79) {
+    VideoMemory before = video_memory;
+    then_check([] {
+        expect_title("MOUSE-KEYS");
+        EXPECT_EQ(row_text(10, 24, 17), "\xFF"
+                                        "F10=This\xFFscreen\xFF");
+        EXPECT_EQ(row_text(12, 14, 43), "[Ctrl-B]   Reverse Left/Right mouse buttons");
+        EXPECT_EQ(row_text(20, 14, 65),
+                  "mouse and clicking the left button. Inside a menu the LEFT button");
+        EXPECT_EQ(row_text(22, 14, 57),
+                  "If you reverse the buttons then reverse Left/Right above.");
+        EXPECT_EQ(char_at(23, 79), 0xBC);
+        EXPECT_EQ(char_at(10, 79), 0xBB);
+    });
+    press(key_esc);
+    show_key_page(key_page_mouse);
+    EXPECT_EQ(video_memory, before);
+}
+
+TEST_F(KeyPages, AnyOtherSelectorShowsTheAltKeys) {
+    then_check([] { expect_title("ALT-KEYS"); });
+    press(key_enter);
+    show_key_page(0);
+}

@@ -1,0 +1,150 @@
+#include "app/settings.h"
+#include "app/settings_error.h"
+#include "app/start_state.h"
+#include "app/title.h"
+#include "platform/input.h"
+#include "platform/mouse_driver.h"
+#include "platform/video.h"
+#include "test_support.h"
+#include "ui/input.h"
+#include "ui/screen.h"
+
+#include <string>
+
+namespace {
+
+class TitleScreen : public ScriptedTest {};
+
+int count_of(uint8_t ch) {
+    int n = 0;
+    for (const Cell& c : video_memory) n += c.ch == ch;
+    return n;
+}
+
+void type_ahead(std::string_view keys) {
+    for (char c : keys) input_script_typeahead(make_key(0, uint8_t(c)));
+}
+
+} // namespace
+
+TEST_F(TitleScreen, ModeOneDrawsTheTitleAndWaitsForAKey) {
+    settings.title_screen_mode = 1;
+    then_check([] {
+        EXPECT_EQ(char_at(0, 0), 0xB1) << "the shaded backdrop";
+        EXPECT_EQ(attr_at(0, 0), settings.color_normal);
+        EXPECT_EQ(char_at(24, 79), 0xB1);
+        EXPECT_EQ(char_at(2, 3), 0xC9) << "the logo box";
+        EXPECT_EQ(char_at(19, 50), 0xBC);
+        EXPECT_EQ(attr_at(10, 20), settings.color_highlight);
+        EXPECT_EQ(char_at(3, 4), 0xDB) << "the logo starts inside the box";
+        EXPECT_GT(count_of(0xDB), 150);
+        EXPECT_GT(count_of(0xC4), 20);
+        for (int row = 3; row <= 18; ++row) {
+            EXPECT_NE(char_at(row, 3), 0xDB);
+            EXPECT_EQ(char_at(row, 50), 0xBA) << "the logo keeps inside the frame";
+            EXPECT_EQ(char_at(row, 2), 0xB1) << "blanks of the logo leave the backdrop";
+        }
+        EXPECT_EQ(row_text(9, 4, 46), std::string(46, ' ')) << "the empty rows between the words";
+        EXPECT_EQ(char_at(0, 57), 0xC9) << "the version box";
+        EXPECT_EQ(char_at(5, 79), 0xBC);
+        EXPECT_EQ(row_text(1, 59, 6), "V6.4v ");
+        EXPECT_EQ(row_text(2, 58, 21), std::string(21, ' '));
+        EXPECT_EQ(row_text(22, 55, 13), " Press a key ");
+        EXPECT_EQ(attr_at(22, 55), settings.color_cursor);
+        EXPECT_EQ(char_at(22, 54), 0xB1);
+    });
+    type("x");
+    show_title_screen();
+    EXPECT_FALSE(transparent_spaces);
+    EXPECT_EQ(current_attr, 0x30);
+}
+
+TEST_F(TitleScreen, OtherModesDoNotWait) {
+    for (uint8_t mode : {2, 7, 255}) {
+        settings.title_screen_mode = mode;
+        show_title_screen(); // a wait here would find no input in the script
+        EXPECT_EQ(row_text(22, 55, 13), " Press a key ");
+    }
+}
+
+TEST_F(TitleScreen, AMonochromeDisplayHasNoBackdrop) {
+    display_info.video_segment = mono_video_segment;
+    settings.title_screen_mode = 2;
+    show_title_screen();
+    EXPECT_EQ(count_of(0xB1), 0);
+    EXPECT_EQ(char_at(3, 4), 0xDB);
+}
+
+TEST_F(TitleScreen, AButtonPressedBeforeTheTitleEndsTheWait) {
+    settings.title_screen_mode = 1;
+    input_script_mouse(40, 12, mouse_bit_left);
+    input_script_mouse(40, 12, 0);
+    show_title_screen();
+}
+
+TEST_F(TitleScreen, KeysTypedBeforeTheTitleAreDropped) {
+    settings.title_screen_mode = 1;
+    type_ahead("abc");
+    type("x");
+    show_title_screen();
+}
+
+TEST_F(TitleScreen, AClickEndsTheWait) {
+    settings.title_screen_mode = 1;
+    then_check([] { EXPECT_EQ(row_text(1, 59, 6), "V6.4v "); });
+    click(12, 40);
+    show_title_screen();
+}
+
+TEST_F(TitleScreen, WithoutAMouseAKeyEndsTheWait) {
+    settings.title_screen_mode = 1;
+    mouse_state.present = 0;
+    type("\r");
+    show_title_screen();
+}
+
+namespace {
+
+class SettingsErrorWindow : public ScriptedTest {
+  protected:
+    void TearDown() override {
+        settings_path.clear();
+        ScriptedTest::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(SettingsErrorWindow, NamesThePathAndWaitsForAKey) {
+    VideoMemory before = video_memory;
+    settings_path = "/no/such/dir\\velk6.dat";
+    type_ahead("typed ahead");
+    input_script_mouse_hold(1); // the check below comes after the emptying of the keyboard buffer
+    then_check([] {
+        EXPECT_EQ(row_text(8, 9, 54), "Your SET VELKDATA=  statement is not set up correctly!");
+        EXPECT_EQ(row_text(9, 9, 54), "Please read T64.DOC file or the READ.ME file included,");
+        EXPECT_EQ(row_text(10, 9, 22), "for easy instructions.");
+        EXPECT_EQ(row_text(11, 9, 38), "Else your disk may be write-protected!");
+        EXPECT_EQ(row_text(13, 9, 41), "Tavrel could not find the following path.");
+        EXPECT_EQ(row_text(14, 9, 22), "/no/such/dir\\velk6.dat");
+        EXPECT_EQ(row_text(17, 9, 12), "Press a key.");
+        EXPECT_EQ(attr_at(8, 9), settings.color_normal);
+        EXPECT_EQ(attr_at(7, 7), settings.color_highlight);
+        EXPECT_EQ(char_at(18, 73), 0xBC);
+    });
+    type("k");
+    show_settings_save_error();
+    EXPECT_EQ(video_memory, before);
+}
+
+TEST_F(SettingsErrorWindow, ALongPathGoesOnOverTheNextRow) {
+    settings_path = std::string(65, 'p') + "\\velk6.dat";
+    input_script_mouse_hold(1); // the check below comes after the emptying of the keyboard buffer
+    then_check([] {
+        EXPECT_EQ(row_text(14, 9, 64), std::string(64, 'p'));
+        EXPECT_EQ(char_at(14, 73), 0xBA);
+        EXPECT_EQ(row_text(15, 9, 11), "p\\velk6.dat");
+    });
+    input_script_mouse(12, 12, mouse_bit_left); // the program ends while it is held
+    show_settings_save_error();
+}
