@@ -3,21 +3,23 @@
 # screen) against `less +G` (from its launch to the same line), both in an 80x25
 # pseudo-terminal, run alternately; also the viewer's peak resident memory.
 #
-#   bench/viewer_end.sh [BUILD_DIR] [RUNS]
+#   bench/viewer_end.sh [BUILD_DIR] [RUNS]     (or BUILD and RUNS in the environment)
 #
 # The file is made in /tmp for the run and removed afterwards.
 set -eu
 
-BUILD=$(readlink -f "${1:-build}")
-RUNS=${2:-9}
+BUILD=$(readlink -f "${1:-${BUILD:-build}}")
+RUNS=${2:-${RUNS:-9}}
 TIMER="$BUILD/bench/viewer_end_timer"
 BIN="$BUILD/tavrel"
-[ -x "$TIMER" ] && [ -x "$BIN" ] || { echo "build $BUILD first (tavrel, viewer_end_timer)" >&2; exit 2; }
+[ -x "$TIMER" ] && [ -x "$BIN" ] && [ -x "$BUILD/bench/bench_settings" ] ||
+    { echo "build $BUILD first (tavrel, viewer_end_timer, bench_settings)" >&2; exit 2; }
 command -v less > /dev/null || { echo "less is not installed" >&2; exit 2; }
 
 work=$(mktemp -d /tmp/tavrel-viewer-end-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/files" "$work/settings"
+"$BUILD/bench/bench_settings" "$work/settings/velk6.dat"
 file="$work/files/big.txt"
 
 # Whole filler lines up to 1 GiB in lower case, then 23 numbered lines and an upper-case
