@@ -367,3 +367,17 @@ TEST_F(Viewer, RandomKeysShowThePagesTheLinesGive) {
         view(content);
     }
 }
+
+TEST_F(Viewer, AFileCutShortWhileViewedNeitherHangsNorShowsWhatIsGone) {
+    TempDir* d = &dir;
+    press(key_pgdn);
+    then_check([d] { d->write("view.txt", "a\nb\nc\n"); });
+    press(key_end);
+    then_check([] {
+        EXPECT_EQ(row_text(0), padded("b"));
+        EXPECT_EQ(row_text(1), padded("c"));
+        for (int row = 2; row < 24; ++row) EXPECT_EQ(row_text(row), padded("")) << row;
+    });
+    press(key_esc);
+    view(numbered_lines(100, true));
+}
