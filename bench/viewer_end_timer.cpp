@@ -93,7 +93,8 @@ int main(int argc, char** argv) {
         }
     }
     if (until.empty() || i + 1 >= argc || std::strcmp(argv[i], "--") != 0) {
-        std::fprintf(stderr, "usage: %s [--step TEXT BYTES]... --until TEXT -- PROGRAM [ARGS...]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--step TEXT BYTES]... --until TEXT -- PROGRAM [ARGS...]\n",
+                     argv[0]);
         return 2;
     }
     winsize ws{25, 80, 0, 0};

@@ -39,7 +39,8 @@ constexpr ButtonColumns end_button{73, 79};
 // The pointer stays on the status row while the viewer runs.
 constexpr uint16_t pointer_x_min = 8, pointer_x_max = 616, pointer_y = 192, pointer_x_start = 352;
 
-enum class Outcome : uint8_t { nothing, moved, leave };
+// What an input leaves to do: nothing, the page to draw after a move, or leaving.
+enum class Outcome : uint8_t { nothing, redraw, leave };
 
 // Steps after a move: the page, and the last page at once when a move has left no more
 // than 12 lines of the end of the file on the screen.
@@ -88,36 +89,53 @@ Outcome act_on_click(int col) {
         wait_buttons_released();
         return Outcome::nothing;
     }
-    return Outcome::moved;
+    return Outcome::redraw;
+}
+
+// V, F1 and F2: line-end marks and translation; false for other keys.
+bool change_display(Key key) {
+    if (to_upper(key_char(key)) == 'V')
+        view_state.line_end_marks = !view_state.line_end_marks;
+    else if (key_scan(key) == scan_f1)
+        view_state.translate = false;
+    else if (key_scan(key) == scan_f2)
+        view_state.translate = true;
+    else
+        return false;
+    return true;
 }
 
 Outcome act_on_key(Key key) {
-    uint8_t ch = key_char(key);
-    if (ch == 0x1B) return Outcome::leave;
-    if (to_upper(ch) == 'V' || key_scan(key) == scan_f1 || key_scan(key) == scan_f2) {
-        if (to_upper(ch) == 'V')
-            view_state.line_end_marks = !view_state.line_end_marks;
-        else
-            view_state.translate = key_scan(key) == scan_f2;
+    if (key_char(key) == 0x1B) return Outcome::leave;
+    if (change_display(key)) {
         view_redraw_in_place();
-        return view_state.fits_on_one_screen ? Outcome::nothing : Outcome::moved;
+        return view_state.fits_on_one_screen ? Outcome::nothing : Outcome::redraw;
     }
     if (view_state.fits_on_one_screen) return Outcome::nothing;
     switch (key_scan(key)) {
     case scan_pgdn:
         if (!view_state.end_reached) view_page_down();
         break;
-    case scan_pgup: view_page_up(); break;
-    case scan_home: view_home(); break;
-    case scan_down: view_line_down(); break;
+    case scan_pgup:
+        view_page_up();
+        break;
+    case scan_home:
+        view_home();
+        break;
+    case scan_down:
+        view_line_down();
+        break;
     case scan_up:
         view_line_up();
         if (view_state.top_reached) view_home();
         break;
-    case scan_end: view_end(); break;
-    default: break;
+    case scan_end:
+        view_end();
+        break;
+    default:
+        break;
     }
-    return Outcome::moved;
+    return Outcome::redraw;
 }
 
 // Polls the mouse first, then the keys, until the user leaves.
@@ -138,7 +156,7 @@ void run_view_commands() {
             continue;
         }
         if (outcome == Outcome::leave) return;
-        if (outcome == Outcome::moved)
+        if (outcome == Outcome::redraw)
             show_moved_page();
         else if (mouse_state.left)
             wait_for_input(); // an ignored button held down

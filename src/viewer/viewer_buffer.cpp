@@ -13,7 +13,8 @@ namespace {
 constexpr uint8_t line_feed = 0x0A;
 
 void slide_forward(int& pos) {
-    std::memmove(view_buffer.bytes.data(), view_buffer.bytes.data() + view_half_size, view_half_size);
+    std::memmove(view_buffer.bytes.data(), view_buffer.bytes.data() + view_half_size,
+                 view_half_size);
     view_buffer.top_line -= view_half_size;
     pos = view_half_size;
     view_buffer.file_offset += view_half_size;
@@ -23,7 +24,8 @@ void slide_forward(int& pos) {
 
 void slide_backward() {
     view_state.buffer_moved = true;
-    std::memmove(view_buffer.bytes.data() + view_half_size, view_buffer.bytes.data(), view_half_size);
+    std::memmove(view_buffer.bytes.data() + view_half_size, view_buffer.bytes.data(),
+                 view_half_size);
     view_buffer.top_line += view_half_size;
     view_buffer.file_offset -= view_half_size;
     view_refill(view_buffer.file_offset, view_half_size, 0);
@@ -95,8 +97,10 @@ void view_refill(uint64_t file_offset, int count, int buffer_index) {
     std::size_t got = 0;
     uint64_t position = 0;
     if (dos_seek(view_buffer.file, int64_t(file_offset), DosSeek::start, position) != dos_ok ||
-        dos_read(view_buffer.file, std::span(view_buffer.bytes).subspan(std::size_t(buffer_index), std::size_t(count)),
-                 got) != dos_ok)
+        dos_read(
+            view_buffer.file,
+            std::span(view_buffer.bytes).subspan(std::size_t(buffer_index), std::size_t(count)),
+            got) != dos_ok)
         got = 0;
     if (got < std::size_t(count)) view_buffer.data_end = buffer_index + int(got);
 }
@@ -132,9 +136,13 @@ void view_home() {
     clear_text_area();
 }
 
-void view_line_up() { view_buffer.top_line = line_up_from(view_buffer.top_line); }
+void view_line_up() {
+    view_buffer.top_line = line_up_from(view_buffer.top_line);
+}
 
-void view_line_down() { view_buffer.top_line = line_down_from(view_buffer.top_line); }
+void view_line_down() {
+    view_buffer.top_line = line_down_from(view_buffer.top_line);
+}
 
 void view_page_up() {
     view_state.suppress_scroll = true;

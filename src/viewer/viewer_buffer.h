@@ -51,7 +51,9 @@ int view_prev_char(int& pos);
 void view_refill(uint64_t file_offset, int count, int buffer_index);
 
 // File offset of a buffer index.
-inline uint64_t view_file_position(int index) { return view_buffer.file_offset + int64_t(index); }
+inline uint64_t view_file_position(int index) {
+    return view_buffer.file_offset + int64_t(index);
+}
 
 // The moves: each starts from view_buffer.top_line and leaves the new top line there.
 void view_home();
@@ -62,7 +64,8 @@ void view_page_down();
 // To the last page: the top line 23 lines above the start of the file's last line.
 void view_end();
 // The same place reached by paging forward through the whole file; view_end falls back
-// on it when the file cannot be read backwards from its end.
+// on it when reading back from the end fails or finds fewer than 24 line feeds (a file
+// changed while it is viewed).
 void view_end_by_paging();
 
 // Loads the window around the line starting at a file offset and makes it the top line.

@@ -19,7 +19,11 @@ struct ReadingBox {
     uint8_t text_row, text_col;
     std::string_view text;
 };
-constexpr ReadingBox reading_box{{30, 7, 50, 9}, 8, 32, "\x01Reading \x01" "file ... "};
+constexpr ReadingBox reading_box{{30, 7, 50, 9},
+                                 8,
+                                 32,
+                                 "\x01Reading \x01"
+                                 "file ... "};
 
 void show_reading_box() {
     WindowRect saved = window_rect;

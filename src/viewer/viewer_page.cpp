@@ -21,14 +21,16 @@ constexpr uint8_t line_end_mark = 0x11;
 constexpr int tab_width = 8;
 
 constexpr bool is_special(uint8_t b) {
-    return b == line_feed || b == carriage_return || b == end_of_file_mark || b == tab || b == backspace;
+    return b == line_feed || b == carriage_return || b == end_of_file_mark || b == tab ||
+           b == backspace;
 }
 
 // Bytes that take exactly one column, with the control filter off and on.
 using ByteClass = std::array<bool, 256>;
 constexpr ByteClass one_column_table(bool filter) {
     ByteClass t{};
-    for (int b = 0; b < 256; ++b) t[std::size_t(b)] = !is_special(uint8_t(b)) && !(filter && b < 0x20);
+    for (int b = 0; b < 256; ++b)
+        t[std::size_t(b)] = !is_special(uint8_t(b)) && !(filter && b < 0x20);
     return t;
 }
 constexpr ByteClass one_column_unfiltered = one_column_table(false);
@@ -38,8 +40,8 @@ struct StatusText {
     uint8_t col;
     std::string_view text;
 };
-constexpr StatusText status_labels{
-    19, "[~Esc~~]  [~Page\xF9Up~] [\x18] [\x19] [~Page\xF9" "Dn~]    [~Home~] [~End~]    "};
+constexpr StatusText status_labels{19, "[~Esc~~]  [~Page\xF9Up~] [\x18] [\x19] [~Page\xF9"
+                                       "Dn~]    [~Home~] [~End~]    "};
 constexpr uint8_t status_name_col = 1;
 constexpr std::size_t status_name_length = 12;
 
@@ -54,7 +56,8 @@ void put_text_char(int row, int64_t col, uint8_t ch) {
 // Past the right edge a run of one-column bytes only moves the column: it is stepped over
 // at once, which keeps files without line feeds quick to pass.
 void skip_hidden_run(int& pos, int64_t& col) {
-    const ByteClass& one_column = settings.filter_controls ? one_column_filtered : one_column_unfiltered;
+    const ByteClass& one_column =
+        settings.filter_controls ? one_column_filtered : one_column_unfiltered;
     int end = view_buffer.data_end == view_no_data_end ? view_buffer_size : view_buffer.data_end;
     int run = pos;
     while (run < end && one_column[view_buffer.bytes[std::size_t(run)]]) ++run;
@@ -98,7 +101,8 @@ bool view_draw_page() {
             col = 0;
             if (++row == view_text_rows) break;
         } else if (ch == tab) {
-            for (int n = tab_width - int(col % tab_width); n > 0; --n) put_text_char(row, col++, ' ');
+            for (int n = tab_width - int(col % tab_width); n > 0; --n)
+                put_text_char(row, col++, ' ');
         } else if (ch == backspace) {
             if (col > 0) --col;
         } else if (!(settings.filter_controls && ch < 0x20)) {
@@ -135,7 +139,8 @@ void draw_view_status_line() {
     put_string_at(view_status_row, status_labels.col, status_labels.text);
     transparent_spaces = false;
     current_attr = settings.color_mark;
-    put_string_at(view_status_row, status_name_col, std::string_view(current_name).substr(0, status_name_length));
+    put_string_at(view_status_row, status_name_col,
+                  std::string_view(current_name).substr(0, status_name_length));
     current_attr = saved_attr;
     text_cursor = saved_cursor;
     mouse_show();

@@ -10,6 +10,7 @@ constexpr uint8_t view_status_row = 24;
 
 // Draws 24 lines from the top line; true when the end of the file was met.
 bool view_draw_page();
-// V, F1 and F2: the page again in the new way of showing it.
+// V, F1 and F2: a file that fits on one screen is drawn again from its start; otherwise
+// the text area is cleared for the page to be drawn again from the same top line.
 void view_redraw_in_place();
 void draw_view_status_line();

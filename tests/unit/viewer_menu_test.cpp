@@ -14,7 +14,9 @@ namespace {
 
 class ViewMenu : public ScriptedTest {};
 
-Key letter(char c) { return make_key(scan_code_of_char(uint8_t(c)), uint8_t(c)); }
+Key letter(char c) {
+    return make_key(scan_code_of_char(uint8_t(c)), uint8_t(c));
+}
 
 } // namespace
 
@@ -85,9 +87,9 @@ TEST_F(ViewMenu, MouseAnswers) {
         bool right;
         uint8_t position;
     } cases[] = {
-        {6, 20, false, 10}, {6, 31, false, 10}, {8, 20, false, 1}, {7, 20, false, 1},
-        {6, 15, false, 9},  {8, 15, false, 9},  {6, 32, false, 2}, {7, 32, false, 2},
-        {6, 20, true, 1},
+        {6, 20, false, 10}, {6, 31, false, 10}, {8, 20, false, 1},
+        {7, 20, false, 1},  {6, 15, false, 9},  {8, 15, false, 9},
+        {6, 32, false, 2},  {7, 32, false, 2},  {6, 20, true, 1},
     };
     for (const Case& c : cases) {
         click(c.row, c.col, c.right);

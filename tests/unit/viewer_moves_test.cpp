@@ -162,30 +162,80 @@ TEST_F(ViewerMoves, DrawingOfTabsControlBytesMarksAndTranslation) {
         {"tab at column 0", "\tX", false, false, false, {"        X"}},
         {"CR LF line", "ab\r\ncd\r\n", false, false, false, {"ab", "cd", ""}},
         {"lone CR", "ab\rcd", false, false, false, {"abcd"}},
-        {"end-of-file marks", "a\x1A" "b\n\x1A" "c", false, false, false, {"ab", "c"}},
+        {"end-of-file marks",
+         "a\x1A"
+         "b\n\x1A"
+         "c",
+         false,
+         false,
+         false,
+         {"ab", "c"}},
         {"backspace overwrites", "abc\bX", false, false, false, {"abX"}},
         {"backspace at column 0", "\bX", false, false, false, {"X"}},
         {"line-end marks", "ab\n\nc", true, false, false, {"ab\x11", "\x11", "c"}},
         {"CR LF with marks", "ab\r\n", true, false, false, {"ab\x11", ""}},
-        {"controls shown", "a\x01" "b\x1F" "c\td", false, false, false, {"a\x01" "b\x1F" "c   d"}},
-        {"controls filtered", "a\x01" "b\x1F" "c\td\x08" "e", false, false, true, {"abc     e"}},
+        {"controls shown",
+         "a\x01"
+         "b\x1F"
+         "c\td",
+         false,
+         false,
+         false,
+         {"a\x01"
+          "b\x1F"
+          "c   d"}},
+        {"controls filtered",
+         "a\x01"
+         "b\x1F"
+         "c\td\x08"
+         "e",
+         false,
+         false,
+         true,
+         {"abc     e"}},
         {"box translated", "\xC9\xCD\xBB\xB3\xE9~\x7F", false, true, false, {"+-+|#~#"}},
         {"box shown", "\xC9\xCD\xBB", false, false, false, {"\xC9\xCD\xBB"}},
-        {"long line cut", std::string(100, 'a') + "\nb", false, false, false,
+        {"long line cut",
+         std::string(100, 'a') + "\nb",
+         false,
+         false,
+         false,
          {std::string(80, 'a'), "b"}},
-        {"backspaces bring a long line back", std::string(85, 'a') + std::string(10, '\b') + "XY",
-         false, false, false, {std::string(75, 'a') + "XYaaa"}},
-        {"mark past the edge not shown", std::string(80, 'a') + "\nb", true, false, false,
+        {"backspaces bring a long line back",
+         std::string(85, 'a') + std::string(10, '\b') + "XY",
+         false,
+         false,
+         false,
+         {std::string(75, 'a') + "XYaaa"}},
+        {"mark past the edge not shown",
+         std::string(80, 'a') + "\nb",
+         true,
+         false,
+         false,
          {std::string(80, 'a'), "b"}},
-        {"backspaces from far past the edge", std::string(200, 'a') + std::string(150, '\b') + "XY",
-         false, false, false, {std::string(50, 'a') + "XY" + std::string(28, 'a')}},
-        {"tab past the edge", std::string(90, 'a') + "\t" + std::string(20, '\b') + "Z", false, false,
-         false, {std::string(76, 'a') + "Zaaa"}},
+        {"backspaces from far past the edge",
+         std::string(200, 'a') + std::string(150, '\b') + "XY",
+         false,
+         false,
+         false,
+         {std::string(50, 'a') + "XY" + std::string(28, 'a')}},
+        {"tab past the edge",
+         std::string(90, 'a') + "\t" + std::string(20, '\b') + "Z",
+         false,
+         false,
+         false,
+         {std::string(76, 'a') + "Zaaa"}},
         {"filtered controls past the edge take no column",
-         std::string(100, 'a') + std::string(30, '\x01') + std::string(25, '\b') + "Q", false, false, true,
+         std::string(100, 'a') + std::string(30, '\x01') + std::string(25, '\b') + "Q",
+         false,
+         false,
+         true,
          {std::string(75, 'a') + "Qaaaa"}},
         {"shown controls past the edge take a column",
-         std::string(100, 'a') + std::string(30, '\x01') + std::string(25, '\b') + "Q", false, false, false,
+         std::string(100, 'a') + std::string(30, '\x01') + std::string(25, '\b') + "Q",
+         false,
+         false,
+         false,
          {std::string(80, 'a')}},
     };
     for (const Case& c : cases) {
@@ -304,8 +354,9 @@ std::vector<Fixture> end_fixtures() {
         for (bool final_lf : {true, false}) {
             f.push_back({std::to_string(lines) + " lines, final LF " + std::to_string(final_lf),
                          numbered_lines(lines, final_lf)});
-            f.push_back({std::to_string(lines) + " CR LF lines, final LF " + std::to_string(final_lf),
-                         numbered_lines(lines, final_lf, "\r\n")});
+            f.push_back(
+                {std::to_string(lines) + " CR LF lines, final LF " + std::to_string(final_lf),
+                 numbered_lines(lines, final_lf, "\r\n")});
         }
     f.push_back({"5 lines", numbered_lines(5, true)});
     f.push_back({"23 line feeds", numbered_lines(23, true)});
@@ -321,14 +372,16 @@ std::vector<Fixture> end_fixtures() {
     // Pages longer than the window's halves, and a last page longer than the window.
     for (int length : {3000, 6000, 12000}) {
         std::string s;
-        for (int i = 0; i < 40; ++i) s += std::string(std::size_t(length - 1), char('a' + i % 26)) + "\n";
+        for (int i = 0; i < 40; ++i)
+            s += std::string(std::size_t(length - 1), char('a' + i % 26)) + "\n";
         f.push_back({std::to_string(length) + "-byte lines", s});
     }
     f.push_back({"short lines then a long last page",
                  numbered_lines(100, true) + random_text(rng, 24, 1000, false)});
     for (int i = 0; i < 12; ++i) {
         f.push_back({"random text " + std::to_string(i),
-                     random_text(rng, 30 + 40 * i, i % 3 == 0 ? 2000 : 120, i % 2 == 0, i % 4 == 1 ? "\r\n" : "\n")});
+                     random_text(rng, 30 + 40 * i, i % 3 == 0 ? 2000 : 120, i % 2 == 0,
+                                 i % 4 == 1 ? "\r\n" : "\n")});
     }
     f.push_back({"binary, many line feeds", random_binary(rng, 200000, 200)});
     f.push_back({"binary, few line feeds", random_binary(rng, 300000, 8000)});
@@ -353,9 +406,9 @@ TEST_F(ViewerMoves, EndFromTheEndOfTheFileEqualsEndByPaging) {
         {"after lines down", {view_line_down, view_line_down, view_line_down}},
         {"from the end", {end_by_paging_reference}},
     };
-    const std::vector<Move> later = {view_page_up, view_line_up, view_line_down, view_line_down,
-                                     view_page_down, view_page_up, view_page_up, view_line_up,
-                                     view_end, view_page_up, view_home};
+    const std::vector<Move> later = {view_page_up,   view_line_up, view_line_down, view_line_down,
+                                     view_page_down, view_page_up, view_page_up,   view_line_up,
+                                     view_end,       view_page_up, view_home};
     int compared = 0;
     for (const Fixture& fixture : end_fixtures()) {
         load(fixture.content);
@@ -378,7 +431,8 @@ TEST_F(ViewerMoves, EndFromTheEndOfTheFileEqualsEndByPaging) {
                 }
             }
             for (std::size_t i = 0; i < runs[0].size(); ++i)
-                expect_same(runs[0][i], runs[1][i], fixture.name + ", " + start.name + ", step " + std::to_string(i));
+                expect_same(runs[0][i], runs[1][i],
+                            fixture.name + ", " + start.name + ", step " + std::to_string(i));
             ++compared;
         }
     }
@@ -387,7 +441,8 @@ TEST_F(ViewerMoves, EndFromTheEndOfTheFileEqualsEndByPaging) {
 
 TEST_F(ViewerMoves, TheTopLineStaysAStartOfLineInFilesThatAreNotText) {
     std::mt19937 rng(7);
-    const Move moves[] = {view_line_down, view_line_up, view_page_down, view_page_up, view_home, view_end};
+    const Move moves[] = {view_line_down, view_line_up, view_page_down,
+                          view_page_up,   view_home,    view_end};
     std::uniform_int_distribution<int> pick(0, 5);
     for (unsigned one_in : {40u, 3000u, 20000u}) {
         std::string content = random_binary(rng, 150000, one_in);
@@ -400,8 +455,11 @@ TEST_F(ViewerMoves, TheTopLineStaysAStartOfLineInFilesThatAreNotText) {
             uint64_t t = top();
             ASSERT_LE(t, content.size());
             ASSERT_TRUE(t == 0 || content[t - 1] == '\n') << "top at " << t << ", step " << step;
-            for (int i = 0; i < 64 && t + i < content.size() && view_buffer.top_line + i < view_buffer_size; ++i)
-                ASSERT_EQ(view_buffer.bytes[std::size_t(view_buffer.top_line + i)], uint8_t(content[t + i]))
+            for (int i = 0;
+                 i < 64 && t + i < content.size() && view_buffer.top_line + i < view_buffer_size;
+                 ++i)
+                ASSERT_EQ(view_buffer.bytes[std::size_t(view_buffer.top_line + i)],
+                          uint8_t(content[t + i]))
                     << "the window holds the file's bytes";
         }
     }

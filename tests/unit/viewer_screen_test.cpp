@@ -43,7 +43,9 @@ std::string top_row() {
     return s.substr(0, s.find_last_not_of(' ') + 1);
 }
 
-Key letter(char c) { return make_key(scan_code_of_char(uint8_t(c)), uint8_t(c)); }
+Key letter(char c) {
+    return make_key(scan_code_of_char(uint8_t(c)), uint8_t(c));
+}
 
 class Viewer : public ScriptedTest {
   protected:
@@ -61,7 +63,8 @@ class Viewer : public ScriptedTest {
     // The file list's cell under the cursor names the file, as on the main screen.
     static void put_list_cell(const std::string& name) {
         current_attr = settings.color_normal;
-        for (int col = 0; col < 80; ++col) video_cell(5, col) = Cell{uint8_t(col > 13 ? '.' : ' '), 0x07};
+        for (int col = 0; col < 80; ++col)
+            video_cell(5, col) = Cell{uint8_t(col > 13 ? '.' : ' '), 0x07};
         put_string_at(5, 1, name);
         set_cursor(5, 1);
     }
@@ -79,12 +82,14 @@ TEST_F(Viewer, StatusLineShowsTheButtonsAndTheFileNameAndLeavingRestoresEverythi
     put_list_cell("view.txt");
     VideoMemory before = video_memory;
     then_check([] {
-        EXPECT_EQ(row_text(24), padded(" view.txt          [~Esc~~]  [~Page\xF9Up~] [\x18] [\x19] [~Page\xF9"
-                                       "Dn~]    [~Home~] [~End~]"));
+        EXPECT_EQ(row_text(24),
+                  padded(" view.txt          [~Esc~~]  [~Page\xF9Up~] [\x18] [\x19] [~Page\xF9"
+                         "Dn~]    [~Home~] [~End~]"));
         EXPECT_EQ(attr_at(24, 0), settings.color_mark);
         EXPECT_EQ(attr_at(24, 1), settings.color_mark) << "the name";
         EXPECT_EQ(attr_at(24, 19), settings.color_highlight) << "the labels";
-        EXPECT_EQ(attr_at(24, 27), settings.color_mark) << "spaces between labels keep the bar colour";
+        EXPECT_EQ(attr_at(24, 27), settings.color_mark)
+            << "spaces between labels keep the bar colour";
         EXPECT_EQ(attr_at(24, 79), settings.color_highlight);
         EXPECT_EQ(row_text(0), padded("line 1"));
         EXPECT_EQ(row_text(23), padded("line 24"));
@@ -214,9 +219,18 @@ TEST_F(Viewer, KeysMoveThroughTheFile) {
         Key key;
         const char* top;
     } steps[] = {
-        {key_down, "line 2"},   {key_up, "line 1"},     {key_up, "line 1"},    {key_pgdn, "line 25"},
-        {key_pgdn, "line 49"},  {key_pgup, "line 25"},  {key_end, "line 78"},  {key_down, "line 78"},
-        {key_pgdn, "line 78"},  {key_up, "line 77"},    {key_home, "line 1"},  {letter('x'), "line 1"},
+        {key_down, "line 2"},
+        {key_up, "line 1"},
+        {key_up, "line 1"},
+        {key_pgdn, "line 25"},
+        {key_pgdn, "line 49"},
+        {key_pgup, "line 25"},
+        {key_end, "line 78"},
+        {key_down, "line 78"},
+        {key_pgdn, "line 78"},
+        {key_up, "line 77"},
+        {key_home, "line 1"},
+        {letter('x'), "line 1"},
         {make_key(scan_end, '1'), "line 78"}, // the keypad's End with Num Lock: by its scan code
     };
     for (const Step& s : steps) {
@@ -306,13 +320,26 @@ int model_move(const Lines& l, int top, Key key) {
     int last = l.count();
     bool end_shown = last - top <= 23;
     switch (key_scan(key)) {
-    case scan_down: top = end_shown ? top : top + 1; break;
-    case scan_up: top = std::max(top - 1, 1); break;
-    case scan_pgdn: top = end_shown ? top : std::min(top + 24, last); break;
-    case scan_pgup: top = std::max(top - 24, 1); break;
-    case scan_home: top = 1; break;
-    case scan_end: top = last - 23; break;
-    default: break;
+    case scan_down:
+        top = end_shown ? top : top + 1;
+        break;
+    case scan_up:
+        top = std::max(top - 1, 1);
+        break;
+    case scan_pgdn:
+        top = end_shown ? top : std::min(top + 24, last);
+        break;
+    case scan_pgup:
+        top = std::max(top - 24, 1);
+        break;
+    case scan_home:
+        top = 1;
+        break;
+    case scan_end:
+        top = last - 23;
+        break;
+    default:
+        break;
     }
     if (last - top <= 12) top = last - 23;
     return top;
@@ -338,7 +365,8 @@ void expect_page(const Lines& l, int top, bool marks) {
 // and pages longer than the window.
 TEST_F(Viewer, RandomKeysShowThePagesTheLinesGive) {
     std::mt19937 rng(1992);
-    const Key keys[] = {key_down, key_up, key_pgdn, key_pgup, key_home, key_end, letter('x'), letter('v')};
+    const Key keys[] = {key_down, key_up,  key_pgdn,    key_pgup,
+                        key_home, key_end, letter('x'), letter('v')};
     std::uniform_int_distribution<int> pick(0, 7);
     std::uniform_int_distribution<int> letter_of('!', '~');
     for (int file = 0; file < 16; ++file) {
