@@ -141,6 +141,7 @@ TEST_F(MainLoop, MenuBarIsARingWalkedWithTheArrows) {
     type("q");
     press(key_right); // Quit to View
     then_check([] { EXPECT_EQ(row_text(5, 57, 14).find("Quit"), std::string::npos); });
+    press(key_esc); // leaves the View menu
     quit_and_run();
 }
 

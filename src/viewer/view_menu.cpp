@@ -1,0 +1,41 @@
+// The View pull-down of the menu bar.
+#include "viewer/viewer.h"
+
+#include "ui/input.h"
+#include "ui/menu.h"
+
+namespace {
+
+constexpr uint8_t position_view = 1;
+constexpr uint8_t position_print = 2;
+constexpr uint8_t position_quit = 9;
+constexpr uint8_t position_view_file = 10;
+
+constexpr PullDownMenu view_layout{
+    .position = position_view,
+    .left_neighbour = position_quit,
+    .right_neighbour = position_print,
+    .box = {15, 4, 32, 10},
+    .connector_col = 15,
+    .connector = "\xBA       \xC8",
+    .first_item_row = 6,
+    .text_col = 17,
+    .items = "[V]iew file\r\r[Esc]  Abort",
+    .item_count = 2,
+    .item_keys = "V ",
+    .bar_left = 16,
+};
+
+} // namespace
+
+void view_menu() {
+    uint16_t saved_x = mouse_state.x, saved_y = mouse_state.y;
+    MenuSession session;
+    menu_open(session, view_layout);
+    // Other keys are ignored; a click between the items answers nothing, as Esc does.
+    MenuEvent e = menu_next_event(session);
+    while (e.kind == MenuEventKind::key) e = menu_next_event(session);
+    if (e.kind == MenuEventKind::choose && e.item == 1) menu_bar_position = position_view_file;
+    menu_close(session);
+    mouse_set_position(saved_x, saved_y);
+}

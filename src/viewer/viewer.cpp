@@ -1,0 +1,236 @@
+// The viewer: the file under the list cursor, full screen, moved through by keys and
+// by the status line's buttons.
+#include "viewer/viewer.h"
+
+#include "app/settings.h"
+#include "browser/file_info.h"
+#include "browser/file_list.h"
+#include "browser/file_table.h"
+#include "ui/input.h"
+#include "ui/screen.h"
+#include "ui/tone.h"
+#include "viewer/viewer_buffer.h"
+#include "viewer/viewer_page.h"
+
+namespace {
+
+constexpr int end_rule_max_lines = 12;
+
+struct Notice {
+    uint8_t row, col;
+    std::string_view text;
+};
+constexpr Notice empty_file_notice{12, 35, "EMPTY FILE!"};
+constexpr unsigned empty_file_wait = 200;
+
+// Mouse buttons of the status line: inclusive column ranges.
+struct ButtonColumns {
+    int first, last;
+    bool holds(int col) const { return col >= first && col <= last; }
+};
+constexpr ButtonColumns esc_button{19, 26};
+constexpr ButtonColumns page_up_button{29, 39};
+constexpr ButtonColumns line_up_button{41, 43};
+constexpr ButtonColumns line_down_button{45, 47};
+constexpr ButtonColumns page_down_button{49, 59};
+constexpr ButtonColumns home_button{64, 71};
+constexpr ButtonColumns end_button{73, 79};
+
+// The pointer stays on the status row while the viewer runs.
+constexpr uint16_t pointer_x_min = 8, pointer_x_max = 616, pointer_y = 192, pointer_x_start = 352;
+
+// What an input leaves to do: nothing, the page to draw after a move, or leaving.
+enum class Outcome : uint8_t { nothing, redraw, leave };
+
+// Steps after a move: the page, and the last page at once when a move has left no more
+// than 12 lines of the end of the file on the screen.
+void show_moved_page() {
+    bool end_met = view_draw_page();
+    // After End the page shows 23 line feeds, so one pass of the rule is enough; a file
+    // changed meanwhile must not keep it going.
+    if (end_met && view_state.lines_drawn <= end_rule_max_lines) {
+        view_end();
+        end_met = view_draw_page();
+    }
+    if (!end_met) draw_view_status_line();
+}
+
+void pace(int times) {
+    for (int i = 0; i < times; ++i) mouse_pace();
+}
+
+Outcome act_on_click(int col) {
+    if (esc_button.holds(col)) {
+        wait_buttons_released();
+        return Outcome::leave;
+    }
+    if (view_state.fits_on_one_screen) return Outcome::nothing;
+    if (page_up_button.holds(col)) {
+        pace(2);
+        view_page_up();
+    } else if (line_up_button.holds(col)) {
+        view_line_up();
+        pace(1);
+    } else if (line_down_button.holds(col)) {
+        if (view_state.end_reached) return Outcome::nothing;
+        view_line_down();
+        pace(1);
+    } else if (page_down_button.holds(col)) {
+        if (view_state.end_reached) return Outcome::nothing;
+        pace(2);
+        view_page_down();
+    } else if (home_button.holds(col)) {
+        view_home();
+        pace(1); // held down, Home and End repeat; paced so that they do not spin
+    } else if (end_button.holds(col)) {
+        view_end();
+        pace(1);
+    } else {
+        wait_buttons_released();
+        return Outcome::nothing;
+    }
+    return Outcome::redraw;
+}
+
+// V, F1 and F2: line-end marks and translation; false for other keys.
+bool change_display(Key key) {
+    if (to_upper(key_char(key)) == 'V')
+        view_state.line_end_marks = !view_state.line_end_marks;
+    else if (key_scan(key) == scan_f1)
+        view_state.translate = false;
+    else if (key_scan(key) == scan_f2)
+        view_state.translate = true;
+    else
+        return false;
+    return true;
+}
+
+Outcome act_on_key(Key key) {
+    if (key_char(key) == 0x1B) return Outcome::leave;
+    if (change_display(key)) {
+        view_redraw_in_place();
+        return view_state.fits_on_one_screen ? Outcome::nothing : Outcome::redraw;
+    }
+    if (view_state.fits_on_one_screen) return Outcome::nothing;
+    switch (key_scan(key)) {
+    case scan_pgdn:
+        if (!view_state.end_reached) view_page_down();
+        break;
+    case scan_pgup:
+        view_page_up();
+        break;
+    case scan_home:
+        view_home();
+        break;
+    case scan_down:
+        view_line_down();
+        break;
+    case scan_up:
+        view_line_up();
+        if (view_state.top_reached) view_home();
+        break;
+    case scan_end:
+        view_end();
+        break;
+    default:
+        break;
+    }
+    return Outcome::redraw;
+}
+
+// Polls the mouse first, then the keys, until the user leaves.
+void run_view_commands() {
+    for (;;) {
+        mouse_read();
+        Outcome outcome = Outcome::nothing;
+        if (mouse_state.present && mouse_state.right) {
+            wait_buttons_released();
+            return;
+        }
+        if (mouse_state.present && mouse_state.left) {
+            outcome = act_on_click(mouse_state.x / 8);
+        } else if (key_waiting()) {
+            outcome = act_on_key(read_key());
+        } else {
+            wait_for_input();
+            continue;
+        }
+        if (outcome == Outcome::leave) return;
+        if (outcome == Outcome::redraw)
+            show_moved_page();
+        else if (mouse_state.left)
+            wait_for_input(); // an ignored button held down
+    }
+}
+
+void show_empty_file_notice() {
+    current_attr = settings.color_normal;
+    put_string_at(empty_file_notice.row, empty_file_notice.col, empty_file_notice.text);
+    beep(tone_error);
+    delay_hundredths(empty_file_wait);
+}
+
+void show_first_page() {
+    view_state.end_reached = false;
+    view_state.fits_on_one_screen = false;
+    view_state.lines_met = 0;
+    view_home();
+    view_draw_page();
+    if (view_state.lines_met <= view_page_lines) {
+        view_state.fits_on_one_screen = true;
+        view_state.end_reached = false;
+    }
+    draw_view_status_line();
+}
+
+void open_viewer_screen() {
+    current_attr = settings.color_normal;
+    set_window(0, 0, 24, 79);
+    open_window();
+    mouse_set_area(pointer_x_min, pointer_x_max, pointer_y, pointer_y);
+    mouse_set_position(pointer_x_start, pointer_y);
+    draw_view_status_line();
+}
+
+void close_viewer_screen(TextCursor saved_cursor) {
+    close_window();
+    text_cursor = saved_cursor;
+    move_hw_cursor();
+    mouse_main_area();
+    cell_to_mouse();
+    mouse_set_position(mouse_state.x, mouse_state.y);
+}
+
+// A file the size check could open and found empty; one it could not open is left to
+// the open below, which then fails without a message.
+bool current_file_is_empty() {
+    FileSize size = size_of_current_file();
+    return size.opened && size.empty;
+}
+
+void view_current_file() {
+    if (current_file_is_empty()) {
+        show_empty_file_notice();
+        return;
+    }
+    set_cursor(0, 0);
+    DosHandle handle = dos_no_handle;
+    if (dos_open(current_name, DosAccess::read, handle) != dos_ok) return;
+    DosFile file(handle);
+    view_start(handle);
+    show_first_page();
+    run_view_commands();
+}
+
+} // namespace
+
+void view_file() {
+    TextCursor saved_cursor = text_cursor;
+    read_cell_name_into_current();
+    uint8_t saved_attr = current_attr;
+    open_viewer_screen();
+    view_current_file();
+    view_buffer.file = dos_no_handle;
+    close_viewer_screen(saved_cursor);
+    current_attr = saved_attr;
+}

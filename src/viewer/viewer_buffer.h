@@ -1,0 +1,72 @@
+// The viewer's file window: 10240 bytes of the file that slide forward or backward by
+// half their size, the viewer's flags, and the moves of the top line through the file.
+#pragma once
+
+#include "platform/dosfs.h"
+
+#include <array>
+#include <cstdint>
+
+constexpr int view_buffer_size = 10240;
+constexpr int view_half_size = 5120;
+constexpr int view_page_lines = 24;
+
+constexpr uint64_t view_no_offset = UINT64_MAX;
+constexpr int view_no_data_end = -1;
+// What view_next_char returns at the end of the file and view_prev_char at its start.
+constexpr int view_no_char = -1;
+
+struct ViewBuffer {
+    std::array<uint8_t, view_buffer_size> bytes{};
+    // File offset of bytes[0]: 0 or a multiple of view_half_size once loaded.
+    uint64_t file_offset = view_no_offset;
+    // Index just past the last valid byte after a short read, else view_no_data_end.
+    int data_end = view_no_data_end;
+    // Index where the line on the top screen row starts. Outside a page draw it lies in
+    // 0 to view_buffer_size; a draw that slides the window past it puts it back in.
+    int top_line = 0;
+    DosHandle file = dos_no_handle;
+};
+
+struct ViewState {
+    bool end_reached = false;
+    bool top_reached = false;
+    bool fits_on_one_screen = false;
+    bool line_end_marks = false;
+    bool translate = false;
+    bool suppress_scroll = false;
+    bool buffer_moved = false;
+    uint16_t lines_met = 0;
+    int lines_drawn = 0;
+};
+
+extern ViewBuffer view_buffer;
+extern ViewState view_state;
+
+// A fresh buffer and state for the open file; nothing is read yet.
+void view_start(DosHandle file);
+
+int view_next_char(int& pos);
+int view_prev_char(int& pos);
+void view_refill(uint64_t file_offset, int count, int buffer_index);
+
+// File offset of a buffer index.
+inline uint64_t view_file_position(int index) {
+    return view_buffer.file_offset + int64_t(index);
+}
+
+// The moves: each starts from view_buffer.top_line and leaves the new top line there.
+void view_home();
+void view_line_up();
+void view_line_down();
+void view_page_up();
+void view_page_down();
+// To the last page: the top line 23 lines above the start of the file's last line.
+void view_end();
+// The same place reached by paging forward through the whole file; view_end falls back
+// on it when reading back from the end fails or finds fewer than 24 line feeds (a file
+// changed while it is viewed).
+void view_end_by_paging();
+
+// Loads the window around the line starting at a file offset and makes it the top line.
+void view_load_window_at(uint64_t line_start);

@@ -1,0 +1,91 @@
+// End: the last page of the file. Paging forward through the whole file leaves the top
+// line 23 lines above the start of the last line, that is just after the 24th line feed
+// counted back from the end; view_end finds that line feed by reading backwards from the
+// end of the file, so the cost does not grow with the file.
+#include "viewer/viewer_buffer.h"
+
+#include "app/settings.h"
+#include "ui/screen.h"
+
+#include <algorithm>
+#include <span>
+
+namespace {
+
+constexpr uint8_t line_feed = 0x0A;
+
+struct ReadingBox {
+    WindowRect rect;
+    uint8_t text_row, text_col;
+    std::string_view text;
+};
+constexpr ReadingBox reading_box{{30, 7, 50, 9},
+                                 8,
+                                 32,
+                                 "\x01Reading \x01"
+                                 "file ... "};
+
+void show_reading_box() {
+    WindowRect saved = window_rect;
+    window_rect = reading_box.rect;
+    clear_window();
+    draw_frame();
+    put_string_at(reading_box.text_row, reading_box.text_col, reading_box.text);
+    window_rect = saved;
+}
+
+// The start of the line after the 24th line feed from the end of the file; false when
+// the file has fewer or cannot be read. The window's bytes serve as the scratch space.
+bool find_last_page_start(uint64_t& line_start) {
+    uint64_t end = 0;
+    if (dos_seek(view_buffer.file, 0, DosSeek::end, end) != dos_ok) return false;
+    int line_feeds = 0;
+    while (end > 0) {
+        uint64_t begin = end > uint64_t(view_buffer_size) ? end - view_buffer_size : 0;
+        std::size_t count = std::size_t(end - begin);
+        std::size_t got = 0;
+        uint64_t position = 0;
+        if (dos_seek(view_buffer.file, int64_t(begin), DosSeek::start, position) != dos_ok ||
+            dos_read(view_buffer.file, std::span(view_buffer.bytes).first(count), got) != dos_ok ||
+            got != count)
+            return false;
+        for (std::size_t i = count; i-- > 0;) {
+            if (view_buffer.bytes[i] == line_feed && ++line_feeds == view_page_lines) {
+                line_start = begin + i + 1;
+                return true;
+            }
+        }
+        end = begin;
+    }
+    return false;
+}
+
+} // namespace
+
+void view_end_by_paging() {
+    for (;;) {
+        show_reading_box();
+        uint64_t before = view_file_position(view_buffer.top_line);
+        view_state.end_reached = false;
+        view_page_down();
+        if (view_state.end_reached || view_file_position(view_buffer.top_line) == before) break;
+    }
+    view_page_up();
+    view_line_down();
+}
+
+void view_end() {
+    show_reading_box();
+    uint64_t line_start = 0;
+    if (!find_last_page_start(line_start)) {
+        // The window's bytes were used for scanning: load it again before paging.
+        view_load_window_at(view_file_position(view_buffer.top_line));
+        view_end_by_paging();
+        return;
+    }
+    view_load_window_at(line_start);
+    view_state.end_reached = false;
+    view_state.top_reached = false;
+    view_state.buffer_moved = true;
+    clear_text_area();
+}

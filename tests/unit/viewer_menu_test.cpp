@@ -1,0 +1,99 @@
+// The View pull-down: its box, and the answer every key and click leaves in
+// menu_bar_position.
+#include "app/settings.h"
+#include "platform/video.h"
+#include "test_support.h"
+#include "ui/input.h"
+#include "ui/menu.h"
+#include "ui/screen.h"
+#include "viewer/viewer.h"
+
+#include <vector>
+
+namespace {
+
+class ViewMenu : public ScriptedTest {};
+
+Key letter(char c) {
+    return make_key(scan_code_of_char(uint8_t(c)), uint8_t(c));
+}
+
+} // namespace
+
+TEST_F(ViewMenu, DrawsItsBoxUnderViewAndRestoresTheScreen) {
+    for (int c = 0; c < 80; ++c) video_cell(6, c) = Cell{'.', 0x07};
+    VideoMemory before = video_memory;
+    set_cursor(9, 27);
+    mouse_set_position(200, 100);
+    then_check([] {
+        EXPECT_EQ(row_text(4, 15, 9), "\xBA       \xC8");
+        EXPECT_EQ(char_at(4, 32), 0xBB);
+        EXPECT_EQ(row_text(6, 17, 11), "[V]iew file");
+        EXPECT_EQ(row_text(8, 17, 12), "[Esc]  Abort");
+        EXPECT_EQ(char_at(10, 15), 0xC8);
+        EXPECT_EQ(char_at(10, 32), 0xBC);
+        EXPECT_EQ(attr_at(4, 32), settings.color_normal) << "the frame";
+        EXPECT_EQ(attr_at(6, 16), settings.color_highlight) << "item 1 is selected";
+        EXPECT_EQ(attr_at(6, 31), settings.color_highlight);
+        EXPECT_EQ(attr_at(8, 20), settings.color_mark);
+        EXPECT_EQ(attr_at(7, 20), settings.color_mark);
+        EXPECT_EQ(mouse_state.x_min, 120);
+        EXPECT_EQ(mouse_state.x_max, 256);
+        EXPECT_EQ(mouse_state.y_min, 48);
+        EXPECT_EQ(mouse_state.y_max, 64);
+    });
+    press(key_down);
+    then_check([] {
+        EXPECT_EQ(attr_at(6, 20), settings.color_mark);
+        EXPECT_EQ(attr_at(8, 20), settings.color_highlight);
+    });
+    press(key_esc);
+    view_menu();
+    EXPECT_EQ(video_memory, before);
+    EXPECT_EQ(text_cursor.row, 9);
+    EXPECT_EQ(text_cursor.col, 27);
+    EXPECT_EQ(mouse_state.x, 200) << "the pointer goes back where it was";
+    EXPECT_EQ(mouse_state.y, 100);
+    EXPECT_EQ(mouse_state.y_min, 24) << "the main screen's pointer area";
+}
+
+TEST_F(ViewMenu, KeyAnswers) {
+    struct Case {
+        std::vector<Key> keys;
+        uint8_t position;
+    } cases[] = {
+        {{letter('v')}, 10},
+        {{letter('V')}, 10},
+        {{key_enter}, 10},
+        {{key_down, key_enter}, 1},
+        {{key_up, key_enter}, 1},
+        {{key_down, key_down, key_enter}, 10},
+        {{key_up, key_up, key_enter}, 10},
+        {{key_esc}, 1},
+        {{key_left}, 9},
+        {{key_right}, 2},
+        {{letter('x'), key_f(1), letter('e'), key_enter}, 10},
+    };
+    for (const Case& c : cases) {
+        for (Key k : c.keys) press(k);
+        view_menu();
+        EXPECT_EQ(menu_bar_position, c.position) << "first key " << c.keys.front();
+    }
+}
+
+TEST_F(ViewMenu, MouseAnswers) {
+    struct Case {
+        int row, col;
+        bool right;
+        uint8_t position;
+    } cases[] = {
+        {6, 20, false, 10}, {6, 31, false, 10}, {8, 20, false, 1},
+        {7, 20, false, 1},  {6, 15, false, 9},  {8, 15, false, 9},
+        {6, 32, false, 2},  {7, 32, false, 2},  {6, 20, true, 1},
+    };
+    for (const Case& c : cases) {
+        click(c.row, c.col, c.right);
+        view_menu();
+        EXPECT_EQ(menu_bar_position, c.position) << "row " << c.row << ", column " << c.col;
+    }
+}
