@@ -172,6 +172,6 @@ click_entry() {
 # open_entry NAME: a click to select the entry, a second to open its menu.
 open_entry() {
     click_entry "$1"
-    sleep 0.2
+    sleep 0.5
     click_entry "$1"
 }

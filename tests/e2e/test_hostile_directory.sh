@@ -34,7 +34,7 @@ echo soon > vanish.txt
 mkdir many
 (cd many && seq -f 'entry%06g.dat' 1 100000 | xargs touch)
 cd "$WORK"
-snapshot() { (cd "$h" && find . -mindepth 1 -maxdepth 1 ! -name vanish.txt -printf '%p %s %T@\n' | sort | md5sum); }
+snapshot() { (cd "$h" && find . -mindepth 1 -maxdepth 1 ! -name vanish.txt -printf '%p %s %T@\n' | sort); }
 before=$(snapshot)
 
 mkdir -p "$WORK/cfg"
@@ -118,6 +118,7 @@ keys q
 wait_for "Quit Tavrel?"
 keys y
 [ "$(wait_exit 20)" = 0 ] || fail "exit status"
-[ "$(snapshot)" = "$before" ] || fail "entries changed that nobody acted on"
+after=$(snapshot)
+[ "$after" = "$before" ] || fail "entries changed that nobody acted on: $(diff <(echo "$before") <(echo "$after"))"
 chmod 755 "$h/closed"
 pass
