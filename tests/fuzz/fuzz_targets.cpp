@@ -3,7 +3,14 @@
 #include "app/settings.h"
 #include "platform/alias.h"
 #include "platform/dosfs.h"
+#include "platform/input.h"
 #include "platform/key_decoder.h"
+#include "platform/printer.h"
+#include "print/formatter.h"
+#include "print/output.h"
+#include "ui/screen.h"
+#include "viewer/viewer_buffer.h"
+#include "viewer/viewer_page.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -140,6 +147,125 @@ int fuzz_dos_path(const uint8_t* data, std::size_t size) {
     if (dos_change_directory(path) == dos_ok) {
         std::string here;
         require(dos_get_current_directory(0, here) == dos_ok);
+    }
+    return 0;
+}
+
+namespace {
+
+void scripted_screen_once() {
+    static bool ready = [] {
+        input_use_script();
+        screen_reset_state();
+        return true;
+    }();
+    (void)ready;
+}
+
+std::string read_all(const std::string& path) {
+    std::string s;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return s;
+    char buf[65536];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+    std::fclose(f);
+    return s;
+}
+
+// One copy of `text` formatted in blocks of `block` bytes into `path`.
+std::string format_into(const std::string& path, const uint8_t* text, std::size_t size, std::size_t block,
+                        const SettingsRecord& record, const FormatterState& range) {
+    settings = record;
+    formatter = range;
+    output_state = OutputState{};
+    if (device_create_file(path, output_state.device) != dos_ok) return {};
+    if (begin_copy(dos_no_handle)) {
+        for (std::size_t at = 0; at < size && formatter.abort_status == abort_none && !formatter.range_done;
+             at += block)
+            format_block({text + at, std::min(block, size - at)});
+        end_copy();
+    }
+    device_close(output_state.device);
+    return read_all(path);
+}
+
+} // namespace
+
+// Any bytes under any settings record: the output is the same however the file is cut
+// into blocks, and nothing reads or writes out of bounds.
+int fuzz_formatter(const uint8_t* data, std::size_t size) {
+    constexpr std::size_t head = settings_record_size + 3;
+    if (size < head) return 0;
+    scripted_screen_once();
+    SettingsRecord record = default_settings();
+    std::memcpy(settings_bytes(record), data, settings_record_size);
+    record.single_sheet = 0; // its prompts wait for a key
+    FormatterState range;
+    range.range_active = data[settings_record_size] & 1;
+    range.start_page = uint16_t(1 + data[settings_record_size + 1] % 8);
+    range.last_page = uint16_t(range.start_page + data[settings_record_size + 2] % 8);
+    std::size_t block = 1 + data[settings_record_size + 2] % 97;
+    const uint8_t* text = data + head;
+    std::size_t text_size = std::min<std::size_t>(size - head, 1 << 16);
+    static const std::string whole_path = temp_path("tavrel-fuzz-format-whole.bin");
+    static const std::string split_path = temp_path("tavrel-fuzz-format-split.bin");
+    std::string whole = format_into(whole_path, text, text_size, 1 << 16, record, range);
+    std::string split = format_into(split_path, text, text_size, block, record, range);
+    require(whole == split);
+    settings = default_settings();
+    return 0;
+}
+
+// Any file content and any sequence of moves: the window and the top line stay inside
+// the buffer, and End reads back from the file's end to where paging would have come.
+int fuzz_viewer(const uint8_t* data, std::size_t size) {
+    if (size < 1) return 0;
+    scripted_screen_once();
+    std::size_t moves = std::min<std::size_t>(data[0] % 48, size - 1);
+    const uint8_t* ops = data + 1;
+    const uint8_t* content = data + 1 + moves;
+    std::size_t content_size = size - 1 - moves;
+    static const std::string file = temp_path("tavrel-fuzz-view.txt");
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f) return 0;
+    std::fwrite(content, 1, content_size, f);
+    std::fclose(f);
+    settings = default_settings();
+    DosHandle h = dos_no_handle;
+    if (dos_open(file, DosAccess::read, h) != dos_ok) return 0;
+    DosFile guard(h);
+    view_start(h);
+    view_home();
+    view_draw_page();
+    for (std::size_t i = 0; i < moves; ++i) {
+        switch (ops[i] % 10) {
+        case 0: view_home(); break;
+        case 1: view_line_up(); break;
+        case 2: view_line_down(); break;
+        case 3: view_page_up(); break;
+        case 4: view_page_down(); break;
+        case 5: {
+            ViewBuffer before = view_buffer;
+            ViewState before_state = view_state;
+            view_end_by_paging();
+            uint64_t by_paging = view_file_position(view_buffer.top_line);
+            view_buffer = before;
+            view_state = before_state;
+            view_end();
+            require(view_file_position(view_buffer.top_line) == by_paging);
+            break;
+        }
+        case 6: view_state.line_end_marks = !view_state.line_end_marks; break;
+        case 7: view_state.translate = !view_state.translate; break;
+        case 8: view_redraw_in_place(); break;
+        default: break;
+        }
+        view_draw_page();
+        require(view_buffer.top_line >= 0 && view_buffer.top_line <= view_buffer_size);
+        require(view_buffer.file_offset == view_no_offset || view_buffer.file_offset % view_half_size == 0);
+        require(view_buffer.data_end == view_no_data_end ||
+                (view_buffer.data_end >= 0 && view_buffer.data_end <= view_buffer_size));
     }
     return 0;
 }

@@ -9,3 +9,5 @@ int fuzz_key_decoder(const uint8_t* data, std::size_t size);
 int fuzz_settings_loader(const uint8_t* data, std::size_t size);
 int fuzz_alias_builder(const uint8_t* data, std::size_t size);
 int fuzz_dos_path(const uint8_t* data, std::size_t size);
+int fuzz_formatter(const uint8_t* data, std::size_t size);
+int fuzz_viewer(const uint8_t* data, std::size_t size);

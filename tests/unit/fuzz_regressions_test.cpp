@@ -21,6 +21,8 @@ constexpr Target targets[] = {
     {"settings_loader", fuzz_settings_loader},
     {"alias_builder", fuzz_alias_builder},
     {"dos_path", fuzz_dos_path},
+    {"formatter", fuzz_formatter},
+    {"viewer", fuzz_viewer},
 };
 
 } // namespace
