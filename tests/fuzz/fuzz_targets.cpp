@@ -69,7 +69,7 @@ int fuzz_settings_loader(const uint8_t* data, std::size_t size) {
     static const std::string file = temp_path("tavrel-fuzz-velk6.dat");
     std::FILE* f = std::fopen(file.c_str(), "wb");
     if (!f) return 0;
-    std::fwrite(data, 1, size, f);
+    if (size) std::fwrite(data, 1, size, f);
     std::fclose(f);
     settings = default_settings();
     SettingsRecord defaults = default_settings();
@@ -229,7 +229,7 @@ int fuzz_viewer(const uint8_t* data, std::size_t size) {
     static const std::string file = temp_path("tavrel-fuzz-view.txt");
     std::FILE* f = std::fopen(file.c_str(), "wb");
     if (!f) return 0;
-    std::fwrite(content, 1, content_size, f);
+    if (content_size) std::fwrite(content, 1, content_size, f);
     std::fclose(f);
     settings = default_settings();
     DosHandle h = dos_no_handle;

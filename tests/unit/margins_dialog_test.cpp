@@ -69,9 +69,9 @@ TEST_F(MarginsDialog, PageLengthAndSkip) {
         settings = default_settings();
         type(c.keys);
         page_dialog();
-        EXPECT_EQ(settings.page_length, c.length) << c.keys;
-        EXPECT_EQ(settings.skip_lines, c.skip) << c.keys;
-        EXPECT_EQ(settings.body_lines, c.body) << c.keys;
+        EXPECT_EQ(uint16_t(settings.page_length), c.length) << c.keys;
+        EXPECT_EQ(uint16_t(settings.skip_lines), c.skip) << c.keys;
+        EXPECT_EQ(uint16_t(settings.body_lines), c.body) << c.keys;
     }
 }
 
@@ -94,9 +94,9 @@ TEST_F(MarginsDialog, ScreenSwitchesAndReset) {
     // Everything changed, then R puts the eleven values back.
     type("m15\r60\rp40\r2\r");
     then_check([] {
-        EXPECT_EQ(settings.left_margin, 15);
-        EXPECT_EQ(settings.right_margin, 60);
-        EXPECT_EQ(settings.body_lines, 38);
+        EXPECT_EQ(uint16_t(settings.left_margin), 15);
+        EXPECT_EQ(uint16_t(settings.right_margin), 60);
+        EXPECT_EQ(uint16_t(settings.body_lines), 38);
         EXPECT_EQ(row_text(12, 17, 28), "[M]argins       L: 15 R:   6");
     });
     type("r\x1b");
@@ -105,13 +105,13 @@ TEST_F(MarginsDialog, ScreenSwitchesAndReset) {
     settings.header_off = 0;
     margins_screen(true);
     SettingsRecord d = default_settings();
-    EXPECT_EQ(settings.left_margin, d.left_margin);
-    EXPECT_EQ(settings.right_margin, d.right_margin);
-    EXPECT_EQ(settings.compress_left_margin, d.compress_left_margin);
-    EXPECT_EQ(settings.compress_right_margin, d.compress_right_margin);
-    EXPECT_EQ(settings.page_length, 66);
-    EXPECT_EQ(settings.skip_lines, 8);
-    EXPECT_EQ(settings.body_lines, 58);
+    EXPECT_EQ(uint16_t(settings.left_margin), uint16_t(d.left_margin));
+    EXPECT_EQ(uint16_t(settings.right_margin), uint16_t(d.right_margin));
+    EXPECT_EQ(uint16_t(settings.compress_left_margin), uint16_t(d.compress_left_margin));
+    EXPECT_EQ(uint16_t(settings.compress_right_margin), uint16_t(d.compress_right_margin));
+    EXPECT_EQ(uint16_t(settings.page_length), 66);
+    EXPECT_EQ(uint16_t(settings.skip_lines), 8);
+    EXPECT_EQ(uint16_t(settings.body_lines), 58);
     EXPECT_EQ(settings.smart_mode, 1);
     EXPECT_EQ(settings.linefeed_strip, 0);
     EXPECT_EQ(settings.trim_leading, 0);
@@ -130,7 +130,7 @@ TEST_F(MarginsDialog, ClicksOnTheRows) {
     settings.right_margin = 100;
     margins_screen(true);
     EXPECT_EQ(settings.smart_mode, 1) << "the click on reset put smart mode back on";
-    EXPECT_EQ(settings.right_margin, 80);
+    EXPECT_EQ(uint16_t(settings.right_margin), 80);
 }
 
 } // namespace
