@@ -49,17 +49,6 @@ constexpr Indicator tag_advance_indicator{74, 0x11};
 constexpr Indicator line_number_indicator{76, '#'};
 constexpr Indicator filter_indicator{78, 0x15};
 
-struct SavedDrawing {
-    TextCursor cursor = text_cursor;
-    WindowRect window = window_rect;
-    uint8_t attr = current_attr;
-    ~SavedDrawing() {
-        text_cursor = cursor;
-        window_rect = window;
-        current_attr = attr;
-    }
-};
-
 void put_indicator(const Indicator& i, bool on) {
     current_attr = on ? settings.color_cursor : settings.color_highlight;
     set_cursor(24, i.col);
@@ -83,17 +72,22 @@ void draw_root_label() {
     put_string_at(list_first_row, 1, ".  ROOT    ");
 }
 
+// Puts the caller's cursor, window and colour back when a drawing routine returns.
+struct RestoredOnReturn : DrawingState {
+    ~RestoredOnReturn() { restore(); }
+};
+
 } // namespace
 
 void draw_title_line() {
-    SavedDrawing saved;
+    RestoredOnReturn saved;
     current_attr = settings.color_mark;
     put_string_at(0, title_col, title_text);
     put_string_at(0, path_col, fitted_path(dos_current_path_display()));
 }
 
 void draw_margin_figures() {
-    SavedDrawing saved;
+    RestoredOnReturn saved;
     bool compressed = settings.compress_on != 0;
     current_attr = compressed ? settings.color_highlight : settings.color_normal;
     uint16_t left = compressed ? settings.compress_left_margin : settings.left_margin;
@@ -105,13 +99,13 @@ void draw_margin_figures() {
 }
 
 void show_page_down_marker() {
-    SavedDrawing saved;
+    RestoredOnReturn saved;
     current_attr = settings.color_mark;
     put_string_at(4, 1, "[~Page Dn~]");
 }
 
 void draw_status_line() {
-    SavedDrawing saved;
+    RestoredOnReturn saved;
     set_window(24, 0, 24, 79);
     current_attr = settings.color_highlight;
     clear_window();
@@ -130,7 +124,7 @@ void draw_status_line() {
 }
 
 void draw_top_area() {
-    SavedDrawing saved;
+    RestoredOnReturn saved;
     set_window(3, 0, 3, 79);
     current_attr = settings.color_normal;
     clear_window();

@@ -119,14 +119,6 @@ void no_room(const CopyRun& run) {
     close_window();
 }
 
-uint8_t wait_for_one_of(std::string_view keys) {
-    for (;;) {
-        Key k = read_key();
-        uint8_t ch = to_upper(key_char(k));
-        if (ch != 0 && keys.find(char(ch)) != std::string_view::npos) return ch;
-    }
-}
-
 Outcome source_not_found(DosError error) {
     disk_full = false;
     set_window(1, 1, 3, 78);
@@ -134,7 +126,7 @@ Outcome source_not_found(DosError error) {
     open_window();
     std::string text = error == dos_file_not_found ? "Can't find file!" : "Path not found";
     put_string_at(2, 3, text + " [N]ext file   [Q]uit");
-    uint8_t answer = wait_for_one_of("NQ\x1B");
+    uint8_t answer = read_one_of("NQ\x1B");
     close_window();
     return answer == 'N' ? Outcome::next_file : Outcome::stop;
 }
@@ -163,7 +155,7 @@ enum class Overwrite { yes, skip, stop };
 
 Overwrite ask_overwrite(const CopyRun& run, const std::string& source, const std::string& target) {
     framed_message(5, 7, 6, 9, " File Exist!  Overwrite? (y/n)");
-    uint8_t answer = wait_for_one_of("YN\x1B");
+    uint8_t answer = read_one_of("YN\x1B");
     close_window();
     if (answer == 'N') return Overwrite::skip;
     if (answer == 0x1B) return Overwrite::stop;

@@ -35,24 +35,6 @@ constexpr PullDownMenu file_layout{
     .bar_left = 30,
 };
 
-struct SavedScreenState {
-    TextCursor cursor = text_cursor;
-    WindowRect window = window_rect;
-    uint8_t attr = current_attr;
-    void restore() const {
-        text_cursor = cursor;
-        window_rect = window;
-        current_attr = attr;
-    }
-};
-
-uint8_t wait_for_one_of(std::string_view keys) {
-    for (;;) {
-        uint8_t ch = to_upper(key_char(read_key()));
-        if (ch != 0 && keys.find(char(ch)) != std::string_view::npos) return ch;
-    }
-}
-
 void clear_row_1(uint8_t from_col, uint8_t attr) {
     WindowRect saved = window_rect;
     set_window(1, from_col, 1, 78);
@@ -112,7 +94,7 @@ FileMenuChoice file_menu() {
 }
 
 void delete_tagged_files() {
-    SavedScreenState saved;
+    DrawingState saved;
     set_window(1, 1, 4, 78);
     current_attr = settings.color_highlight;
     open_window();
@@ -122,7 +104,7 @@ void delete_tagged_files() {
     put_string_at(3, 3, "DELETE ALL OF THE MARK FILES !! (y/n)");
     beep(tone_error);
     beep(tone_error);
-    if (wait_for_one_of("YN\x1B") == 'Y') {
+    if (read_one_of("YN\x1B") == 'Y') {
         unsigned count = 0;
         set_cursor(list_first_row, 1);
         for (;;) {
@@ -153,12 +135,12 @@ void delete_tagged_files() {
 void delete_entry_under_cursor() {
     read_cell_name_into_current();
     std::string name = current_name;
-    SavedScreenState saved;
+    DrawingState saved;
     clear_row_1(1, warning_attr);
     put_string_at(1, 8, " DELETE  FILE?  (y/n) ");
     put_string_at(1, 51, name);
     bool deleted = false;
-    if (wait_for_one_of("YN\x1B") == 'Y') {
+    if (read_one_of("YN\x1B") == 'Y') {
         clear_row_1(10, warning_attr);
         put_string_at(1, 8, " DELETING FILE ...");
         bool exists = false;
@@ -184,7 +166,7 @@ void rename_entry_under_cursor() {
         beep(tone_error);
         return;
     }
-    SavedScreenState saved;
+    DrawingState saved;
     open_framed_window(9, 0, 12, 77, settings.color_highlight);
     put_string_at(9, 2, " RENAME ");
     std::string dir_mark = directory ? "<DIR> " : "";
@@ -208,7 +190,7 @@ void rename_entry_under_cursor() {
 }
 
 void make_directory() {
-    SavedScreenState saved;
+    DrawingState saved;
     flush_keys();
     open_framed_window(7, 7, 14, 73, settings.color_highlight);
     put_string_at(8, 9, "Enter name of the new directory to reside in ");

@@ -23,18 +23,6 @@ constexpr uint8_t range_text_col = 27;
 constexpr uint8_t range_clear_width = 20;
 constexpr uint8_t copies_limit = 99;
 
-// Saves the text cursor, window and colour of the caller and puts them back.
-struct ScreenState {
-    TextCursor cursor = text_cursor;
-    WindowRect window = window_rect;
-    uint8_t attr = current_attr;
-    void restore() const {
-        text_cursor = cursor;
-        window_rect = window;
-        current_attr = attr;
-    }
-};
-
 // Entry of the shared number field at the cursor.
 bool enter_number() {
     show_cursor();
@@ -78,20 +66,20 @@ bool ask_page(uint8_t row, std::string_view label, uint16_t empty_value, uint16_
 } // namespace
 
 void open_progress_area() {
-    ScreenState s;
+    DrawingState s;
     set_window(1, 1, 3, 78);
     open_window();
     s.restore();
 }
 
 void close_progress_area() {
-    ScreenState s;
+    DrawingState s;
     close_window();
     s.restore();
 }
 
 void draw_progress_window(const std::string& name, bool redirect) {
-    ScreenState s;
+    DrawingState s;
     set_window(1, 1, 3, 78);
     current_attr = settings.color_highlight;
     clear_window();
@@ -106,7 +94,7 @@ void draw_progress_window(const std::string& name, bool redirect) {
 }
 
 uint8_t ask_abort() {
-    ScreenState s;
+    DrawingState s;
     open_framed_window(11, 0, 13, 79, settings.color_highlight);
     put_string_at(12, 10, abort_text);
     delay_hundredths(50);
@@ -130,7 +118,7 @@ uint8_t ask_abort() {
 }
 
 bool ask_page_range() {
-    ScreenState s;
+    DrawingState s;
     open_framed_window(10, 25, 15, 55, settings.color_highlight);
     uint16_t start = 1, last = 1;
     bool ok = ask_page(11, "Start at page:", 1, 1, true, start) &&
@@ -147,7 +135,7 @@ bool ask_page_range() {
 }
 
 bool ask_copy_count(uint16_t& count) {
-    ScreenState s;
+    DrawingState s;
     open_framed_window(1, 5, 3, 27, settings.color_mark);
     put_string_at(2, 6, "How many copies?");
     set_cursor(2, 23);
@@ -165,7 +153,7 @@ bool ask_copy_count(uint16_t& count) {
 }
 
 bool confirm_print_file_name(bool tagged_found) {
-    ScreenState s;
+    DrawingState s;
     TextCursor cell = text_cursor;
     mouse_hide();
     bool print = !tagged_found;

@@ -142,6 +142,13 @@ KeyOrClick wait_key_or_click() {
     }
 }
 
+uint8_t read_one_of(std::string_view keys) {
+    for (;;) {
+        uint8_t ch = to_upper(key_char(read_key()));
+        if (ch != 0 && keys.find(char(ch)) != std::string_view::npos) return ch;
+    }
+}
+
 void wait_buttons_released() {
     if (mouse_present()) {
         for (;;) {

@@ -5,6 +5,7 @@
 #include "platform/keys.h"
 
 #include <cstdint>
+#include <string_view>
 
 struct MouseState {
     uint16_t present = 0;
@@ -57,6 +58,8 @@ struct KeyOrClick {
     Key key = 0;
 };
 KeyOrClick wait_key_or_click();
+// Reads keys until one whose upper-cased character is in `keys`; returns that character.
+uint8_t read_one_of(std::string_view keys);
 void wait_buttons_released();
 void mouse_pace();
 void delay_hundredths(unsigned n);

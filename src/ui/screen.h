@@ -79,5 +79,18 @@ void put_string_at(uint8_t row, uint8_t col, std::string_view s);
 // A window in one attribute, opened (saving what it covers) and framed.
 bool open_framed_window(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attr);
 
+// The text cursor, window and colour of a caller, taken when it starts drawing elsewhere
+// and put back with restore().
+struct DrawingState {
+    TextCursor cursor = text_cursor;
+    WindowRect window = window_rect;
+    uint8_t attr = current_attr;
+    void restore() const {
+        text_cursor = cursor;
+        window_rect = window;
+        current_attr = attr;
+    }
+};
+
 // How many windows the save stack holds now (tests look at the stack through it).
 int saved_window_count();
