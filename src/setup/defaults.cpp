@@ -133,18 +133,10 @@ std::string_view on_off(bool on) {
 }
 
 std::string_view device_label() {
-    switch (settings.output_device_kind) {
-    case 0:
-        return "Lpt1";
-    case 1:
-        return "Lpt2";
-    default:
-        break;
-    }
-    std::size_t length =
-        strnlen(settings.output_device_name.data(), settings.output_device_name.size());
-    if (length > device_label_limit) return "Spec";
-    return {settings.output_device_name.data(), length};
+    static std::string label; // the value table holds views
+    label = output_device_name();
+    if (settings.output_device_kind >= 2 && label.size() > device_label_limit) label = "Spec";
+    return label;
 }
 
 constexpr std::array<std::string_view, 4> print_mode_texts = {"PM0", "PM1", "PM2", "PM3"};
