@@ -48,7 +48,9 @@ DosError open_entry(const DosEntry& entry, int flags, DosHandle& handle) {
         close(fd);
         return dos_access_denied;
     }
-    if (S_ISREG(st.st_mode)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // Reading a FIFO or a device must not hang; writing to one goes at its pace.
+    if (S_ISREG(st.st_mode) || (flags & O_ACCMODE) != O_RDONLY)
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     handle = give_handle(fd);
     return dos_ok;
 }

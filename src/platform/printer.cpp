@@ -152,10 +152,13 @@ bool printer_write(PrinterSlot& s, std::span<const uint8_t> bytes) {
     return false;
 }
 
-void printer_close(PrinterSlot& s) {
-    if (s.document_open) cups.finish_dest_document(s.http, s.dest, s.info);
+bool printer_close(PrinterSlot& s) {
+    bool delivered = true;
+    if (s.document_open)
+        delivered = cups.finish_dest_document(s.http, s.dest, s.info) <= IPP_STATUS_OK_EVENTS_COMPLETE;
     release_connection(s);
     s.used = false;
+    return delivered;
 }
 
 DosError open_printer(const std::string& upper, OutputDevice& device) {
@@ -281,19 +284,21 @@ bool device_write(OutputDevice& device, std::span<const uint8_t> bytes, std::siz
     return false;
 }
 
-void device_close(OutputDevice& device) {
+bool device_close(OutputDevice& device) {
+    bool delivered = true;
     switch (device.device_class) {
     case DeviceClass::printer:
-        printer_close(printer_slots[std::size_t(device.printer)]);
+        delivered = printer_close(printer_slots[std::size_t(device.printer)]);
         break;
     case DeviceClass::serial:
-        ::close(device.serial_fd);
+        delivered = ::close(device.serial_fd) == 0;
         break;
     case DeviceClass::file:
-        dos_close(device.handle);
+        delivered = dos_close(device.handle) == dos_ok;
         break;
     default:
         break;
     }
     device = OutputDevice{};
+    return delivered;
 }

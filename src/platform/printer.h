@@ -36,7 +36,9 @@ void device_seek_end(OutputDevice& device);
 // Writes the bytes; `written` tells how many went out when not all of them did.
 bool device_write(OutputDevice& device, std::span<const uint8_t> bytes, std::size_t& written);
 // A printer's job is finished here (a job that never got a byte was never made).
-void device_close(OutputDevice& device);
+// False when the last of the output could not be delivered (the print server went away,
+// the disk would not take the file's end).
+bool device_close(OutputDevice& device);
 inline bool device_is_open(const OutputDevice& d) {
     return d.device_class != DeviceClass::none;
 }

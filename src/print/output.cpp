@@ -131,7 +131,9 @@ bool open_output() {
 }
 
 void close_after_job() {
-    device_close(output_state.device);
+    // A job whose end never reached the printer did not print.
+    if (!device_close(output_state.device) && output_state.device_status == device_ok)
+        output_state.device_status = device_not_ready;
     output_state.identity_known = false;
 }
 

@@ -175,3 +175,18 @@ open_entry() {
     sleep 0.5
     click_entry "$1"
 }
+
+# quit_program: Q, then Y in the quit menu; the program must end with status 0. (Keys typed
+# while the main screen is redrawn are thrown away, so Q waits for the menu to show.)
+quit_program() {
+    local i
+    for i in 1 2 3 4 5; do
+        keys q
+        shows "Quit Tavrel?" && break
+        sleep 0.3
+        shows "Quit Tavrel?" && break
+    done
+    wait_for "Quit Tavrel?"
+    keys y
+    [ "$(wait_exit 20)" = 0 ] || fail "exit status"
+}
