@@ -117,13 +117,27 @@ DosError dos_get_current_directory(uint8_t drive, std::string& directory) {
     uint8_t number = drive_of_number(drive);
     const DosDrive* mapped = mapped_drive(number);
     if (!mapped) return dos_invalid_drive;
+    // Real names where a path can carry them, so the path keeps naming this directory when
+    // the aliases around it change; an alias only for a name with a backslash in it.
     directory.clear();
     DosDirectory walked;
-    bool readable = open_drive_directory(number, {}, walked) == dos_ok;
+    bool walking = false, readable = false;
     for (const std::string& name : mapped->current) {
         if (!directory.empty()) directory += '\\';
-        directory += short_name_in(walked, readable, name);
-        if (readable) readable = enter_directory(walked, name) == dos_ok;
+        if (name.find('\\') == std::string::npos) {
+            directory += name;
+        } else {
+            if (!walking) {
+                walking = true;
+                readable = open_drive_directory(number, {}, walked) == dos_ok;
+                for (const std::string& above : mapped->current) {
+                    if (&above == &name) break;
+                    if (readable) readable = enter_directory(walked, above) == dos_ok;
+                }
+            }
+            directory += short_name_in(walked, readable, name);
+        }
+        if (walking && readable) readable = enter_directory(walked, name) == dos_ok;
     }
     return dos_ok;
 }

@@ -46,7 +46,8 @@ uint8_t dos_drive_count();
 bool dos_drive_valid(uint8_t drive);
 
 // The current directory of a drive (0 = the current drive, 1 = A:), as DOS gives it:
-// no drive, no leading backslash, "" at the root, 8.3 names (aliases where needed).
+// no drive, no leading backslash, "" at the root; the real names of the directories,
+// except that a name with a backslash in it stands as its alias.
 DosError dos_get_current_directory(uint8_t drive, std::string& directory);
 // The current drive and directory with real names, for showing ("C:\home\ann").
 std::string dos_current_path_display();

@@ -231,16 +231,27 @@ TEST_F(Dosfs, StartsInTheWorkingDirectory) {
     const std::string& mount = mapped_drive(drive)->mount_point;
     std::string below = mount == "/" ? root.substr(1) : root.substr(mount.size() + 1);
     EXPECT_EQ(dos_root, std::string(1, char('A' + drive)) + ":\\" + backslashed(below));
-    // The 8.3 form of the directory ("dosfs_test.*" has an alias) leads back to it.
+    // The directory as DOS gives it (real names, "dosfs_test.*" too) leads back to it.
     std::string directory;
     ASSERT_EQ(dos_get_current_directory(0, directory), dos_ok);
     std::string last = directory.substr(directory.rfind('\\') + 1);
-    EXPECT_TRUE(last.starts_with("DOS")) << directory;
-    EXPECT_TRUE(is_short_name(last)) << directory;
+    EXPECT_EQ(last, root.substr(root.rfind('/') + 1)) << directory;
     ASSERT_EQ(dos_change_directory("\\"), dos_ok);
     DosIdentity identity;
     ASSERT_EQ(dos_identity("\\" + directory, identity), dos_ok);
     EXPECT_EQ(identity, posix_identity(root));
+}
+
+TEST_F(Dosfs, CurrentDirectoryWithABackslashInANameGivesItsAlias) {
+    make_dir("back\\slash");
+    ASSERT_EQ(dos_change_directory("BACK_S~1"), dos_ok);
+    std::string directory;
+    ASSERT_EQ(dos_get_current_directory(0, directory), dos_ok);
+    EXPECT_TRUE(directory.ends_with("\\BACK_S~1")) << directory;
+    ASSERT_EQ(dos_change_directory("\\"), dos_ok);
+    DosIdentity identity;
+    ASSERT_EQ(dos_identity("\\" + directory, identity), dos_ok);
+    EXPECT_EQ(identity, posix_identity(at("back\\slash")));
 }
 
 TEST_F(Dosfs, SelectingADriveGoesToItsCurrentDirectory) {
@@ -269,7 +280,7 @@ TEST_F(Dosfs, ChangingDirectoryMovesTheProcessToo) {
     EXPECT_EQ(dos_current_path_display(), dos_root + "\\a long dir name");
     std::string directory;
     ASSERT_EQ(dos_get_current_directory(0, directory), dos_ok);
-    EXPECT_TRUE(directory.ends_with("\\ALONGD~1")) << directory;
+    EXPECT_TRUE(directory.ends_with("\\a long dir name")) << directory;
     EXPECT_EQ(dos_change_directory(".."), dos_ok);
     EXPECT_EQ(dos_current_path_display(), dos_root);
 }
@@ -1049,7 +1060,7 @@ TEST_F(Dosfs, DeepDirectoryBeyondPathMaxCanBeEnteredAndListed) {
 
     std::string directory;
     ASSERT_EQ(dos_get_current_directory(0, directory), dos_ok);
-    EXPECT_TRUE(directory.ends_with("\\DEEPDI~1\\DEEPDI~1")) << directory.substr(0, 80);
+    EXPECT_TRUE(directory.ends_with("\\" + level + "\\" + level)) << directory.substr(0, 80);
     dos_init(); // the start directory may lie deeper than PATH_MAX too
     EXPECT_EQ(dos_current_path_display(), dos_root + "\\" + path);
     ASSERT_EQ(dos_change_directory(dos_root), dos_ok);
