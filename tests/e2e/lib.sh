@@ -34,7 +34,7 @@ fail() {
 # The title screen waits for a key at start (title_screen_mode 1, the default): wait_for
 # passes it, once per start, with a key the main screen ignores, unless KEEP_TITLE=1.
 TITLE_PASSED=0
-title_shown() { screen_row 22 | grep -qF " Press a key " && screen_row 1 | grep -qF "V6.4v"; }
+title_shown() { screen_row 22 | grep -qF " Press a key" && screen_row 1 | grep -qF "V6.4v"; }
 pass_title_once() {
     [ "${KEEP_TITLE:-0}" = 1 ] || [ "$TITLE_PASSED" = 1 ] && return 0
     title_shown || return 0
