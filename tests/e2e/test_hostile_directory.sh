@@ -54,6 +54,32 @@ for name in loop1 dangling; do
     shows "FORMFEEDS:" && fail "inspect showed a box for $name"
 done
 
+# Viewing and printing them: the viewer leaves at once, printing ends with its tone; the
+# list is back and answers.
+for name in loop1 dangling; do
+    open_entry "$name"
+    wait_for "[V]iew file"
+    keys v
+    sleep 0.5
+    shows "[~Esc~~]" && fail "the viewer showed $name"
+    shows "TAVREL V6.4v" || fail "no main screen after viewing $name"
+done
+click_entry dangling
+keys p
+wait_for "[P]rint"
+keys p
+wait_for "dangling"
+keys Enter
+sleep 0.5
+shows "Printing." && fail "a print of a dangling link runs"
+# No printer here either: that is said, and a key goes on.
+if shows " Printer not ready. Press a key"; then
+    keys Space
+    wait_gone "Printer not ready"
+fi
+sleep 0.3
+shows "TAVREL V6.4v" || fail "no main screen after printing a dangling link"
+
 # The file that vanishes after the scan: copying it says so, and N goes on.
 rm -f "$h/vanish.txt"
 click_entry "vanish.txt"
