@@ -122,12 +122,8 @@ void toggle_setting(uint8_t& field) {
 void toggle_info_display() {
     info_display_on = !info_display_on;
     if (info_display_on) return;
-    WindowRect saved = window_rect;
     uint8_t saved_attr = current_attr;
-    set_window(1, 1, 1, 78);
-    current_attr = settings.color_normal;
-    clear_window();
-    window_rect = saved;
+    clear_area(1, 1, 1, 78, settings.color_normal);
     current_attr = saved_attr;
 }
 

@@ -119,13 +119,7 @@ After dispatch(uint8_t command) {
             break;
         case command_enter: {
             show_file_info();
-            if (!info_display_on) {
-                WindowRect saved = window_rect;
-                set_window(1, 1, 1, 65);
-                current_attr = settings.color_normal;
-                clear_window();
-                window_rect = saved;
-            }
+            if (!info_display_on) clear_area(1, 1, 1, 65, settings.color_normal);
             EntryKind kind = cursor_entry_kind();
             next = kind == EntryKind::file ? 'V' : 'D';
             own = 0;

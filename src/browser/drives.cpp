@@ -46,10 +46,7 @@ void draw_drive_letters(const DriveMenuState& s) {
     current_attr = menu_colour;
     for (int i = 0; i < shown; ++i) {
         uint8_t row = uint8_t(drive_list_first_row + i);
-        WindowRect saved = window_rect;
-        set_window(row, 33, row, 54);
-        clear_window();
-        window_rect = saved;
+        clear_area(row, 33, row, 54, current_attr);
         char text[3] = {char('A' + s.first_shown + i), ':', 0};
         put_string_at(row, drive_letter_col, text);
     }

@@ -17,13 +17,7 @@ constexpr uint8_t info_first_col = 1;
 constexpr uint8_t info_last_col = 65;
 constexpr uint8_t name_room = 17; // columns 1 to 17, before "FILE SIZE:"
 
-void clear_info_area(uint8_t attr) {
-    WindowRect saved = window_rect;
-    set_window(info_row, info_first_col, info_row, info_last_col);
-    current_attr = attr;
-    clear_window();
-    window_rect = saved;
-}
+void clear_info_area(uint8_t attr) { clear_area(info_row, info_first_col, info_row, info_last_col, attr); }
 
 // The real name where the list shows an alias, cut to fit with a mark at its end.
 std::string shown_name(std::size_t room) {

@@ -138,12 +138,8 @@ void draw_page() {
 }
 
 void remove_sort_message_box() {
-    WindowRect saved = window_rect;
     uint8_t saved_attr = current_attr;
-    set_window(1, 29, 3, 51);
-    current_attr = settings.color_normal;
-    clear_window();
-    window_rect = saved;
+    clear_area(1, 29, 3, 51, settings.color_normal);
     current_attr = saved_attr;
 }
 

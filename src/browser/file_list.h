@@ -71,6 +71,8 @@ void reset_list_colours();
 
 void draw_top_area();
 void draw_title_line();
+// A path cut to `room` characters from the left, its drive prefix kept: "C:\...tail".
+std::string shortened_path(const std::string& path, std::size_t room);
 void draw_status_line();
 void draw_margin_figures();
 void show_page_down_marker();

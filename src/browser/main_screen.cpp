@@ -56,13 +56,6 @@ void put_indicator(const Indicator& i, bool on) {
     put_char(i.ch);
 }
 
-// The path as far as it fits before the frame corner, shortened from the left.
-std::string fitted_path(std::string path) {
-    std::size_t room = path_last_col - path_col + 1;
-    if (path.size() <= room) return path;
-    std::string head = path.substr(0, 3); // "C:\"
-    return head + "..." + path.substr(path.size() - (room - head.size() - 3));
-}
 
 void draw_root_label() {
     std::string dir;
@@ -79,11 +72,17 @@ struct RestoredOnReturn : DrawingState {
 
 } // namespace
 
+std::string shortened_path(const std::string& path, std::size_t room) {
+    if (path.size() <= room) return path;
+    std::string head = path.substr(0, 3); // "C:\\"
+    return head + "..." + path.substr(path.size() - (room - head.size() - 3));
+}
+
 void draw_title_line() {
     RestoredOnReturn saved;
     current_attr = settings.color_mark;
     put_string_at(0, title_col, title_text);
-    put_string_at(0, path_col, fitted_path(dos_current_path_display()));
+    put_string_at(0, path_col, shortened_path(dos_current_path_display(), path_last_col - path_col + 1));
 }
 
 void draw_margin_figures() {
@@ -106,10 +105,8 @@ void show_page_down_marker() {
 
 void draw_status_line() {
     RestoredOnReturn saved;
-    set_window(24, 0, 24, 79);
-    current_attr = settings.color_highlight;
-    clear_window();
     set_window(0, 0, 24, 79);
+    clear_area(24, 0, 24, 79, settings.color_highlight);
     put_string_at(24, 0, status_text);
     set_cursor(24, 12);
     sync_output_position();
@@ -125,10 +122,8 @@ void draw_status_line() {
 
 void draw_top_area() {
     RestoredOnReturn saved;
-    set_window(3, 0, 3, 79);
-    current_attr = settings.color_normal;
-    clear_window();
     set_window(0, 0, 24, 79);
+    clear_area(3, 0, 3, 79, settings.color_normal);
     put_string_at(2, 0, box_edge_line(0xCC, 0xCB, 0xCE, 0xB9));
     put_string_at(3, 0, menu_line_text);
     put_string_at(4, 0, box_edge_line(0xC8, 0xCA, 0xCA, 0xBC));

@@ -35,13 +35,7 @@ constexpr PullDownMenu file_layout{
     .bar_left = 30,
 };
 
-void clear_row_1(uint8_t from_col, uint8_t attr) {
-    WindowRect saved = window_rect;
-    set_window(1, from_col, 1, 78);
-    current_attr = attr;
-    clear_window();
-    window_rect = saved;
-}
+void clear_row_1(uint8_t from_col, uint8_t attr) { clear_area(1, from_col, 1, 78, attr); }
 
 bool is_directory(const std::string& name, bool& exists) {
     uint8_t attributes = 0;
@@ -194,10 +188,7 @@ void make_directory() {
     flush_keys();
     open_framed_window(7, 7, 14, 73, settings.color_highlight);
     put_string_at(8, 9, "Enter name of the new directory to reside in ");
-    std::string here = dos_current_path_display();
-    constexpr std::size_t room = 73 - 9;
-    if (here.size() > room) here = here.substr(0, 3) + "..." + here.substr(here.size() - (room - 6));
-    put_string_at(9, 9, here);
+    put_string_at(9, 9, shortened_path(dos_current_path_display(), 73 - 9));
     set_cursor(11, 9);
     LineField field = make_line_field(directory_name_length);
     show_cursor();

@@ -112,6 +112,14 @@ void clear_window() {
     mouse_show();
 }
 
+void clear_area(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attr) {
+    WindowRect saved = window_rect;
+    set_window(top, left, bottom, right);
+    current_attr = attr;
+    clear_window();
+    window_rect = saved;
+}
+
 void clear_screen() { video_scroll_up(0, 0, 24, 79, 0, 0x07); }
 
 bool open_window() {

@@ -44,6 +44,8 @@ void move_hw_cursor();
 void put_char(uint8_t ch);
 void put_string(std::string_view s);
 void clear_window();
+// Clears a rectangle in `attr` (which becomes the current attribute), keeping the window.
+void clear_area(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attr);
 void clear_screen();
 bool open_window();
 bool close_window();
