@@ -197,19 +197,19 @@ std::string build_cursor_path() {
         return cut == std::string::npos ? "\\" : "\\" + dir.substr(0, cut);
     }
     if (!current_name.empty() && current_name[0] == '.') return "\\.";
-    return "\\" + dir + (dir.empty() ? "" : "\\") + current_name;
+    return dos_exact_path("\\" + dir + (dir.empty() ? "" : "\\"), current_name);
 }
 
 EntryKind cursor_entry_kind() {
     read_cell_name_into_current();
     uint8_t attributes = 0;
-    if (current_name.empty() || dos_get_attributes(current_name, attributes) != dos_ok) return EntryKind::not_found;
+    if (current_name.empty() || dos_get_attributes(current_path(), attributes) != dos_ok) return EntryKind::not_found;
     return attributes == dos_attr_directory ? EntryKind::directory : EntryKind::file;
 }
 
 void change_directory() {
     uint8_t attributes = 0;
-    bool is_directory = !current_name.empty() && dos_get_attributes(current_name, attributes) == dos_ok &&
+    bool is_directory = !current_name.empty() && dos_get_attributes(current_path(), attributes) == dos_ok &&
                         attributes == dos_attr_directory;
     TextCursor saved = text_cursor;
     uint8_t saved_attr = current_attr;

@@ -20,16 +20,11 @@ constexpr uint8_t name_room = 17; // columns 1 to 17, before "FILE SIZE:"
 void clear_info_area(uint8_t attr) { clear_area(info_row, info_first_col, info_row, info_last_col, attr); }
 
 // The real name where the list shows an alias, cut to fit with a mark at its end.
-std::string shown_name(std::size_t room) {
-    std::string real = host_text_to_cp437(dos_real_name(current_name));
-    if (real.empty()) real = current_name;
-    if (real.size() > room) real = real.substr(0, room - 1) + '\xAF';
-    return real;
-}
+std::string shown_name(std::size_t room) { return current_name_in_field(room); }
 
 bool show_file_line() {
     DosHandle h = dos_no_handle;
-    if (dos_open(current_name, DosAccess::read, h) != dos_ok) return false;
+    if (dos_open(current_path(), DosAccess::read, h) != dos_ok) return false;
     DosFile file(h);
     uint64_t size = 0;
     dos_seek(h, 0, DosSeek::end, size);
@@ -52,12 +47,11 @@ void show_file_info() {
     uint8_t saved_attr = current_attr;
     read_cell_name_into_current();
     uint8_t attributes = 0;
-    bool found = !current_name.empty() && dos_get_attributes(current_name, attributes) == dos_ok;
+    bool found = !current_name.empty() && dos_get_attributes(current_path(), attributes) == dos_ok;
     if (found && attributes == dos_attr_directory) {
         clear_info_area(0x70);
         put_string_at(info_row, 2, "DIRECTORY \xBA");
-        std::string real = host_text_to_cp437(dos_real_name(current_name));
-        if (!real.empty() && real != current_name) put_string_at(info_row, 14, shown_name(24));
+        if (current_name != read_cell_alias()) put_string_at(info_row, 14, shown_name(24));
     } else if (!found || !show_file_line()) {
         clear_info_area(saved_attr);
         put_string_at(info_row, 2, "Not a Valid Text File!");
@@ -69,7 +63,7 @@ void show_file_info() {
 FileSize size_of_current_file() {
     FileSize result;
     DosHandle h = dos_no_handle;
-    if (dos_open(current_name, DosAccess::read, h) != dos_ok) return result;
+    if (dos_open(current_path(), DosAccess::read, h) != dos_ok) return result;
     DosFile file(h);
     uint64_t size = 0;
     dos_seek(h, 0, DosSeek::end, size);

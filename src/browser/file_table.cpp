@@ -6,6 +6,7 @@
 #include "browser/file_list.h"
 #include "browser/number_format.h"
 #include "browser/sort.h"
+#include "platform/cp437.h"
 #include "ui/screen.h"
 #include "ui/tone.h"
 
@@ -61,6 +62,7 @@ FileEntry file_entry_from_name(const char* name) {
     if (n > 12) n = 12;
     std::memcpy(e.name.data(), name, n);
     if (n < 12) e.name[n] = 0;
+    e.real_name.assign(name, n);
     return e;
 }
 
@@ -73,12 +75,23 @@ std::string file_entry_name(const FileEntry& e) {
     return s;
 }
 
+std::string text_in_field(std::string_view host_text, std::size_t room) {
+    std::string shown = host_text_to_cp437(host_text);
+    if (room > 0 && shown.size() > room) shown = shown.substr(0, room - 1) + '\xAF';
+    return shown;
+}
+
+std::string current_name_in_field(std::size_t room) { return text_in_field(current_name, room); }
+
 void blank_name_buffer() { current_name.clear(); }
 
 bool append_found_entry(bool files_pass, const DosFindRecord& record) {
     bool is_directory_entry = record.attributes == dos_attr_directory;
     if (is_directory_entry == files_pass) return false;
-    file_table.entries.push_back(file_entry_from_name(record.name.data()));
+    FileEntry entry = file_entry_from_name(record.name.data());
+    entry.real_name = record.real_name.empty() ? file_entry_name(entry) : record.real_name;
+    entry.attributes = record.attributes;
+    file_table.entries.push_back(std::move(entry));
     ++file_table.total_count;
     ++file_table.group_count;
     file_list.list_not_empty = true;

@@ -47,6 +47,7 @@ int indentation_at(const uint8_t* s, std::size_t start, std::size_t n) {
 }
 
 bool margin_found = false;
+constexpr std::size_t inspect_name_room = 17; // the box's top edge, columns 29 to 45
 
 void show_inspect_box() {
     set_window(8, 28, 13, 48);
@@ -54,7 +55,7 @@ void show_inspect_box() {
     open_window();
     open_framed_window(7, 27, 12, 47, settings.color_highlight);
     current_attr = settings.color_mark;
-    put_string_at(7, 29, current_name);
+    put_string_at(7, 29, current_name_in_field(inspect_name_room));
     current_attr = settings.color_highlight;
     window_rect.left = 29;
     put_string_at(8, 29, "FORMFEEDS:\rLEFT MARGIN:\rTABS:\rLONGEST LINE:");
@@ -105,7 +106,7 @@ void inspect_file() {
     std::array<uint8_t, sample_size> sample;
     std::size_t count = 0;
     DosHandle h = dos_no_handle;
-    bool ok = dos_open(current_name, DosAccess::read, h) == dos_ok;
+    bool ok = dos_open(current_path(), DosAccess::read, h) == dos_ok;
     DosFile file(h);
     if (ok) ok = dos_read(h, sample, count) == dos_ok;
     if (ok) {

@@ -20,6 +20,8 @@ namespace {
 
 constexpr std::size_t transfer_size = 10240;
 constexpr std::size_t destination_length = 65;
+// The progress text fits the box's row: "Copying to: " from column 3 to column 77.
+constexpr std::size_t progress_room = 75 - 12;
 
 struct Texts {
     const char* prompt;
@@ -209,31 +211,31 @@ void untag_cell(const TextCursor& cell) {
     text_cursor = saved;
 }
 
-// The copy takes the source's real name; one with a backslash in it could not be told
-// from a path, so it keeps the name the list shows.
-std::string target_name(const std::string& list_name) {
-    std::string real = dos_real_name(list_name);
-    if (real.empty() || real.find('\\') != std::string::npos) return list_name;
-    return real;
-}
+// The file of a list cell: its real name, and the exact path the file services take.
+struct SourceFile {
+    std::string name;
+    std::string path;
+};
 
-Outcome copy_one_file(const CopyRun& run, const std::string& list_name, const TextCursor& cell) {
-    std::string target = run.destination + target_name(list_name);
-    progress_message(run.texts->progress + target);
+Outcome copy_one_file(const CopyRun& run, const SourceFile& file, const TextCursor& cell) {
+    // The copy takes the source's real name, matched exactly in the destination: an alias
+    // there never stands for it.
+    std::string target = dos_exact_path(run.destination, file.name);
+    progress_message(run.texts->progress + text_in_field(run.destination + file.name, progress_room));
 
     DosHandle source = dos_no_handle;
-    if (DosError e = dos_open(list_name, DosAccess::read, source); e != dos_ok) return source_not_found(e);
+    if (DosError e = dos_open(file.path, DosAccess::read, source); e != dos_ok) return source_not_found(e);
     DosFile source_file(source);
 
     DosIdentity source_id, target_id;
-    if (dos_identity(list_name, source_id) == dos_ok && dos_identity(target, target_id) == dos_ok &&
+    if (dos_identity(file.path, source_id) == dos_ok && dos_identity(target, target_id) == dos_ok &&
         source_id == target_id) {
         cannot_copy_to_itself();
         return Outcome::next_file;
     }
     uint8_t attributes = 0;
     if (dos_get_attributes(target, attributes) == dos_ok) {
-        Overwrite answer = ask_overwrite(run, list_name, target);
+        Overwrite answer = ask_overwrite(run, file.path, target);
         if (answer == Overwrite::skip) return Outcome::next_file;
         if (answer == Overwrite::stop) return Outcome::stop;
     }
@@ -263,10 +265,10 @@ Outcome copy_one_file(const CopyRun& run, const std::string& list_name, const Te
     source_file.close();
 
     bool opened = false;
-    bool verified = file_length(target, opened) == file_length(list_name, opened);
+    bool verified = file_length(target, opened) == file_length(file.path, opened);
     untag_cell(cell);
     if (run.mode == CopyMode::move && verified) {
-        dos_delete_file(list_name);
+        dos_delete_file(file.path);
         rebuild_requested = true;
     }
     return Outcome::next_file;
@@ -285,14 +287,13 @@ void copy_loop(const CopyRun& run) {
         set_cursor(list_first_row, 1);
         for (;;) {
             if (!next_tagged_cell()) break;
-            std::string list_name = current_name;
+            SourceFile file{current_name, current_path()};
             if (key_waiting() && key_char(read_key()) == 0x1B) break;
             TextCursor cell = text_cursor;
-            Outcome outcome = copy_one_file(run, list_name, cell);
+            Outcome outcome = copy_one_file(run, file, cell);
             text_cursor = cell;
             if (outcome == Outcome::stop) break;
-            next_cell_down();
-            if (file_list.page_full || cell_is_empty()) break;
+            if (!next_cell_down() || cell_is_empty()) break;
         }
         paint_cell(settings.color_normal);
         reset_list_colours();

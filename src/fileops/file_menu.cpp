@@ -18,7 +18,12 @@ namespace {
 
 constexpr uint8_t warning_attr = 0x4E;
 constexpr std::size_t rename_length = 65;
+constexpr std::size_t rename_name_room = 73; // row 10 from column 2, before the '>'.
 constexpr std::size_t directory_name_length = 20;
+// Room for the name in " DELETING FILE ...name Press [Esc] to abort" inside the box.
+constexpr std::size_t deleted_name_room = 24;
+// Room for the name after " DELETE  FILE?  (y/n) " on row 1.
+constexpr std::size_t asked_name_room = 28;
 
 constexpr PullDownMenu file_layout{
     .position = 3,
@@ -105,15 +110,15 @@ void delete_tagged_files() {
             if (!next_tagged_cell()) break;
             std::string name = current_name;
             TextCursor cell = text_cursor;
-            deletion_report_box(2, 6, " DELETING FILE ..." + name + " Press [Esc] to abort");
+            deletion_report_box(2, 6, " DELETING FILE ..." + current_name_in_field(deleted_name_room) +
+                                          " Press [Esc] to abort");
             if (key_waiting() && key_char(read_key()) == 0x1B) break;
             text_cursor = cell;
             toggle_tag();
             paint_cell(settings.color_normal);
-            if (dos_delete_file(name) == dos_ok) ++count;
+            if (dos_delete_file(dos_exact_path("", name)) == dos_ok) ++count;
             rebuild_requested = true;
-            next_cell_down();
-            if (file_list.tagged_search_found_none || file_list.page_full) break;
+            if (!next_cell_down()) break;
         }
         deletion_report_box(3, 6, "");
         set_cursor(3, 6);
@@ -128,18 +133,18 @@ void delete_tagged_files() {
 
 void delete_entry_under_cursor() {
     read_cell_name_into_current();
-    std::string name = current_name;
+    std::string path = current_path();
     DrawingState saved;
     clear_row_1(1, warning_attr);
     put_string_at(1, 8, " DELETE  FILE?  (y/n) ");
-    put_string_at(1, 51, name);
+    put_string_at(1, 51, current_name_in_field(asked_name_room));
     bool deleted = false;
     if (read_one_of("YN\x1B") == 'Y') {
         clear_row_1(10, warning_attr);
         put_string_at(1, 8, " DELETING FILE ...");
         bool exists = false;
-        bool directory = is_directory(name, exists);
-        DosError e = directory ? dos_remove_directory(name) : dos_delete_file(name);
+        bool directory = is_directory(path, exists);
+        DosError e = directory ? dos_remove_directory(path) : dos_delete_file(path);
         deleted = exists && e == dos_ok;
         if (!deleted) {
             put_string_at(1, 9, "File NOT Deleted. ");
@@ -153,9 +158,9 @@ void delete_entry_under_cursor() {
 
 void rename_entry_under_cursor() {
     read_cell_name_into_current();
-    std::string old_name = current_name;
+    std::string old_path = current_path();
     bool exists = false;
-    bool directory = is_directory(old_name, exists);
+    bool directory = is_directory(old_path, exists);
     if (!exists) {
         beep(tone_error);
         return;
@@ -164,7 +169,7 @@ void rename_entry_under_cursor() {
     open_framed_window(9, 0, 12, 77, settings.color_highlight);
     put_string_at(9, 2, " RENAME ");
     std::string dir_mark = directory ? "<DIR> " : "";
-    put_string_at(10, 2, dir_mark + old_name + ">");
+    put_string_at(10, 2, dir_mark + current_name_in_field(rename_name_room - dir_mark.size()) + ">");
     put_string_at(11, 2, dir_mark);
     LineField field = make_line_field(rename_length);
     show_cursor();
@@ -176,7 +181,7 @@ void rename_entry_under_cursor() {
         beep(tone_error);
         return;
     }
-    if (dos_rename(old_name, line_field_text(field)) == dos_ok) {
+    if (dos_rename(old_path, line_field_text(field)) == dos_ok) {
         rebuild_requested = true;
     } else {
         beep(tone_error);

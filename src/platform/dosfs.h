@@ -65,6 +65,13 @@ DosError dos_free_space(uint8_t drive, uint64_t& bytes);
 // The real name behind a name of the current directory's list (an alias or itself).
 std::string dos_real_name(std::string_view name);
 
+// A path naming the entry `real_name` of `directory` (a DOS path, "" for the current
+// directory) exactly: no alias, letter case, pattern or separator is read into the name.
+// Every service that takes a path takes it.
+std::string dos_exact_path(std::string_view directory, std::string_view real_name);
+// What stands between the directory and the name in such a path.
+constexpr std::string_view exact_name_mark{"\0\0", 2};
+
 // Identity of the directory or file a path names, to tell whether two spellings meet.
 struct DosIdentity {
     uint64_t device = 0;
@@ -81,6 +88,7 @@ struct DosFindRecord {
     uint16_t date = 0;
     uint64_t size = 0;
     std::array<char, 13> name{}; // 8.3 name, zero-terminated
+    std::string real_name;       // the name the directory holds
     int search = -1;             // the search this record continues
     std::size_t next = 0;
 };

@@ -22,7 +22,7 @@ constexpr uint8_t redirect_name_length = 65;
 bool cursor_names_a_file() {
     read_cell_name_into_current();
     uint8_t attributes = 0;
-    return !current_name.empty() && dos_get_attributes(current_name, attributes) == dos_ok &&
+    return !current_name.empty() && dos_get_attributes(current_path(), attributes) == dos_ok &&
            !(attributes & (dos_attr_directory | dos_attr_volume));
 }
 

@@ -215,7 +215,7 @@ void view_current_file() {
     }
     set_cursor(0, 0);
     DosHandle handle = dos_no_handle;
-    if (dos_open(current_name, DosAccess::read, handle) != dos_ok) return;
+    if (dos_open(current_path(), DosAccess::read, handle) != dos_ok) return;
     DosFile file(handle);
     view_start(handle);
     show_first_page();

@@ -73,7 +73,7 @@ class CopyMove : public ScriptedTest {
             for (uint8_t col : list_cell_columns)
                 for (int row = list_first_row; row <= list_last_row && !found; ++row) {
                     set_cursor(uint8_t(row), col);
-                    if (read_cell_name() == name) {
+                    if (read_cell_alias() == name) {
                         toggle_tag();
                         found = true;
                     }

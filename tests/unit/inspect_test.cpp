@@ -60,8 +60,7 @@ TEST_F(InspectBox, ShowsTheResultsOfTheFileUnderTheCursorAndWaits) {
     TempDir dir;
     dir.write("t.txt", "x\n    one\n    two\n\f");
     ASSERT_EQ(dos_change_directory(dir.path), dos_ok);
-    put_string_at(5, 1, "t.txt");
-    set_cursor(5, 1);
+    list_one_entry("t.txt");
     then_check([] {
         EXPECT_EQ(row_text(7, 29, 5), "t.txt");
         EXPECT_EQ(row_text(8, 29, 17), "FORMFEEDS:    Yes");
@@ -79,8 +78,7 @@ TEST_F(InspectBox, EmptyFileShowsNoMarginFoundAndLengthOne) {
     TempDir dir;
     dir.write("e.txt", "");
     ASSERT_EQ(dos_change_directory(dir.path), dos_ok);
-    put_string_at(5, 1, "e.txt");
-    set_cursor(5, 1);
+    list_one_entry("e.txt");
     then_check([] {
         EXPECT_EQ(row_text(9, 29, 17), "LEFT MARGIN: 1000");
         EXPECT_EQ(row_text(11, 29, 17), "LONGEST LINE:   1");

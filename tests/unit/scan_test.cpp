@@ -103,7 +103,8 @@ TEST_F(Browser, LongNamesShowTheirAliasAndTheInformationLineTheRealName) {
     enter(dir.path);
     show();
     set_cursor(7, 1);
-    EXPECT_EQ(read_cell_name(), "ARATHE~1.TXT");
+    EXPECT_EQ(read_cell_alias(), "ARATHE~1.TXT");
+    EXPECT_EQ(read_cell_name(), "a rather long name.txt");
     show_file_info();
     EXPECT_EQ(row_text(1, 1, 17), "a rather long na\xAF");
     EXPECT_EQ(row_text(1, 19, 18), "FILE SIZE:    0005");
@@ -180,7 +181,7 @@ TEST_F(Browser, CursorPathsForDotDotDotAndNames) {
     EXPECT_TRUE(names(build_cursor_path(), dir.path + "/A/B/C"));
     current_name = "E";
     EXPECT_TRUE(names(build_cursor_path(), dir.path + "/A/B/C/D/E"));
-    EXPECT_TRUE(build_cursor_path().ends_with("\\A\\B\\C\\D\\E"));
+    EXPECT_EQ(dos_real_name(build_cursor_path()), "E") << "the name is taken exactly";
     current_name = ".";
     EXPECT_EQ(build_cursor_path(), "\\.");
     current_name = "..";

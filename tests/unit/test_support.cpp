@@ -2,6 +2,8 @@
 
 #include "app/settings.h"
 #include "app/start_state.h"
+#include "browser/file_list.h"
+#include "browser/file_table.h"
 #include "platform/input.h"
 #include "platform/mouse_driver.h"
 #include "platform/video.h"
@@ -77,4 +79,15 @@ std::string TempDir::read(std::string_view name) const {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+void list_one_entry(const std::string& real_name) {
+    file_table = FileTable{};
+    FileEntry entry = file_entry_from_name(real_name.c_str());
+    entry.real_name = real_name;
+    file_table.entries.push_back(std::move(entry));
+    file_table.total_count = 1;
+    list_page = FileListPage{};
+    list_page.count = 1;
+    set_cursor(list_first_row, 1);
 }

@@ -66,7 +66,7 @@ class Viewer : public ScriptedTest {
         for (int col = 0; col < 80; ++col)
             video_cell(5, col) = Cell{uint8_t(col > 13 ? '.' : ' '), 0x07};
         put_string_at(5, 1, name);
-        set_cursor(5, 1);
+        list_one_entry(name);
     }
     void view(const std::string& content, const std::string& name = "view.txt") {
         dir.write(name, content);
