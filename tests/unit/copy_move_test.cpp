@@ -1,6 +1,7 @@
 #include "app/main_loop.h"
 #include "app/settings.h"
 #include "app/start_state.h"
+#include "browser/drives.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
 #include "browser/sort.h"
@@ -12,6 +13,7 @@
 #include "ui/tone.h"
 
 #include <filesystem>
+#include <functional>
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -305,4 +307,98 @@ TEST_F(CopyMove, RenameAndMakeDirectory) {
     type("x");
     make_directory();
     EXPECT_GE(tones_sounded.error, 1u);
+}
+
+// Tagged long names whose aliases share a basis: the files acted on are the ones tagged,
+// however the aliases are numbered once the first has gone.
+TEST_F(CopyMove, TaggedLongNamesAreTheFilesActedOn) {
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        bool moved;
+    };
+    const std::vector<Case> cases = {
+        {"delete",
+         [] {
+             type("y");
+             delete_tagged_files();
+         },
+         false},
+        {"move", [this] { copy_to(dos_form(dst), CopyMode::move); }, true},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(src);
+        fs::remove_all(dst);
+        fs::create_directory(src);
+        fs::create_directory(dst);
+        for (const char* letter : {"a", "b", "c"})
+            write(src + "/long name " + letter + ".txt", letter);
+        list_and_tag({"LONGNA~1.TXT", "LONGNA~2.TXT"});
+        c.run();
+        EXPECT_FALSE(fs::exists(src + "/long name a.txt")) << c.name;
+        EXPECT_FALSE(fs::exists(src + "/long name b.txt")) << c.name;
+        EXPECT_TRUE(fs::exists(src + "/long name c.txt")) << c.name << ": untagged";
+        EXPECT_EQ(fs::exists(dst + "/long name a.txt"), c.moved) << c.name;
+        EXPECT_EQ(fs::exists(dst + "/long name b.txt"), c.moved) << c.name;
+        EXPECT_FALSE(fs::exists(dst + "/long name c.txt")) << c.name;
+    }
+}
+
+TEST_F(CopyMove, DeleteUnderCursorTakesTheFileShownWhenANewcomerTakesItsAlias) {
+    write(src + "/long name b.txt", "b");
+    list_and_tag({});
+    set_cursor(7, 1); // . .. LONGNA~1.TXT
+    ASSERT_EQ(read_cell_alias(), "LONGNA~1.TXT");
+    write(src + "/long name a.txt", "a"); // now the first of the basis in byte order
+    type("y");
+    delete_entry_under_cursor();
+    EXPECT_FALSE(fs::exists(src + "/long name b.txt"));
+    EXPECT_TRUE(fs::exists(src + "/long name a.txt")) << "the newcomer is left alone";
+}
+
+// 112 files and the two dot entries fill a page but one cell.
+TEST_F(CopyMove, EveryTaggedFileOfAFullPageIsHandled) {
+    for (int i = 0; i < 112; ++i) write(src + "/f" + std::to_string(100 + i) + ".txt", "x");
+    const std::initializer_list<std::string> tagged = {"f100.txt", "f150.txt", "f211.txt"};
+    list_and_tag(tagged);
+    ASSERT_TRUE(file_list.page_full);
+    copy_to(dos_form(dst));
+    for (const std::string& name : tagged) EXPECT_TRUE(fs::exists(dst + "/" + name)) << name;
+
+    list_and_tag(tagged);
+    ASSERT_TRUE(file_list.page_full);
+    type("y");
+    then_check_at_pause([] { EXPECT_EQ(row_text(3, 6, 20), "  3 File(s) Deleted."); });
+    delete_tagged_files();
+    for (const std::string& name : tagged) EXPECT_FALSE(fs::exists(src + "/" + name)) << name;
+    EXPECT_TRUE(fs::exists(src + "/f101.txt"));
+}
+
+// A destination name is a real name: an alias there never stands for it.
+TEST_F(CopyMove, AnAliasAtTheDestinationIsNeverOverwrittenForARealName) {
+    write(src + "/LONGFI~1.TXT", "short");
+    write(dst + "/Long file name with spaces.txt", "long");
+    list_and_tag({"LONGFI~1.TXT"});
+    copy_to(dos_form(dst));
+    EXPECT_EQ(read(dst + "/LONGFI~1.TXT"), "short");
+    EXPECT_EQ(read(dst + "/Long file name with spaces.txt"), "long");
+}
+
+// What is drawn over the list (a long progress line, a stray message) is never read back.
+TEST_F(CopyMove, CellsDrawnOverStillNameTheirEntries) {
+    write(src + "/a.txt", "a");
+    fs::create_directory(src + "/sub");
+    list_and_tag({"a.txt"});
+    const std::string list_rows_before = row_text(6) + row_text(7);
+    const std::string deep = dir.file(std::string(64 - dos_form(dir.path).size() - 2, 'M'));
+    fs::create_directories(deep);
+    copy_to(dos_form(deep));
+    EXPECT_TRUE(fs::exists(deep + "/a.txt"));
+    EXPECT_EQ(row_text(6) + row_text(7), list_rows_before) << "the progress line stays in its box";
+    put_string_at(6, 1, "MMMM.txt     "); // over the ".." cell
+    set_cursor(6, 1);
+    EXPECT_EQ(read_cell_name(), "..");
+    EXPECT_EQ(cursor_entry_kind(), EntryKind::directory);
+    set_cursor(7, 1);
+    EXPECT_EQ(read_cell_name(), "sub");
 }
