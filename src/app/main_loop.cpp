@@ -21,15 +21,11 @@
 #include "ui/tone.h"
 #include "viewer/viewer.h"
 
-bool rebuild_requested = false;
-bool reread_requested = false;
-bool print_pages_requested = false;
-uint8_t last_command = 0;
-bool skip_title_redraw = false;
-
 namespace {
 
 enum class After : uint8_t { next_command, rebuild, quit };
+
+After after_step(NextStep next) { return next == NextStep::rebuild ? After::rebuild : After::next_command; }
 
 // The letter of the menu a neighbour request names; position 4 is the File / X Drive
 // boundary, asked for from either side.
@@ -67,9 +63,9 @@ void redraw_after_job() {
     draw_title_line();
 }
 
-void rebuild() {
+// A failed scan may ask for one more rebuild at once.
+NextStep rebuild() {
     copies_table.fill(1);
-    rebuild_requested = false;
     menu_colour = settings.color_mark;
     set_window(0, 0, 24, 79);
     current_attr = settings.color_normal;
@@ -77,7 +73,7 @@ void rebuild() {
     set_window(0, 0, 2, 79);
     draw_frame();
     set_window(0, 0, 24, 79);
-    scan_directory();
+    NextStep next = scan_directory();
     sort_group(file_table.file_group_start, file_table.group_count, true);
     draw_page();
     suppress_sort_message = false;
@@ -89,27 +85,32 @@ void rebuild() {
     set_cursor(5, 1);
     mouse_main_area();
     if (mouse_state.present) saved_mouse_position = {mouse_state.x, mouse_state.y};
+    return next;
 }
 
-void run_file_choice(FileMenuChoice choice) {
+NextStep run_file_choice(FileMenuChoice choice) {
     if (choice == FileMenuChoice::copy || choice == FileMenuChoice::move) {
-        copy_move_tagged(choice == FileMenuChoice::copy ? CopyMode::copy : CopyMode::move);
-        if (disk_full) show_disk_full_box();
+        CopyOutcome outcome = copy_move_tagged(choice == FileMenuChoice::copy ? CopyMode::copy : CopyMode::move);
+        if (outcome.disk_full) show_disk_full_box();
         draw_title_line();
-    } else if (choice == FileMenuChoice::delete_tagged) {
-        delete_tagged_files();
-        rebuild_requested = true;
+        return outcome.next;
     }
+    if (choice == FileMenuChoice::delete_tagged) {
+        (void)delete_tagged_files();
+        return NextStep::rebuild;
+    }
+    return NextStep::stay;
 }
 
-void view_the_file() {
+NextStep view_the_file() {
     view_file();
     suppress_sort_message = true;
-    rebuild_requested = true;
+    return NextStep::rebuild;
 }
 
 // Runs one command; a menu left towards a neighbour opens that neighbour at once.
 After dispatch(uint8_t command) {
+    NextStep step = NextStep::stay;
     while (command != command_none) {
         uint8_t next = command_none;
         uint8_t own = own_position(command);
@@ -126,12 +127,10 @@ After dispatch(uint8_t command) {
             break;
         }
         case 'V':
-            last_command = 'v';
             view_menu();
-            if (menu_bar_position == 10) view_the_file();
+            if (menu_bar_position == 10) step = step | view_the_file();
             break;
         case 'P': {
-            last_command = 'p';
             uint8_t answer = print_menu();
             if (answer == print_menu_print) {
                 start_print_job();
@@ -141,29 +140,22 @@ After dispatch(uint8_t command) {
             }
             break;
         }
-        case 'R':
-            last_command = 'R';
-            redirect_to_file();
-            break;
-        case 'F': run_file_choice(file_menu()); break;
-        case 'X': drive_menu(); break;
+        case 'R': step = step | redirect_to_file(); break;
+        case 'F': step = step | run_file_choice(file_menu()); break;
+        case 'X': step = step | drive_menu(); break;
         case 'D': {
             read_cell_name_into_current();
-            dir_menu();
+            step = step | dir_menu();
             break;
         }
-        case 'S': set_menu(); break;
-        case 'H': help_menu(); break;
+        case 'S': step = step | set_menu(); break;
+        case 'H': step = step | help_menu(); break;
         default: break;
         }
         if (next == command_none && own != 0 && menu_bar_position != own) next = neighbour_command(command);
-        if (reread_requested) {
-            reread_requested = false;
-            rebuild_requested = true;
-        }
         command = next;
     }
-    return rebuild_requested ? After::rebuild : After::next_command;
+    return after_step(step);
 }
 
 } // namespace
@@ -188,27 +180,22 @@ void show_disk_full_box() {
 }
 
 void main_loop() {
-    rebuild();
+    After after = After::rebuild;
     for (;;) {
-        if (rebuild_requested) {
-            rebuild();
-        } else {
-            last_command = 0;
-            reread_requested = false;
-            print_pages_requested = false;
+        if (after == After::rebuild) {
+            NextStep next = rebuild();
+            // A failed scan gets one more try before any key is read.
+            while (next == NextStep::rebuild) next = rebuild();
         }
         mouse_set_position(saved_mouse_position.x, saved_mouse_position.y);
         flush_keys();
-        uint8_t command = command_wait();
-        if (print_pages_requested) {
+        LoopCommand command = command_wait();
+        if (command.print_pages) {
             page_range_requested = true;
             start_print_job();
             page_range_requested = false;
         }
-        if (reread_requested) {
-            rebuild();
-            continue;
-        }
-        if (dispatch(command) == After::quit) return;
+        after = command.next == NextStep::rebuild ? After::rebuild : dispatch(command.letter);
+        if (after == After::quit) return;
     }
 }

@@ -1,6 +1,5 @@
 #include "browser/drives.h"
 
-#include "app/main_loop.h"
 #include "app/settings.h"
 #include "app/start_state.h"
 #include "browser/file_list.h"
@@ -83,7 +82,7 @@ void draw_drive_menu(const DriveMenuState& s) {
 }
 
 // The drive is selected when DOS reports it current afterwards.
-void choose_drive(const DriveMenuState& s, int drive) {
+NextStep choose_drive(const DriveMenuState& s, int drive) {
     uint8_t before = dos_current_drive();
     dos_select_drive(uint8_t(drive));
     if (dos_current_drive() != drive || !dos_drive_valid(uint8_t(drive))) {
@@ -92,7 +91,7 @@ void choose_drive(const DriveMenuState& s, int drive) {
         delay_hundredths(90);
         dos_select_drive(before);
     }
-    rebuild_requested = true;
+    return NextStep::rebuild;
 }
 
 enum class DriveAction { none, down, up, choose, leave, left, right };
@@ -229,7 +228,8 @@ bool restore_start_directory() {
     return false;
 }
 
-void dir_menu() {
+NextStep dir_menu() {
+    NextStep next = NextStep::stay;
     TextCursor list_cursor = text_cursor;
     MenuSession session;
     menu_open(session, dir_layout);
@@ -241,7 +241,7 @@ void dir_menu() {
             if (e.item == 1) {
                 text_cursor = list_cursor;
                 change_directory();
-                rebuild_requested = true;
+                next = NextStep::rebuild;
             }
             done = true;
             break;
@@ -253,9 +253,11 @@ void dir_menu() {
     }
     menu_close(session);
     text_cursor = list_cursor;
+    return next;
 }
 
-void drive_menu() {
+NextStep drive_menu() {
+    NextStep next = NextStep::stay;
     TextCursor saved_cursor = text_cursor;
     uint8_t saved_attr = current_attr;
     menu_bar_position = position_drive;
@@ -271,7 +273,7 @@ void drive_menu() {
         case DriveAction::down: move_drive_bar(s, 1); break;
         case DriveAction::up: move_drive_bar(s, -1); break;
         case DriveAction::choose:
-            choose_drive(s, letter_drive >= 0 ? letter_drive : s.selected);
+            next = choose_drive(s, letter_drive >= 0 ? letter_drive : s.selected);
             done = true;
             break;
         case DriveAction::leave: done = true; break;
@@ -291,4 +293,5 @@ void drive_menu() {
     text_cursor = saved_cursor;
     current_attr = saved_attr;
     mouse_main_area();
+    return next;
 }

@@ -2,6 +2,7 @@
 // top area, the status line, paging, and the quick-reference screen.
 #pragma once
 
+#include "core/next_step.h"
 #include "ui/screen.h"
 
 #include <array>
@@ -109,4 +110,4 @@ void draw_status_line();
 void draw_margin_figures();
 void show_page_down_marker();
 void remove_sort_message_box();
-void show_main_help();
+NextStep show_main_help();

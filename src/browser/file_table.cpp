@@ -1,6 +1,5 @@
 #include "browser/file_table.h"
 
-#include "app/main_loop.h"
 #include "app/settings.h"
 #include "app/start_state.h"
 #include "browser/file_list.h"
@@ -39,18 +38,18 @@ bool run_pass(bool files_pass) {
     return e == dos_no_more_files || e == dos_file_not_found;
 }
 
-void scan_failure() {
+NextStep scan_failure() {
     beep(tone_error);
     file_table.scan_failed = true;
     ++failed_scans;
     dos_select_drive(start_state.start_drive);
-    if (failed_scans == 1) {
-        rebuild_requested = true;
-    } else if (failed_scans == 2) {
+    if (failed_scans == 1) return NextStep::rebuild;
+    if (failed_scans == 2) {
         // The start drive failed too: its root is the last place worth a try.
-        dos_change_directory("\\");
-        rebuild_requested = true;
+        (void)dos_change_directory("\\");
+        return NextStep::rebuild;
     }
+    return NextStep::stay;
 }
 
 } // namespace
@@ -117,7 +116,7 @@ void show_free_space() {
     text_cursor = saved;
 }
 
-void scan_directory() {
+NextStep scan_directory() {
     file_table = FileTable{};
     uint16_t saved_length = settings.sort_key_length;
     uint16_t saved_offset = settings.sort_key_offset;
@@ -132,14 +131,11 @@ void scan_directory() {
     settings.sort_key_length = saved_length;
     settings.sort_key_offset = saved_offset;
     if (!ok) {
-        scan_failure();
         file_table.group_count = 0;
-        return;
+        return scan_failure();
     }
     file_table.group_count = 0;
-    if (!run_pass(true)) {
-        scan_failure();
-        return;
-    }
+    if (!run_pass(true)) return scan_failure();
     failed_scans = 0;
+    return NextStep::stay;
 }

@@ -1,6 +1,7 @@
 // The file table: the 8.3 names of the current directory, directories first.
 #pragma once
 
+#include "core/next_step.h"
 #include "platform/dosfs.h"
 
 #include <array>
@@ -42,7 +43,8 @@ FileEntry file_entry_from_name(const char* name);
 std::string file_entry_name(const FileEntry& e);
 
 void blank_name_buffer();
-void scan_directory();
+// A failed scan asks for another rebuild where one is worth a try.
+NextStep scan_directory();
 // Appends the record's name when it belongs to the pass; false when rejected.
 bool append_found_entry(bool files_pass, const DosFindRecord& record);
 void show_free_space();

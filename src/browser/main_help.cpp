@@ -91,7 +91,8 @@ void draw_main_help() {
 
 } // namespace
 
-void show_main_help() {
+NextStep show_main_help() {
+    NextStep next = NextStep::stay;
     TextCursor saved_cursor = text_cursor;
     uint8_t saved_attr = current_attr;
     open_framed_window(0, 0, 24, 79, settings.color_normal);
@@ -105,7 +106,7 @@ void show_main_help() {
         } else if (k == key_f(4)) {
             install_printer_model();
         } else if (k == key_f(5)) {
-            make_directory();
+            next = next | make_directory();
         } else if (k == key_f(9)) {
             show_info_screen();
         } else if (k == key_f(10)) {
@@ -122,4 +123,5 @@ void show_main_help() {
     text_cursor = saved_cursor;
     current_attr = saved_attr;
     draw_margin_figures();
+    return next;
 }

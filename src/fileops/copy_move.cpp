@@ -1,6 +1,5 @@
 #include "fileops/copy_move.h"
 
-#include "app/main_loop.h"
 #include "app/settings.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
@@ -13,8 +12,6 @@
 
 #include <algorithm>
 #include <array>
-
-bool disk_full = false;
 
 namespace {
 
@@ -38,6 +35,7 @@ struct CopyRun {
     const Texts* texts;
     std::string destination; // the directory, ending in a backslash
     uint8_t destination_drive = 0;
+    CopyOutcome outcome;
 };
 
 const Texts& texts_of(CopyMode mode) { return mode == CopyMode::copy ? copy_texts : move_texts; }
@@ -121,8 +119,8 @@ void no_room(const CopyRun& run) {
     close_window();
 }
 
-Outcome source_not_found(DosError error) {
-    disk_full = false;
+Outcome source_not_found(CopyRun& run, DosError error) {
+    run.outcome.disk_full = false;
     set_window(1, 1, 3, 78);
     current_attr = settings.color_highlight;
     open_window();
@@ -217,14 +215,14 @@ struct SourceFile {
     std::string path;
 };
 
-Outcome copy_one_file(const CopyRun& run, const SourceFile& file, const TextCursor& cell) {
+Outcome copy_one_file(CopyRun& run, const SourceFile& file, const TextCursor& cell) {
     // The copy takes the source's real name, matched exactly in the destination: an alias
     // there never stands for it.
     std::string target = dos_exact_path(run.destination, file.name);
     progress_message(run.texts->progress + text_in_field(run.destination + file.name, progress_room));
 
     DosHandle source = dos_no_handle;
-    if (DosError e = dos_open(file.path, DosAccess::read, source); e != dos_ok) return source_not_found(e);
+    if (DosError e = dos_open(file.path, DosAccess::read, source); e != dos_ok) return source_not_found(run, e);
     DosFile source_file(source);
 
     DosIdentity source_id, target_id;
@@ -245,7 +243,7 @@ Outcome copy_one_file(const CopyRun& run, const SourceFile& file, const TextCurs
     DosHandle destination = dos_no_handle;
     if (DosError e = dos_create(target, 0, destination); e != dos_ok) return write_error(e);
     DosFile destination_file(destination);
-    disk_full = false;
+    run.outcome.disk_full = false;
     DosError error = dos_ok;
     Transfer result = transfer(source, destination, error);
     if (result != Transfer::complete) {
@@ -254,7 +252,7 @@ Outcome copy_one_file(const CopyRun& run, const SourceFile& file, const TextCurs
         source_file.close();
         dos_delete_file(target);
         if (result == Transfer::disk_full) {
-            disk_full = true;
+            run.outcome.disk_full = true;
             no_room(run);
             return Outcome::next_file;
         }
@@ -269,12 +267,12 @@ Outcome copy_one_file(const CopyRun& run, const SourceFile& file, const TextCurs
     untag_cell(cell);
     if (run.mode == CopyMode::move && verified) {
         dos_delete_file(file.path);
-        rebuild_requested = true;
+        run.outcome.next = NextStep::rebuild;
     }
     return Outcome::next_file;
 }
 
-void copy_loop(const CopyRun& run) {
+void copy_loop(CopyRun& run) {
     WindowRect saved_window = window_rect;
     set_window(1, 1, 3, 78);
     current_attr = settings.color_highlight;
@@ -305,11 +303,10 @@ void copy_loop(const CopyRun& run) {
 
 } // namespace
 
-void copy_move_tagged(CopyMode mode) {
-    disk_full = false;
+CopyOutcome copy_move_tagged(CopyMode mode) {
     TextCursor saved = text_cursor;
     uint8_t saved_attr = current_attr;
-    CopyRun run{mode, &texts_of(mode), {}, 0};
+    CopyRun run{mode, &texts_of(mode), {}, 0, {}};
     settings.copy_mode_active = 1;
     std::string typed;
     if (ask_destination_path(run, typed)) {
@@ -323,4 +320,5 @@ void copy_move_tagged(CopyMode mode) {
     current_attr = saved_attr;
     draw_top_area();
     draw_title_line();
+    return run.outcome;
 }

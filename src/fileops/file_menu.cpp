@@ -1,6 +1,5 @@
 #include "fileops/file_menu.h"
 
-#include "app/main_loop.h"
 #include "app/settings.h"
 #include "browser/file_info.h"
 #include "browser/file_list.h"
@@ -92,7 +91,8 @@ FileMenuChoice file_menu() {
     return choice;
 }
 
-void delete_tagged_files() {
+NextStep delete_tagged_files() {
+    NextStep next = NextStep::stay;
     DrawingState saved;
     set_window(1, 1, 4, 78);
     current_attr = settings.color_highlight;
@@ -117,7 +117,7 @@ void delete_tagged_files() {
             toggle_tag();
             paint_cell(settings.color_normal);
             if (dos_delete_file(dos_exact_path("", name)) == dos_ok) ++count;
-            rebuild_requested = true;
+            next = NextStep::rebuild;
             if (!next_cell_down()) break;
         }
         deletion_report_box(3, 6, "");
@@ -129,6 +129,7 @@ void delete_tagged_files() {
     close_window();
     saved.restore();
     paint_cell(settings.color_cursor);
+    return next;
 }
 
 void delete_entry_under_cursor() {
@@ -156,14 +157,14 @@ void delete_entry_under_cursor() {
     if (deleted) set_cell_marker(marker_deleted);
 }
 
-void rename_entry_under_cursor() {
+NextStep rename_entry_under_cursor() {
     read_cell_name_into_current();
     std::string old_path = current_path();
     bool exists = false;
     bool directory = is_directory(old_path, exists);
     if (!exists) {
         beep(tone_error);
-        return;
+        return NextStep::stay;
     }
     DrawingState saved;
     open_framed_window(9, 0, 12, 77, settings.color_highlight);
@@ -179,16 +180,15 @@ void rename_entry_under_cursor() {
     saved.restore();
     if (line_field_cancelled(field)) {
         beep(tone_error);
-        return;
+        return NextStep::stay;
     }
-    if (dos_rename(old_path, line_field_text(field)) == dos_ok) {
-        rebuild_requested = true;
-    } else {
-        beep(tone_error);
-    }
+    if (dos_rename(old_path, line_field_text(field)) == dos_ok) return NextStep::rebuild;
+    beep(tone_error);
+    return NextStep::stay;
 }
 
-void make_directory() {
+NextStep make_directory() {
+    NextStep next = NextStep::stay;
     DrawingState saved;
     flush_keys();
     open_framed_window(7, 7, 14, 73, settings.color_highlight);
@@ -201,9 +201,9 @@ void make_directory() {
     hide_cursor();
     if (!line_field_cancelled(field)) {
         std::string name = line_field_text(field);
-        rebuild_requested = true;
-        if (dos_make_directory(name) != dos_ok) {
-            rebuild_requested = false;
+        if (dos_make_directory(name) == dos_ok) {
+            next = NextStep::rebuild;
+        } else {
             beep(tone_error);
             put_string_at(12, 9, " Can not make the directory: " + name);
             wait_key_or_click();
@@ -213,4 +213,5 @@ void make_directory() {
     close_window();
     saved.restore();
     hide_cursor();
+    return next;
 }

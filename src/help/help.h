@@ -1,11 +1,14 @@
 // The Help pull-down and the three key pages.
 #pragma once
 
+#include "core/next_step.h"
+
 #include <cstdint>
 
 constexpr uint8_t key_page_alt = 1;
 constexpr uint8_t key_page_ctrl = 2;
 constexpr uint8_t key_page_mouse = 3;
 
-void help_menu();
+// A rebuild when a screen run from it changed the directory (F5 on the quick reference).
+NextStep help_menu();
 void show_key_page(uint8_t selector);

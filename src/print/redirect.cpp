@@ -1,4 +1,3 @@
-#include "app/main_loop.h"
 #include "app/settings.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
@@ -84,7 +83,8 @@ bool open_redirect_file() {
 
 } // namespace
 
-void redirect_to_file() {
+NextStep redirect_to_file() {
+    NextStep next = NextStep::stay;
     TextCursor saved = text_cursor;
     WindowRect saved_window = window_rect;
     uint8_t saved_attr = current_attr;
@@ -99,7 +99,7 @@ void redirect_to_file() {
         if (open_redirect_file()) {
             text_cursor = saved;
             run_redirect_job();
-            reread_requested = true;
+            next = NextStep::rebuild;
         }
         settings.single_sheet = single_sheet;
         close_after_job();
@@ -110,4 +110,5 @@ void redirect_to_file() {
     window_rect = saved_window;
     current_attr = saved_attr;
     text_cursor = saved;
+    return next;
 }

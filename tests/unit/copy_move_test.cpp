@@ -1,4 +1,3 @@
-#include "app/main_loop.h"
 #include "app/settings.h"
 #include "app/start_state.h"
 #include "browser/drives.h"
@@ -44,7 +43,6 @@ class CopyMove : public ScriptedTest {
     }
     void TearDown() override {
         suppress_sort_message = false;
-        rebuild_requested = false;
         dos_change_directory("\\");
         ScriptedTest::TearDown();
     }
@@ -66,7 +64,7 @@ class CopyMove : public ScriptedTest {
     // Shows the list of src; the list names are tagged.
     void list_and_tag(std::initializer_list<std::string> list_names) {
         ASSERT_EQ(dos_change_directory(src), dos_ok);
-        scan_directory();
+        (void)scan_directory();
         sort_group(file_table.file_group_start, file_table.group_count, true);
         file_list = FileListState{};
         draw_page();
@@ -86,9 +84,9 @@ class CopyMove : public ScriptedTest {
     }
     // The destination is typed first; what the test scripts after it answers the questions.
     void destination(const std::string& typed) { type(typed + "\r"); }
-    void copy_to(const std::string& typed, CopyMode mode = CopyMode::copy) {
+    CopyOutcome copy_to(const std::string& typed, CopyMode mode = CopyMode::copy) {
         destination(typed);
-        copy_move_tagged(mode);
+        return copy_move_tagged(mode);
     }
     // The destination typed as a DOS path from the root of C:.
     std::string dos_form(const std::string& host) {
@@ -108,14 +106,15 @@ TEST_F(CopyMove, CopiesTaggedFilesKeepingDataAndDate) {
     utimbuf old{694569900, 694569900};
     utime((src + "/a.txt").c_str(), &old);
     list_and_tag({"a.txt", "c.txt"});
-    copy_to(dst);
+    CopyOutcome outcome = copy_to(dst);
     EXPECT_EQ(read(dst + "/a.txt"), "alpha");
     EXPECT_EQ(read(dst + "/c.txt"), "gamma");
     EXPECT_FALSE(fs::exists(dst + "/b.txt"));
     struct stat st {};
     stat((dst + "/a.txt").c_str(), &st);
     EXPECT_EQ(st.st_mtime / 2, 694569900 / 2) << "the copy keeps the source's time (to two seconds)";
-    EXPECT_FALSE(disk_full);
+    EXPECT_FALSE(outcome.disk_full);
+    EXPECT_EQ(outcome.next, NextStep::stay) << "a copy leaves the list as it is";
 }
 
 TEST_F(CopyMove, NewCopyDateGivesTheTimeOfWriting) {
@@ -124,7 +123,7 @@ TEST_F(CopyMove, NewCopyDateGivesTheTimeOfWriting) {
     utime((src + "/a.txt").c_str(), &old);
     settings.new_copy_date = 1;
     list_and_tag({"a.txt"});
-    copy_to(dst);
+    (void)copy_to(dst);
     struct stat st {};
     stat((dst + "/a.txt").c_str(), &st);
     EXPECT_GT(st.st_mtime, 694569900 + 100000);
@@ -143,7 +142,7 @@ TEST_F(CopyMove, TheCurrentDirectoryInAnySpellingIsRefused) {
         list_and_tag({"a.txt"});
         destination(spelling);
         then_check_at_pause([&spelling] { EXPECT_EQ(row_text(2, 3, 27), "Cannot copy file to itself!") << spelling; });
-        copy_move_tagged(CopyMode::copy);
+        (void)copy_move_tagged(CopyMode::copy);
         EXPECT_EQ(read(src + "/a.txt"), "alpha") << spelling;
     }
 }
@@ -156,13 +155,13 @@ TEST_F(CopyMove, ExistingDestinationIsOverwrittenOnlyAfterYes) {
     destination(dst);
     then_check([] { EXPECT_EQ(row_text(6, 9, 30), " File Exist!  Overwrite? (y/n)"); });
     type("n");
-    copy_move_tagged(CopyMode::copy);
+    (void)copy_move_tagged(CopyMode::copy);
     EXPECT_EQ(read(dst + "/a.txt"), "old contents");
     EXPECT_EQ(read(dst + "/b.txt"), "bee") << "N goes on with the next file";
     list_and_tag({"a.txt"});
     destination(dst);
     type("y");
-    copy_move_tagged(CopyMode::copy);
+    (void)copy_move_tagged(CopyMode::copy);
     EXPECT_EQ(read(dst + "/a.txt"), "new");
 }
 
@@ -174,7 +173,7 @@ TEST_F(CopyMove, BlockSizedAndEmptySources) {
     utimbuf old{694569900, 694569900};
     utime((src + "/empty.txt").c_str(), &old);
     list_and_tag({"block.dat", "empty.txt"});
-    copy_to(dst);
+    (void)copy_to(dst);
     EXPECT_EQ(read(dst + "/block.dat"), block);
     EXPECT_EQ(read(dst + "/empty.txt"), "");
     struct stat st {};
@@ -185,7 +184,7 @@ TEST_F(CopyMove, BlockSizedAndEmptySources) {
 TEST_F(CopyMove, LongNamesAreKept) {
     write(src + "/A Long Name, with commas.txt", "long");
     list_and_tag({"ALONGN~1.TXT"});
-    copy_to(dst);
+    (void)copy_to(dst);
     EXPECT_EQ(read(dst + "/A Long Name, with commas.txt"), "long");
 }
 
@@ -193,12 +192,12 @@ TEST_F(CopyMove, MoveDeletesTheSourcesAfterTheirCopies) {
     write(src + "/a.txt", "alpha");
     write(src + "/b.txt", "beta");
     list_and_tag({"a.txt", "b.txt"});
-    copy_to(dst, CopyMode::move);
+    CopyOutcome outcome = copy_to(dst, CopyMode::move);
     EXPECT_EQ(read(dst + "/a.txt"), "alpha");
     EXPECT_EQ(read(dst + "/b.txt"), "beta");
     EXPECT_FALSE(fs::exists(src + "/a.txt"));
     EXPECT_FALSE(fs::exists(src + "/b.txt"));
-    EXPECT_TRUE(rebuild_requested);
+    EXPECT_EQ(outcome.next, NextStep::rebuild);
 }
 
 TEST_F(CopyMove, MissingDestinationDirectoryStopsWithTheWriteError) {
@@ -207,7 +206,7 @@ TEST_F(CopyMove, MissingDestinationDirectoryStopsWithTheWriteError) {
     destination(dir.file("nowhere"));
     then_check([] { EXPECT_EQ(row_text(2, 3, 29), "WRITE ERROR!  Disk in drive? "); });
     type("x");
-    copy_move_tagged(CopyMode::move);
+    (void)copy_move_tagged(CopyMode::move);
     EXPECT_EQ(read(src + "/a.txt"), "alpha") << "a failed move keeps its source";
 }
 
@@ -215,9 +214,9 @@ TEST_F(CopyMove, EscapeOrAnEmptyEntryCancels) {
     write(src + "/a.txt", "alpha");
     list_and_tag({"a.txt"});
     type("\x1B");
-    copy_move_tagged(CopyMode::copy);
+    (void)copy_move_tagged(CopyMode::copy);
     type("\r");
-    copy_move_tagged(CopyMode::copy);
+    (void)copy_move_tagged(CopyMode::copy);
     EXPECT_TRUE(fs::is_empty(dst));
 }
 
@@ -234,10 +233,10 @@ TEST_F(CopyMove, DiskFullRemovesThePartialCopyAndSetsTheFlag) {
         bool shown = false;
         destination(dst);
         then_check_at_pause([&shown] { shown = row_text(6, 9, 21) == "No room to copy file!"; });
-        copy_move_tagged(CopyMode::copy);
+        CopyOutcome outcome = copy_move_tagged(CopyMode::copy);
         bool partial_gone = !fs::exists(dst + "/z_big.dat");
         bool next_copied = fs::exists(dst + "/a_small.txt");
-        _exit((disk_full ? 0 : 1) | (partial_gone ? 0 : 2) | (shown ? 0 : 4) | (next_copied ? 0 : 8));
+        _exit((outcome.disk_full ? 0 : 1) | (partial_gone ? 0 : 2) | (shown ? 0 : 4) | (next_copied ? 0 : 8));
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -263,7 +262,7 @@ TEST_F(CopyMove, DeleteTaggedCountsTheFilesDeleted) {
     then_check([] { EXPECT_EQ(row_text(3, 3, 37), "DELETE ALL OF THE MARK FILES !! (y/n)"); });
     type("y");
     then_check_at_pause([] { EXPECT_EQ(row_text(3, 6, 20), "  2 File(s) Deleted."); });
-    delete_tagged_files();
+    (void)delete_tagged_files();
     if (geteuid() == 0) std::system(("chattr -i " + src + "/b.txt").c_str());
     EXPECT_FALSE(fs::exists(src + "/a.txt"));
     EXPECT_TRUE(fs::exists(src + "/b.txt"));
@@ -296,16 +295,15 @@ TEST_F(CopyMove, RenameAndMakeDirectory) {
     set_cursor(7, 1);
     then_check([] { EXPECT_EQ(row_text(10, 2, 6), "a.txt>"); });
     type("renamed.txt\r");
-    rename_entry_under_cursor();
+    EXPECT_EQ(rename_entry_under_cursor(), NextStep::rebuild);
     EXPECT_TRUE(fs::exists(src + "/renamed.txt"));
-    EXPECT_TRUE(rebuild_requested);
     type("newdir\r");
-    make_directory();
+    EXPECT_EQ(make_directory(), NextStep::rebuild);
     EXPECT_TRUE(fs::is_directory(src + "/newdir"));
     type("\r");
     then_check([] { EXPECT_EQ(row_text(12, 9, 29), " Can not make the directory: "); });
     type("x");
-    make_directory();
+    (void)make_directory();
     EXPECT_GE(tones_sounded.error, 1u);
 }
 
@@ -321,10 +319,10 @@ TEST_F(CopyMove, TaggedLongNamesAreTheFilesActedOn) {
         {"delete",
          [] {
              type("y");
-             delete_tagged_files();
+             (void)delete_tagged_files();
          },
          false},
-        {"move", [this] { copy_to(dos_form(dst), CopyMode::move); }, true},
+        {"move", [this] { (void)copy_to(dos_form(dst), CopyMode::move); }, true},
     };
     for (const Case& c : cases) {
         fs::remove_all(src);
@@ -362,14 +360,14 @@ TEST_F(CopyMove, EveryTaggedFileOfAFullPageIsHandled) {
     const std::initializer_list<std::string> tagged = {"f100.txt", "f150.txt", "f211.txt"};
     list_and_tag(tagged);
     ASSERT_TRUE(file_list.page_full);
-    copy_to(dos_form(dst));
+    (void)copy_to(dos_form(dst));
     for (const std::string& name : tagged) EXPECT_TRUE(fs::exists(dst + "/" + name)) << name;
 
     list_and_tag(tagged);
     ASSERT_TRUE(file_list.page_full);
     type("y");
     then_check_at_pause([] { EXPECT_EQ(row_text(3, 6, 20), "  3 File(s) Deleted."); });
-    delete_tagged_files();
+    (void)delete_tagged_files();
     for (const std::string& name : tagged) EXPECT_FALSE(fs::exists(src + "/" + name)) << name;
     EXPECT_TRUE(fs::exists(src + "/f101.txt"));
 }
@@ -379,7 +377,7 @@ TEST_F(CopyMove, AnAliasAtTheDestinationIsNeverOverwrittenForARealName) {
     write(src + "/LONGFI~1.TXT", "short");
     write(dst + "/Long file name with spaces.txt", "long");
     list_and_tag({"LONGFI~1.TXT"});
-    copy_to(dos_form(dst));
+    (void)copy_to(dos_form(dst));
     EXPECT_EQ(read(dst + "/LONGFI~1.TXT"), "short");
     EXPECT_EQ(read(dst + "/Long file name with spaces.txt"), "long");
 }
@@ -392,7 +390,7 @@ TEST_F(CopyMove, CellsDrawnOverStillNameTheirEntries) {
     const std::string list_rows_before = row_text(6) + row_text(7);
     const std::string deep = dir.file(std::string(64 - dos_form(dir.path).size() - 2, 'M'));
     fs::create_directories(deep);
-    copy_to(dos_form(deep));
+    (void)copy_to(dos_form(deep));
     EXPECT_TRUE(fs::exists(deep + "/a.txt"));
     EXPECT_EQ(row_text(6) + row_text(7), list_rows_before) << "the progress line stays in its box";
     put_string_at(6, 1, "MMMM.txt     "); // over the ".." cell

@@ -42,7 +42,7 @@ TEST_F(HelpMenu, OpensBelowItsMenuBarItem) {
         EXPECT_EQ(mouse_state.y_max, 112);
     });
     press(key_esc);
-    help_menu();
+    (void)help_menu();
     EXPECT_EQ(video_memory, before);
     EXPECT_EQ(menu_bar_position, 8);
 }
@@ -65,7 +65,7 @@ TEST_F(HelpMenu, Answers) {
     };
     for (const Case& c : cases) {
         c.input();
-        help_menu();
+        (void)help_menu();
         EXPECT_EQ(menu_bar_position, c.position);
     }
 }
@@ -84,7 +84,7 @@ TEST_F(HelpMenu, TheMainHelpScreenOpensFromTheMenu) {
         EXPECT_EQ(mouse_driver.y, 6 * 8);
     });
     press(key_esc);
-    help_menu();
+    (void)help_menu();
 }
 
 TEST_F(HelpMenu, EachKeyPageOpensFromTheMenuAndTheMenuStays) {
@@ -110,7 +110,7 @@ TEST_F(HelpMenu, EachKeyPageOpensFromTheMenuAndTheMenuStays) {
         EXPECT_EQ(mouse_driver.y, 12 * 8);
     });
     press(key_esc);
-    help_menu();
+    (void)help_menu();
 }
 
 namespace {

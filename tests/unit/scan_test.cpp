@@ -1,4 +1,3 @@
-#include "app/main_loop.h"
 #include "app/settings.h"
 #include "app/start_state.h"
 #include "browser/drives.h"
@@ -35,7 +34,7 @@ class Browser : public ScriptedTest {
     }
     void enter(const std::string& path) { ASSERT_EQ(dos_change_directory(path), dos_ok) << path; }
     std::vector<std::string> scanned() {
-        scan_directory();
+        (void)scan_directory();
         sort_group(file_table.file_group_start, file_table.group_count, true);
         std::vector<std::string> names;
         for (const FileEntry& e : file_table.entries) names.push_back(file_entry_name(e));
@@ -232,10 +231,7 @@ TEST_F(Browser, ScanOfAVanishedDirectoryFallsBackToTheStartDrive) {
     std::filesystem::create_directory(dir.file("gone"));
     enter(dir.path + "/gone");
     std::filesystem::remove(dir.file("gone"));
-    rebuild_requested = false;
-    scan_directory();
+    EXPECT_EQ(scan_directory(), NextStep::rebuild);
     EXPECT_TRUE(file_table.scan_failed);
-    EXPECT_TRUE(rebuild_requested);
     EXPECT_EQ(tones_sounded.error, 1u);
-    rebuild_requested = false;
 }
