@@ -53,6 +53,10 @@ void normalise_destination(std::string text, CopyRun& run) {
         char letter = char(to_upper(uint8_t(text[colon - 1])));
         text[colon - 1] = letter;
         run.destination_drive = uint8_t(letter - 'A');
+        // On the current drive C:DIR\ is \DIR\ as C:\DIR\ is, as a path without a drive is.
+        if (run.destination_drive == dos_current_drive() && colon + 1 < text.size() &&
+            !is_separator(text[colon + 1]))
+            text.insert(text.begin() + std::ptrdiff_t(colon) + 1, '\\');
     } else if (!is_separator(text.front())) {
         text.insert(text.begin(), '\\');
     }
@@ -99,6 +103,8 @@ bool ask_destination_path(const CopyRun& run, std::string& typed) {
     // An empty entry names nothing: it cancels, as Esc does.
     return !line_field_cancelled(field) && !typed.empty();
 }
+
+void clear_progress_line() { clear_area(2, 2, 2, 77, settings.color_highlight); }
 
 void progress_message(const std::string& text) {
     set_window(1, 1, 3, 78);
@@ -196,6 +202,7 @@ Transfer transfer(DosHandle from, DosHandle to, DosError& error) {
 }
 
 void cannot_copy_to_itself() {
+    clear_progress_line();
     put_string_at(2, 3, "Cannot copy file to itself!");
     beep(tone_error);
     delay_hundredths(90);
@@ -215,6 +222,22 @@ struct SourceFile {
     std::string path;
 };
 
+// A moved file whose source cannot be deleted is said so and stays tagged.
+Outcome delete_moved_source(CopyRun& run, const SourceFile& file, const TextCursor& cell) {
+    run.outcome.next = NextStep::rebuild;
+    if (dos_delete_file(file.path) == dos_ok) return Outcome::next_file;
+    clear_progress_line();
+    put_string_at(2, 3, "File NOT Deleted. " + text_in_field(file.name, progress_room));
+    beep(tone_error);
+    delay_hundredths(90);
+    TextCursor saved = text_cursor;
+    text_cursor = cell;
+    toggle_tag(); // untagged when its copy was complete
+    paint_cell(settings.color_normal);
+    text_cursor = saved;
+    return Outcome::next_file;
+}
+
 Outcome copy_one_file(CopyRun& run, const SourceFile& file, const TextCursor& cell) {
     // The copy takes the source's real name, matched exactly in the destination: an alias
     // there never stands for it.
@@ -222,7 +245,11 @@ Outcome copy_one_file(CopyRun& run, const SourceFile& file, const TextCursor& ce
     progress_message(run.texts->progress + text_in_field(run.destination + file.name, progress_room));
 
     DosHandle source = dos_no_handle;
-    if (DosError e = dos_open(file.path, DosAccess::read, source); e != dos_ok) return source_not_found(run, e);
+    if (DosError e = dos_open(file.path, DosAccess::read, source); e != dos_ok) {
+        // A file that is there but may not be read fails as a read does.
+        if (e == dos_access_denied) return write_error(e);
+        return source_not_found(run, e);
+    }
     DosFile source_file(source);
 
     DosIdentity source_id, target_id;
@@ -240,35 +267,28 @@ Outcome copy_one_file(CopyRun& run, const SourceFile& file, const TextCursor& ce
     uint16_t time = 0, date = 0;
     dos_get_file_time(source, time, date);
 
-    DosHandle destination = dos_no_handle;
-    if (DosError e = dos_create(target, 0, destination); e != dos_ok) return write_error(e);
-    DosFile destination_file(destination);
+    // The copy is written under a temporary name and takes the target's name only when
+    // it is complete: an interrupted copy never leaves a partial file under that name.
+    DosStagedFile staged;
+    if (DosError e = dos_create_staged(target, staged); e != dos_ok) return write_error(e);
     run.outcome.disk_full = false;
     DosError error = dos_ok;
-    Transfer result = transfer(source, destination, error);
-    if (result != Transfer::complete) {
-        // Nothing half-written stays behind; the source is untouched.
-        destination_file.close();
-        source_file.close();
-        dos_delete_file(target);
-        if (result == Transfer::disk_full) {
-            run.outcome.disk_full = true;
-            no_room(run);
-            return Outcome::next_file;
-        }
-        return write_error(error);
+    Transfer result = transfer(source, staged.handle, error);
+    if (result == Transfer::disk_full) {
+        dos_discard_staged(staged);
+        run.outcome.disk_full = true;
+        no_room(run);
+        return Outcome::next_file;
     }
-    if (settings.new_copy_date != 1) dos_set_file_time(destination, time, date);
-    destination_file.close();
+    if (result != Transfer::complete) return write_error(error);
+    if (settings.new_copy_date != 1) dos_set_file_time(staged.handle, time, date);
+    if (DosError e = dos_commit_staged(staged); e != dos_ok) return write_error(e);
     source_file.close();
 
     bool opened = false;
     bool verified = file_length(target, opened) == file_length(file.path, opened);
     untag_cell(cell);
-    if (run.mode == CopyMode::move && verified) {
-        dos_delete_file(file.path);
-        run.outcome.next = NextStep::rebuild;
-    }
+    if (run.mode == CopyMode::move && verified) return delete_moved_source(run, file, cell);
     return Outcome::next_file;
 }
 

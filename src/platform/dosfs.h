@@ -146,6 +146,27 @@ struct DosFile {
     bool is_open() const { return handle != dos_no_handle; }
 };
 
+// A new file written under a temporary name beside the entry a path names, then put in
+// its place in one step (an existing entry, a symbolic link included, is replaced, never
+// written through); until then a signal that ends the program removes it, and so does
+// the destructor when it was not put in place.
+struct DosStagedFile {
+    DosHandle handle = dos_no_handle;
+    int directory_fd = -1;
+    std::string temporary;
+    std::string name;
+    int cleanup_slot = -1;
+    DosStagedFile() = default;
+    DosStagedFile(const DosStagedFile&) = delete;
+    DosStagedFile& operator=(const DosStagedFile&) = delete;
+    ~DosStagedFile();
+};
+DosError dos_create_staged(std::string_view path, DosStagedFile& staged);
+// Closes the file and renames it into place.
+DosError dos_commit_staged(DosStagedFile& staged);
+// Closes and removes it.
+void dos_discard_staged(DosStagedFile& staged);
+
 // ---- Whole files, for the settings file.
 
 // Reads up to buffer.size() bytes from the start of a file; false if it cannot be opened.

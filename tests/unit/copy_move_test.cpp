@@ -8,6 +8,7 @@
 #include "fileops/file_menu.h"
 #include "platform/dosfs.h"
 #include "platform/input.h"
+#include "platform/signal_cleanup.h"
 #include "test_support.h"
 #include "ui/tone.h"
 
@@ -399,4 +400,96 @@ TEST_F(CopyMove, CellsDrawnOverStillNameTheirEntries) {
     EXPECT_EQ(cursor_entry_kind(), EntryKind::directory);
     set_cursor(7, 1);
     EXPECT_EQ(read_cell_name(), "sub");
+}
+
+TEST_F(CopyMove, NamesWithPatternCharactersAreCopiedAsNames) {
+    for (const char* name : {"a*b.txt", "q?.txt", "aXb.txt"}) write(src + "/" + name, name);
+    list_and_tag({});
+    for (uint8_t row = 7; row <= 9; ++row) {
+        set_cursor(row, 1);
+        if (read_cell_name() != "aXb.txt") toggle_tag();
+    }
+    set_cursor(list_first_row, 1);
+    (void)copy_to(dos_form(dst));
+    EXPECT_EQ(read(dst + "/a*b.txt"), "a*b.txt");
+    EXPECT_EQ(read(dst + "/q?.txt"), "q?.txt");
+    EXPECT_FALSE(fs::exists(dst + "/aXb.txt")) << "a pattern would have matched it";
+}
+
+// C:DIR on the current drive is taken from the root, as DIR and C:\DIR are.
+TEST_F(CopyMove, ADriveLetterBeforeARelativePathStartsAtTheRoot) {
+    write(src + "/a.txt", "a");
+    list_and_tag({"a.txt"});
+    std::string letter(1, char('A' + dos_current_drive()));
+    (void)copy_to(letter + ":" + dos_form(dst));
+    EXPECT_EQ(read(dst + "/a.txt"), "a");
+}
+
+// A file the copy cannot delete afterwards: immutable for root, read-only otherwise.
+bool protect_file(const std::string& path) {
+    if (geteuid() == 0) return std::system(("chattr +i '" + path + "' 2>/dev/null").c_str()) == 0;
+    return chmod(path.c_str(), 0444) == 0;
+}
+void unprotect_file(const std::string& path) {
+    if (geteuid() == 0) (void)std::system(("chattr -i '" + path + "' 2>/dev/null").c_str());
+}
+
+TEST_F(CopyMove, AMoveWhoseSourceCannotBeDeletedSaysSoAndKeepsItTagged) {
+    write(src + "/a.txt", "a");
+    if (!protect_file(src + "/a.txt")) GTEST_SKIP() << "no way to protect a file here";
+    list_and_tag({"a.txt"});
+    destination(dos_form(dst));
+    then_check_at_pause([] { EXPECT_EQ(row_text(2, 3, 18), "File NOT Deleted. "); });
+    CopyOutcome outcome = copy_move_tagged(CopyMode::move);
+    unprotect_file(src + "/a.txt");
+    EXPECT_EQ(read(dst + "/a.txt"), "a") << "the copy is made";
+    EXPECT_TRUE(fs::exists(src + "/a.txt"));
+    set_cursor(7, 1);
+    EXPECT_EQ(cell_marker(), marker_tagged);
+    EXPECT_EQ(outcome.next, NextStep::rebuild);
+}
+
+TEST_F(CopyMove, CannotCopyToItselfIsWrittenOnAClearedLine) {
+    write(src + "/a.txt", "a");
+    fs::create_hard_link(src + "/a.txt", dst + "/a.txt");
+    list_and_tag({"a.txt"});
+    destination(dos_form(dst));
+    then_check_at_pause([] { EXPECT_EQ(row_text(2, 3, 75), "Cannot copy file to itself!" + std::string(48, ' ')); });
+    (void)copy_move_tagged(CopyMode::copy);
+}
+
+TEST_F(CopyMove, ASourceThatMayNotBeReadIsAReadError) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    write(src + "/a.txt", "a");
+    chmod((src + "/a.txt").c_str(), 0);
+    list_and_tag({"a.txt"});
+    destination(dos_form(dst));
+    then_check([] { EXPECT_EQ(row_text(2, 3, 33), "WRITE PROTECT ON / Too many Files"); });
+    type("x");
+    (void)copy_move_tagged(CopyMode::copy);
+    EXPECT_FALSE(fs::exists(dst + "/a.txt"));
+}
+
+// A copy is written beside its target and renamed into place whole; a symbolic link in
+// its way is replaced, never written through.
+TEST_F(CopyMove, CopiesAreStagedAndReplaceLinksAtTheTarget) {
+    write(dir.file("outside"), "secret");
+    fs::create_symlink(dir.file("outside"), dst + "/victim.txt");
+    DosStagedFile staged;
+    ASSERT_EQ(dos_create_staged(dos_exact_path(dos_form(dst) + "\\", "victim.txt"), staged), dos_ok);
+    std::size_t written = 0;
+    const std::string text = "new";
+    ASSERT_EQ(dos_write(staged.handle, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), written),
+              dos_ok);
+    EXPECT_EQ(read(dst + "/victim.txt"), "secret") << "nothing under the name before the rename";
+    ASSERT_EQ(dos_commit_staged(staged), dos_ok);
+    EXPECT_FALSE(fs::is_symlink(dst + "/victim.txt"));
+    EXPECT_EQ(read(dst + "/victim.txt"), "new");
+    EXPECT_EQ(read(dir.file("outside")), "secret");
+
+    ASSERT_EQ(dos_create_staged(dos_exact_path(dos_form(dst) + "\\", "cut.txt"), staged), dos_ok);
+    signal_cleanup_run(); // what a signal that ends the program does first
+    dos_discard_staged(staged);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dst), fs::directory_iterator()), 1)
+        << "the temporary file is gone and nothing took the name";
 }
