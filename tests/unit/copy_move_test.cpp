@@ -476,7 +476,7 @@ TEST_F(CopyMove, CopiesAreStagedAndReplaceLinksAtTheTarget) {
     write(dir.file("outside"), "secret");
     fs::create_symlink(dir.file("outside"), dst + "/victim.txt");
     DosStagedFile staged;
-    ASSERT_EQ(dos_create_staged(dos_exact_path(dos_form(dst) + "\\", "victim.txt"), staged), dos_ok);
+    ASSERT_EQ(dos_create_staged(dos_exact_path("\\" + dos_form(dst) + "\\", "victim.txt"), staged), dos_ok);
     std::size_t written = 0;
     const std::string text = "new";
     ASSERT_EQ(dos_write(staged.handle, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), written),
@@ -487,7 +487,7 @@ TEST_F(CopyMove, CopiesAreStagedAndReplaceLinksAtTheTarget) {
     EXPECT_EQ(read(dst + "/victim.txt"), "new");
     EXPECT_EQ(read(dir.file("outside")), "secret");
 
-    ASSERT_EQ(dos_create_staged(dos_exact_path(dos_form(dst) + "\\", "cut.txt"), staged), dos_ok);
+    ASSERT_EQ(dos_create_staged(dos_exact_path("\\" + dos_form(dst) + "\\", "cut.txt"), staged), dos_ok);
     signal_cleanup_run(); // what a signal that ends the program does first
     dos_discard_staged(staged);
     EXPECT_EQ(std::distance(fs::directory_iterator(dst), fs::directory_iterator()), 1)
