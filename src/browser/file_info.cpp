@@ -29,10 +29,12 @@ bool show_file_line() {
     uint64_t size = 0;
     dos_seek(h, 0, DosSeek::end, size);
     clear_info_area(settings.color_highlight);
-    set_cursor(info_row, 28);
-    put_text(split_number_field(size, 5));
     put_string_at(info_row, 1, shown_name(name_room));
     put_string_at(info_row, 19, "FILE SIZE:");
+    // The label's colon is column 28: the size keeps columns 29 to 36, eight digits and
+    // then a larger unit.
+    set_cursor(info_row, 29);
+    put_text(split_number_field(size, 4));
     if (read_file_date_time(h)) {
         put_string_at(info_row, 41, date_text_screen());
         put_string_at(info_row, 53, time_text());

@@ -38,9 +38,26 @@ bool run_pass(bool files_pass) {
     return e == dos_no_more_files || e == dos_file_not_found;
 }
 
+// The drive and directory of the last scan that worked, as a DOS path.
+std::string last_listed_directory;
+
+std::string current_dos_directory() {
+    std::string directory;
+    if (dos_get_current_directory(0, directory) != dos_ok) return {};
+    return std::string(1, char('A' + dos_current_drive())) + ":\\" + directory;
+}
+
 NextStep scan_failure() {
     beep(tone_error);
     file_table.scan_failed = true;
+    // A directory that cannot be listed: back where the user came from.
+    std::string failed = current_dos_directory();
+    if (!last_listed_directory.empty() && failed != last_listed_directory) {
+        uint8_t drive = uint8_t(last_listed_directory[0] - 'A');
+        dos_select_drive(drive);
+        if (dos_current_drive() == drive && dos_change_directory(last_listed_directory) == dos_ok)
+            return NextStep::rebuild;
+    }
     ++failed_scans;
     dos_select_drive(start_state.start_drive);
     if (failed_scans == 1) return NextStep::rebuild;
@@ -50,6 +67,14 @@ NextStep scan_failure() {
         return NextStep::rebuild;
     }
     return NextStep::stay;
+}
+
+std::size_t leading_dot_entries() {
+    std::size_t count = 0;
+    for (const char* dot : {".", ".."}) {
+        if (count < file_table.group_count && file_table.entries[count].real_name == dot) ++count;
+    }
+    return count;
 }
 
 } // namespace
@@ -127,7 +152,10 @@ NextStep scan_directory() {
 
     bool ok = run_pass(false);
     file_table.file_group_start = file_table.entries.size();
-    sort_group(0, file_table.group_count, false);
+    // "." and ".." stay the first two entries in every sort mode: a name such as "#notes"
+    // sorts before them in byte order.
+    std::size_t dots = leading_dot_entries();
+    sort_group(dots, file_table.group_count - dots, false);
     settings.sort_key_length = saved_length;
     settings.sort_key_offset = saved_offset;
     if (!ok) {
@@ -137,5 +165,6 @@ NextStep scan_directory() {
     file_table.group_count = 0;
     if (!run_pass(true)) return scan_failure();
     failed_scans = 0;
+    last_listed_directory = current_dos_directory();
     return NextStep::stay;
 }

@@ -4,6 +4,7 @@
 #include "browser/file_list.h"
 #include "browser/file_table.h"
 #include "browser/number_format.h"
+#include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "setup/box_chars.h"
 #include "ui/screen.h"
@@ -57,10 +58,12 @@ void put_indicator(const Indicator& i, bool on) {
 }
 
 
+// The label stands on the "." entry only: a search pattern may leave it out.
 void draw_root_label() {
     std::string dir;
     dos_get_current_directory(0, dir);
     if (dir.empty() || !file_list.first_page_shown) return;
+    if (list_page.count == 0 || file_table.entries[list_page.cells[0].entry].real_name != ".") return;
     current_attr = settings.color_highlight;
     put_string_at(list_first_row, 1, ".  ROOT    ");
 }
@@ -82,7 +85,10 @@ void draw_title_line() {
     RestoredOnReturn saved;
     current_attr = settings.color_mark;
     put_string_at(0, title_col, title_text);
-    put_string_at(0, path_col, shortened_path(dos_current_path_display(), path_last_col - path_col + 1));
+    // The names as the file system holds them, in the screen's characters: a control byte
+    // in a name never reaches the screen.
+    std::string path = host_text_to_cp437(dos_current_path_display());
+    put_string_at(0, path_col, shortened_path(path, path_last_col - path_col + 1));
 }
 
 void draw_margin_figures() {

@@ -87,3 +87,20 @@ TEST_F(InspectBox, EmptyFileShowsNoMarginFoundAndLengthOne) {
     inspect_file();
     dos_change_directory("\\");
 }
+
+TEST_F(InspectBox, ALongRealNameIsShownWholeBelowTheBox) {
+    TempDir dir;
+    const std::string name = "quarterly report draft version 2.txt";
+    dir.write(name, "x\n");
+    ASSERT_EQ(dos_change_directory(dir.path), dos_ok);
+    list_one_entry(name);
+    then_check([&name] {
+        EXPECT_EQ(row_text(7, 29, 17), "quarterly report\xAF");
+        EXPECT_EQ(row_text(15, 2, int(name.size())), name);
+    });
+    press(key_enter);
+    inspect_file();
+    EXPECT_EQ(row_text(15, 2, 10), std::string(10, ' ')) << "closed with the box";
+    EXPECT_EQ(saved_window_count(), 0);
+    dos_change_directory("\\");
+}

@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 namespace {
@@ -234,4 +235,78 @@ TEST_F(Browser, ScanOfAVanishedDirectoryFallsBackToTheStartDrive) {
     EXPECT_EQ(scan_directory(), NextStep::rebuild);
     EXPECT_TRUE(file_table.scan_failed);
     EXPECT_EQ(tones_sounded.error, 1u);
+}
+
+// A directory that cannot be listed (gone, or without read permission) sends the user
+// back to the directory the last scan listed.
+TEST_F(Browser, AFailedScanReturnsToTheDirectoryListedBefore) {
+    std::filesystem::create_directories(dir.file("here/there"));
+    enter(dir.path + "/here");
+    EXPECT_EQ(scanned(), (Names{".", "..", "there"}));
+    enter(dir.path + "/here/there");
+    std::filesystem::remove(dir.file("here/there"));
+    EXPECT_EQ(scan_directory(), NextStep::rebuild);
+    EXPECT_EQ(tones_sounded.error, 1u);
+    EXPECT_EQ(dos_current_path_display().substr(dos_current_path_display().rfind('\\')), "\\here");
+    EXPECT_EQ(scanned(), (Names{".", ".."}));
+}
+
+// "." and ".." come first whatever sorts before them, and the root label marks ".".
+TEST_F(Browser, DotEntriesStayFirstAndTheRootLabelMarksOnlyTheDot) {
+    for (const char* name : {"#notes", "(x)", "-old"}) std::filesystem::create_directory(dir.file(name));
+    enter(dir.path);
+    for (uint8_t mode : {0, 1, 2}) {
+        settings.sort_mode = mode;
+        EXPECT_EQ(scanned(), (Names{".", "..", "#notes", "(x)", "-old"})) << int(mode);
+    }
+    settings.sort_mode = 0;
+    show();
+    draw_top_area();
+    EXPECT_EQ(row_text(5, 1, 8), ".  ROOT ");
+    EXPECT_EQ(row_text(7, 1, 6), "#notes");
+    const std::string pattern = "#*.*";
+    std::copy(pattern.begin(), pattern.end(), settings.search_pattern.begin());
+    show();
+    draw_top_area();
+    EXPECT_EQ(row_text(5, 1, 6), "#notes") << "the label stays off another entry";
+    settings.search_pattern.fill('\0');
+}
+
+TEST_F(Browser, EverySizeKeepsTheColumnsAfterTheLabel) {
+    struct Case {
+        uint64_t size;
+        const char* shown; // columns 28 to 36
+    };
+    const Case cases[] = {
+        {5, ":    0005"}, {99999999, ":99999999"}, {100000000, ":  97656K"}, {123456789012, ": 117738M"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = "s" + std::to_string(c.size);
+        dir.write(name, "");
+        ASSERT_EQ(truncate(dir.file(name).c_str(), off_t(c.size)), 0);
+    }
+    enter(dir.path);
+    show();
+    for (const Case& c : cases) {
+        const std::string name = "s" + std::to_string(c.size);
+        for (uint8_t row = 7; row < 7 + std::size(cases); ++row) {
+            set_cursor(row, 1);
+            if (read_cell_name() != name) continue;
+            show_file_info();
+            EXPECT_EQ(row_text(1, 28, 9), c.shown) << c.size;
+        }
+    }
+}
+
+// Directory names on the title line are drawn as characters: UTF-8 decoded, control
+// bytes shown as a substitute, never sent to the screen as they are.
+TEST_F(Browser, TheTitleLineShowsDirectoryNamesAsCharacters) {
+    const std::string name = "\xC3\xBCn\xC3\xAF" "code\r\x01";
+    std::filesystem::create_directory(dir.file(name));
+    enter(dir.path + "/" + name);
+    draw_title_line();
+    const std::string title = row_text(0);
+    EXPECT_NE(title.find("\x81n\x8B" "code??"), std::string::npos) << title;
+    EXPECT_EQ(title.find('\r'), std::string::npos);
+    EXPECT_EQ(title.find('\x01'), std::string::npos);
 }
