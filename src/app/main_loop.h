@@ -1,10 +1,10 @@
 // The main screen's command loop and the flags through which other parts ask it to act.
 #pragma once
 
+#include "core/loop_requests.h"
+
 #include <cstdint>
 
-extern bool rebuild_requested;
-extern bool reread_requested;
 extern bool print_pages_requested;
 extern uint8_t last_command;
 extern bool skip_title_redraw;

@@ -1,11 +1,11 @@
 #include "browser/file_table.h"
 
-#include "app/main_loop.h"
-#include "app/settings.h"
-#include "app/start_state.h"
 #include "browser/file_list.h"
-#include "browser/number_format.h"
 #include "browser/sort.h"
+#include "core/loop_requests.h"
+#include "core/number_format.h"
+#include "core/settings.h"
+#include "core/start_state.h"
 #include "ui/screen.h"
 #include "ui/tone.h"
 

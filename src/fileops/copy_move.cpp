@@ -1,9 +1,9 @@
 #include "fileops/copy_move.h"
 
-#include "app/main_loop.h"
-#include "app/settings.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
+#include "core/loop_requests.h"
+#include "core/settings.h"
 #include "platform/dosfs.h"
 #include "platform/video.h"
 #include "ui/input.h"

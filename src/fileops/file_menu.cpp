@@ -1,10 +1,10 @@
 #include "fileops/file_menu.h"
 
-#include "app/main_loop.h"
-#include "app/settings.h"
 #include "browser/file_info.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
+#include "core/loop_requests.h"
+#include "core/settings.h"
 #include "platform/dosfs.h"
 #include "ui/input.h"
 #include "ui/line_editor.h"
@@ -21,9 +21,9 @@ constexpr std::size_t rename_length = 65;
 constexpr std::size_t directory_name_length = 20;
 
 constexpr PullDownMenu file_layout{
-    .position = 3,
-    .left_neighbour = 2,
-    .right_neighbour = 4,
+    .position = MenuPosition::file,
+    .left_neighbour = MenuPosition::print,
+    .right_neighbour = MenuPosition::file_x_drive_boundary,
     .box = {30, 4, 60, 15},
     .connector_col = 31,
     .connector = "\xBC      \xC8",

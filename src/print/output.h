@@ -3,7 +3,7 @@
 // feed, and the redirect into a new file.
 #pragma once
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "platform/dosfs.h"
 #include "platform/printer.h"
 

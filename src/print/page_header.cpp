@@ -1,10 +1,10 @@
 #include "print/page_header.h"
 
-#include "app/settings.h"
 #include "browser/file_table.h"
-#include "browser/number_format.h"
+#include "core/number_format.h"
+#include "core/settings.h"
+#include "core/translate.h"
 #include "print/output.h"
-#include "print/translate.h"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "setup/box_chars.h"
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "ui/line_editor.h"
 #include "ui/screen.h"
 
@@ -41,11 +41,6 @@ constexpr uint8_t sample_row = 9;
 constexpr uint8_t sample_col = 44;
 constexpr uint8_t other_sample_row = 15;
 
-constexpr std::string_view label_ibm = "IBM Box Graphics         ";
-constexpr std::string_view label_user = "User Defined Box Graphics";
-constexpr uint8_t label_row = 24;
-constexpr uint8_t label_col = 43;
-
 // The editor window.
 constexpr uint8_t editor_text_col = 7;
 constexpr uint8_t editor_entry_col = 30;
@@ -58,16 +53,6 @@ void put_char_at(uint8_t row, uint8_t col, uint8_t ch) {
     set_cursor(row, col);
     sync_output_position();
     put_char(ch);
-}
-
-void write_label(bool user_defined) {
-    TextCursor saved_cursor = text_cursor;
-    uint8_t saved_attr = current_attr;
-    current_attr = settings.color_highlight;
-    put_string_at(label_row, label_col, user_defined ? label_user : label_ibm);
-    put_char(frame_vertical);
-    current_attr = saved_attr;
-    text_cursor = saved_cursor;
 }
 
 // One kind: shows the current replacement and takes a one-character entry. False after Esc.
@@ -83,16 +68,6 @@ bool edit_box_char(std::size_t kind) {
 }
 
 } // namespace
-
-void toggle_box_translate() {
-    bool user_defined = settings.box_translate != 1;
-    settings.box_translate = user_defined ? 1 : 0;
-    write_label(user_defined);
-}
-
-void show_box_translate_label() {
-    write_label(settings.box_translate == 1);
-}
 
 void edit_box_chars() {
     TextCursor saved_cursor = text_cursor;

@@ -1,7 +1,7 @@
 #include "setup/colours.h"
 
-#include "app/main_loop.h"
-#include "app/settings.h"
+#include "core/loop_requests.h"
+#include "core/settings.h"
 #include "ui/input.h"
 #include "ui/screen.h"
 

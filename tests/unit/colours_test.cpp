@@ -1,5 +1,5 @@
 #include "app/main_loop.h"
-#include "app/settings.h"
+#include "core/settings.h"
 #include "platform/video.h"
 #include "setup/colours.h"
 #include "test_support.h"

@@ -1,6 +1,6 @@
-#include "print/translate.h"
+#include "core/translate.h"
 
-#include "app/settings.h"
+#include "core/settings.h"
 
 #include <array>
 
