@@ -6,21 +6,26 @@
 
 namespace {
 
-// The box_chars slot (0 to 11) of every byte from 127 up.
+// The box_chars slot of every byte from 127 up: each kind's single, double-horizontal,
+// double and double-vertical line character; everything else is other_above_127.
 constexpr std::array<uint8_t, 256> make_slots() {
     std::array<uint8_t, 256> slots{};
-    for (auto& s : slots) s = 11;
+    for (auto& s : slots) s = other_above_127;
     const struct {
-        uint8_t slot;
-        uint8_t bytes[4];
+        BoxKind kind;
+        uint8_t variants[3];
     } kinds[] = {
-        {0, {218, 213, 201, 214}}, {1, {191, 184, 187, 183}},  {2, {192, 212, 200, 211}},
-        {3, {217, 190, 188, 189}}, {4, {197, 216, 206, 215}},  {5, {179, 186, 186, 186}},
-        {6, {196, 205, 205, 205}}, {7, {195, 198, 204, 199}},  {8, {180, 181, 185, 182}},
-        {9, {194, 209, 203, 210}}, {10, {193, 207, 202, 208}},
+        {top_left, {213, 201, 214}},    {top_right, {184, 187, 183}},
+        {bottom_left, {212, 200, 211}}, {bottom_right, {190, 188, 189}},
+        {cross, {216, 206, 215}},       {vertical, {186, 186, 186}},
+        {horizontal, {205, 205, 205}},  {left_tee, {198, 204, 199}},
+        {right_tee, {181, 185, 182}},   {top_tee, {209, 203, 210}},
+        {bottom_tee, {207, 202, 208}},
     };
-    for (const auto& k : kinds)
-        for (uint8_t b : k.bytes) slots[b] = k.slot;
+    for (const auto& k : kinds) {
+        slots[uint8_t(ibm_box_kinds[k.kind])] = k.kind;
+        for (uint8_t b : k.variants) slots[b] = k.kind;
+    }
     return slots;
 }
 

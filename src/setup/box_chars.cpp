@@ -1,6 +1,7 @@
 #include "setup/box_chars.h"
 
 #include "core/settings.h"
+#include "core/translate.h"
 #include "ui/line_editor.h"
 #include "ui/screen.h"
 
@@ -9,25 +10,7 @@
 
 namespace {
 
-// The IBM character of each of the eleven box kinds, in box_chars order, then a blank.
-constexpr std::string_view ibm_box_kinds = "\xDA\xBF\xC0\xD9\xC5\xB3\xC4\xC3\xB4\xC2\xC1 ";
-constexpr std::size_t box_kind_count = 11;
-
-enum BoxKind : uint8_t {
-    top_left,
-    top_right,
-    bottom_left,
-    bottom_right,
-    cross,
-    vertical,
-    horizontal,
-    left_tee,
-    right_tee,
-    top_tee,
-    bottom_tee,
-    other_above_127,
-    no_kind, // a blank cell of the sample
-};
+constexpr auto no_kind = BoxKind(other_above_127 + 1); // a blank cell of the sample
 
 // The sample shape, five rows of five, by kind.
 constexpr std::array<std::array<BoxKind, 5>, 5> sample_shape = {{
