@@ -1,8 +1,8 @@
 // The parts of showing a large directory: building the aliases, reading the listing,
 // the scan into the file table, and the sort, on 100,000 names of one prefix.
-#include "app/settings.h"
 #include "browser/file_table.h"
 #include "browser/sort.h"
+#include "core/settings.h"
 #include "platform/alias.h"
 #include "platform/dosfs.h"
 #include "platform/dosfs_listing.h"

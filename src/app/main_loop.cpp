@@ -2,12 +2,12 @@
 
 #include "app/command_wait.h"
 #include "app/quit_menu.h"
-#include "app/settings.h"
 #include "browser/drives.h"
 #include "browser/file_info.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
 #include "browser/sort.h"
+#include "core/settings.h"
 #include "fileops/copy_move.h"
 #include "fileops/file_menu.h"
 #include "help/help.h"
@@ -27,34 +27,52 @@ enum class After : uint8_t { next_command, rebuild, quit };
 
 After after_step(NextStep next) { return next == NextStep::rebuild ? After::rebuild : After::next_command; }
 
-// The letter of the menu a neighbour request names; position 4 is the File / X Drive
-// boundary, asked for from either side.
+// The letter of the menu a neighbour request names; the File / X Drive boundary is asked
+// for from either side and opens the other one.
 uint8_t neighbour_command(uint8_t from) {
     switch (menu_bar_position) {
-    case 1: return 'V';
-    case 2: return 'P';
-    case 3: return 'F';
-    case 4: return from == 'F' ? 'X' : 'F';
-    case 5: return 'X';
-    case 6: return 'D';
-    case 7: return 'S';
-    case 8: return 'H';
-    case 9: return command_quit;
+    case MenuPosition::view:
+        return 'V';
+    case MenuPosition::print:
+        return 'P';
+    case MenuPosition::file:
+        return 'F';
+    case MenuPosition::file_x_drive_boundary:
+        return from == 'F' ? 'X' : 'F';
+    case MenuPosition::x_drive:
+        return 'X';
+    case MenuPosition::dir:
+        return 'D';
+    case MenuPosition::set:
+        return 'S';
+    case MenuPosition::help:
+        return 'H';
+    case MenuPosition::quit:
+        return command_quit;
     default: return command_none;
     }
 }
 
-uint8_t own_position(uint8_t command) {
+MenuPosition own_position(uint8_t command) {
     switch (command) {
-    case 'V': return 1;
-    case 'P': return 2;
-    case 'F': return 3;
-    case 'X': return 5;
-    case 'D': return 6;
-    case 'S': return 7;
-    case 'H': return 8;
-    case command_quit: return 9;
-    default: return 0;
+    case 'V':
+        return MenuPosition::view;
+    case 'P':
+        return MenuPosition::print;
+    case 'F':
+        return MenuPosition::file;
+    case 'X':
+        return MenuPosition::x_drive;
+    case 'D':
+        return MenuPosition::dir;
+    case 'S':
+        return MenuPosition::set;
+    case 'H':
+        return MenuPosition::help;
+    case command_quit:
+        return MenuPosition::quit;
+    default:
+        return MenuPosition::none;
     }
 }
 
@@ -113,7 +131,7 @@ After dispatch(uint8_t command) {
     NextStep step = NextStep::stay;
     while (command != command_none) {
         uint8_t next = command_none;
-        uint8_t own = own_position(command);
+        MenuPosition own = own_position(command);
         switch (command) {
         case command_quit:
             if (quit_menu() == quit_answer_yes) return After::quit;
@@ -123,12 +141,12 @@ After dispatch(uint8_t command) {
             if (!info_display_on) clear_area(1, 1, 1, 65, settings.color_normal);
             EntryKind kind = cursor_entry_kind();
             next = kind == EntryKind::file ? 'V' : 'D';
-            own = 0;
+            own = MenuPosition::none;
             break;
         }
         case 'V':
             view_menu();
-            if (menu_bar_position == 10) step = step | view_the_file();
+            if (menu_bar_position == MenuPosition::view_file) step = step | view_the_file();
             break;
         case 'P': {
             uint8_t answer = print_menu();
@@ -136,7 +154,7 @@ After dispatch(uint8_t command) {
                 start_print_job();
             } else if (answer == print_menu_redirect) {
                 next = 'R';
-                own = 0;
+                own = MenuPosition::none;
             }
             break;
         }
@@ -152,7 +170,8 @@ After dispatch(uint8_t command) {
         case 'H': step = step | help_menu(); break;
         default: break;
         }
-        if (next == command_none && own != 0 && menu_bar_position != own) next = neighbour_command(command);
+        if (next == command_none && own != MenuPosition::none && menu_bar_position != own)
+            next = neighbour_command(command);
         command = next;
     }
     return after_step(step);

@@ -1,9 +1,9 @@
 #include "browser/drives.h"
 
-#include "app/settings.h"
-#include "app/start_state.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
+#include "core/settings.h"
+#include "core/start_state.h"
 #include "platform/dosfs.h"
 #include "ui/input.h"
 #include "ui/line_editor.h"
@@ -14,12 +14,6 @@
 #include <algorithm>
 
 namespace {
-
-// Menu bar positions the two menus walk to.
-constexpr uint8_t position_file_from_drive = 4;
-constexpr uint8_t position_drive = 5;
-constexpr uint8_t position_dir = 6;
-constexpr uint8_t position_set = 7;
 
 constexpr uint8_t drive_list_first_row = 7;
 constexpr int drive_rows_shown = 17;
@@ -138,9 +132,9 @@ DriveAction next_drive_action(int& letter_drive) {
 }
 
 constexpr PullDownMenu dir_layout{
-    .position = position_dir,
-    .left_neighbour = position_drive,
-    .right_neighbour = position_set,
+    .position = MenuPosition::dir,
+    .left_neighbour = MenuPosition::x_drive,
+    .right_neighbour = MenuPosition::set,
     .box = {45, 4, 70, 10},
     .connector_col = 48,
     .connector = "\xBC     \xC8",
@@ -260,7 +254,7 @@ NextStep drive_menu() {
     NextStep next = NextStep::stay;
     TextCursor saved_cursor = text_cursor;
     uint8_t saved_attr = current_attr;
-    menu_bar_position = position_drive;
+    menu_bar_position = MenuPosition::x_drive;
     DriveMenuState s;
     s.count = std::clamp<int>(dos_select_drive(dos_current_drive()), 1, 26);
     draw_drive_menu(s);
@@ -278,11 +272,11 @@ NextStep drive_menu() {
             break;
         case DriveAction::leave: done = true; break;
         case DriveAction::left:
-            menu_bar_position = position_file_from_drive;
+            menu_bar_position = MenuPosition::file_x_drive_boundary;
             done = true;
             break;
         case DriveAction::right:
-            menu_bar_position = position_dir;
+            menu_bar_position = MenuPosition::dir;
             done = true;
             break;
         case DriveAction::none: break;

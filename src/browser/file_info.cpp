@@ -1,9 +1,9 @@
 #include "browser/file_info.h"
 
-#include "app/settings.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
-#include "browser/number_format.h"
+#include "core/number_format.h"
+#include "core/settings.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "ui/screen.h"

@@ -1,12 +1,11 @@
 #include "browser/file_list.h"
 
-#include "app/settings.h"
-#include "app/start_state.h"
 #include "browser/file_table.h"
-#include "browser/number_format.h"
+#include "core/number_format.h"
+#include "core/settings.h"
+#include "core/start_state.h"
 #include "platform/dosfs.h"
 #include "platform/video.h"
-#include "setup/box_chars.h"
 #include "ui/input.h"
 #include "ui/screen.h"
 

@@ -110,4 +110,3 @@ void draw_status_line();
 void draw_margin_figures();
 void show_page_down_marker();
 void remove_sort_message_box();
-NextStep show_main_help();

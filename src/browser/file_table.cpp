@@ -1,10 +1,10 @@
 #include "browser/file_table.h"
 
-#include "app/settings.h"
-#include "app/start_state.h"
 #include "browser/file_list.h"
-#include "browser/number_format.h"
 #include "browser/sort.h"
+#include "core/number_format.h"
+#include "core/settings.h"
+#include "core/start_state.h"
 #include "platform/cp437.h"
 #include "ui/screen.h"
 #include "ui/tone.h"

@@ -1,12 +1,13 @@
 // The fixed parts of the main screen: the top area with title, margins and menu line,
 // the status line, the Page Dn marker and the ROOT label.
-#include "app/settings.h"
+#include "browser/main_screen.h"
+
 #include "browser/file_list.h"
 #include "browser/file_table.h"
-#include "browser/number_format.h"
+#include "core/number_format.h"
+#include "core/settings.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
-#include "setup/box_chars.h"
 #include "ui/screen.h"
 
 #include <array>
@@ -36,6 +37,21 @@ std::string box_edge_line(uint8_t first, uint8_t middle, uint8_t centre, uint8_t
     line[38] = char(centre);
     line[79] = char(last);
     return line;
+}
+
+constexpr std::string_view label_ibm = "IBM Box Graphics         ";
+constexpr std::string_view label_user = "User Defined Box Graphics";
+constexpr uint8_t label_row = 24;
+constexpr uint8_t label_col = 43;
+
+void write_box_translate_label(bool user_defined) {
+    TextCursor saved_cursor = text_cursor;
+    uint8_t saved_attr = current_attr;
+    current_attr = settings.color_highlight;
+    put_string_at(label_row, label_col, user_defined ? label_user : label_ibm);
+    put_char(frame_vertical);
+    current_attr = saved_attr;
+    text_cursor = saved_cursor;
 }
 
 constexpr std::string_view status_text = "INS\xBA Pmode:  \xBA Header:     \xBA All Tag Tog \xBA";
@@ -101,6 +117,16 @@ void draw_margin_figures() {
     put_decimal(left, 2);
     set_cursor(3, 9);
     put_decimal(right, 5);
+}
+
+void toggle_box_translate() {
+    bool user_defined = settings.box_translate != 1;
+    settings.box_translate = user_defined ? 1 : 0;
+    write_box_translate_label(user_defined);
+}
+
+void show_box_translate_label() {
+    write_box_translate_label(settings.box_translate == 1);
 }
 
 void show_page_down_marker() {

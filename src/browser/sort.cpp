@@ -1,8 +1,8 @@
 #include "browser/sort.h"
 
-#include "app/settings.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
+#include "core/settings.h"
 #include "ui/input.h"
 #include "ui/screen.h"
 

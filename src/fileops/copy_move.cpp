@@ -1,8 +1,8 @@
 #include "fileops/copy_move.h"
 
-#include "app/settings.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
+#include "core/settings.h"
 #include "platform/dosfs.h"
 #include "platform/video.h"
 #include "ui/input.h"

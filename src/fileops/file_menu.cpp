@@ -1,9 +1,9 @@
 #include "fileops/file_menu.h"
 
-#include "app/settings.h"
 #include "browser/file_info.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
+#include "core/settings.h"
 #include "platform/dosfs.h"
 #include "ui/input.h"
 #include "ui/line_editor.h"
@@ -25,9 +25,9 @@ constexpr std::size_t deleted_name_room = 24;
 constexpr std::size_t asked_name_room = 28;
 
 constexpr PullDownMenu file_layout{
-    .position = 3,
-    .left_neighbour = 2,
-    .right_neighbour = 4,
+    .position = MenuPosition::file,
+    .left_neighbour = MenuPosition::print,
+    .right_neighbour = MenuPosition::file_x_drive_boundary,
     .box = {30, 4, 60, 15},
     .connector_col = 31,
     .connector = "\xBC      \xC8",

@@ -1,7 +1,7 @@
 #include "help/help.h"
 
-#include "app/settings.h"
 #include "browser/file_list.h"
+#include "core/settings.h"
 #include "ui/input.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
@@ -14,9 +14,9 @@
 namespace {
 
 constexpr PullDownMenu help_layout{
-    .position = 8,
-    .left_neighbour = 7,
-    .right_neighbour = 9,
+    .position = MenuPosition::help,
+    .left_neighbour = MenuPosition::set,
+    .right_neighbour = MenuPosition::quit,
     .box = {54, 4, 79, 16},
     .connector_col = 61,
     .connector = "\xBC      \xC8",

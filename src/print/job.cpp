@@ -1,10 +1,10 @@
 #include "print/job.h"
 
-#include "app/settings.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
 #include "browser/inspect.h"
-#include "browser/number_format.h"
+#include "core/number_format.h"
+#include "core/settings.h"
 #include "platform/clock.h"
 #include "platform/dosfs.h"
 #include "print/formatter.h"

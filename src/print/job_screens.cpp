@@ -1,8 +1,8 @@
 #include "print/job_screens.h"
 
-#include "app/settings.h"
 #include "browser/file_table.h"
-#include "browser/number_format.h"
+#include "core/number_format.h"
+#include "core/settings.h"
 #include "print/formatter.h"
 #include "ui/input.h"
 #include "ui/line_editor.h"

@@ -4,8 +4,7 @@
 #pragma once
 
 #include "core/next_step.h"
-
-#include "app/settings.h"
+#include "core/settings.h"
 #include "platform/dosfs.h"
 #include "platform/printer.h"
 

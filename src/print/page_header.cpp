@@ -1,11 +1,11 @@
 #include "print/page_header.h"
 
-#include "app/settings.h"
 #include "browser/file_table.h"
-#include "browser/number_format.h"
-#include "print/output.h"
+#include "core/number_format.h"
+#include "core/settings.h"
+#include "core/translate.h"
 #include "platform/cp437.h"
-#include "print/translate.h"
+#include "print/output.h"
 
 #include <string>
 #include <string_view>

@@ -1,9 +1,9 @@
 #include "print/preview.h"
 
-#include "app/settings.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
-#include "browser/number_format.h"
+#include "core/number_format.h"
+#include "core/settings.h"
 #include "print/formatter.h"
 #include "print/job.h"
 #include "ui/input.h"

@@ -1,6 +1,6 @@
-#include "app/settings.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
+#include "core/settings.h"
 #include "print/formatter.h"
 #include "print/job.h"
 #include "print/output.h"

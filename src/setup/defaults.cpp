@@ -1,7 +1,8 @@
 #include "setup/defaults.h"
 
-#include "app/settings.h"
 #include "browser/file_list.h"
+#include "browser/main_screen.h"
+#include "core/settings.h"
 #include "print/margins.h"
 #include "print/output.h"
 #include "setup/box_chars.h"
@@ -18,9 +19,9 @@
 namespace {
 
 constexpr PullDownMenu set_layout{
-    .position = 7,
-    .left_neighbour = 6,
-    .right_neighbour = 8,
+    .position = MenuPosition::set,
+    .left_neighbour = MenuPosition::dir,
+    .right_neighbour = MenuPosition::help,
     .box = {50, 4, 70, 10},
     .connector_col = 54,
     .connector = "\xBC      \xC8",

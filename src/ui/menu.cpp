@@ -1,9 +1,9 @@
 #include "ui/menu.h"
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "ui/input.h"
 
-uint8_t menu_bar_position = 0;
+MenuPosition menu_bar_position = MenuPosition::none;
 uint8_t menu_colour = 0x1F;
 
 namespace {

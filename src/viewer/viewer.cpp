@@ -2,10 +2,10 @@
 // by the status line's buttons.
 #include "viewer/viewer.h"
 
-#include "app/settings.h"
 #include "browser/file_info.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
+#include "core/settings.h"
 #include "ui/input.h"
 #include "ui/screen.h"
 #include "ui/tone.h"

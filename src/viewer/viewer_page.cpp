@@ -1,8 +1,8 @@
 #include "viewer/viewer_page.h"
 
-#include "app/settings.h"
 #include "browser/file_table.h"
-#include "print/translate.h"
+#include "core/settings.h"
+#include "core/translate.h"
 #include "ui/input.h"
 #include "ui/screen.h"
 #include "viewer/viewer_buffer.h"

@@ -1,5 +1,5 @@
-#include "app/settings.h"
 #include "browser/file_list.h"
+#include "core/settings.h"
 #include "platform/mouse_driver.h"
 #include "platform/video.h"
 #include "setup/defaults.h"
@@ -269,25 +269,25 @@ TEST_F(SetMenu, OpensBelowItsMenuBarItemAndLeadsToTheScreen) {
     press(key_esc);
     (void)set_menu();
     EXPECT_EQ(video_memory, before);
-    EXPECT_EQ(menu_bar_position, 7);
+    EXPECT_EQ(menu_bar_position, MenuPosition::set);
     EXPECT_EQ(mouse_state.x_min, 8);
 }
 
 TEST_F(SetMenu, Answers) {
     struct Case {
         std::function<void()> input;
-        uint8_t position;
+        MenuPosition position;
     } cases[] = {
-        {[] { press(key_esc); }, 7},
-        {[] { press(key_left); }, 6},
-        {[] { press(key_right); }, 8},
-        {[] { press(key_down), press(key_enter); }, 7},
-        {[] { press(key_up), press(key_enter); }, 7},
-        {[] { click(8, 60); }, 7},
-        {[] { click(7, 60), click(6, 60, true); }, 7},
-        {[] { click(6, 50); }, 6},
-        {[] { click(8, 70); }, 8},
-        {[] { press(key_enter), press(key_esc), press(key_esc); }, 7},
+        {[] { press(key_esc); }, MenuPosition::set},
+        {[] { press(key_left); }, MenuPosition::dir},
+        {[] { press(key_right); }, MenuPosition::help},
+        {[] { press(key_down), press(key_enter); }, MenuPosition::set},
+        {[] { press(key_up), press(key_enter); }, MenuPosition::set},
+        {[] { click(8, 60); }, MenuPosition::set},
+        {[] { click(7, 60), click(6, 60, true); }, MenuPosition::set},
+        {[] { click(6, 50); }, MenuPosition::dir},
+        {[] { click(8, 70); }, MenuPosition::help},
+        {[] { press(key_enter), press(key_esc), press(key_esc); }, MenuPosition::set},
     };
     for (const Case& c : cases) {
         c.input();

@@ -1,7 +1,7 @@
-#include "app/settings.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
 #include "browser/sort.h"
+#include "core/settings.h"
 #include "platform/video.h"
 #include "test_support.h"
 #include "ui/screen.h"

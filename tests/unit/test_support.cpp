@@ -1,9 +1,9 @@
 #include "test_support.h"
 
-#include "app/settings.h"
-#include "app/start_state.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
+#include "core/settings.h"
+#include "core/start_state.h"
 #include "platform/input.h"
 #include "platform/mouse_driver.h"
 #include "platform/video.h"
@@ -50,7 +50,7 @@ void ScriptedTest::SetUp() {
     start_state = StartState{};
     tones_sounded = ToneCounts{};
     menu_colour = settings.color_mark;
-    menu_bar_position = 0;
+    menu_bar_position = MenuPosition::none;
     mouse_reset();
     mouse_show();
     mouse_main_area();

@@ -1,6 +1,6 @@
 // The viewer as the user meets it: the View menu, the screen, the keys, the status-line
 // buttons, the files that fit on one screen, and the files it cannot show.
-#include "app/settings.h"
+#include "core/settings.h"
 #include "platform/clock.h"
 #include "platform/dosfs.h"
 #include "platform/input.h"

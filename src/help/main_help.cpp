@@ -1,8 +1,9 @@
 // The quick-reference screen of the file list.
-#include "app/settings.h"
-#include "browser/file_list.h"
-#include "fileops/file_menu.h"
 #include "help/help.h"
+
+#include "browser/file_list.h"
+#include "core/settings.h"
+#include "fileops/file_menu.h"
 #include "help/info.h"
 #include "print/margins.h"
 #include "setup/printer_codes.h"
