@@ -33,6 +33,7 @@ struct CupsLibrary {
     decltype(&::cupsWriteRequestData) write_request_data = nullptr;
     decltype(&::cupsFinishDestDocument) finish_dest_document = nullptr;
     decltype(&::cupsCancelDestJob) cancel_dest_job = nullptr;
+    decltype(&::cupsGetDestMediaDefault) get_media_default = nullptr;
 };
 CupsLibrary cups;
 
@@ -60,7 +61,8 @@ bool cups_loaded() {
                   bind(library, cups.start_dest_document, "cupsStartDestDocument") &&
                   bind(library, cups.write_request_data, "cupsWriteRequestData") &&
                   bind(library, cups.finish_dest_document, "cupsFinishDestDocument") &&
-                  bind(library, cups.cancel_dest_job, "cupsCancelDestJob");
+                  bind(library, cups.cancel_dest_job, "cupsCancelDestJob") &&
+                  bind(library, cups.get_media_default, "cupsGetDestMediaDefault");
     return cups.loaded;
 }
 
@@ -91,6 +93,7 @@ struct PrinterSlot {
     cups_dinfo_t* info = nullptr;
     int job_id = 0;
     bool document_open = false;
+    bool pdf = false;
 };
 
 std::array<PrinterSlot, 4> printer_slots;
@@ -131,7 +134,8 @@ bool start_job(PrinterSlot& s) {
     if (cups.create_dest_job(s.http, s.dest, s.info, &s.job_id, job_title, 0, nullptr) !=
         IPP_STATUS_OK)
         return false;
-    if (cups.start_dest_document(s.http, s.dest, s.info, s.job_id, job_title, CUPS_FORMAT_RAW, 0,
+    if (cups.start_dest_document(s.http, s.dest, s.info, s.job_id, job_title,
+                                 s.pdf ? CUPS_FORMAT_PDF : CUPS_FORMAT_RAW, 0,
                                  nullptr, 1) != HTTP_STATUS_CONTINUE)
         return false;
     s.document_open = true;
@@ -161,6 +165,27 @@ bool printer_close(PrinterSlot& s) {
     return delivered;
 }
 
+// CUPS names a queue without a driver "Local Raw Printer"; every other one converts
+// what it is given for its printer.
+bool queue_takes_pdf(const PrinterSlot& s) {
+    const char* model =
+        cups.get_option("printer-make-and-model", s.dest->num_options, s.dest->options);
+    return model && *model && std::string_view(model) != "Local Raw Printer";
+}
+
+void queue_paper(const PrinterSlot& s, OutputDevice& device) {
+    cups_size_t size{};
+    if (!cups.get_media_default(s.http, s.dest, s.info, 0, &size) || size.width <= 0 ||
+        size.length <= 0)
+        return;
+    constexpr double points_per_hundredth_mm = 72.0 / 2540;
+    device.paper = {size.width * points_per_hundredth_mm, size.length * points_per_hundredth_mm};
+    // A4 and Letter exactly as the PDF readers name them.
+    if (size.width == 21000 && size.length == 29700) device.paper = pdf_a4;
+    if (size.width == 21590 && size.length == 27940) device.paper = pdf_letter;
+    device.paper_known = true;
+}
+
 DosError open_printer(const std::string& upper, OutputDevice& device) {
     std::string queue;
     if (!printer_queue_of(upper, queue) || !cups_loaded()) return dos_file_not_found;
@@ -174,6 +199,10 @@ DosError open_printer(const std::string& upper, OutputDevice& device) {
             return dos_file_not_found;
         }
         s.used = true;
+        QueueFormat format = queue_format_setting(upper);
+        s.pdf = format == QueueFormat::pdf || (format == QueueFormat::from_queue && queue_takes_pdf(s));
+        device.takes_pdf = s.pdf;
+        if (s.pdf) queue_paper(s, device);
         device.device_class = DeviceClass::printer;
         device.printer = int(i);
         return dos_ok;
@@ -222,6 +251,15 @@ bool printer_queue_of(std::string_view name, std::string& queue) {
     }
     queue.clear();
     return upper == "PRN" || upper == "LPT1";
+}
+
+QueueFormat queue_format_setting(std::string_view name) {
+    std::string variable = "TAVREL_" + upper_name(name) + "_FORMAT";
+    const char* value = std::getenv(variable.c_str());
+    std::string v = value ? upper_name(value) : "";
+    if (v == "RAW") return QueueFormat::raw;
+    if (v == "PDF") return QueueFormat::pdf;
+    return QueueFormat::from_queue;
 }
 
 DosError device_open(std::string_view name, OutputDevice& device) {

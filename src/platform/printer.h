@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/dosfs.h"
+#include "platform/pdf_surface.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,9 @@ struct OutputDevice {
     DosHandle handle = dos_no_handle; // a file or character device
     int serial_fd = -1;
     int printer = -1; // the slot of an open CUPS destination
+    bool takes_pdf = false;    // a printer queue with a driver: jobs go as PDF pages
+    bool paper_known = false;  // the queue's default media
+    PdfPageSize paper{};
 };
 
 DeviceClass device_class_of(std::string_view name);
@@ -26,6 +30,12 @@ DeviceClass device_class_of(std::string_view name);
 // The CUPS queue a printer name stands for: TAVREL_PRN, TAVREL_LPT1, ... when set; else
 // the default destination ("") for PRN and LPT1; nothing (false) for LPT2 and LPT3.
 bool printer_queue_of(std::string_view name, std::string& queue);
+
+// Raw bytes or PDF for a queue: TAVREL_LPT1_FORMAT (TAVREL_PRN_FORMAT, ...) set to "raw"
+// or "pdf" decides; otherwise a queue without a driver (CUPS calls it a raw printer) is
+// raw and every other takes PDF.
+enum class QueueFormat : uint8_t { from_queue, raw, pdf };
+QueueFormat queue_format_setting(std::string_view name);
 
 // Opens an existing destination for writing, without blocking. A printer is opened when
 // its queue exists, is not stopped and accepts jobs; its job starts with the first byte.

@@ -39,7 +39,10 @@ bool is_device_name(const std::string& name) {
 }
 
 bool write_all(std::span<const uint8_t> bytes, std::size_t& written) {
-    return device_write(output_state.device, bytes, written);
+    if (!output_state.pdf) return device_write(output_state.device, bytes, written);
+    bool taken = pdf_output_write(*output_state.pdf, bytes);
+    written = taken ? bytes.size() : 0;
+    return taken;
 }
 
 // The print error dialog; true when the user asks to try again.
@@ -66,6 +69,10 @@ bool ask_retry() {
 }
 
 } // namespace
+
+void show_print_error() {
+    ask_retry();
+}
 
 std::string output_device_name() {
     switch (settings.output_device_kind) {
@@ -113,8 +120,15 @@ void edit_device_name() {
 bool open_output() {
     output_state.identity_known = false;
     std::string name = output_device_name();
-    DosError error = device_open(name, output_state.device);
     bool named_file = settings.output_device_kind == 2 && !is_device_name(name);
+    if (named_file && is_pdf_name(name)) {
+        // A PDF document is whole or nothing: it replaces the file instead of growing it.
+        if (create_output_file(name) == dos_ok) return true;
+        output_state.device_status = device_not_ready;
+        beep(tone_error);
+        return false;
+    }
+    DosError error = device_open(name, output_state.device);
     // Only a file that is not there yet is made; any other failure leaves the name alone.
     if (error == dos_file_not_found && named_file)
         error = device_create_file(name, output_state.device);
@@ -127,12 +141,34 @@ bool open_output() {
         device_seek_end(output_state.device);
         output_state.identity_known = dos_identity(name, output_state.identity) == dos_ok;
     }
+    if (output_state.device.takes_pdf) {
+        output_state.pdf = std::make_unique<PdfOutput>();
+        pdf_output_to_printer(*output_state.pdf, output_state.device);
+    }
     return true;
 }
 
+DosError create_output_file(const std::string& name) {
+    if (!is_pdf_name(name)) {
+        DosError error = device_create_file(name, output_state.device);
+        if (error == dos_ok)
+            output_state.identity_known = dos_identity(name, output_state.identity) == dos_ok;
+        return error;
+    }
+    auto pdf = std::make_unique<PdfOutput>();
+    DosError error = pdf_output_to_file(*pdf, name);
+    if (error != dos_ok) return error;
+    output_state.pdf = std::move(pdf);
+    return dos_ok;
+}
+
 void close_after_job() {
+    // A document that could not be finished did not print, and is not left as a file.
+    bool delivered = !output_state.pdf || pdf_output_close(*output_state.pdf);
+    output_state.pdf.reset();
     // A job whose end never reached the printer did not print.
-    if (!device_close(output_state.device) && output_state.device_status == device_ok)
+    delivered = device_close(output_state.device) && delivered;
+    if (!delivered && output_state.device_status == device_ok)
         output_state.device_status = device_not_ready;
     output_state.identity_known = false;
 }
@@ -185,8 +221,16 @@ void write_byte(uint8_t byte) {
 }
 
 void send_form_feed_now() {
+    // A PDF document has no sheet to move on: a file would only be spoilt, a queue with a
+    // driver would print a stray page.
+    std::string name = output_device_name();
+    if (settings.output_device_kind == 2 && !is_device_name(name) && is_pdf_name(name)) return;
     OutputDevice device;
-    if (device_open(output_device_name(), device) != dos_ok) return;
+    if (device_open(name, device) != dos_ok) return;
+    if (device.takes_pdf) {
+        device_close(device);
+        return;
+    }
     std::swap(device, output_state.device);
     append_code(settings.printer_codes[slot_formfeed]);
     std::size_t n = output_state.code_count;

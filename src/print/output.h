@@ -7,10 +7,12 @@
 #include "core/settings.h"
 #include "platform/dosfs.h"
 #include "platform/printer.h"
+#include "print/pdf_output.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -25,6 +27,7 @@ struct OutputState {
     bool redirecting = false;
     bool identity_known = false;
     DosIdentity identity{}; // of a destination that is a file, to refuse printing it into itself
+    std::unique_ptr<PdfOutput> pdf; // the job is rendered as PDF pages
     std::array<uint8_t, 4096> codes{};
     std::size_t code_count = 0;
 };
@@ -47,6 +50,9 @@ NextStep redirect_to_file();
 bool open_output();
 // Closes the job's destination.
 void close_after_job();
+// The redirect into a new file: a PDF document of the pages for a name ending in ".pdf",
+// else the file itself.
+[[nodiscard]] DosError create_output_file(const std::string& name);
 
 // The code buffer: printer codes (up to the first FFh, at most 9 bytes), the page header
 // and single control bytes, written with one write. Nothing is written in a preview; a
@@ -59,5 +65,8 @@ void discard_codes();
 // Formatted text: one write; a failure opens the print error dialog, whose C writes what
 // had not gone out yet and whose Esc gives up (abort_status 1, write_failed kept).
 void write_block(std::span<const uint8_t> bytes);
+// The print error dialog for a failure found after the last write (a PDF document that
+// could not be finished); either answer closes it.
+void show_print_error();
 // Single-sheet feeding: a failure is recorded without a dialog.
 void write_byte(uint8_t byte);

@@ -47,11 +47,8 @@ bool overwrite_confirmed() {
 }
 
 bool create_redirect_file(const std::string& name) {
-    DosError error = device_create_file(name, output_state.device);
-    if (error == dos_ok) {
-        output_state.identity_known = dos_identity(name, output_state.identity) == dos_ok;
-        return true;
-    }
+    DosError error = create_output_file(name);
+    if (error == dos_ok) return true;
     current_attr = 0x4E;
     put_string_at(2, 8, error == dos_access_denied ? write_protect_text : write_error_text);
     beep(tone_error);
@@ -102,7 +99,12 @@ NextStep redirect_to_file() {
             next = NextStep::rebuild;
         }
         settings.single_sheet = single_sheet;
+        bool pdf = output_state.pdf != nullptr;
         close_after_job();
+        // Errors during the job had the dialog already; a document that failed at its end
+        // gets it now, and its file is not left behind.
+        if (pdf && output_state.device_status != device_ok && !output_state.write_failed)
+            show_print_error();
         output_state.redirecting = false;
         output_state.device_status = device_ok;
         output_state.write_failed = false;

@@ -1,0 +1,53 @@
+// A PDF document of monospaced text: pages of a fixed size, runs of characters drawn at
+// a given pitch in a regular or a bold face of a monospaced font found through
+// fontconfig (embedded and subset), each page written out as soon as it ends. cairo and
+// fontconfig are loaded when the first document is opened.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+
+enum class PdfStatus : uint8_t { ok, library_missing, font_missing, write_failed, failed };
+enum class PdfFace : uint8_t { regular, bold };
+
+// Receives the document's bytes in order; false stops the document (write_failed).
+using PdfSink = std::function<bool(std::span<const uint8_t>)>;
+
+struct PdfPageSize {
+    double width = 0; // points (1/72 inch)
+    double height = 0;
+};
+constexpr PdfPageSize pdf_a4{595.276, 841.89};
+constexpr PdfPageSize pdf_letter{612, 792};
+
+class PdfSurface {
+  public:
+    PdfSurface();
+    ~PdfSurface();
+    PdfSurface(const PdfSurface&) = delete;
+    PdfSurface& operator=(const PdfSurface&) = delete;
+
+    // Starts a document; on failure nothing has reached the sink.
+    [[nodiscard]] PdfStatus open(PdfPageSize size, PdfSink sink);
+    // Characters (Unicode) side by side, `advance` points apart, the first one's left edge
+    // at x and all on the baseline y (points from the top). `height` is the face's size.
+    void draw_run(PdfFace face, double advance, double height, double x, double y,
+                  std::span<const char32_t> text);
+    // The page is complete: it is written out, and the next drawing goes on a new one.
+    void end_page();
+    // Ends the document; a page in progress that holds text is written as its last page.
+    [[nodiscard]] PdfStatus finish();
+    [[nodiscard]] PdfStatus status() const;
+    // A file the regular face was found in, for messages.
+    [[nodiscard]] const char* font_file() const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+// The paper of the locale (LC_PAPER), when it names one: true and the size.
+bool locale_paper_size(PdfPageSize& size);

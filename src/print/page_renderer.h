@@ -1,0 +1,83 @@
+// The page renderer: takes the byte stream meant for the printer and draws the pages
+// that printer would print into a PDF document. It reads the bytes as the printer does:
+// carriage return, line feed, form feed, backspace and tab; a page of `page_length` lines
+// at 6 lines an inch; the model's codes for pica, compress, NLQ and emphasis (ESC/P for
+// the dot-matrix models, PCL for the laser); every other escape sequence is skipped whole.
+// Text is code page 437 bytes or UTF-8. Each page is written out when it is finished.
+#pragma once
+
+#include "core/settings.h"
+#include "platform/pdf_surface.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+enum class RendererText : uint8_t { cp437, utf8 };
+
+struct RendererSetup {
+    PdfPageSize paper = pdf_a4;
+    uint16_t page_length = 66;    // lines; 0 = as many as the paper holds
+    PrinterCodeSet codes{};       // the codes the stream was made with, recognised whole
+    RendererText text = RendererText::cp437;
+};
+
+// Where the printer stands and how it prints.
+struct PrinterMode {
+    double pitch = 10;          // characters an inch
+    bool condensed = false;     // SI / the compress code
+    bool elite = false;         // ESC M
+    bool fifteen = false;       // ESC g
+    bool emphasised = false;    // ESC E
+    bool double_strike = false; // ESC G
+    bool pcl_bold = false;      // PCL stroke weight above medium
+};
+
+class PageRenderer {
+  public:
+    PageRenderer(PdfSurface& surface, const RendererSetup& setup);
+    void feed(std::span<const uint8_t> bytes);
+    // The last page (when it holds text) and the end of the document.
+    [[nodiscard]] PdfStatus finish();
+    [[nodiscard]] PdfStatus status() const { return surface.status(); }
+    [[nodiscard]] uint32_t pages() const { return pages_done; }
+
+  private:
+    enum class Parse : uint8_t { need_more, done };
+
+    PdfSurface& surface;
+    RendererSetup setup;
+    bool pcl = false; // the codes are PCL: escape sequences read as PCL
+    double line_height = 12;
+    double top = 0;
+    double left = 0;
+    PrinterMode mode;
+    double x = 0; // from the left edge of the printing area, points
+    uint32_t line = 0;
+    bool page_started = false; // the paper moved or took text since the last page ended
+    bool page_has_text = false;
+    uint32_t pages_done = 0;
+    std::vector<uint8_t> pending; // an escape sequence or UTF-8 character not yet whole
+    std::size_t skip_data = 0;    // bytes of graphics or font data still to skip
+    std::vector<char32_t> run;    // characters on the line waiting to be drawn together
+    double run_x = 0;
+
+    Parse take(std::span<const uint8_t> bytes, std::size_t& used, bool at_end);
+    bool settings_code(std::span<const uint8_t> bytes, std::size_t& used, bool at_end,
+                       bool& wait);
+    Parse escape_sequence(std::span<const uint8_t> bytes, std::size_t& used);
+    Parse escp_sequence(std::span<const uint8_t> bytes, std::size_t& used);
+    Parse pcl_sequence(std::span<const uint8_t> bytes, std::size_t& used);
+    void apply_code_bytes(std::span<const uint8_t> bytes);
+    void pcl_command(uint8_t family, uint8_t group, double value, uint8_t command);
+    void control(uint8_t byte);
+    void character(char32_t c);
+    void reset_mode();
+    void mode_changed();
+    [[nodiscard]] double advance() const;
+    [[nodiscard]] PdfFace face() const;
+    void flush_run();
+    void line_feed();
+    void end_page();
+};

@@ -1,0 +1,37 @@
+// Printed pages as a PDF document in place of the printer's bytes: for a printer queue
+// that has a driver, and for an output file whose name ends in ".pdf". The formatted
+// stream goes through the page renderer; the document goes to the printer queue, or to
+// a file written under a temporary name and put in place only when it is complete.
+#pragma once
+
+#include "platform/dosfs.h"
+#include "platform/pdf_surface.h"
+#include "platform/printer.h"
+#include "print/page_renderer.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+struct PdfOutput {
+    PdfSurface surface;
+    std::unique_ptr<PageRenderer> renderer;
+    DosStagedFile staged;
+    bool to_file = false;
+    bool sink_failed = false; // the destination stopped taking the document
+};
+
+// A name ending in ".pdf", in any case.
+bool is_pdf_name(std::string_view name);
+
+// A document whose bytes go to the open printer `device`, on its queue's paper.
+void pdf_output_to_printer(PdfOutput& pdf, OutputDevice& device);
+// A document for the file `name`, which takes the place of any file of that name when the
+// document is finished. Fails only when the file cannot be created.
+[[nodiscard]] DosError pdf_output_to_file(PdfOutput& pdf, std::string_view name);
+// False when the document cannot take the bytes: no usable font, the renderer or its
+// destination failed. Nothing reached the pages then.
+[[nodiscard]] bool pdf_output_write(PdfOutput& pdf, std::span<const uint8_t> bytes);
+// Ends the document; a file is put in place, or removed when the document failed.
+[[nodiscard]] bool pdf_output_close(PdfOutput& pdf);
