@@ -1,0 +1,285 @@
+// The page renderer: printer streams in, PDF out, read back with poppler's tools.
+#include "print/page_renderer.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace std::string_literals;
+
+namespace {
+
+// The standard output of a program run with these arguments (no shell).
+std::string run_tool(const std::vector<std::string>& args) {
+    int out[2];
+    if (pipe(out) != 0) return "";
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        close(out[1]);
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, std::size_t(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return text;
+}
+
+PrinterCode code_of(std::initializer_list<uint8_t> bytes) {
+    PrinterCode code;
+    code.fill(printer_code_end);
+    std::size_t i = 0;
+    for (uint8_t b : bytes) code[i++] = b;
+    return code;
+}
+
+PrinterCodeSet no_codes() {
+    PrinterCodeSet codes;
+    for (PrinterCode& c : codes) c = code_of({});
+    codes[slot_formfeed] = code_of({12});
+    return codes;
+}
+
+// The model table's codes: init, pica, NLQ, compress (and the end code they imply).
+PrinterCodeSet model_codes(std::initializer_list<uint8_t> init, std::initializer_list<uint8_t> pica,
+                           std::initializer_list<uint8_t> nlq,
+                           std::initializer_list<uint8_t> compress) {
+    PrinterCodeSet codes = no_codes();
+    codes[slot_init] = code_of(init);
+    codes[slot_pica] = code_of(pica);
+    codes[slot_nlq] = code_of(nlq);
+    codes[slot_compress] = code_of(compress);
+    return codes;
+}
+
+const PrinterCodeSet epson_fx = model_codes({27, 64, 27, 116, 1}, {18}, {27, 71}, {15});
+const PrinterCodeSet epson_lq = model_codes({27, 64, 27, 116, 1}, {27, 18, 27, 80}, {27, 120, 1},
+                                            {27, 15});
+const PrinterCodeSet okidata = model_codes({24}, {30, 27, 48}, {27, 49}, {29});
+const PrinterCodeSet laser = model_codes({27, 69, 27, 40, 49, 48, 85}, {27, 40, 115, 49, 48, 72},
+                                         {27, 40, 115, 51, 66}, {27, 38, 107, 50, 83});
+
+struct Word {
+    std::string text;
+    double width;
+};
+
+struct Rendered {
+    PdfStatus status = PdfStatus::failed;
+    std::vector<std::string> pages; // text of each page, lines without the paper's margin
+    int page_count = 0;
+    std::string page_size;
+    bool bold_font = false;
+    std::vector<Word> words;
+};
+
+// Page texts as pdftotext lays them out on a 10 cpi grid, each page's lines ended by a
+// line feed, trailing blank lines and the margin every line shares dropped.
+std::vector<std::string> page_texts(const std::string& text) {
+    std::vector<std::string> pages;
+    std::stringstream all(text);
+    std::string page;
+    while (std::getline(all, page, '\f')) {
+        std::vector<std::string> lines;
+        std::stringstream in(page);
+        std::string line;
+        while (std::getline(in, line)) lines.push_back(line);
+        while (!lines.empty() && lines.back().find_first_not_of(' ') == std::string::npos)
+            lines.pop_back();
+        std::size_t margin = std::string::npos;
+        for (const std::string& l : lines)
+            if (l.find_first_not_of(' ') != std::string::npos)
+                margin = std::min(margin, l.find_first_not_of(' '));
+        std::string joined;
+        for (const std::string& l : lines)
+            joined += (l.size() > margin ? l.substr(margin) : "") + "\n";
+        pages.push_back(joined);
+    }
+    if (!pages.empty() && pages.back().empty()) pages.pop_back();
+    return pages;
+}
+
+// Renders the stream, whole or one byte at a time, and reads the document back.
+Rendered render(std::string_view stream, RendererSetup setup, bool byte_by_byte = false) {
+    TempDir dir;
+    std::string path = dir.file("out.pdf");
+    Rendered r;
+    {
+        std::ofstream out(path, std::ios::binary);
+        PdfSurface surface;
+        EXPECT_EQ(surface.open(setup.paper,
+                               [&out](std::span<const uint8_t> b) {
+                                   out.write(reinterpret_cast<const char*>(b.data()),
+                                             std::streamsize(b.size()));
+                                   return bool(out);
+                               }),
+                  PdfStatus::ok);
+        PageRenderer renderer(surface, setup);
+        auto bytes = std::span(reinterpret_cast<const uint8_t*>(stream.data()), stream.size());
+        if (byte_by_byte)
+            for (std::size_t i = 0; i < bytes.size(); ++i) renderer.feed(bytes.subspan(i, 1));
+        else
+            renderer.feed(bytes);
+        r.status = renderer.finish();
+    }
+    r.pages = page_texts(run_tool({"pdftotext", "-layout", "-fixed", "7.2", path, "-"}));
+    std::string info = run_tool({"pdfinfo", path});
+    std::smatch m;
+    if (std::regex_search(info, m, std::regex("Pages: +([0-9]+)"))) r.page_count = std::stoi(m[1]);
+    if (std::regex_search(info, m, std::regex("Page size: +([0-9.]+ x [0-9.]+) pts")))
+        r.page_size = m[1];
+    r.bold_font = run_tool({"pdffonts", path}).find("Bold") != std::string::npos;
+    std::string boxes = run_tool({"pdftotext", "-bbox", path, "-"});
+    std::regex word("xMin=\"([0-9.]+)\"[^>]*xMax=\"([0-9.]+)\"[^>]*>([^<]*)</word>");
+    for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word);
+         it != std::sregex_iterator(); ++it)
+        r.words.push_back({(*it)[3], std::stod((*it)[2]) - std::stod((*it)[1])});
+    return r;
+}
+
+struct StreamCase {
+    const char* name;
+    std::string stream;
+    PrinterCodeSet codes;
+    std::vector<std::string> pages;
+    bool bold = false;
+    std::vector<Word> widths = {}; // words whose width tells the pitch: 10 characters
+    uint16_t page_length = 66;
+    RendererText text = RendererText::cp437;
+};
+
+std::string lines(int from, int to) {
+    std::string s;
+    for (int i = from; i <= to; ++i) s += "line " + std::to_string(i) + "\r\n";
+    return s;
+}
+
+std::string page_lines(int from, int to) {
+    std::string s;
+    for (int i = from; i <= to; ++i) s += "line " + std::to_string(i) + "\n";
+    return s;
+}
+
+// 10 characters: 72 points at pica, 42 condensed (17.1 cpi), 43.2 at PCL's 16.67.
+constexpr double pica_word = 72, condensed_word = 42, pcl_compressed_word = 43.2;
+
+const StreamCase stream_cases[] = {
+    {"plain text", "Hello world\r\n  indented\r\n\r\nafter a blank line\r\n", no_codes(),
+     {"Hello world\n  indented\n\nafter a blank line\n"}},
+    {"form feed", "page one\r\n\x0c" "page two\r\n\x0c", no_codes(),
+     {"page one\n", "page two\n"}},
+    {"page length in lines", lines(1, 70), no_codes(), {page_lines(1, 66), page_lines(67, 70)}},
+    {"tabs", "a\tb\r\n1234567\tc\r\n", no_codes(), {"a       b\n1234567 c\n"}},
+    {"compress on and off", "\x1b@\x0f" "CONDENSED!\x12" "\r\nPICAPICA10\r\n", epson_fx,
+     {"CONDENSED!\nPICAPICA10\n"}, false,
+     {{"CONDENSED!", condensed_word}, {"PICAPICA10", pica_word}}},
+    {"emphasised", "\x1b" "EBold\x1b" "F plain\r\n", no_codes(), {"Bold plain\n"}, true},
+    {"plain has no bold face", "plain only\r\n", no_codes(), {"plain only\n"}, false},
+    {"NLQ by double strike (Epson FX)", "\x1bGnlq text\r\n", epson_fx, {"nlq text\n"}, true},
+    {"NLQ as a quality (Epson LQ)", "\x1bx\x01nlq text\r\n", epson_lq, {"nlq text\n"}, false},
+    {"Okidata's own compress and pica", "\x1d" "CONDENSED!\x1e\x1b" "0" "\r\nPICAPICA10\r\n",
+     okidata, {"CONDENSED!\nPICAPICA10\n"}, false,
+     {{"CONDENSED!", condensed_word}, {"PICAPICA10", pica_word}}},
+    {"laser codes", "\x1b" "E\x1b(10U\x1b&k2S" "COMPRESSED\x1b(s10H\r\n\x1b(s3BBOLDBOLD10\r\n",
+     laser, {"COMPRESSED\nBOLDBOLD10\n"}, true,
+     {{"COMPRESSED", pcl_compressed_word}, {"BOLDBOLD10", pica_word}}},
+    {"laser page of 59 lines", "\x1b" "E" + lines(1, 60), laser,
+     {page_lines(1, 59), page_lines(60, 60)}, false, {}, 59},
+    {"unknown escape sequences",
+     "A\x1bk\x01" "B\x1bK\x03\x00xyzC\x1b(t\x03\x00" "abcD\x1b[E\x1b" "3\x18" "F\r\n"s, no_codes(),
+     {"ABCDEF\n"}},
+    {"unknown PCL sequences", "\x1b" "E\x1b*p100x200YA\x1b&l66P\x1b(s4W1234B\r\n", laser,
+     {"AB\n"}},
+    {"box characters", "\xda\xc4\xc2\xc4\xbf\r\n\xb3 \xb3 \xb3\r\n\xc9\xcd\xbb\xb0\xdb\r\n",
+     no_codes(), {"┌─┬─┐\n│ │ │\n╔═╗░█\n"}},
+    {"UTF-8 line", "Caf\xc3\xa9 cr\xc3\xa8me \xe2\x82\xac 5\r\n", no_codes(),
+     {"Café crème € 5\n"}, false, {}, 66, RendererText::utf8},
+};
+
+void PrintTo(const StreamCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StreamTable : public ::testing::TestWithParam<StreamCase> {};
+
+TEST_P(StreamTable, PagesReadBackAsThePrinterWouldPrintThem) {
+    const StreamCase& c = GetParam();
+    RendererSetup setup;
+    setup.codes = c.codes;
+    setup.page_length = c.page_length;
+    setup.text = c.text;
+    for (bool byte_by_byte : {false, true}) {
+        SCOPED_TRACE(byte_by_byte ? "fed byte by byte" : "fed whole");
+        Rendered r = render(c.stream, setup, byte_by_byte);
+        EXPECT_EQ(r.status, PdfStatus::ok);
+        EXPECT_EQ(r.pages, c.pages);
+        EXPECT_EQ(r.page_count, int(c.pages.size()));
+        EXPECT_EQ(r.page_size, "595.276 x 841.89");
+        EXPECT_EQ(r.bold_font, c.bold);
+        for (const Word& w : c.widths) {
+            bool found = false;
+            for (const Word& got : r.words)
+                if (got.text == w.text) {
+                    found = true;
+                    EXPECT_NEAR(got.width, w.width, 1.0) << w.text;
+                }
+            EXPECT_TRUE(found) << w.text;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PageRenderer, StreamTable, ::testing::ValuesIn(stream_cases),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 name += std::isalnum(uint8_t(*p)) ? *p : '_';
+                             return name;
+                         });
+
+TEST(PageRenderer, LetterPaperGivesLetterPages) {
+    RendererSetup setup;
+    setup.paper = pdf_letter;
+    setup.codes = no_codes();
+    Rendered r = render("on letter\r\n", setup);
+    EXPECT_EQ(r.page_size, "612 x 792");
+    EXPECT_EQ(r.pages, std::vector<std::string>{"on letter\n"});
+}
+
+TEST(PageRenderer, LinesAndFormFeedsAloneMakeBlankPagesButNoTrailingOne) {
+    RendererSetup setup;
+    setup.codes = no_codes();
+    // A page of blank lines, a form feed on a fresh page, and a last line feed that only
+    // moves the paper: two pages, as a printer would eject them.
+    Rendered r = render(std::string(66, '\n') + "text\r\n\x0c\r\n", setup);
+    EXPECT_EQ(r.page_count, 2);
+}
+
+TEST(PageRenderer, CutOffSequenceAtTheEndIsDropped) {
+    RendererSetup setup;
+    setup.codes = no_codes();
+    Rendered r = render("kept\x1bK\x05", setup);
+    EXPECT_EQ(r.status, PdfStatus::ok);
+    EXPECT_EQ(r.pages, std::vector<std::string>{"kept\n"});
+}
+
+} // namespace
