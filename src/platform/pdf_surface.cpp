@@ -114,14 +114,14 @@ bool libraries_loaded() {
     lib.tried = true;
     void* fontconfig = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
     void* cairo = dlopen("libcairo.so.2", RTLD_NOW | RTLD_LOCAL);
-    lib.loaded = fontconfig && cairo && bind_fontconfig(fontconfig) && bind_cairo(cairo) &&
-                 lib.fc_init();
+    lib.loaded =
+        fontconfig && cairo && bind_fontconfig(fontconfig) && bind_cairo(cairo) && lib.fc_init();
     return lib.loaded;
 }
 
 // The characters a face must have: letters, the box drawing and the shades and blocks.
-constexpr char32_t required_characters[] = {U'A', U'a', U'0', U'\u2500', U'\u2554', U'\u2591',
-                                            U'\u2588'};
+constexpr char32_t required_characters[] = {U'A',      U'a',      U'0',     U'\u2500',
+                                            U'\u2554', U'\u2591', U'\u2588'};
 
 // A monospaced face with the required characters, or nullptr.
 FcPattern* match_face(PdfFace face) {
@@ -284,7 +284,8 @@ struct PdfSurface::Impl {
             cairo_matrix_t unit, identity;
             lib.matrix_init(&unit, 1, 0, 0, 1, 0, 0);
             lib.matrix_init(&identity, 1, 0, 0, 1, 0, 0);
-            cairo_scaled_font_t* probe = lib.scaled_font_create(faces[i], &unit, &identity, options);
+            cairo_scaled_font_t* probe =
+                lib.scaled_font_create(faces[i], &unit, &identity, options);
             if (lib.scaled_font_status(probe) != CAIRO_STATUS_SUCCESS) {
                 lib.scaled_font_destroy(probe);
                 return false;

@@ -135,8 +135,8 @@ bool start_job(PrinterSlot& s) {
         IPP_STATUS_OK)
         return false;
     if (cups.start_dest_document(s.http, s.dest, s.info, s.job_id, job_title,
-                                 s.pdf ? CUPS_FORMAT_PDF : CUPS_FORMAT_RAW, 0,
-                                 nullptr, 1) != HTTP_STATUS_CONTINUE)
+                                 s.pdf ? CUPS_FORMAT_PDF : CUPS_FORMAT_RAW, 0, nullptr,
+                                 1) != HTTP_STATUS_CONTINUE)
         return false;
     s.document_open = true;
     return true;
@@ -159,7 +159,8 @@ bool printer_write(PrinterSlot& s, std::span<const uint8_t> bytes) {
 bool printer_close(PrinterSlot& s) {
     bool delivered = true;
     if (s.document_open)
-        delivered = cups.finish_dest_document(s.http, s.dest, s.info) <= IPP_STATUS_OK_EVENTS_COMPLETE;
+        delivered =
+            cups.finish_dest_document(s.http, s.dest, s.info) <= IPP_STATUS_OK_EVENTS_COMPLETE;
     release_connection(s);
     s.used = false;
     return delivered;
@@ -200,7 +201,8 @@ DosError open_printer(const std::string& upper, OutputDevice& device) {
         }
         s.used = true;
         QueueFormat format = queue_format_setting(upper);
-        s.pdf = format == QueueFormat::pdf || (format == QueueFormat::from_queue && queue_takes_pdf(s));
+        s.pdf =
+            format == QueueFormat::pdf || (format == QueueFormat::from_queue && queue_takes_pdf(s));
         device.takes_pdf = s.pdf;
         if (s.pdf) queue_paper(s, device);
         device.device_class = DeviceClass::printer;

@@ -19,9 +19,9 @@ struct OutputDevice {
     DeviceClass device_class = DeviceClass::none;
     DosHandle handle = dos_no_handle; // a file or character device
     int serial_fd = -1;
-    int printer = -1; // the slot of an open CUPS destination
-    bool takes_pdf = false;    // a printer queue with a driver: jobs go as PDF pages
-    bool paper_known = false;  // the queue's default media
+    int printer = -1;         // the slot of an open CUPS destination
+    bool takes_pdf = false;   // a printer queue with a driver: jobs go as PDF pages
+    bool paper_known = false; // the queue's default media
     PdfPageSize paper{};
 };
 

@@ -11,7 +11,7 @@ namespace {
 
 constexpr double points_per_inch = 72;
 constexpr double lines_per_inch = 6;
-constexpr double pica_columns = 80; // the printing area is centred for 80 pica columns
+constexpr double pica_columns = 80;           // the printing area is centred for 80 pica columns
 constexpr double condensed_pitch = 120.0 / 7; // about 17.1 characters an inch
 constexpr double pcl_compressed_pitch = 16.67;
 constexpr std::size_t longest_sequence = 64; // an escape sequence longer than this is dropped
@@ -19,9 +19,8 @@ constexpr std::size_t tab_width = 8;
 constexpr char32_t substitute = U'\uFFFD';
 
 // Slots whose codes are recognised in the stream, and what each does there.
-constexpr PrinterCodeSlot recognised_slots[] = {slot_init,     slot_end, slot_formfeed,
-                                                slot_pica,     slot_compress, slot_nlq,
-                                                slot_special};
+constexpr PrinterCodeSlot recognised_slots[] = {slot_init,     slot_end, slot_formfeed, slot_pica,
+                                                slot_compress, slot_nlq, slot_special};
 
 std::size_t code_length(const PrinterCode& code) {
     std::size_t n = 0;
@@ -42,12 +41,42 @@ bool codes_are_pcl(const PrinterCodeSet& codes) {
 // Parameter bytes after ESC and the command letter of the ESC/P commands that take them.
 uint8_t escp_parameters(uint8_t command) {
     switch (command) {
-    case '!': case '-': case 'W': case 'x': case 't': case 'k': case 'l': case 'Q':
-    case 'N': case 'J': case 'A': case '3': case 'S': case 'p': case 'q': case 'r':
-    case 'U': case 'w': case 'a': case 'm': case 'I': case 'R': case 'j': case ' ':
-    case '/': case 'i': case 's': case '+': case 'C':
+    case '!':
+    case '-':
+    case 'W':
+    case 'x':
+    case 't':
+    case 'k':
+    case 'l':
+    case 'Q':
+    case 'N':
+    case 'J':
+    case 'A':
+    case '3':
+    case 'S':
+    case 'p':
+    case 'q':
+    case 'r':
+    case 'U':
+    case 'w':
+    case 'a':
+    case 'm':
+    case 'I':
+    case 'R':
+    case 'j':
+    case ' ':
+    case '/':
+    case 'i':
+    case 's':
+    case '+':
+    case 'C':
         return 1;
-    case '$': case '\\': case 'e': case 'f': case 'c': case '?':
+    case '$':
+    case '\\':
+    case 'e':
+    case 'f':
+    case 'c':
+    case '?':
         return 2;
     case 'X':
         return 3;
@@ -127,8 +156,7 @@ void PageRenderer::feed(std::span<const uint8_t> bytes) {
         }
         uint8_t b = data[i];
         // Plain text goes straight on; everything else is read as a whole sequence.
-        if (b >= 32 && b != 0x7F && (b < 0x80 || setup.text == RendererText::cp437) &&
-            b != 27) {
+        if (b >= 32 && b != 0x7F && (b < 0x80 || setup.text == RendererText::cp437) && b != 27) {
             character(setup.text == RendererText::cp437 ? cp437_to_unicode[b] : char32_t(b));
             ++i;
             continue;
@@ -266,18 +294,21 @@ PageRenderer::Parse PageRenderer::escape_sequence(std::span<const uint8_t> bytes
     return pcl ? pcl_sequence(bytes, used) : escp_sequence(bytes, used);
 }
 
-PageRenderer::Parse PageRenderer::escp_sequence(std::span<const uint8_t> bytes,
-                                                std::size_t& used) {
+PageRenderer::Parse PageRenderer::escp_sequence(std::span<const uint8_t> bytes, std::size_t& used) {
     uint8_t command = bytes[1];
     auto need = [&](std::size_t n) { return bytes.size() >= n; };
     auto count16 = [&](std::size_t at) { return std::size_t(bytes[at]) + 256 * bytes[at + 1]; };
     switch (command) {
-    case 'K': case 'L': case 'Y': case 'Z': // bit images: nL nH and the columns
+    case 'K':
+    case 'L':
+    case 'Y':
+    case 'Z': // bit images: nL nH and the columns
         if (!need(4)) return Parse::need_more;
         used = 4;
         skip_data = count16(2);
         return Parse::done;
-    case '*': case '^': {
+    case '*':
+    case '^': {
         if (!need(5)) return Parse::need_more;
         uint8_t density = bytes[2];
         std::size_t per_column = command == '^' ? 2 : density < 32 ? 1 : density < 64 ? 3 : 6;
@@ -290,7 +321,9 @@ PageRenderer::Parse PageRenderer::escp_sequence(std::span<const uint8_t> bytes,
         used = 5;
         skip_data = count16(3);
         return Parse::done;
-    case 'D': case 'B': case 'b': { // tab stops, up to a zero byte
+    case 'D':
+    case 'B':
+    case 'b': { // tab stops, up to a zero byte
         std::size_t start = command == 'b' ? 3 : 2;
         for (std::size_t i = start; i < bytes.size() && i < longest_sequence; ++i)
             if (bytes[i] == 0) {
@@ -323,10 +356,12 @@ PageRenderer::Parse PageRenderer::escp_sequence(std::span<const uint8_t> bytes,
         mode.fifteen = true;
         mode.elite = false;
         break;
-    case 'E': case 'F':
+    case 'E':
+    case 'F':
         mode.emphasised = command == 'E';
         break;
-    case 'G': case 'H':
+    case 'G':
+    case 'H':
         mode.double_strike = command == 'G';
         break;
     case 15:
@@ -349,8 +384,7 @@ PageRenderer::Parse PageRenderer::escp_sequence(std::span<const uint8_t> bytes,
 
 // PCL: ESC and one character, or ESC, a family character, a group letter and values,
 // each closed by a lower-case letter (more follow) or an upper-case one (the last).
-PageRenderer::Parse PageRenderer::pcl_sequence(std::span<const uint8_t> bytes,
-                                               std::size_t& used) {
+PageRenderer::Parse PageRenderer::pcl_sequence(std::span<const uint8_t> bytes, std::size_t& used) {
     uint8_t family = bytes[1];
     if (family < 0x21 || family > 0x2F) {
         used = 2;

@@ -18,8 +18,8 @@ enum class RendererText : uint8_t { cp437, utf8 };
 
 struct RendererSetup {
     PdfPageSize paper = pdf_a4;
-    uint16_t page_length = 66;    // lines; 0 = as many as the paper holds
-    PrinterCodeSet codes{};       // the codes the stream was made with, recognised whole
+    uint16_t page_length = 66; // lines; 0 = as many as the paper holds
+    PrinterCodeSet codes{};    // the codes the stream was made with, recognised whole
     RendererText text = RendererText::cp437;
 };
 
@@ -64,8 +64,7 @@ class PageRenderer {
     double run_x = 0;
 
     Parse take(std::span<const uint8_t> bytes, std::size_t& used, bool at_end);
-    bool settings_code(std::span<const uint8_t> bytes, std::size_t& used, bool at_end,
-                       bool& wait);
+    bool settings_code(std::span<const uint8_t> bytes, std::size_t& used, bool at_end, bool& wait);
     Parse escape_sequence(std::span<const uint8_t> bytes, std::size_t& used);
     Parse escp_sequence(std::span<const uint8_t> bytes, std::size_t& used);
     Parse pcl_sequence(std::span<const uint8_t> bytes, std::size_t& used);

@@ -73,8 +73,8 @@ PrinterCodeSet model_codes(std::initializer_list<uint8_t> init, std::initializer
 }
 
 const PrinterCodeSet epson_fx = model_codes({27, 64, 27, 116, 1}, {18}, {27, 71}, {15});
-const PrinterCodeSet epson_lq = model_codes({27, 64, 27, 116, 1}, {27, 18, 27, 80}, {27, 120, 1},
-                                            {27, 15});
+const PrinterCodeSet epson_lq =
+    model_codes({27, 64, 27, 116, 1}, {27, 18, 27, 80}, {27, 120, 1}, {27, 15});
 const PrinterCodeSet okidata = model_codes({24}, {30, 27, 48}, {27, 49}, {29});
 const PrinterCodeSet laser = model_codes({27, 69, 27, 40, 49, 48, 85}, {27, 40, 115, 49, 48, 72},
                                          {27, 40, 115, 51, 66}, {27, 38, 107, 50, 83});
@@ -184,36 +184,86 @@ std::string page_lines(int from, int to) {
 constexpr double pica_word = 72, condensed_word = 42, pcl_compressed_word = 43.2;
 
 const StreamCase stream_cases[] = {
-    {"plain text", "Hello world\r\n  indented\r\n\r\nafter a blank line\r\n", no_codes(),
+    {"plain text",
+     "Hello world\r\n  indented\r\n\r\nafter a blank line\r\n",
+     no_codes(),
      {"Hello world\n  indented\n\nafter a blank line\n"}},
-    {"form feed", "page one\r\n\x0c" "page two\r\n\x0c", no_codes(),
+    {"form feed",
+     "page one\r\n\x0c"
+     "page two\r\n\x0c",
+     no_codes(),
      {"page one\n", "page two\n"}},
     {"page length in lines", lines(1, 70), no_codes(), {page_lines(1, 66), page_lines(67, 70)}},
     {"tabs", "a\tb\r\n1234567\tc\r\n", no_codes(), {"a       b\n1234567 c\n"}},
-    {"compress on and off", "\x1b@\x0f" "CONDENSED!\x12" "\r\nPICAPICA10\r\n", epson_fx,
-     {"CONDENSED!\nPICAPICA10\n"}, false,
+    {"compress on and off",
+     "\x1b@\x0f"
+     "CONDENSED!\x12"
+     "\r\nPICAPICA10\r\n",
+     epson_fx,
+     {"CONDENSED!\nPICAPICA10\n"},
+     false,
      {{"CONDENSED!", condensed_word}, {"PICAPICA10", pica_word}}},
-    {"emphasised", "\x1b" "EBold\x1b" "F plain\r\n", no_codes(), {"Bold plain\n"}, true},
+    {"emphasised",
+     "\x1b"
+     "EBold\x1b"
+     "F plain\r\n",
+     no_codes(),
+     {"Bold plain\n"},
+     true},
     {"plain has no bold face", "plain only\r\n", no_codes(), {"plain only\n"}, false},
     {"NLQ by double strike (Epson FX)", "\x1bGnlq text\r\n", epson_fx, {"nlq text\n"}, true},
     {"NLQ as a quality (Epson LQ)", "\x1bx\x01nlq text\r\n", epson_lq, {"nlq text\n"}, false},
-    {"Okidata's own compress and pica", "\x1d" "CONDENSED!\x1e\x1b" "0" "\r\nPICAPICA10\r\n",
-     okidata, {"CONDENSED!\nPICAPICA10\n"}, false,
+    {"Okidata's own compress and pica",
+     "\x1d"
+     "CONDENSED!\x1e\x1b"
+     "0"
+     "\r\nPICAPICA10\r\n",
+     okidata,
+     {"CONDENSED!\nPICAPICA10\n"},
+     false,
      {{"CONDENSED!", condensed_word}, {"PICAPICA10", pica_word}}},
-    {"laser codes", "\x1b" "E\x1b(10U\x1b&k2S" "COMPRESSED\x1b(s10H\r\n\x1b(s3BBOLDBOLD10\r\n",
-     laser, {"COMPRESSED\nBOLDBOLD10\n"}, true,
+    {"laser codes",
+     "\x1b"
+     "E\x1b(10U\x1b&k2S"
+     "COMPRESSED\x1b(s10H\r\n\x1b(s3BBOLDBOLD10\r\n",
+     laser,
+     {"COMPRESSED\nBOLDBOLD10\n"},
+     true,
      {{"COMPRESSED", pcl_compressed_word}, {"BOLDBOLD10", pica_word}}},
-    {"laser page of 59 lines", "\x1b" "E" + lines(1, 60), laser,
-     {page_lines(1, 59), page_lines(60, 60)}, false, {}, 59},
+    {"laser page of 59 lines",
+     "\x1b"
+     "E" +
+         lines(1, 60),
+     laser,
+     {page_lines(1, 59), page_lines(60, 60)},
+     false,
+     {},
+     59},
     {"unknown escape sequences",
-     "A\x1bk\x01" "B\x1bK\x03\x00xyzC\x1b(t\x03\x00" "abcD\x1b[E\x1b" "3\x18" "F\r\n"s, no_codes(),
+     "A\x1bk\x01"
+     "B\x1bK\x03\x00xyzC\x1b(t\x03\x00"
+     "abcD\x1b[E\x1b"
+     "3\x18"
+     "F\r\n"s,
+     no_codes(),
      {"ABCDEF\n"}},
-    {"unknown PCL sequences", "\x1b" "E\x1b*p100x200YA\x1b&l66P\x1b(s4W1234B\r\n", laser,
+    {"unknown PCL sequences",
+     "\x1b"
+     "E\x1b*p100x200YA\x1b&l66P\x1b(s4W1234B\r\n",
+     laser,
      {"AB\n"}},
-    {"box characters", "\xda\xc4\xc2\xc4\xbf\r\n\xb3 \xb3 \xb3\r\n\xc9\xcd\xbb\xb0\xdb\r\n",
-     no_codes(), {"┌─┬─┐\n│ │ │\n╔═╗░█\n"}},
-    {"UTF-8 line", "Caf\xc3\xa9 cr\xc3\xa8me \xe2\x82\xac 5\r\n", no_codes(),
-     {"Café crème € 5\n"}, false, {}, 66, RendererText::utf8},
+    {"box characters",
+     "\xda\xc4\xc2\xc4\xbf\r\n\xb3 \xb3 \xb3\r\n\xc9\xcd\xbb\xb0\xdb\r\n",
+     no_codes(),
+     {"┌─┬─┐\n│ │ │\n╔═╗░█\n"}},
+    {"UTF-8 line",
+     "Caf\xc3\xa9 cr\xc3\xa8me \xe2\x82\xac 5\r\n",
+     no_codes(),
+     {"Café crème € 5\n"},
+     false,
+     {},
+     66,
+     RendererText::utf8},
 };
 
 void PrintTo(const StreamCase& c, std::ostream* os) {
