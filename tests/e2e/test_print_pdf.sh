@@ -70,6 +70,9 @@ head -c 4 "$out/ps.out" | grep -q '%!' || fail "the PostScript queue did not get
 ps2pdf "$out/ps.out" "$WORK/back.pdf" || fail "ps2pdf could not read the device file"
 pages=$(pdfinfo "$WORK/back.pdf" | sed -n 's/^Pages: *//p')
 [ "$pages" = 6 ] || fail "the printer got $pages pages, not 6"
+# The pages are on the queue's default paper (Letter for this driver).
+pdfinfo "$WORK/back.pdf" | grep -q "Page size: *612 x 792" ||
+    fail "not on the queue's paper: $(pdfinfo "$WORK/back.pdf" | grep 'Page size')"
 text=$(pdftotext -layout "$WORK/back.pdf" - | tr -s ' \n' ' ')
 # The box characters come from a font without text names in PostScript: they print, but
 # only the letters read back (report.pdf below reads back with them).

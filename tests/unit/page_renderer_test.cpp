@@ -333,3 +333,27 @@ TEST(PageRenderer, CutOffSequenceAtTheEndIsDropped) {
 }
 
 } // namespace
+
+namespace {
+
+// Every byte value after ESC (with zero parameters and zero-length data), and for PCL
+// every family with a value: the renderer never fails the document, the sequences print
+// nothing, and the text after them prints.
+TEST(PageRenderer, AnyEscapeSequenceIsSkippedAndTheTextAfterItPrints) {
+    for (bool pcl : {false, true}) {
+        std::string stream;
+        for (int b = 0; b < 256; ++b) stream += "\x1b"s + char(b) + std::string(5, '\0');
+        if (pcl)
+            for (int b = 0x21; b < 0x30; ++b) stream += "\x1b"s + char(b) + "s1x2Y";
+        else
+            stream += "\x1c@";
+        stream += "after\r\n";
+        RendererSetup setup;
+        setup.codes = pcl ? laser : no_codes();
+        Rendered r = render(stream, setup);
+        EXPECT_EQ(r.status, PdfStatus::ok);
+        EXPECT_EQ(r.pages, std::vector<std::string>{"after\n"});
+    }
+}
+
+} // namespace
