@@ -197,6 +197,15 @@ bool close_window() {
     return true;
 }
 
+void ScopedDrawingState::restore() {
+    if (restored) return;
+    restored = true;
+    auto borrowed = [this](DrawingPart part) { return (uint8_t(parts) & uint8_t(part)) != 0; };
+    if (borrowed(DrawingPart::cursor)) text_cursor = cursor;
+    if (borrowed(DrawingPart::window)) window_rect = window;
+    if (borrowed(DrawingPart::attr)) current_attr = attr;
+}
+
 int saved_window_count() {
     int count = 0;
     int pos = 0;
