@@ -84,11 +84,6 @@ void draw_root_label() {
     put_string_at(list_first_row, 1, ".  ROOT    ");
 }
 
-// Puts the caller's cursor, window and colour back when a drawing routine returns.
-struct RestoredOnReturn : DrawingState {
-    ~RestoredOnReturn() { restore(); }
-};
-
 } // namespace
 
 std::string shortened_path(const std::string& path, std::size_t room) {
@@ -98,7 +93,7 @@ std::string shortened_path(const std::string& path, std::size_t room) {
 }
 
 void draw_title_line() {
-    RestoredOnReturn saved;
+    ScopedDrawingState saved;
     current_attr = settings.color_mark;
     put_string_at(0, title_col, title_text);
     // The names as the file system holds them, in the screen's characters: a control byte
@@ -108,7 +103,7 @@ void draw_title_line() {
 }
 
 void draw_margin_figures() {
-    RestoredOnReturn saved;
+    ScopedDrawingState saved;
     bool compressed = settings.compress_on != 0;
     current_attr = compressed ? settings.color_highlight : settings.color_normal;
     uint16_t left = compressed ? settings.compress_left_margin : settings.left_margin;
@@ -130,13 +125,13 @@ void show_box_translate_label() {
 }
 
 void show_page_down_marker() {
-    RestoredOnReturn saved;
+    ScopedDrawingState saved;
     current_attr = settings.color_mark;
     put_string_at(4, 1, "[~Page Dn~]");
 }
 
 void draw_status_line() {
-    RestoredOnReturn saved;
+    ScopedDrawingState saved;
     set_window(0, 0, 24, 79);
     clear_area(24, 0, 24, 79, settings.color_highlight);
     put_string_at(24, 0, status_text);
@@ -153,7 +148,7 @@ void draw_status_line() {
 }
 
 void draw_top_area() {
-    RestoredOnReturn saved;
+    ScopedDrawingState saved;
     set_window(0, 0, 24, 79);
     clear_area(3, 0, 3, 79, settings.color_normal);
     put_string_at(2, 0, box_edge_line(0xCC, 0xCB, 0xCE, 0xB9));
