@@ -45,13 +45,10 @@ constexpr uint8_t label_row = 24;
 constexpr uint8_t label_col = 43;
 
 void write_box_translate_label(bool user_defined) {
-    TextCursor saved_cursor = text_cursor;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
     current_attr = settings.color_highlight;
     put_string_at(label_row, label_col, user_defined ? label_user : label_ibm);
     put_char(frame_vertical);
-    current_attr = saved_attr;
-    text_cursor = saved_cursor;
 }
 
 constexpr std::string_view status_text = "INS\xBA Pmode:  \xBA Header:     \xBA All Tag Tog \xBA";
