@@ -28,10 +28,9 @@ struct DriveMenuState {
 uint8_t bar_row(const DriveMenuState& s) { return uint8_t(drive_list_first_row + s.selected - s.first_shown); }
 
 void paint_drive_bar(const DriveMenuState& s, uint8_t attr) {
-    WindowRect saved = window_rect;
+    ScopedDrawingState saved{DrawingPart::window};
     set_window(4, 33, 24, 55);
     paint_row_attr(bar_row(s), attr);
-    window_rect = saved;
 }
 
 void draw_drive_letters(const DriveMenuState& s) {

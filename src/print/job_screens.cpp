@@ -32,10 +32,9 @@ bool enter_number() {
 }
 
 void clear_range_row(uint8_t row) {
-    WindowRect saved = window_rect;
+    ScopedDrawingState saved{DrawingPart::window};
     set_window(row, range_text_col, row, uint8_t(range_text_col + range_clear_width - 1));
     clear_window();
-    window_rect = saved;
 }
 
 // One page number of the range: empty gives `empty_value`; a value below `minimum`

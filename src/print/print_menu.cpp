@@ -87,11 +87,11 @@ void put_at(uint8_t row, uint8_t col, std::string_view text, uint8_t attr) {
 }
 
 void draw_code_toggles() {
-    WindowRect saved = window_rect;
+    ScopedDrawingState saved{DrawingPart::window};
     set_window(code_row, 24, code_row, 63);
     current_attr = settings.color_normal;
     clear_window();
-    window_rect = saved;
+    saved.restore();
     for (const CodeToggle& t : code_toggles) {
         bool on = settings.*t.setting != 0;
         for (std::size_t i = 0; i < t.text.size(); ++i) {
