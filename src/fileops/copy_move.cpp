@@ -208,7 +208,8 @@ void cannot_copy_to_itself() {
     delay_hundredths(90);
 }
 
-void untag_cell(const TextCursor& cell) {
+// Tags an untagged cell and untags a tagged one.
+void toggle_cell_tag(const TextCursor& cell) {
     ScopedDrawingState saved{DrawingPart::cursor};
     text_cursor = cell;
     toggle_tag();
@@ -229,10 +230,7 @@ Outcome delete_moved_source(CopyRun& run, const SourceFile& file, const TextCurs
     put_string_at(2, 3, "File NOT Deleted. " + text_in_field(file.name, progress_room));
     beep(tone_error);
     delay_hundredths(90);
-    ScopedDrawingState saved{DrawingPart::cursor};
-    text_cursor = cell;
-    toggle_tag(); // untagged when its copy was complete
-    paint_cell(settings.color_normal);
+    toggle_cell_tag(cell); // untagged when its copy was complete
     return Outcome::next_file;
 }
 
@@ -285,7 +283,7 @@ Outcome copy_one_file(CopyRun& run, const SourceFile& file, const TextCursor& ce
 
     bool opened = false;
     bool verified = file_length(target, opened) == file_length(file.path, opened);
-    untag_cell(cell);
+    toggle_cell_tag(cell);
     if (run.mode == CopyMode::move && verified) return delete_moved_source(run, file, cell);
     return Outcome::next_file;
 }
