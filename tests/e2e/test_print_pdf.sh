@@ -2,7 +2,8 @@
 # PDF pages. Two tagged files, one with two copies, printed from page 2 to page 3
 # through LPT1 mapped to a private CUPS queue with a PostScript driver on a file: device:
 # the device file is PostScript whose pages hold exactly those pages of the text. The
-# same files through a raw queue still arrive as the formatted bytes. R into report.pdf
+# same files through a raw queue still arrive as the formatted bytes, and as PDF when
+# TAVREL_LPT1_FORMAT says so. R into report.pdf
 # writes a PDF of the pages; without a usable font the print error window says so and
 # no report.pdf is left.
 source "$(dirname "$0")/lib.sh"
@@ -32,9 +33,12 @@ printf 'a page 1\fa page 2\n\xda\xc4\xbf box\fa page 3\fa page 4\n' > "$dir/a.tx
 printf 'b page 1\fb page 2\fb page 3\n' > "$dir/b.txt"
 make_settings "$WORK/conf"
 
-# print_range QUEUE: a.txt twice and b.txt, pages 2 to 3, through LPT1 mapped to QUEUE.
+# print_range QUEUE [ENV=VALUE...]: a.txt twice and b.txt, pages 2 to 3, through LPT1
+# mapped to QUEUE.
 print_range() {
-    start_program "$dir" "VELKDATA=$WORK/conf" "TAVREL_LPT1=$1" "CUPS_SERVER=$CUPS_SERVER"
+    local queue=$1
+    shift
+    start_program "$dir" "VELKDATA=$WORK/conf" "TAVREL_LPT1=$queue" "CUPS_SERVER=$CUPS_SERVER" "$@"
     wait_for "b.txt"
     cursor_to "$(file_row 0)"
     keys Space
@@ -86,6 +90,13 @@ for copy in 1 2; do printf '\r\na page 2\r\n\xda\xc4\xbf box\f\r\na page 3\f\r\n
 printf '\r\nb page 2\f\r\nb page 3\r\n\r\f' >> "$WORK/raw.expected"
 cmp -s "$captures" "$WORK/raw.expected" ||
     fail "the raw queue got: $(od -c "$captures" | head -20)"
+
+# TAVREL_LPT1_FORMAT=pdf: the raw queue gets the pages as a PDF document of six pages.
+print_range rawq TAVREL_LPT1_FORMAT=pdf
+captures=$(wait_captures 2)
+pdf=$(echo "$captures" | tail -1)
+head -c 5 "$pdf" | grep -q '%PDF-' || fail "TAVREL_LPT1_FORMAT=pdf sent: $(head -c 40 "$pdf" | od -c | head -3)"
+[ "$(pdfinfo "$pdf" | sed -n 's/^Pages: *//p')" = 6 ] || fail "the forced PDF has not 6 pages"
 
 # R into report.pdf: a PDF with the pages of a.txt.
 redirect() {
