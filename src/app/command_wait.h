@@ -14,6 +14,5 @@ struct MousePosition {
     uint16_t x = 104;
     uint16_t y = 40;
 };
-extern MousePosition saved_mouse_position;
 
 uint8_t command_wait();

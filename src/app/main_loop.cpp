@@ -88,7 +88,6 @@ void rebuild() {
     if (file_list.page_full) show_page_down_marker();
     set_cursor(5, 1);
     mouse_main_area();
-    if (mouse_state.present) saved_mouse_position = {mouse_state.x, mouse_state.y};
 }
 
 void run_file_choice(FileMenuChoice choice) {
@@ -197,7 +196,6 @@ void main_loop() {
             reread_requested = false;
             print_pages_requested = false;
         }
-        mouse_set_position(saved_mouse_position.x, saved_mouse_position.y);
         flush_keys();
         uint8_t command = command_wait();
         if (print_pages_requested) {

@@ -14,8 +14,10 @@ void input_script_key(Key key);
 // A key typed ahead while the program is busy: discarding type-ahead throws it away.
 void input_script_typeahead(Key key);
 void input_script_bytes(std::string_view bytes); // decoded as a terminal would send them
+// Bytes the terminal sends in one write: their mouse reports reach the driver together.
+void input_script_read(std::string_view bytes);
 void input_script_mouse(int col, int row, uint8_t buttons);
-void input_script_mouse_hold(int polls);         // the state stays for that many polls
+void input_script_mouse_hold(int polls); // the state stays for that many polls
 // Runs `check` when the program next waits for input at this point of the script, or,
 // with at_pause, already when it next pauses with the screen shown.
 void input_script_call(std::function<void()> check, bool at_pause = false);
@@ -26,7 +28,7 @@ void input_script_clear();
 void input_use_terminal();
 
 bool input_key_available();
-Key input_take_key();               // 0 when none is waiting
+Key input_take_key(); // 0 when none is waiting
 // Throws away up to `limit` keys typed ahead; returns how many.
 int input_discard_typeahead(int limit);
 // Moves the mouse driver on to the next change of a button, taking moves on the way.

@@ -161,13 +161,14 @@ void emit_mouse(KeyDecoder& d, int code, int x, int y, bool release, std::vector
         emit_key((code & 1) ? key_down : key_up, out);
         return;
     }
-    if (!(code & 32)) { // press or release, not motion
-        uint8_t bit = driver_bit_of(code);
-        if (release) {
-            d.held_buttons = bit ? uint8_t(d.held_buttons & ~bit) : 0;
-        } else {
-            d.held_buttons |= bit;
-        }
+    uint8_t bit = driver_bit_of(code);
+    if (code & 32) {
+        // Motion names a held button, or none: a release the terminal lost ends here.
+        d.held_buttons = bit ? uint8_t(d.held_buttons | bit) : 0;
+    } else if (release) {
+        d.held_buttons = bit ? uint8_t(d.held_buttons & ~bit) : 0;
+    } else {
+        d.held_buttons |= bit;
     }
     out.push_back(InputEvent::of_mouse({clamp_cell(x), clamp_cell(y), d.held_buttons}));
 }

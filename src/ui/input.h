@@ -45,6 +45,10 @@ void mouse_hide();
 void mouse_set_pointer_look();
 void mouse_read();
 void mouse_presses();
+// Counts the presses mouse_read() has handed over: a new count is a new click.
+uint16_t mouse_press_serial();
+// Whether the last press handed over lay inside the pointer area.
+bool mouse_press_in_area();
 void mouse_set_position(uint16_t x, uint16_t y);
 void mouse_set_area(uint16_t x_min, uint16_t x_max, uint16_t y_min, uint16_t y_max);
 void mouse_main_area();

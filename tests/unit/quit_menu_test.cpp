@@ -81,20 +81,34 @@ TEST_F(QuitMenu, MouseAnswers) {
         uint8_t answer;
         uint8_t position;
     } cases[] = {
-        {7, 60, false, quit_answer_yes, 9},
-        {9, 60, false, quit_answer_esc, 9},
-        {8, 60, false, quit_answer_esc, 9},
-        {7, 56, false, quit_answer_esc, 8},
-        {9, 79, false, quit_answer_esc, 1},
-        {8, 60, true, quit_answer_no, 9},
-        // Outside its area the pointer is held at the area's edge.
-        {20, 10, false, quit_answer_esc, 8},
+        {7, 60, false, quit_answer_yes, 9}, {9, 60, false, quit_answer_esc, 9},
+        {8, 60, false, quit_answer_esc, 9}, {7, 56, false, quit_answer_esc, 8},
+        {9, 79, false, quit_answer_esc, 1}, {8, 60, true, quit_answer_no, 9},
+        {20, 10, true, quit_answer_no, 9}, // the right button cancels anywhere
     };
     for (const Case& c : cases) {
         click(c.row, c.col, c.right);
         Answer a = run();
         EXPECT_EQ(a.answer, c.answer) << c.row << "," << c.col;
         EXPECT_EQ(a.position, c.position) << c.row << "," << c.col;
+    }
+}
+
+// A left click outside the items' area is not moved onto its edge: it does nothing.
+TEST_F(QuitMenu, LeftClicksOutsideItsAreaAreIgnored) {
+    struct Place {
+        int row, col;
+        const char* what;
+    } const places[] = {
+        {3, 63, "Help on the menu bar"}, {5, 60, "the box title"},     {20, 10, "the file list"},
+        {8, 40, "left of the box"},      {4, 70, "the connector row"},
+    };
+    for (const Place& p : places) {
+        click(p.row, p.col);
+        press(make_key(0x31, 'n'));
+        Answer a = run();
+        EXPECT_EQ(a.answer, quit_answer_no) << p.what;
+        EXPECT_EQ(a.position, 9) << p.what;
     }
 }
 
