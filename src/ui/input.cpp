@@ -147,13 +147,11 @@ void mouse_read() {
     set_buttons(buttons & mouse_bit_left, uint16_t(buttons >> 1));
 }
 
-uint16_t mouse_press_serial() {
-    return click.serial;
-}
+uint16_t mouse_press_serial() { return click.serial; }
 
-bool mouse_press_in_area() {
-    return click.in_area;
-}
+bool mouse_press_in_area() { return click.in_area; }
+
+void mouse_take_click() { take_click(); }
 
 void mouse_presses() {
     if (!mouse_present()) return;

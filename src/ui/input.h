@@ -45,6 +45,8 @@ void mouse_hide();
 void mouse_set_pointer_look();
 void mouse_read();
 void mouse_presses();
+// The click held is this screen's: no other screen sees it, though the button is down.
+void mouse_take_click();
 // Counts the presses mouse_read() has handed over: a new count is a new click.
 uint16_t mouse_press_serial();
 // Whether the last press handed over lay inside the pointer area.

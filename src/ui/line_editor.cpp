@@ -49,7 +49,7 @@ Key next_key_or_cancel(bool& cancel) {
         mouse_read();
         if (mouse_state.present && mouse_state.right) {
             // The cancelling click ends here, not on the screen the entry returns to.
-            wait_buttons_released();
+            mouse_take_click();
             cancel = true;
             return 0;
         }
