@@ -113,6 +113,27 @@ void install_signal_handlers() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
+const char* capability(const char* name) {
+    const char* s = tigetstr(const_cast<char*>(name));
+    return (s && s != reinterpret_cast<const char*>(-1)) ? s : nullptr;
+}
+
+void put_capability(const char* name) {
+    if (const char* s = capability(name)) write_all(STDOUT_FILENO, s, std::strlen(s));
+}
+
+// The program's own input modes: mouse reports, and the keypad in application mode so
+// that its keys arrive as the cursor keys printed on them, whatever Num Lock says.
+void input_modes_on() {
+    if (terminal_info.mouse) write_all(STDOUT_FILENO, mouse_on_sequence, std::strlen(mouse_on_sequence));
+    put_capability("smkx");
+}
+
+void input_modes_off() {
+    if (terminal_info.mouse) write_all(STDOUT_FILENO, mouse_off_sequence, std::strlen(mouse_off_sequence));
+    put_capability("rmkx");
+}
+
 void append_restore(const char* text) {
     if (!text || text == reinterpret_cast<const char*>(-1)) return;
     std::size_t n = std::strlen(text);
@@ -124,6 +145,7 @@ void append_restore(const char* text) {
 void build_restore_text() {
     state.restore_length = 0;
     if (terminal_info.mouse) append_restore(mouse_off_sequence);
+    append_restore(capability("rmkx"));
     append_restore(tigetstr(const_cast<char*>("sgr0")));
     append_restore(tigetstr(const_cast<char*>("cnorm")));
     append_restore(tigetstr(const_cast<char*>("rmcup")));
@@ -162,7 +184,9 @@ bool detect_mouse() {
 
 void choose_colour_model() {
     state.colours = ColourModel::mono;
-    if (std::getenv("NO_COLOR") || !has_colors()) return;
+    // The convention asks for a value: NO_COLOR set but empty leaves the colours on.
+    const char* no_color = std::getenv("NO_COLOR");
+    if ((no_color && *no_color) || !has_colors()) return;
     if (start_color() == ERR || COLORS < 8) return;
     state.colours = (COLORS >= 16 && COLOR_PAIRS >= 256) ? ColourModel::sixteen : ColourModel::eight;
 }
@@ -262,14 +286,22 @@ void apply_resize() {
 }
 
 void suspend_now() {
-    write_all(STDOUT_FILENO, mouse_off_sequence, terminal_info.mouse ? std::strlen(mouse_off_sequence) : 0);
+    input_modes_off();
     endwin();
     std::signal(SIGTSTP, SIG_DFL);
     kill(getpid(), SIGTSTP);
     // Continued here.
     set_handler(SIGTSTP, on_wake_signal);
     reset_prog_mode();
-    if (terminal_info.mouse) write_all(STDOUT_FILENO, mouse_on_sequence, std::strlen(mouse_on_sequence));
+    input_modes_on();
+    apply_resize();
+}
+
+// Continued after a stop the program did not ask for (SIGSTOP): the shell may have put
+// the terminal back into line mode, so the program's modes go back on.
+void resume_after_stop() {
+    reset_prog_mode();
+    input_modes_on();
     apply_resize();
 }
 
@@ -305,7 +337,7 @@ bool terminal_start(std::string& error) {
     terminal_info.colour = state.colours != ColourModel::mono;
     terminal_info.mouse = detect_mouse();
     build_restore_text();
-    if (terminal_info.mouse) write_all(STDOUT_FILENO, mouse_on_sequence, std::strlen(mouse_on_sequence));
+    input_modes_on();
     terminal_info.active = true;
     state.shown_valid = false;
     return true;
@@ -313,7 +345,7 @@ bool terminal_start(std::string& error) {
 
 void terminal_stop() {
     if (!terminal_info.active) return;
-    if (terminal_info.mouse) write_all(STDOUT_FILENO, mouse_off_sequence, std::strlen(mouse_off_sequence));
+    input_modes_off();
     curs_set(1);
     endwin();
     delscreen(state.screen);
@@ -387,9 +419,14 @@ void terminal_service_signals() {
         suspend_pending = 0;
         suspend_now();
     }
-    if (resize_pending || resume_pending) {
-        resize_pending = 0;
+    if (resume_pending) {
         resume_pending = 0;
+        resize_pending = 0;
+        resume_after_stop();
+        terminal_present();
+    }
+    if (resize_pending) {
+        resize_pending = 0;
         apply_resize();
         terminal_present();
     }

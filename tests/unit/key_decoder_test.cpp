@@ -85,7 +85,13 @@ TEST(KeyDecoder, SequencesOfCommonTerminals) {
         {"alt-1", "\x1B" "1", 0x7800},
         {"e acute", "\xC3\xA9", 0x0082},
         {"box drawing typed", "\xE2\x95\x90", 0x00CD},
-        {"keypad 5 in application mode", "\x1BOu", 0x0635},
+        {"keypad 5 in application mode", "\x1BOu", 0x4C00},
+        {"keypad 1 is End", "\x1BOq", 0x4F00},
+        {"keypad 2 is Down", "\x1BOr", 0x5000},
+        {"keypad 8 is Up", "\x1BOx", 0x4800},
+        {"keypad 0 is Ins", "\x1BOp", 0x5200},
+        {"keypad 9 is PgUp", "\x1BOy", 0x4900},
+        {"keypad point is Del", "\x1BOn", 0x5300},
         {"keypad enter", "\x1BOM", 0x1C0D},
     };
     for (const KeyCase& c : cases) {
