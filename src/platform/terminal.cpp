@@ -1,5 +1,6 @@
 #include "platform/terminal.h"
 
+#include "platform/cell_colours.h"
 #include "platform/cp437.h"
 #include "platform/mouse_driver.h"
 #include "platform/video.h"
@@ -224,24 +225,14 @@ Style mono_style(uint8_t attr) {
     return s;
 }
 
-// Bit 7 shows a bright background and blinks, so both readings of it are visible.
 Style colour_style(uint8_t attr) {
+    CellColours c = cell_colours(
+        attr, state.colours == ColourModel::sixteen ? ColourDepth::sixteen : ColourDepth::eight);
     Style s;
-    int fg = attr & 0x0F;
-    int bg = (attr >> 4) & 0x07;
-    if (attr & 0x80) s.attrs |= A_BLINK;
-    if (state.colours == ColourModel::sixteen) {
-        if (attr & 0x80) bg |= 0x08;
-    } else if (fg & 0x08) {
-        s.attrs |= A_BOLD;
-        fg &= 0x07;
-    }
-    if (fg == bg && !(s.attrs & A_BOLD)) {
-        // Text in its background colour cannot be seen: a blank keeps pair 0 free.
-        s.invisible = true;
-        fg = bg == 0 ? 7 : 0;
-    }
-    s.pair = colour_pair(fg, bg);
+    if (c.blink) s.attrs |= A_BLINK;
+    if (c.bold) s.attrs |= A_BOLD;
+    s.invisible = c.invisible;
+    s.pair = colour_pair(c.fg, c.bg);
     return s;
 }
 
