@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr uint8_t title_row = 0;
 
 // Left clicks on rows 0 to 3: the menu bar item under the pointer.
 struct BarItem {
@@ -384,12 +383,7 @@ void refresh_before_command() {
         skip_title_redraw = false;
     } else {
         paint_cell(settings.color_cursor);
-        TextCursor saved = text_cursor;
-        uint8_t saved_attr = current_attr;
-        current_attr = settings.color_mark;
-        put_string_at(title_row, 1, " TAVREL V6.4v ");
-        current_attr = saved_attr;
-        text_cursor = saved;
+        draw_title();
         if (file_list.cursor_on_tagged) show_copies();
     }
     if (info_display_on) {

@@ -219,3 +219,22 @@ TEST_F(MainLoop, TheMarginsClickOpensOnlyTheMarginsWindow) {
     then_check([] { EXPECT_EQ(saved_window_count(), 0); });
     quit_and_run();
 }
+
+// The copies figure clears the start of row 0; the title comes back with its frame cells.
+TEST_F(MainLoop, TheTitleComesBackWithItsFrameAfterTheCopiesFigure) {
+    settings.auto_tag_advance = 0;
+    for (int i = 0; i < 3; ++i) press(key_down);
+    type(" ");
+    press(key_down);
+    press(key_up);
+    then_check([] { EXPECT_EQ(row_text(0, 1, 7), "Copies:"); });
+    press(key_down);
+    then_check([] {
+        EXPECT_EQ(row_text(0, 1, 14), " TAVREL V6.4v ");
+        EXPECT_EQ(char_at(0, 0), 0xC9);
+        EXPECT_EQ(char_at(0, 15), 0xCD);
+        EXPECT_EQ(char_at(0, 16), 0xCD);
+        EXPECT_EQ(attr_at(0, 16), settings.color_normal);
+    });
+    quit_and_run();
+}
