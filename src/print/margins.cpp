@@ -237,7 +237,7 @@ void page_dialog() {
     close_dialog_windows();
 }
 
-void margins_screen(bool from_defaults_screen) {
+void margins_screen(bool main_screen_below) {
     TextCursor saved_cursor = text_cursor;
     WindowRect saved_window = window_rect;
     uint8_t saved_attr = current_attr;
@@ -289,5 +289,5 @@ void margins_screen(bool from_defaults_screen) {
     window_rect = saved_window;
     current_attr = saved_attr;
     text_cursor = saved_cursor;
-    if (!from_defaults_screen) draw_margin_figures();
+    if (main_screen_below) draw_margin_figures();
 }

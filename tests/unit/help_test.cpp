@@ -1,4 +1,5 @@
 #include "app/settings.h"
+#include "browser/file_list.h"
 #include "help/help.h"
 #include "platform/mouse_driver.h"
 #include "platform/video.h"
@@ -181,4 +182,17 @@ TEST_F(KeyPages, AnyOtherSelectorShowsTheAltKeys) {
     then_check([] { expect_title("ALT-KEYS"); });
     press(key_enter);
     show_key_page(0);
+}
+
+// F2 on the quick-reference screen: the margins screen over it, and the help text intact
+// after it closes (the main screen's margin figures are not drawn over the help).
+TEST_F(HelpMenu, MarginsFromTheMainHelpScreenLeaveItsText) {
+    press(key_f(2));
+    press(key_esc);
+    then_check([] {
+        EXPECT_EQ(row_text(3, 2, 42), "The space bar will tag or untag the files.");
+        EXPECT_EQ(saved_window_count(), 1);
+    });
+    press(key_esc);
+    show_main_help();
 }
