@@ -24,6 +24,8 @@ struct InputState {
     uint64_t last_byte_ms = 0;
     // The terminal's mouse reports reach the driver as they are read; a wait ends on them.
     bool mouse_news = false;
+    bool quit_asked = false; // Esc typed on the size notice
+    void (*quit_handler)() = nullptr;
     // Scripted: whether the program read the mouse since its last wait. A loop that reads
     // the mouse takes each report itself, so the wait must not move the driver on for it.
     bool mouse_polled = false;
@@ -44,7 +46,27 @@ bool is_mouse_event(const InputEvent& e) {
 
 // The terminal's mouse reports go to the driver at once, which keeps every press for the
 // program to read; keys queue up.
+// The size notice hides the screen, so what is typed is not the program's: only Esc then
+// Y, or Ctrl-C, which quit.
+void size_notice_key(Key k) {
+    uint8_t ch = uint8_t(k & 0xFF);
+    bool quit = ch == 0x03 || (input.quit_asked && (ch == 'y' || ch == 'Y'));
+    input.quit_asked = !quit && ch == 0x1B;
+    terminal_ask_quit_on_size_notice(input.quit_asked);
+    if (quit && input.quit_handler) input.quit_handler();
+}
+
 void take_decoded(std::vector<InputEvent>& decoded) {
+    if (!input.scripted && terminal_too_small()) {
+        for (const InputEvent& e : decoded)
+            if (e.kind == InputEventKind::key) size_notice_key(e.key);
+        decoded.clear();
+        return;
+    }
+    if (input.quit_asked) {
+        input.quit_asked = false;
+        terminal_ask_quit_on_size_notice(false);
+    }
     for (InputEvent& e : decoded) {
         if (!input.scripted && e.kind == InputEventKind::mouse) {
             mouse_driver_apply(e.mouse);
@@ -200,8 +222,12 @@ void input_script_clear() {
     input.events.clear();
 }
 
+void input_on_quit_request(void (*handler)()) { input.quit_handler = handler; }
+
 void input_use_terminal() {
+    void (*quit_handler)() = input.quit_handler;
     input = InputState{};
+    input.quit_handler = quit_handler;
     input.decoder.utf8 = terminal_info.utf8;
     input.decoder.known_sequences = terminal_key_sequences();
     mouse_driver.installed = terminal_info.mouse;

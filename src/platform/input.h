@@ -26,6 +26,9 @@ void input_script_clear();
 
 // Terminal: decode its bytes with its own key sequences as well.
 void input_use_terminal();
+// What runs when the user quits from the size notice (Esc then Y, or Ctrl-C); it ends
+// the program.
+void input_on_quit_request(void (*handler)());
 
 bool input_key_available();
 Key input_take_key(); // 0 when none is waiting

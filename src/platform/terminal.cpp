@@ -41,6 +41,7 @@ struct TerminalState {
     termios original{};
     bool have_original = false;
     int wake_pipe[2] = {-1, -1};
+    bool size_notice_question = false; // Esc was typed on the size notice
     // Written by the signal handlers without allocation.
     std::array<char, 512> restore_text{};
     std::size_t restore_length = 0;
@@ -256,13 +257,30 @@ void draw_cell(int row, int col, Cell cell) {
     mvaddch(row, col, glyph | s.attrs | COLOR_PAIR(s.pair));
 }
 
+// Writes `text` from `row` on, broken at blanks to fit the terminal's width; the next row.
+int put_wrapped(int row, const std::string& text) {
+    std::size_t width = std::size_t(std::max(COLS, 1));
+    std::size_t start = 0;
+    while (start < text.size() && row < LINES) {
+        std::size_t length = std::min(width, text.size() - start);
+        if (start + length < text.size()) {
+            std::size_t blank = text.rfind(' ', start + length);
+            if (blank != std::string::npos && blank > start) length = blank - start;
+        }
+        mvaddnstr(row++, 0, text.c_str() + start, int(length));
+        start += length;
+        while (start < text.size() && text[start] == ' ') ++start;
+    }
+    return row;
+}
+
 void show_size_notice() {
     erase();
-    char text[160];
-    std::snprintf(text, sizeof text, "TAVREL needs a terminal of 80x25; this one is %dx%d. Please enlarge it.",
-                  COLS, LINES);
     attrset(A_NORMAL);
-    mvaddnstr(0, 0, text, COLS);
+    char size[32];
+    std::snprintf(size, sizeof size, "%dx%d", COLS, LINES);
+    int row = put_wrapped(0, std::string("TAVREL needs 80x25 (now ") + size + "). Enlarge the window, or Esc to quit");
+    if (state.size_notice_question) put_wrapped(row + 1, "Quit TAVREL? (y/n)");
     curs_set(0);
     refresh();
     state.shown_valid = false;
@@ -343,6 +361,12 @@ void terminal_stop() {
     state.screen = nullptr;
     if (state.have_original) tcsetattr(STDIN_FILENO, TCSANOW, &state.original);
     terminal_info.active = false;
+}
+
+void terminal_ask_quit_on_size_notice(bool asking) {
+    if (state.size_notice_question == asking) return;
+    state.size_notice_question = asking;
+    if (terminal_too_small()) show_size_notice();
 }
 
 bool terminal_too_small() { return terminal_info.active && (LINES < screen_rows || COLS < screen_cols); }
