@@ -1,6 +1,6 @@
 #include "app/settings_error.h"
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "ui/input.h"
 #include "ui/screen.h"
 
@@ -46,7 +46,7 @@ void print_settings_save_error(std::FILE* out) {
 void show_settings_save_error() {
     // A window no one can see would wait for ever: the message is printed after exit.
     if (terminal_too_small()) return;
-    TextCursor saved = text_cursor;
+    ScopedDrawingState saved{DrawingPart::cursor};
     flush_keys();
     set_window(7, 7, 18, 73);
     current_attr = settings.color_normal;
@@ -65,5 +65,4 @@ void show_settings_save_error() {
     }
     wait_key_or_click();
     close_window();
-    text_cursor = saved;
 }

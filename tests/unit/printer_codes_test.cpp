@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "core/settings.h"
 #include "platform/input.h"
 #include "platform/video.h"
 #include "setup/printer_codes.h"
