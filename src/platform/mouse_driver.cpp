@@ -12,7 +12,9 @@ constexpr std::array<uint8_t, 3> button_bits = {mouse_bit_left, mouse_bit_right,
 // More presses than anyone makes between two reads of the mouse.
 constexpr std::size_t max_unread_presses = 16;
 
+// Presses beyond the 80x25 screen (a larger terminal) are nobody's.
 void note_presses(uint8_t before, uint8_t after) {
+    if (!mouse_driver.on_screen) return;
     for (int i = 0; i < 3; ++i) {
         uint8_t bit = button_bits[std::size_t(i)];
         if (!(after & bit) || (before & bit)) continue;

@@ -111,6 +111,8 @@ TEST_F(Input, ClicksBeyondTheScreenAreIgnored) {
             EXPECT_FALSE(mouse_pointer_shown(row, col)) << "no pointer off the screen";
         }
     }
+    mouse_presses();
+    EXPECT_EQ(mouse_state.any, 0) << "nor are they counted as presses";
 }
 
 TEST_F(Input, EveryPressCountsHoweverTheReportsAreSplit) {
