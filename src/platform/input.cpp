@@ -222,7 +222,9 @@ void input_script_clear() {
     input.events.clear();
 }
 
-void input_on_quit_request(void (*handler)()) { input.quit_handler = handler; }
+void input_on_quit_request(void (*handler)()) {
+    input.quit_handler = handler;
+}
 
 void input_use_terminal() {
     void (*quit_handler)() = input.quit_handler;
@@ -266,6 +268,11 @@ void input_poll_mouse() {
     if (!input.scripted) return;
     apply_next_mouse_events();
     input.mouse_polled = true;
+}
+
+bool input_mouse_report_waiting() {
+    // The terminal's reports reach the driver as they are read; a script's wait their turn.
+    return input.scripted && !input.events.empty() && is_mouse_event(input.events.front());
 }
 
 void input_present() {

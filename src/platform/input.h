@@ -36,6 +36,8 @@ Key input_take_key(); // 0 when none is waiting
 int input_discard_typeahead(int limit);
 // Moves the mouse driver on to the next change of a button, taking moves on the way.
 void input_poll_mouse();
+// Whether a mouse report has arrived that the driver has not taken yet.
+bool input_mouse_report_waiting();
 // Shows the screen, then waits until a key or a mouse report arrives.
 void input_wait();
 // Shows the screen now (before a pause, for instance).

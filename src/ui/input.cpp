@@ -147,11 +147,17 @@ void mouse_read() {
     set_buttons(buttons & mouse_bit_left, uint16_t(buttons >> 1));
 }
 
-uint16_t mouse_press_serial() { return click.serial; }
+uint16_t mouse_press_serial() {
+    return click.serial;
+}
 
-bool mouse_press_in_area() { return click.in_area; }
+bool mouse_press_in_area() {
+    return click.in_area;
+}
 
-void mouse_take_click() { take_click(); }
+void mouse_take_click() {
+    take_click();
+}
 
 void mouse_presses() {
     if (!mouse_present()) return;
@@ -228,15 +234,13 @@ uint8_t read_one_of(std::string_view keys) {
     }
 }
 
-// Until the buttons are up; a key typed meanwhile ends the wait too, for a release the
-// terminal never reported. Either way the click held is over for every screen.
+// The click held is over for every screen, so nothing waits for its release (which the
+// terminal may never send): the reports that have come are taken, up to the release.
 void wait_buttons_released() {
     if (mouse_present()) {
-        for (;;) {
+        do {
             mouse_read();
-            if (!click.held || key_waiting()) break;
-            wait_for_input();
-        }
+        } while (click.held && !key_waiting() && input_mouse_report_waiting());
     }
     take_click();
 }

@@ -51,6 +51,8 @@ void mouse_take_click();
 uint16_t mouse_press_serial();
 // Whether the last press handed over lay inside the pointer area.
 bool mouse_press_in_area();
+// The terminal's mouse is absolute: these leave the pointer where the mouse is. The area
+// is where left clicks count; the position reads within it.
 void mouse_set_position(uint16_t x, uint16_t y);
 void mouse_set_area(uint16_t x_min, uint16_t x_max, uint16_t y_min, uint16_t y_max);
 void mouse_main_area();
@@ -66,6 +68,7 @@ struct KeyOrClick {
 KeyOrClick wait_key_or_click();
 // Reads keys until one whose upper-cased character is in `keys`; returns that character.
 uint8_t read_one_of(std::string_view keys);
+// Ends the click held for every screen, taking the reports that have come.
 void wait_buttons_released();
 void mouse_pace();
 void delay_hundredths(unsigned n);

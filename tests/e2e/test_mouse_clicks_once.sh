@@ -1,7 +1,8 @@
 #!/bin/bash
 # A click acts once, where it was made: a dialog ended by a press does not hand that press
-# to the screen below, clicks outside a menu or beyond the screen do nothing, and a press
-# and its release sent in one write still count. The same under each usual TERM in tmux.
+# to the screen below, clicks outside a menu or beyond the screen do nothing, a press and
+# its release sent in one write still count, and a lost release holds nothing up. The
+# same under each usual TERM in tmux.
 source "$(dirname "$0")/lib.sh"
 
 mkdir -p "$WORK/m"
@@ -65,6 +66,41 @@ for TERM_UNDER_TEST in xterm-256color tmux-256color screen; do
     [ "$(wait_exit)" = 0 ] || fail "exit status ($TERM_UNDER_TEST)"
     tm kill-server 2>/dev/null || true
 done
+
+# The title screen ends on a click sent in one write; a click on the list with the View
+# menu open does not open the Print menu; a release the terminal never sends does not
+# hold the program: the next motion report, or a key, ends the wait for it.
+rm -f "$WORK/exit"
+tm kill-server 2>/dev/null || true
+KEEP_TITLE=1
+start_program "$WORK/m"
+wait_for " Press a key"
+one_write_click 12 40
+wait_gone " Press a key"
+KEEP_TITLE=0
+wait_for "two.txt"
+keys v
+wait_for "[V]iew file"
+click 12 40
+settle
+shows "[P]rint" && fail "a click outside the View menu opened the Print menu"
+keys Escape
+wait_gone "[V]iew file"
+before=$(screen_row 24)
+press_at 24 20  # Header, pressed and never released
+settle
+[ "$(screen_row 24)" != "$before" ] || fail "the header click did nothing"
+raw $'\e[<35;31;12M'
+keys q
+wait_for "Quit Tavrel?"
+keys Escape
+wait_gone "Quit Tavrel?"
+press_at 24 20
+settle
+keys q
+wait_for "Quit Tavrel?"
+keys y
+[ "$(wait_exit)" = 0 ] || fail "exit status"
 
 # A terminal larger than 80x25: clicks beyond the program's screen do nothing.
 rm -f "$WORK/exit"

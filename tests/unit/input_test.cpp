@@ -177,8 +177,9 @@ TEST_F(Input, OneClickIsNeverReadTwice) {
     }
 }
 
-// A release the terminal lost ends with the next motion report, or with a key.
-TEST_F(Input, ALostReleaseDoesNotHoldThePrograms) {
+// A release the terminal lost ends with the next motion report or a key, and nothing waits
+// for it.
+TEST_F(Input, ALostReleaseHoldsNothingUp) {
     type("\x1B[<0;19;4M");
     mouse_read();
     EXPECT_EQ(mouse_state.left, 1);
@@ -193,6 +194,12 @@ TEST_F(Input, ALostReleaseDoesNotHoldThePrograms) {
     EXPECT_EQ(key_char(read_key()), 'x');
     type("\x1B[<35;20;4M");
     mouse_read();
+    // Nothing more comes: the wait does not wait for it, and the press is over.
+    type("\x1B[<0;19;4M");
+    mouse_read();
+    wait_buttons_released();
+    mouse_read();
+    EXPECT_EQ(mouse_state.any, 0);
 }
 
 TEST_F(Input, MouseToCellAndBack) {
