@@ -104,6 +104,7 @@ keys y
 
 # A terminal larger than 80x25: clicks beyond the program's screen do nothing.
 rm -f "$WORK/exit"
+tm kill-server 2>/dev/null || true
 SIZE_X=100 SIZE_Y=30 start_program "$WORK/m"
 wait_for "two.txt"
 before=$(screen_text)
