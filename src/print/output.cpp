@@ -1,6 +1,5 @@
 #include "print/output.h"
 
-#include "print/formatter.h"
 #include "ui/input.h"
 #include "ui/line_editor.h"
 #include "ui/screen.h"
@@ -149,7 +148,7 @@ void append_byte(uint8_t byte) {
 void flush_codes() {
     std::size_t n = output_state.code_count;
     output_state.code_count = 0;
-    if (n == 0 || formatter.preview) return;
+    if (n == 0 || output_state.preview) return;
     std::size_t written = 0;
     if (!write_all({output_state.codes.data(), n}, written))
         output_state.device_status = device_code_write_failed;
@@ -159,20 +158,17 @@ void discard_codes() {
     output_state.code_count = 0;
 }
 
-void write_block(std::span<const uint8_t> bytes) {
+bool write_block(std::span<const uint8_t> bytes) {
     for (;;) {
         output_state.device_status = device_ok;
         output_state.write_failed = false;
         std::size_t written = 0;
-        if (write_all(bytes, written)) return;
+        if (write_all(bytes, written)) return true;
         // What went out before the failure is not written again.
         bytes = bytes.subspan(written);
         output_state.device_status = device_not_ready;
         output_state.write_failed = true;
-        if (!ask_retry()) {
-            formatter.abort_status = abort_this_file;
-            return;
-        }
+        if (!ask_retry()) return false;
     }
 }
 

@@ -22,6 +22,7 @@ struct OutputState {
     uint8_t device_status = device_ok;
     bool write_failed = false; // a text write failed and was not retried
     bool redirecting = false;
+    bool preview = false; // the page count preview: nothing is written
     bool identity_known = false;
     DosIdentity identity{}; // of a destination that is a file, to refuse printing it into itself
     std::array<uint8_t, 4096> codes{};
@@ -47,15 +48,15 @@ bool open_output();
 void close_after_job();
 
 // The code buffer: printer codes (up to the first FFh, at most 9 bytes), the page header
-// and single control bytes, written with one write. Nothing is written in a preview; a
-// failed write only records device_status 1.
+// and single control bytes, written with one write (nothing in a preview); a failed
+// write only records device_status 1.
 void append_code(const PrinterCode& code);
 void append_byte(uint8_t byte);
 void flush_codes();
 void discard_codes();
 
 // Formatted text: one write; a failure opens the print error dialog, whose C writes what
-// had not gone out yet and whose Esc gives up (abort_status 1, write_failed kept).
-void write_block(std::span<const uint8_t> bytes);
+// had not gone out yet and whose Esc gives up (false, write_failed kept).
+[[nodiscard]] bool write_block(std::span<const uint8_t> bytes);
 // Single-sheet feeding: a failure is recorded without a dialog.
 void write_byte(uint8_t byte);

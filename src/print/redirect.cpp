@@ -2,7 +2,6 @@
 #include "app/settings.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
-#include "print/formatter.h"
 #include "print/job.h"
 #include "print/output.h"
 #include "ui/input.h"
@@ -92,7 +91,6 @@ void redirect_to_file() {
         show_not_a_file();
     } else {
         output_state.redirecting = true;
-        formatter.page_number = 1;
         uint8_t single_sheet = settings.single_sheet;
         settings.single_sheet = 0;
         text_cursor = saved;

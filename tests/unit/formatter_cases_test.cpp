@@ -1,7 +1,6 @@
 // The page formatter byte for byte: each case is a text, the settings it is printed
 // with and the bytes the printer must get; every case is run with every block size
 // from 1 to 2560, since block boundaries must not change the output.
-#include "browser/inspect.h"
 #include "print_test_support.h"
 
 #include <functional>
@@ -11,6 +10,10 @@
 namespace {
 
 using Setup = std::function<void()>;
+
+// What the job gives the formatter beside the settings record.
+PageRange range;
+uint16_t common_indent = 0;
 
 struct Case {
     const char* name;
@@ -102,18 +105,14 @@ std::vector<Case> cases() {
          [] {
              mode(1);
              page(4, 2);
-             formatter.range_active = true;
-             formatter.start_page = 3;
-             formatter.last_page = 4;
+             range = {true, 3, 4};
          },
          "\r\nd\r\ne\f\r\nf\r\ng\f\r\n\r"},
         {"a range beyond the end prints nothing", "a\nb",
          [] {
              mode(1);
              page(4, 2);
-             formatter.range_active = true;
-             formatter.start_page = 5;
-             formatter.last_page = 6;
+             range = {true, 5, 6};
          },
          ""},
         {"a page range opens with a number-only line when numbering", "a\nb\nc\nd\ne",
@@ -121,9 +120,7 @@ std::vector<Case> cases() {
              mode(1);
              page(5, 2);
              settings.line_numbers = 1;
-             formatter.range_active = true;
-             formatter.start_page = 2;
-             formatter.last_page = 2;
+             range = {true, 2, 2};
          },
          "    2 \r\n    3 b\r\n    4 c\r\n    5 d\f\r\n    6 \r"},
         {"wrap at the last blank, which is dropped", "aaaa bbbb cccc dddd eeee",
@@ -178,25 +175,25 @@ std::vector<Case> cases() {
         {"delete the common left margin", "    a\n  b\n",
          [] {
              settings.delete_left_margin = 1;
-             inspect_results = InspectResults{};
-             inspect_results.min_indent = 2;
+             common_indent = 2;
          },
          "  a\r\nb\r\n\r\f"},
         {"an empty file still gets the form feed", "", [] {}, "\r\f"},
     };
 }
 
-class FormatterCases : public ScriptedTest {};
-
-TEST_F(FormatterCases, EveryBlockSizeGivesTheSameBytes) {
-    TempDir dir;
+TEST(FormatterCases, EveryBlockSizeGivesTheSameBytes) {
     for (const Case& c : cases()) {
         std::size_t largest = std::max<std::size_t>(1, std::min<std::size_t>(2560, c.input.size()));
         for (std::size_t block = 1; block <= largest; ++block) {
             settings = default_settings();
-            formatter = FormatterState{};
+            range = PageRange{};
+            common_indent = 0;
             c.setup();
-            std::string got = format_copy(dir, c.input, block);
+            FormatterOptions options = formatter_options(settings);
+            options.range = range;
+            options.common_indent = common_indent;
+            std::string got = format_copy(c.input, block, options);
             ASSERT_EQ(visible(got), visible(c.expected)) << c.name << ", blocks of " << block;
         }
     }

@@ -1,7 +1,6 @@
 // Output device names and their destinations, the cycling of the device kind and the
 // code buffer.
 #include "app/settings.h"
-#include "print/formatter.h"
 #include "print/output.h"
 #include "test_support.h"
 
@@ -97,10 +96,10 @@ TEST_F(OutputDevices, CodesStopAtFFhAndNineBytes) {
     append_code({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0xFF});
     append_byte(13);
     flush_codes();
-    formatter.preview = true;
+    output_state.preview = true;
     append_byte(99);
     flush_codes();
-    formatter.preview = false;
+    output_state.preview = false;
     device_close(output_state.device);
     EXPECT_EQ(dir.read("codes.bin"),
               std::string("\x01\x02\x03\x01\x02\x03\x04\x05\x06\x07\x08\x09\r"));
@@ -115,7 +114,7 @@ TEST_F(OutputDevices, NamedFileIsAppendedOrMade) {
     for (const char* text : {"one", "two"}) {
         output_state = OutputState{};
         ASSERT_TRUE(open_output());
-        write_block({reinterpret_cast<const uint8_t*>(text), 3});
+        EXPECT_TRUE(write_block({reinterpret_cast<const uint8_t*>(text), 3}));
         close_after_job();
     }
     EXPECT_EQ(dir.read("log.prn"), "onetwo");

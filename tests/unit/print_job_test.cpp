@@ -6,7 +6,6 @@
 #include "browser/file_table.h"
 #include "platform/dosfs.h"
 #include "platform/input.h"
-#include "print/formatter.h"
 #include "print/job.h"
 #include "print/output.h"
 #include "test_support.h"
@@ -32,7 +31,6 @@ class PrintJob : public ScriptedTest {
         std::filesystem::current_path(dir.path);
         dos_init();
         output_to("out.prn");
-        formatter = FormatterState{};
         page_range_requested = false;
     }
     void TearDown() override {
@@ -147,15 +145,20 @@ TEST_F(PrintJob, PageRangeStartOnlyPrintsThatPage) {
     type("3\r\r");
     print_job_with_framing();
     EXPECT_EQ(printed(), "\r\n4\r\n5\f\r\n\r");
-    EXPECT_FALSE(formatter.range_active) << "the range ends with the job";
+    // The range ends with the job: the next one prints the whole file, without asking.
+    page_range_requested = false;
+    tag(5);
+    print_job_with_framing();
+    EXPECT_EQ(printed(), "\r\n4\r\n5\f\r\n\r"
+                         "1\f\r\n2\r\n3\f\r\n4\r\n5\f\r\n6\r\n7\f\r\n8\r\n9\f\r\n\r");
 }
 
 TEST_F(PrintJob, AbortWindowAnswers) {
     settings.right_margin = 0;
     settings.printer_codes[slot_end] = {27, 'E', 0xFF};
-    std::string line(3 * abort_poll_interval, 'x');
-    // The keyboard is looked at after abort_poll_interval consumed characters.
-    std::string part(abort_poll_interval, 'x');
+    std::string line(3 * abort_probe_stride, 'x');
+    // The keyboard is first looked at after abort_probe_stride consumed characters.
+    std::string part(abort_probe_stride, 'x');
     struct Case {
         const char* answer;
         std::string expected;
