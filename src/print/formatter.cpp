@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -108,6 +109,7 @@ struct FormatterEngine {
     uint64_t deferred_blanks = 0; // trailing blanks of the current line counted, not stored
     uint32_t skip_left = 0;       // leading blanks still to skip
     NumberText number_text;
+    std::vector<uint8_t> held_header;
     std::size_t probe_countdown = abort_probe_stride;
     bool probed = false; // in this copy
     uint64_t probed_ms = 0;
@@ -269,7 +271,10 @@ struct FormatterEngine {
         ++st.page_number;
         if (range_begins) {
             end = line_start = 0;
-            if (opt.header) st.line_on_page = 5;
+            if (opt.header) {
+                st.line_on_page = 5;
+                sink.codes(held_header);
+            }
             if (block.line_numbers) append_line_number();
         } else if (!st.suppress_output) {
             if (block.mode == 0 && st.last_char != 12) {
@@ -340,9 +345,10 @@ struct FormatterEngine {
         end_line();
         st.wrapped = true;
         if (st.range_done) return;
-        // The carried characters start the new line; they are not blanks, so no blank is
-        // skipped.
+        // The carried characters and `ch` are formatted again on the new line: they are
+        // not blanks, so no blank is skipped, and they are the page's latest text.
         skip_left = 0;
+        st.last_char = ch;
         for (std::size_t i = 0; i < carried; ++i) note_reformatted(carry[i]);
         std::memcpy(out.data() + end, carry.data(), carried);
         end += carried;
@@ -415,7 +421,10 @@ struct FormatterEngine {
                 return;
             }
             // Mode 3 drops every further line feed of a run, this line end included.
-            if (block.mode == 3 && st.blank_run > 0) return;
+            if (block.mode == 3 && st.blank_run > 0) {
+                drop_line_feed();
+                return;
+            }
             end_line();
             count_blank_line();
         } else {
@@ -427,10 +436,17 @@ struct FormatterEngine {
                 return;
             }
         }
-        if (mode_drops_line_feed()) return;
+        if (mode_drops_line_feed()) {
+            drop_line_feed();
+            return;
+        }
         end_line();
         count_blank_line();
     }
+
+    // A dropped line feed leaves the output at the start of a line: its leading blanks
+    // are skipped as after any line end.
+    void drop_line_feed() { arm_skip(); }
 
     void handle_form_feed() {
         st.last_char = 12;
@@ -617,8 +633,14 @@ struct FormatterEngine {
         probed = false;
         arm_skip();
         if (opt.header) {
-            sink.codes(header);
+            // A copy whose range starts later gets its header with the range's first
+            // page: one that starts past its end prints nothing at all.
+            if (st.suppress_output)
+                held_header.assign(header.begin(), header.end());
+            else
+                sink.codes(header);
             st.line_on_page = 6;
+            st.page_empty = false;
         }
     }
 
@@ -640,7 +662,7 @@ struct FormatterEngine {
         std::size_t count = 0;
         if (opt.final_return) tail[count++] = 13;
         // A page that holds text is ejected even when its last line has no line end yet.
-        bool form_feed = opt.final_form_feed && st.last_char != 12 && !st.page_empty &&
+        bool form_feed = opt.final_form_feed && !st.page_empty &&
                          st.abort_status != AbortStatus::sheet_cancelled;
         if (form_feed)
             for (std::size_t i = 0; i < opt.form_feed_length; ++i)
@@ -672,4 +694,9 @@ void PageFormatter::release_held_line() {
 
 const FormatterState& PageFormatter::state() const {
     return engine_->st;
+}
+
+uint16_t PageFormatter::pages_with_text() const {
+    const FormatterState& st = engine_->st;
+    return st.page_empty && st.page_number > 1 ? uint16_t(st.page_number - 1) : st.page_number;
 }

@@ -113,6 +113,9 @@ class PageFormatter {
     void release_held_line();
 
     [[nodiscard]] const FormatterState& state() const;
+    // The pages of the copy so far that received text (a last page still empty is not
+    // counted).
+    [[nodiscard]] uint16_t pages_with_text() const;
 
   private:
     std::unique_ptr<FormatterEngine> engine_;

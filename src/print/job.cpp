@@ -95,6 +95,7 @@ class JobSink final : public PrintSink {
     void codes(std::span<const uint8_t> bytes) override {
         if (output_state.preview) return;
         begin_output();
+        if (job.single_sheet) release_sheet(job.sheets);
         for (uint8_t b : bytes) append_byte(b);
         flush_codes();
     }
@@ -249,7 +250,8 @@ bool print_copy(PageFormatter& formatter) {
     std::vector<uint8_t> header;
     if (options.header) header = page_header(h);
     if (job.single_sheet) {
-        job.sheets = SheetFeeder{1, true, job.range};
+        job.sheets = SheetFeeder{};
+        job.sheets.range = job.range;
         if (!sheet_prompt(job.sheets)) {
             print_job.abort_status = AbortStatus::sheet_cancelled;
             fail_job();
@@ -268,8 +270,7 @@ bool print_copy(PageFormatter& formatter) {
     }
     job.formatter = nullptr;
     print_job.abort_status = formatter.state().abort_status;
-    print_job.last_copy_pages = formatter.state().page_number;
-    print_job.last_page_empty = formatter.state().page_empty;
+    print_job.last_copy_pages = formatter.pages_with_text();
     return go_on;
 }
 

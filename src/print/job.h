@@ -26,8 +26,7 @@ extern PageDisplay page_display;
 // What a job leaves for its caller.
 struct PrintJobResult {
     AbortStatus abort_status = AbortStatus::none; // how the last copy ended
-    uint16_t last_copy_pages = 1;                 // pages of the last copy
-    bool last_page_empty = false;                 // its last page received no text
+    uint16_t last_copy_pages = 1;                 // pages of the last copy that got text
 };
 extern PrintJobResult print_job;
 

@@ -40,8 +40,8 @@ bool count_pages() {
         page_display = {true, uint8_t(first_mode_row + mode), count_col, settings.color_today};
         run_print_job();
         if (print_job.abort_status == AbortStatus::this_file) return false;
-        if (mode == 0 && print_job.last_page_empty && print_job.last_copy_pages > 1)
-            write_count(0, uint16_t(print_job.last_copy_pages - 1));
+        // A last page that received no text is not counted, in any mode.
+        write_count(mode, print_job.last_copy_pages);
     }
     return true;
 }

@@ -52,9 +52,30 @@ bool sheet_prompt(SheetFeeder& feeder) {
 
 AbortStatus write_single_sheet(std::span<const uint8_t> bytes, SheetFeeder& feeder) {
     for (uint8_t b : bytes) {
-        if (b != page_end_mark) write_byte(b);
-        if ((b == 12 || b == page_end_mark) && prompts_left(feeder) && !sheet_prompt(feeder))
-            return AbortStatus::sheet_cancelled;
+        if (b == page_end_mark) {
+            feeder.prompt_due = true;
+            continue;
+        }
+        if (feeder.prompt_due) {
+            if (b == 13 || b == 10 || b == ' ') {
+                feeder.held.push_back(b);
+                continue;
+            }
+            feeder.prompt_due = false;
+            if (prompts_left(feeder) && !sheet_prompt(feeder)) {
+                feeder.held.clear();
+                return AbortStatus::sheet_cancelled;
+            }
+            release_sheet(feeder);
+        }
+        write_byte(b);
+        if (b == 12) feeder.prompt_due = true;
     }
     return AbortStatus::none;
+}
+
+void release_sheet(SheetFeeder& feeder) {
+    for (uint8_t b : feeder.held) write_byte(b);
+    feeder.held.clear();
+    feeder.prompt_due = false;
 }

@@ -1,6 +1,7 @@
 // Single-sheet feeding: a prompt for the first sheet and after every page end, the
 // sheet numbers, and Esc at a prompt. The formatter marks the page ends; the prompts
 // come from the single-sheet writer the job puts behind it.
+#include "platform/input.h"
 #include "print/output.h"
 #include "print/single_sheet.h"
 #include "print_test_support.h"
@@ -13,6 +14,7 @@ struct SheetSink final : PrintSink {
     explicit SheetSink(SheetFeeder& f) : feeder(f) {}
     AbortStatus text(std::span<const uint8_t> b) override { return write_single_sheet(b, feeder); }
     void codes(std::span<const uint8_t> b) override {
+        release_sheet(feeder);
         for (uint8_t c : b) append_byte(c);
         flush_codes();
     }
@@ -98,6 +100,13 @@ TEST_F(SingleSheet, EscAtALaterPromptDropsTheRestAndTheFinalFormFeed) {
     Printed p = print_sheets(dir, "a\nb\nc\nd\ne");
     EXPECT_EQ(visible(p.bytes), visible("a\f\r"));
     EXPECT_EQ(p.status, AbortStatus::sheet_cancelled);
+}
+
+TEST_F(SingleSheet, ALastPageWithoutTextAsksForNoSheet) {
+    TempDir dir;
+    type("  "); // sheets 1 and 2; a third prompt would find no key
+    EXPECT_EQ(visible(print_sheets(dir, "a\nb\nc\n").bytes), visible("a\f\r\nb\r\nc\f\r\n\r"));
+    EXPECT_TRUE(input_script_done());
 }
 
 } // namespace

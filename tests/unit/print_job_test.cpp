@@ -8,6 +8,7 @@
 #include "platform/input.h"
 #include "print/job.h"
 #include "print/output.h"
+#include "print/preview.h"
 #include "test_support.h"
 #include "ui/screen.h"
 #include "ui/tone.h"
@@ -238,6 +239,21 @@ TEST_F(PrintJob, FailedWritesOfferToRetryThenGiveUp) {
     print_job_with_framing();
     EXPECT_EQ(saved_window_count(), 0);
     EXPECT_FALSE(output_state.write_failed);
+}
+
+TEST_F(PrintJob, PreviewCountsOnlyPagesThatReceiveText) {
+    // 57 lines fill the 58 printed lines of a page but for the line end after the last.
+    std::string text;
+    for (int i = 1; i <= 57; ++i) text += "line " + std::to_string(i) + "\n";
+    show({{"a.txt", text}});
+    set_cursor(5, 1);
+    then_check([] {
+        for (int mode = 0; mode < 4; ++mode)
+            EXPECT_EQ(row_text(18 + mode, 45, 14), "    1 page(s).") << "mode " << mode;
+    });
+    type(" ");
+    page_preview();
+    EXPECT_EQ(printed(), "") << "a preview prints nothing";
 }
 
 TEST_F(PrintJob, AFileIsNeverPrintedIntoItself) {
