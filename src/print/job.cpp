@@ -40,6 +40,7 @@ struct JobState {
     bool failed = false;       // ended with the error tone
     bool output_begun = false; // the job codes went out, ahead of the job's first byte
     bool single_sheet = false;
+    bool progress_area_open = false;
     PageRange range; // of the file being printed
     SheetFeeder sheets;
     const PageFormatter* formatter = nullptr; // of the copy being printed
@@ -235,18 +236,45 @@ bool print_blocks(DosHandle input, PageFormatter& formatter) {
     }
 }
 
-// One copy of the file in current_name; false when the job is to end.
-bool print_copy(PageFormatter& formatter) {
+// A file of the job that cannot be opened is named; the job goes on with the next.
+void show_cannot_open(const std::string& name) {
+    beep(tone_error);
+    if (output_state.preview) return;
+    DrawingState s;
+    set_window(1, 1, 3, 78);
+    current_attr = 0x40;
+    open_window();
+    std::string text = " Cannot open " + name + ". Press a key";
+    put_string_at(2, 2, text.substr(0, 76));
+    wait_buttons_released();
+    wait_key_or_click();
+    wait_buttons_released();
+    close_window();
+    s.restore();
+}
+
+enum class CopyEnd : uint8_t { printed, skip_file, end_job };
+
+// One copy of the file in current_name.
+CopyEnd print_copy(PageFormatter& formatter) {
+    if (same_file_as_output(current_name)) {
+        fail_job();
+        return CopyEnd::end_job;
+    }
     start_progress(current_name);
     FormatterOptions options = options_for_copy();
     DosHandle h = dos_no_handle;
-    if (same_file_as_output(current_name) || dos_open(current_name, DosAccess::read, h) != dos_ok) {
-        fail_job();
-        return false;
+    if (dos_open(current_name, DosAccess::read, h) != dos_ok) {
+        show_cannot_open(current_name);
+        return CopyEnd::skip_file;
     }
     DosFile input(h);
-    if (!output_state.preview)
+    if (!output_state.preview) {
+        // Rows 1 to 3 keep what they show until the progress window covers them.
+        if (!job.progress_area_open) open_progress_area();
+        job.progress_area_open = true;
         draw_progress_window(current_name, output_state.redirecting, job.range.start_page);
+    }
     std::vector<uint8_t> header;
     if (options.header) header = page_header(h);
     if (job.single_sheet) {
@@ -255,7 +283,7 @@ bool print_copy(PageFormatter& formatter) {
         if (!sheet_prompt(job.sheets)) {
             print_job.abort_status = AbortStatus::sheet_cancelled;
             fail_job();
-            return false;
+            return CopyEnd::end_job;
         }
     }
     formatter.begin_copy(options, header);
@@ -271,7 +299,7 @@ bool print_copy(PageFormatter& formatter) {
     job.formatter = nullptr;
     print_job.abort_status = formatter.state().abort_status;
     print_job.last_copy_pages = formatter.pages_with_text();
-    return go_on;
+    return go_on ? CopyEnd::printed : CopyEnd::end_job;
 }
 
 // Every copy of the file in current_name.
@@ -281,7 +309,14 @@ Next print_file(PageFormatter& formatter) {
         return Next::end_job;
     if (copies_left == 0) copies_left = 1;
     for (;;) {
-        if (!print_copy(formatter)) return Next::end_job;
+        switch (print_copy(formatter)) {
+        case CopyEnd::end_job:
+            return Next::end_job;
+        case CopyEnd::skip_file:
+            return Next::next_file;
+        case CopyEnd::printed:
+            break;
+        }
         --copies_left;
         if (copies_left == 0 || print_job.abort_status != AbortStatus::none) return Next::next_file;
     }
@@ -342,6 +377,11 @@ void reset_job() {
     print_job.abort_status = AbortStatus::none;
 }
 
+void close_progress() {
+    if (job.progress_area_open) close_progress_area();
+    job.progress_area_open = false;
+}
+
 void send_end_code() {
     if (!job.output_begun) return;
     append_code(settings.printer_codes[slot_end]);
@@ -398,14 +438,13 @@ void run_print_job() {
 void print_job_with_framing() {
     reset_job();
     output_state.redirecting = false;
-    open_progress_area();
     if (open_output()) run_print_job();
     job_end_tone();
     if (print_job.abort_status != AbortStatus::sheet_cancelled &&
         output_state.device_status == device_ok)
         send_end_code();
     close_after_job();
-    close_progress_area();
+    close_progress();
     if (output_state.device_status == device_not_ready) show_printer_not_ready();
     output_state.device_status = device_ok;
     output_state.write_failed = false;
@@ -414,10 +453,9 @@ void print_job_with_framing() {
 
 void run_redirect_job() {
     reset_job();
-    open_progress_area();
     run_print_job();
     if (!settings.redirect_strip_codes) send_end_code();
     close_after_job();
-    close_progress_area();
+    close_progress();
     page_display.enabled = false;
 }

@@ -37,6 +37,10 @@ bool is_device_name(const std::string& name) {
     return device_class_of(name) != DeviceClass::file;
 }
 
+bool names_a_device_file(std::string_view name) {
+    return name.starts_with("/dev/");
+}
+
 bool write_all(std::span<const uint8_t> bytes, std::size_t& written) {
     return device_write(output_state.device, bytes, written);
 }
@@ -114,8 +118,9 @@ bool open_output() {
     std::string name = output_device_name();
     DosError error = device_open(name, output_state.device);
     bool named_file = settings.output_device_kind == 2 && !is_device_name(name);
-    // Only a file that is not there yet is made; any other failure leaves the name alone.
-    if (error == dos_file_not_found && named_file)
+    // Only a file that is not there yet is made, and never a device that is not there
+    // (an unplugged printer); any other failure leaves the name alone.
+    if (error == dos_file_not_found && named_file && !names_a_device_file(name))
         error = device_create_file(name, output_state.device);
     if (error != dos_ok) {
         output_state.device_status = device_not_ready;

@@ -9,6 +9,9 @@
 #include "ui/screen.h"
 #include "ui/tone.h"
 
+#include <string>
+#include <vector>
+
 namespace {
 
 constexpr std::string_view not_a_file_text = "Not a Valid Text File!";
@@ -16,6 +19,7 @@ constexpr std::string_view redirect_prompt = " Enter Filename to Redirect: > to:
 constexpr std::string_view overwrite_question = " File Exist!  Overwrite? (y/n)";
 constexpr std::string_view write_protect_text = "WRITE PROTECT ON / Too many Files";
 constexpr std::string_view write_error_text = "WRITE ERROR!  Disk in drive? ";
+constexpr std::string_view into_itself_text = "Cannot redirect file to itself!";
 constexpr uint8_t redirect_name_length = 65;
 
 bool cursor_names_a_file() {
@@ -59,6 +63,42 @@ bool create_redirect_file(const std::string& name) {
     return false;
 }
 
+// The files the job would print: the tagged ones, or else the one under the cursor.
+std::vector<std::string> job_file_names() {
+    std::vector<std::string> names;
+    TextCursor saved = text_cursor;
+    for (uint8_t col : list_cell_columns) {
+        for (uint8_t row = list_first_row; row <= list_last_row; ++row) {
+            set_cursor(row, col);
+            uint8_t marker = cell_marker();
+            if (!cell_is_empty() && (marker == marker_tagged || marker == marker_tagged_today))
+                names.push_back(read_cell_name());
+        }
+    }
+    text_cursor = saved;
+    if (names.empty()) names.push_back(current_name);
+    return names;
+}
+
+// Whether `name` is one of the files the redirect would print (creating it would
+// empty that file before it is read).
+bool redirects_into_itself(const std::string& name) {
+    DosIdentity target;
+    if (dos_identity(name, target) != dos_ok) return false;
+    for (const std::string& source : job_file_names()) {
+        DosIdentity identity;
+        if (dos_identity(source, identity) == dos_ok && identity == target) return true;
+    }
+    return false;
+}
+
+void show_into_itself() {
+    current_attr = 0x4E;
+    put_string_at(2, 8, into_itself_text);
+    beep(tone_error);
+    delay_hundredths(90);
+}
+
 bool file_exists(const std::string& name) {
     uint8_t attributes = 0;
     return dos_get_attributes(name, attributes) == dos_ok;
@@ -75,7 +115,9 @@ bool open_redirect_file() {
     edit_line(field);
     hide_cursor();
     std::string name = line_field_text(field);
-    bool opened = !name.empty() && (!file_exists(name) || overwrite_confirmed()) &&
+    bool into_itself = !name.empty() && redirects_into_itself(name);
+    if (into_itself) show_into_itself();
+    bool opened = !name.empty() && !into_itself && (!file_exists(name) || overwrite_confirmed()) &&
                   create_redirect_file(name);
     close_window();
     return opened;

@@ -256,6 +256,89 @@ TEST_F(PrintJob, PreviewCountsOnlyPagesThatReceiveText) {
     EXPECT_EQ(printed(), "") << "a preview prints nothing";
 }
 
+TEST_F(PrintJob, TheTopRowsStayUntilTheProgressWindowCoversThem) {
+    show({{"a.txt", "A\n"}});
+    for (uint8_t row = 1; row <= 3; ++row) put_string_at(row, 10, "top row " + std::to_string(row));
+    set_cursor(5, 1);
+    page_range_requested = true;
+    auto rows_kept = [] {
+        for (int row = 1; row <= 3; ++row)
+            EXPECT_EQ(row_text(row, 10, 9), "top row " + std::to_string(row));
+    };
+    then_check(rows_kept); // the confirmation box
+    type("\r");
+    then_check(rows_kept); // the page range box
+    type("\r\r");
+    print_job_with_framing();
+    EXPECT_EQ(printed(), "A\r\n\r\f");
+}
+
+TEST_F(PrintJob, ACancelledPrintSendsNoJob) {
+    settings.printer_codes[slot_init] = {27, '@', 0xFF};
+    settings.printer_codes[slot_end] = {27, 'E', 0xFF};
+    show({{"a.txt", "A\n"}});
+    set_cursor(5, 1);
+    type("\x1b"); // Esc at the confirmation
+    print_job_with_framing();
+    EXPECT_EQ(printed(), "");
+    tag(5);
+    page_range_requested = true;
+    type("\x1b"); // Esc at the page range
+    print_job_with_framing();
+    EXPECT_EQ(printed(), "");
+    page_range_requested = false;
+    tag(5);
+    print_job_with_framing();
+    EXPECT_EQ(printed(), "\x1b@A\r\n\r\f\x1b"
+                         "E");
+}
+
+TEST_F(PrintJob, ADeviceThatIsNotThereIsNotMadeAFile) {
+    const std::string device = "/dev/tavrel-test-no-such-printer";
+    std::filesystem::remove(device);
+    show({{"a.txt", "A\n"}});
+    tag(5);
+    output_to(device);
+    then_check([] { EXPECT_EQ(row_text(2, 2, 31), " Printer not ready. Press a key"); });
+    type(" ");
+    print_job_with_framing();
+    EXPECT_FALSE(std::filesystem::exists(device));
+    std::filesystem::remove(device);
+    EXPECT_EQ(char_at(5, 13), marker_tagged) << "nothing was printed";
+}
+
+TEST_F(PrintJob, AFileThatCannotBeOpenedIsNamedAndTheJobGoesOn) {
+    show({{"a.txt", "A\n"}, {"b.txt", "B\n"}, {"c.txt", "C\n"}});
+    tag(5);
+    tag(6);
+    tag(7);
+    std::filesystem::remove(dir.file("b.txt"));
+    then_check([] {
+        EXPECT_EQ(row_text(2, 2, 31), " Cannot open b.txt. Press a key");
+        EXPECT_EQ(attr_at(2, 10), 0x40);
+    });
+    type(" ");
+    print_job_with_framing();
+    EXPECT_EQ(printed(), "A\r\n\r\fC\r\n\r\f");
+    EXPECT_EQ(saved_window_count(), 0);
+}
+
+TEST_F(PrintJob, ARedirectIntoAFileItPrintsIsRefused) {
+    show({{"a.txt", "A\n"}, {"b.txt", "B\n"}});
+    set_cursor(5, 1);
+    type("a.txt\r");
+    then_check_at_pause([] { EXPECT_EQ(row_text(2, 8, 31), "Cannot redirect file to itself!"); });
+    redirect_to_file();
+    EXPECT_EQ(dir.read("a.txt"), "A\n") << "the file under the cursor";
+    tag(6);
+    set_cursor(5, 1);
+    type("b.txt\r");
+    then_check_at_pause([] { EXPECT_EQ(row_text(2, 8, 31), "Cannot redirect file to itself!"); });
+    redirect_to_file();
+    EXPECT_EQ(dir.read("b.txt"), "B\n") << "a tagged file";
+    EXPECT_EQ(saved_window_count(), 0);
+}
+
 TEST_F(PrintJob, AFileIsNeverPrintedIntoItself) {
     show({{"a.txt", "A\n"}, {"b.txt", "B\n"}});
     tag(5);
