@@ -48,9 +48,7 @@ std::vector<uint8_t> generated_text() {
 
 // As a job writes: text through write_block, codes through the code buffer, into NUL.
 struct DeviceSink final : PrintSink {
-    AbortStatus text(std::span<const uint8_t> bytes) override {
-        return write_block(bytes) ? AbortStatus::none : AbortStatus::this_file;
-    }
+    AbortStatus text(std::span<const uint8_t> bytes) override { return write_block(bytes); }
     void codes(std::span<const uint8_t> bytes) override {
         for (uint8_t b : bytes) append_byte(b);
         flush_codes();

@@ -83,6 +83,8 @@ void send_code(const PrinterCode& code) {
     flush_codes();
 }
 
+AbortStatus look_for_abort();
+
 // The formatter's bytes: nothing in a preview; text through the print error dialog or
 // the single-sheet prompts, the header and the end of a copy as printer codes.
 class JobSink final : public PrintSink {
@@ -91,7 +93,7 @@ class JobSink final : public PrintSink {
         if (output_state.preview) return AbortStatus::none;
         begin_output();
         if (job.single_sheet) return write_single_sheet(bytes, job.sheets);
-        return write_block(bytes) ? AbortStatus::none : AbortStatus::this_file;
+        return write_block(bytes, look_for_abort);
     }
     void codes(std::span<const uint8_t> bytes) override {
         if (output_state.preview) return;

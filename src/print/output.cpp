@@ -68,6 +68,12 @@ bool ask_retry() {
     return retry;
 }
 
+bool esc_typed() {
+    while (key_waiting_look())
+        if (read_key() == key_esc) return true;
+    return false;
+}
+
 } // namespace
 
 std::string output_device_name() {
@@ -82,9 +88,9 @@ std::string output_device_name() {
 }
 
 void select_next_device() {
+    // Only the name follows the kind: opening the device here could hang on a print
+    // server, or tell a FIFO's reader that its writer is gone.
     settings.output_device_kind = uint8_t((settings.output_device_kind + 1) % 3);
-    OutputDevice probe;
-    if (device_open(output_device_name(), probe) == dos_ok) device_close(probe);
 }
 
 void edit_device_name() {
@@ -116,7 +122,10 @@ void edit_device_name() {
 bool open_output() {
     output_state.identity_known = false;
     std::string name = output_device_name();
+    // While a print server keeps the opening waiting, Esc gives up on it.
+    device_set_server_wait_hook([] { return !esc_typed(); });
     DosError error = device_open(name, output_state.device);
+    device_set_server_wait_hook({});
     bool named_file = settings.output_device_kind == 2 && !is_device_name(name);
     // Only a file that is not there yet is made, and never a device that is not there
     // (an unplugged printer); any other failure leaves the name alone.
@@ -163,17 +172,27 @@ void discard_codes() {
     output_state.code_count = 0;
 }
 
-bool write_block(std::span<const uint8_t> bytes) {
+AbortStatus write_block(std::span<const uint8_t> bytes, const AbortProbe& probe) {
+    AbortStatus stopped_by = AbortStatus::none;
+    DeviceWaitHook hook;
+    if (probe)
+        hook = [&] {
+            stopped_by = probe();
+            return stopped_by == AbortStatus::none;
+        };
     for (;;) {
         output_state.device_status = device_ok;
         output_state.write_failed = false;
         std::size_t written = 0;
-        if (write_all(bytes, written)) return true;
+        WriteEnd end = device_write_paced(output_state.device, bytes, written, hook);
+        if (end == WriteEnd::done) return AbortStatus::none;
+        // Told to stop while the device was slow: the rest of the text is not written.
+        if (end == WriteEnd::stopped) return stopped_by;
         // What went out before the failure is not written again.
         bytes = bytes.subspan(written);
         output_state.device_status = device_not_ready;
         output_state.write_failed = true;
-        if (!ask_retry()) return false;
+        if (!ask_retry()) return AbortStatus::this_file;
     }
 }
 

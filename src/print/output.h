@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "platform/dosfs.h"
 #include "platform/printer.h"
+#include "print/formatter.h"
 
 #include <array>
 #include <cstddef>
@@ -33,7 +34,7 @@ extern OutputState output_state;
 
 // The name the printer output opens: "Lpt1", "Lpt2" or the named device or file.
 std::string output_device_name();
-// output_device_kind to the next value; the new name is probed by opening and closing it.
+// output_device_kind to the next value (the device name follows it; nothing is opened).
 void select_next_device();
 // Alt-S on the defaults screen: the line editor on output_device_name.
 void edit_device_name();
@@ -56,7 +57,9 @@ void flush_codes();
 void discard_codes();
 
 // Formatted text: one write; a failure opens the print error dialog, whose C writes what
-// had not gone out yet and whose Esc gives up (false, write_failed kept).
-[[nodiscard]] bool write_block(std::span<const uint8_t> bytes);
+// had not gone out yet and whose Esc gives up (this_file, write_failed kept). While a
+// slow device holds the write, `probe` is asked every slice; what it returns other than
+// none stops the write there and is returned.
+[[nodiscard]] AbortStatus write_block(std::span<const uint8_t> bytes, const AbortProbe& probe = {});
 // Single-sheet feeding: a failure is recorded without a dialog.
 void write_byte(uint8_t byte);
