@@ -110,11 +110,17 @@ ServerWait server_wait;
 
 int server_still_waiting(http_t*, void*) {
     if (ms_since(server_wait.started) >= server_call_limit_ms) return 0;
+    // The program is ending: the job is cancelled on a connection of its own.
+    if (terminal_ending_asked()) return 0;
     if (server_wait.hook && !server_wait.hook()) {
         server_wait.stopped = true;
         return 0;
     }
     return 1;
+}
+
+int server_still_cancelling(http_t*, void*) {
+    return ms_since(server_wait.started) < server_call_limit_ms;
 }
 
 // Marks the start of a call to the server on `http`.
@@ -137,6 +143,8 @@ struct PrinterSlot {
 
 std::array<PrinterSlot, 4> printer_slots;
 
+void note_open_jobs();
+
 void release_connection(PrinterSlot& s) {
     if (s.info) cups.free_dest_info(s.info);
     if (s.dest) cups.free_dests(1, s.dest);
@@ -146,6 +154,7 @@ void release_connection(PrinterSlot& s) {
     s.http = nullptr;
     s.job_id = 0;
     s.document_open = false;
+    note_open_jobs();
 }
 
 // A destination that takes jobs now: it exists, is not stopped and accepts jobs.
@@ -169,6 +178,15 @@ bool connect_destination(PrinterSlot& s) {
     return s.info != nullptr;
 }
 
+void cancel_open_jobs();
+
+// A job on the server is cancelled when an ending signal stops the program.
+void note_open_jobs() {
+    bool any = false;
+    for (const PrinterSlot& s : printer_slots) any = any || (s.used && s.job_id);
+    terminal_defer_ending(any ? cancel_open_jobs : nullptr);
+}
+
 bool start_job(PrinterSlot& s) {
     if (!s.http && !connect_destination(s)) {
         release_connection(s);
@@ -183,6 +201,7 @@ bool start_job(PrinterSlot& s) {
                                  nullptr, 1) != HTTP_STATUS_CONTINUE)
         return false;
     s.document_open = true;
+    note_open_jobs();
     return true;
 }
 
@@ -210,7 +229,22 @@ bool printer_close(PrinterSlot& s) {
             cups.finish_dest_document(s.http, s.dest, s.info) <= IPP_STATUS_OK_EVENTS_COMPLETE;
     release_connection(s);
     s.used = false;
+    note_open_jobs();
     return delivered;
+}
+
+void cancel_open_jobs() {
+    for (PrinterSlot& s : printer_slots) {
+        if (!s.used || !s.job_id || !s.dest) continue;
+        http_t* http = cups.http_connect(cups.server(), cups.ipp_port(), nullptr, AF_UNSPEC,
+                                         cups.encryption(), 1, connect_timeout_ms, nullptr);
+        if (!http) continue;
+        server_wait.started = Clock::now();
+        server_wait.hook = nullptr;
+        cups.set_timeout(http, device_wait_slice_ms / 1000.0, server_still_cancelling, nullptr);
+        cups.cancel_dest_job(http, s.dest, s.job_id);
+        cups.http_close(http);
+    }
 }
 
 DosError open_printer(const std::string& upper, OutputDevice& device) {
