@@ -34,7 +34,7 @@ struct TerminalState {
     SCREEN* screen = nullptr;
     ColourModel colours = ColourModel::mono;
     std::array<bool, 256> pair_ready{};
-    VideoMemory shown{}; // what the terminal shows, pointer included
+    VideoMemory shown{};  // what the terminal shows, pointer included
     bool shown_valid = false;
     bool cursor_was_visible = false;
     termios original{};
@@ -176,13 +176,11 @@ void choose_colour_model() {
     state.colours = ColourModel::mono;
     if (std::getenv("NO_COLOR") || !has_colors()) return;
     if (start_color() == ERR || COLORS < 8) return;
-    state.colours =
-        (COLORS >= 16 && COLOR_PAIRS >= 256) ? ColourModel::sixteen : ColourModel::eight;
+    state.colours = (COLORS >= 16 && COLOR_PAIRS >= 256) ? ColourModel::sixteen : ColourModel::eight;
 }
 
 // PC colour numbers (blue = 1, red = 4) to curses numbers (red = 1, blue = 4).
-constexpr std::array<short, 16> pc_to_curses = {0, 4,  2,  6,  1, 5,  3,  7,
-                                                8, 12, 10, 14, 9, 13, 11, 15};
+constexpr std::array<short, 16> pc_to_curses = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
 short colour_pair(int fg, int bg) {
     int per_row = state.colours == ColourModel::sixteen ? 16 : 8;
@@ -205,14 +203,9 @@ Style mono_style(uint8_t attr) {
     Style s;
     if (attr & 0x80) s.attrs |= A_BLINK;
     switch (attr & 0x77) {
-    case 0x00:
-        s.invisible = true;
-        return s;
-    case 0x70:
-        s.attrs |= A_REVERSE;
-        return s;
-    default:
-        break;
+    case 0x00: s.invisible = true; return s;
+    case 0x70: s.attrs |= A_REVERSE; return s;
+    default: break;
     }
     if (attr & 0x08) s.attrs |= A_BOLD;
     if ((attr & 0x07) == 0x01) s.attrs |= A_UNDERLINE;
@@ -263,9 +256,8 @@ void draw_cell(int row, int col, Cell cell) {
 void show_size_notice() {
     erase();
     char text[160];
-    std::snprintf(text, sizeof text,
-                  "TAVREL needs a terminal of 80x25; this one is %dx%d. Please enlarge it.", COLS,
-                  LINES);
+    std::snprintf(text, sizeof text, "TAVREL needs a terminal of 80x25; this one is %dx%d. Please enlarge it.",
+                  COLS, LINES);
     attrset(A_NORMAL);
     mvaddnstr(0, 0, text, COLS);
     curs_set(0);
@@ -282,23 +274,20 @@ void apply_resize() {
 }
 
 void suspend_now() {
-    write_all(STDOUT_FILENO, mouse_off_sequence,
-              terminal_info.mouse ? std::strlen(mouse_off_sequence) : 0);
+    write_all(STDOUT_FILENO, mouse_off_sequence, terminal_info.mouse ? std::strlen(mouse_off_sequence) : 0);
     endwin();
     std::signal(SIGTSTP, SIG_DFL);
     kill(getpid(), SIGTSTP);
     // Continued here.
     set_handler(SIGTSTP, on_wake_signal);
     reset_prog_mode();
-    if (terminal_info.mouse)
-        write_all(STDOUT_FILENO, mouse_on_sequence, std::strlen(mouse_on_sequence));
+    if (terminal_info.mouse) write_all(STDOUT_FILENO, mouse_on_sequence, std::strlen(mouse_on_sequence));
     apply_resize();
 }
 
 void drain_wake_pipe() {
     char buf[64];
-    while (::read(state.wake_pipe[0], buf, sizeof buf) > 0) {
-    }
+    while (::read(state.wake_pipe[0], buf, sizeof buf) > 0) {}
 }
 
 } // namespace
@@ -312,8 +301,7 @@ bool terminal_start(std::string& error) {
     const char* codeset = nl_langinfo(CODESET);
     terminal_info.utf8 = codeset && std::strcmp(codeset, "UTF-8") == 0;
     if (tcgetattr(STDIN_FILENO, &state.original) == 0) state.have_original = true;
-    if (pipe2(state.wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        state.wake_pipe[0] = state.wake_pipe[1] = -1;
+    if (pipe2(state.wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) state.wake_pipe[0] = state.wake_pipe[1] = -1;
     install_signal_handlers();
     state.screen = newterm(nullptr, stdout, stdin);
     if (!state.screen) {
@@ -329,8 +317,7 @@ bool terminal_start(std::string& error) {
     terminal_info.colour = state.colours != ColourModel::mono;
     terminal_info.mouse = detect_mouse();
     build_restore_text();
-    if (terminal_info.mouse)
-        write_all(STDOUT_FILENO, mouse_on_sequence, std::strlen(mouse_on_sequence));
+    if (terminal_info.mouse) write_all(STDOUT_FILENO, mouse_on_sequence, std::strlen(mouse_on_sequence));
     terminal_info.active = true;
     state.shown_valid = false;
     return true;
@@ -338,8 +325,7 @@ bool terminal_start(std::string& error) {
 
 void terminal_stop() {
     if (!terminal_info.active) return;
-    if (terminal_info.mouse)
-        write_all(STDOUT_FILENO, mouse_off_sequence, std::strlen(mouse_off_sequence));
+    if (terminal_info.mouse) write_all(STDOUT_FILENO, mouse_off_sequence, std::strlen(mouse_off_sequence));
     curs_set(1);
     endwin();
     delscreen(state.screen);
@@ -348,13 +334,9 @@ void terminal_stop() {
     terminal_info.active = false;
 }
 
-bool terminal_too_small() {
-    return terminal_info.active && (LINES < screen_rows || COLS < screen_cols);
-}
+bool terminal_too_small() { return terminal_info.active && (LINES < screen_rows || COLS < screen_cols); }
 
-void terminal_invalidate() {
-    state.shown_valid = false;
-}
+void terminal_invalidate() { state.shown_valid = false; }
 
 void terminal_present() {
     if (!terminal_info.active) return;
@@ -379,9 +361,8 @@ void terminal_present() {
     }
     state.shown_valid = true;
     bool cursor_visible = hardware_cursor.visible;
-    if (cursor_visible)
-        move(std::clamp(hardware_cursor.row, 0, screen_rows - 1),
-             std::clamp(hardware_cursor.col, 0, screen_cols - 1));
+    if (cursor_visible) move(std::clamp(hardware_cursor.row, 0, screen_rows - 1),
+                             std::clamp(hardware_cursor.col, 0, screen_cols - 1));
     if (cursor_visible != state.cursor_was_visible) {
         curs_set(cursor_visible ? 1 : 0);
         state.cursor_was_visible = cursor_visible;
@@ -458,19 +439,17 @@ std::vector<KnownSequence> terminal_key_sequences() {
         Key key;
     };
     static constexpr Capability capabilities[] = {
-        {"kf1", 0x3B00},   {"kf2", 0x3C00},   {"kf3", 0x3D00},   {"kf4", 0x3E00},
-        {"kf5", 0x3F00},   {"kf6", 0x4000},   {"kf7", 0x4100},   {"kf8", 0x4200},
-        {"kf9", 0x4300},   {"kf10", 0x4400},  {"kf11", 0x8500},  {"kf12", 0x8600},
-        {"khome", 0x4700}, {"kend", 0x4F00},  {"kpp", 0x4900},   {"knp", 0x5100},
-        {"kich1", 0x5200}, {"kdch1", 0x5300}, {"kcuu1", 0x4800}, {"kcud1", 0x5000},
+        {"kf1", 0x3B00},  {"kf2", 0x3C00},  {"kf3", 0x3D00},  {"kf4", 0x3E00},  {"kf5", 0x3F00},
+        {"kf6", 0x4000},  {"kf7", 0x4100},  {"kf8", 0x4200},  {"kf9", 0x4300},  {"kf10", 0x4400},
+        {"kf11", 0x8500}, {"kf12", 0x8600}, {"khome", 0x4700}, {"kend", 0x4F00}, {"kpp", 0x4900},
+        {"knp", 0x5100},  {"kich1", 0x5200}, {"kdch1", 0x5300}, {"kcuu1", 0x4800}, {"kcud1", 0x5000},
         {"kcub1", 0x4B00}, {"kcuf1", 0x4D00}, {"kcbt", 0x0F00},
     };
     std::vector<KnownSequence> result;
     if (!terminal_info.active) return result;
     for (const Capability& c : capabilities) {
         const char* s = tigetstr(const_cast<char*>(c.name));
-        if (!s || s == reinterpret_cast<const char*>(-1) || s[0] != '\033' || std::strlen(s) < 2)
-            continue;
+        if (!s || s == reinterpret_cast<const char*>(-1) || s[0] != '\033' || std::strlen(s) < 2) continue;
         result.push_back({s, c.key});
     }
     return result;
