@@ -42,6 +42,7 @@ struct CupsLibrary {
     decltype(&::cupsCancelDestJob) cancel_dest_job = nullptr;
     decltype(&::httpSetTimeout) set_timeout = nullptr;
     decltype(&::cupsSetServer) set_server = nullptr;
+    decltype(&::httpFlushWrite) flush_write = nullptr;
 };
 CupsLibrary cups;
 
@@ -71,7 +72,8 @@ bool cups_loaded() {
                   bind(library, cups.finish_dest_document, "cupsFinishDestDocument") &&
                   bind(library, cups.cancel_dest_job, "cupsCancelDestJob") &&
                   bind(library, cups.set_timeout, "httpSetTimeout") &&
-                  bind(library, cups.set_server, "cupsSetServer");
+                  bind(library, cups.set_server, "cupsSetServer") &&
+                  bind(library, cups.flush_write, "httpFlushWrite");
     return cups.loaded;
 }
 
@@ -139,6 +141,7 @@ struct PrinterSlot {
     cups_dinfo_t* info = nullptr;
     int job_id = 0;
     bool document_open = false;
+    bool job_lost = false; // the last write failed a job that had begun
 };
 
 std::array<PrinterSlot, 4> printer_slots;
@@ -206,15 +209,20 @@ bool start_job(PrinterSlot& s) {
 }
 
 bool printer_write(PrinterSlot& s, std::span<const uint8_t> bytes) {
+    s.job_lost = false;
     if (!s.document_open && !start_job(s)) {
         // The next try connects afresh and starts a new job for what is still to go.
         release_connection(s);
         return false;
     }
     server_call(s.http);
+    // Sent at once, not kept in the connection's buffer: a server that went away is
+    // noticed by the write that follows, not only when the job is finished.
     if (cups.write_request_data(s.http, reinterpret_cast<const char*>(bytes.data()),
-                                bytes.size()) == HTTP_STATUS_CONTINUE)
+                                bytes.size()) == HTTP_STATUS_CONTINUE &&
+        cups.flush_write(s.http) >= 0)
         return true;
+    s.job_lost = true;
     server_call(s.http);
     if (s.job_id) cups.cancel_dest_job(s.http, s.dest, s.job_id);
     release_connection(s);
@@ -416,6 +424,11 @@ WriteEnd device_write_paced(OutputDevice& device, std::span<const uint8_t> bytes
     }
     }
     return WriteEnd::failed;
+}
+
+bool device_job_lost(const OutputDevice& device) {
+    return device.device_class == DeviceClass::printer &&
+           printer_slots[std::size_t(device.printer)].job_lost;
 }
 
 void device_set_server_wait_hook(DeviceWaitHook hook) {

@@ -50,6 +50,9 @@ enum class WriteEnd : uint8_t { done, failed, stopped };
 // holds the program longer than a slice.
 [[nodiscard]] WriteEnd device_write_paced(OutputDevice& device, std::span<const uint8_t> bytes,
                                           std::size_t& written, const DeviceWaitHook& hook);
+// A printer whose job failed after it had begun (the print server went away): what was
+// sent is lost with it, and the next write starts a new job.
+[[nodiscard]] bool device_job_lost(const OutputDevice& device);
 // What the print server's calls ask while they wait (none: they only time out).
 void device_set_server_wait_hook(DeviceWaitHook hook);
 // A printer's job is finished here (a job that never got a byte was never made).

@@ -218,6 +218,7 @@ bool print_blocks(DosHandle input, PageFormatter& formatter) {
         std::size_t used = formatter.feed({input_block.data(), count});
         if (!output_state.preview) progress_add(used, formatter.state().suppress_output);
         show_page_number(false);
+        if (output_state.restart_copy) return true;
         if (output_state.write_failed) {
             fail_job();
             return false;
@@ -255,7 +256,7 @@ void show_cannot_open(const std::string& name) {
     s.restore();
 }
 
-enum class CopyEnd : uint8_t { printed, skip_file, end_job };
+enum class CopyEnd : uint8_t { printed, restart, skip_file, end_job };
 
 // One copy of the file in current_name.
 CopyEnd print_copy(PageFormatter& formatter) {
@@ -292,6 +293,14 @@ CopyEnd print_copy(PageFormatter& formatter) {
     job.formatter = &formatter;
     job.shown_page = formatter.state().page_number;
     bool go_on = print_blocks(h, formatter);
+    if (output_state.restart_copy) {
+        // The job went with the print server: a new one gets the job codes and this copy
+        // from its start.
+        output_state.restart_copy = false;
+        job.output_begun = false;
+        job.formatter = nullptr;
+        return CopyEnd::restart;
+    }
     if (go_on) {
         input.close();
         formatter.end_copy();
@@ -316,6 +325,8 @@ Next print_file(PageFormatter& formatter) {
             return Next::end_job;
         case CopyEnd::skip_file:
             return Next::next_file;
+        case CopyEnd::restart:
+            continue;
         case CopyEnd::printed:
             break;
         }

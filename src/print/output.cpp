@@ -193,15 +193,27 @@ AbortStatus write_block(std::span<const uint8_t> bytes, const AbortProbe& probe)
         output_state.device_status = device_not_ready;
         output_state.write_failed = true;
         if (!ask_retry()) return AbortStatus::this_file;
+        if (device_job_lost(output_state.device)) {
+            // What went before is gone with the job: the copy starts again in a new one.
+            output_state.restart_copy = true;
+            output_state.device_status = device_ok;
+            output_state.write_failed = false;
+            return AbortStatus::this_file;
+        }
     }
 }
 
-void write_byte(uint8_t byte) {
+bool write_byte(uint8_t byte) {
     std::size_t written = 0;
-    if (!write_all({&byte, 1}, written)) {
-        output_state.device_status = device_not_ready;
-        output_state.write_failed = true;
+    if (write_all({&byte, 1}, written)) return true;
+    if (device_job_lost(output_state.device)) {
+        // The rest would go to a new job without what went before: the copy starts again.
+        output_state.restart_copy = true;
+        return false;
     }
+    output_state.device_status = device_not_ready;
+    output_state.write_failed = true;
+    return true;
 }
 
 void send_form_feed_now() {

@@ -23,7 +23,8 @@ struct OutputState {
     uint8_t device_status = device_ok;
     bool write_failed = false; // a text write failed and was not retried
     bool redirecting = false;
-    bool preview = false; // the page count preview: nothing is written
+    bool preview = false;      // the page count preview: nothing is written
+    bool restart_copy = false; // the job went with the print server: print the copy again
     bool identity_known = false;
     DosIdentity identity{}; // of a destination that is a file, to refuse printing it into itself
     std::array<uint8_t, 4096> codes{};
@@ -57,9 +58,12 @@ void flush_codes();
 void discard_codes();
 
 // Formatted text: one write; a failure opens the print error dialog, whose C writes what
-// had not gone out yet and whose Esc gives up (this_file, write_failed kept). While a
+// had not gone out yet and whose Esc gives up (this_file, write_failed kept). When the
+// printer's job was lost with the failure, C asks for the copy again (restart_copy, and
+// this_file to end the copy being formatted). While a
 // slow device holds the write, `probe` is asked every slice; what it returns other than
 // none stops the write there and is returned.
 [[nodiscard]] AbortStatus write_block(std::span<const uint8_t> bytes, const AbortProbe& probe = {});
-// Single-sheet feeding: a failure is recorded without a dialog.
-void write_byte(uint8_t byte);
+// Single-sheet feeding: a failure is recorded without a dialog. False when the printer's
+// job was lost with it: the copy is to start again (restart_copy).
+[[nodiscard]] bool write_byte(uint8_t byte);

@@ -67,15 +67,17 @@ AbortStatus write_single_sheet(std::span<const uint8_t> bytes, SheetFeeder& feed
                 return AbortStatus::sheet_cancelled;
             }
             release_sheet(feeder);
+            if (output_state.restart_copy) return AbortStatus::this_file;
         }
-        write_byte(b);
+        if (!write_byte(b)) return AbortStatus::this_file;
         if (b == 12) feeder.prompt_due = true;
     }
     return AbortStatus::none;
 }
 
 void release_sheet(SheetFeeder& feeder) {
-    for (uint8_t b : feeder.held) write_byte(b);
+    for (uint8_t b : feeder.held)
+        if (!write_byte(b)) break;
     feeder.held.clear();
     feeder.prompt_due = false;
 }
