@@ -1,8 +1,8 @@
 // Throughput of the page formatter: begin_copy, feed over 64 KiB blocks and end_copy
-// into the null device, with the header and line numbers on, as a print job runs them. The text is
-// generated: lines of words of varied length, some tabs and empty lines. With --file PATH the
-// blocks are read from that file instead.
-#include "app/settings.h"
+// into the null device, with the header and line numbers on, as a print job runs them.
+// The text is generated: lines of words of varied length, some tabs and empty lines.
+// With --file PATH the blocks are read from that file instead.
+#include "core/settings.h"
 #include "platform/dosfs.h"
 #include "platform/input.h"
 #include "print/formatter.h"

@@ -1,5 +1,7 @@
 #include "platform/terminal.h"
 
+#include "platform/signal_cleanup.h"
+
 #include "platform/cp437.h"
 #include "platform/mouse_driver.h"
 #include "platform/video.h"
@@ -98,11 +100,13 @@ extern "C" void on_ending_signal(int) {
         errno = saved;
         return;
     }
+    signal_cleanup_run();
     emergency_restore();
     _exit(0);
 }
 
 extern "C" void on_crash_signal(int sig) {
+    signal_cleanup_run();
     emergency_restore();
     std::signal(sig, SIG_DFL);
     std::raise(sig);
@@ -395,6 +399,7 @@ void terminal_end_if_asked() {
     void (*cleanup)() = ending_cleanup;
     ending_cleanup = nullptr;
     if (cleanup) cleanup();
+    signal_cleanup_run();
     emergency_restore();
     _exit(0);
 }

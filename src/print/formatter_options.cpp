@@ -1,6 +1,6 @@
 #include "print/formatter_options.h"
 
-#include "print/translate.h"
+#include "core/translate.h"
 
 FormatterOptions formatter_options(const SettingsRecord& s) {
     FormatterOptions o;

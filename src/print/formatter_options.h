@@ -1,7 +1,7 @@
 // The formatter's options as the settings record gives them.
 #pragma once
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "print/formatter.h"
 
 // Everything but what the job decides per copy: the page range, the common left margin,

@@ -1,10 +1,10 @@
 #include "print/job.h"
 
-#include "app/settings.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
 #include "browser/inspect.h"
-#include "browser/number_format.h"
+#include "core/number_format.h"
+#include "core/settings.h"
 #include "platform/clock.h"
 #include "platform/dosfs.h"
 #include "print/formatter_options.h"
@@ -113,11 +113,10 @@ void show_page_number(bool now) {
     if (!now && ms - job.page_shown_ms < redraw_interval_ms) return;
     job.page_shown_ms = ms;
     job.shown_page = page;
-    DrawingState s;
+    ScopedDrawingState s;
     current_attr = page_display.attr;
     set_cursor(page_display.row, page_display.col);
     put_decimal(page, 5);
-    s.restore();
 }
 
 // Asked by the formatter while it works: Esc opens the abort question (in a preview it
@@ -144,7 +143,7 @@ void start_progress(const std::string& name) {
 }
 
 void draw_bar() {
-    DrawingState s;
+    ScopedDrawingState s;
     if (!progress.bar_drawn) {
         current_attr = settings.color_normal;
         std::string track = "\xB0" + std::string(bar_cells, '\xB2') + "\xB0";
@@ -154,7 +153,6 @@ void draw_bar() {
     current_attr = progress.suppressed ? settings.color_normal : settings.mouse_pointer_attr;
     put_string_at(3, 3, std::string(progress.cells, '\xC4') + "\xDB");
     progress.drawn_ms = clock_steady_ms();
-    s.restore();
 }
 
 void progress_add(std::size_t consumed, bool suppressed) {
@@ -187,7 +185,7 @@ void measure_left_margin() {
     // The preview counts quietly, with what the inspection window would have found.
     std::array<uint8_t, 10240> sample;
     std::size_t count = 0;
-    if (dos_read_file_start(current_name, sample, count))
+    if (dos_read_file_start(current_path(), sample, count))
         inspect_results = inspect_sample(sample.data(), count);
 }
 
@@ -240,35 +238,36 @@ bool print_blocks(DosHandle input, PageFormatter& formatter) {
 }
 
 // A file of the job that cannot be opened is named; the job goes on with the next.
-void show_cannot_open(const std::string& name) {
+void show_cannot_open() {
     beep(tone_error);
     if (output_state.preview) return;
-    DrawingState s;
+    ScopedDrawingState s;
     set_window(1, 1, 3, 78);
     current_attr = 0x40;
     open_window();
-    std::string text = " Cannot open " + name + ". Press a key";
-    put_string_at(2, 2, text.substr(0, 76));
+    constexpr std::string_view before = " Cannot open ";
+    constexpr std::string_view after = ". Press a key";
+    std::string name = current_name_in_field(76 - before.size() - after.size());
+    put_string_at(2, 2, std::string(before) + name + std::string(after));
     wait_buttons_released();
     wait_key_or_click();
     wait_buttons_released();
     close_window();
-    s.restore();
 }
 
 enum class CopyEnd : uint8_t { printed, restart, skip_file, end_job };
 
 // One copy of the file in current_name.
 CopyEnd print_copy(PageFormatter& formatter) {
-    if (same_file_as_output(current_name)) {
+    if (same_file_as_output(current_path())) {
         fail_job();
         return CopyEnd::end_job;
     }
-    start_progress(current_name);
+    start_progress(current_path());
     FormatterOptions options = options_for_copy();
     DosHandle h = dos_no_handle;
-    if (dos_open(current_name, DosAccess::read, h) != dos_ok) {
-        show_cannot_open(current_name);
+    if (dos_open(current_path(), DosAccess::read, h) != dos_ok) {
+        show_cannot_open();
         return CopyEnd::skip_file;
     }
     DosFile input(h);
@@ -372,7 +371,7 @@ void job_end_tone() {
 }
 
 void show_printer_not_ready() {
-    TextCursor saved = text_cursor;
+    ScopedDrawingState saved{DrawingPart::cursor};
     set_window(1, 1, 3, 78);
     current_attr = 0x40;
     open_window();
@@ -382,7 +381,6 @@ void show_printer_not_ready() {
     wait_key_or_click();
     wait_buttons_released();
     close_window();
-    text_cursor = saved;
 }
 
 void reset_job() {
@@ -404,9 +402,7 @@ void send_end_code() {
 } // namespace
 
 void show_copies() {
-    TextCursor saved = text_cursor;
-    WindowRect saved_window = window_rect;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved;
     int index = cell_index();
     uint8_t count = (index >= 0 && index < list_cells) ? copies_table[std::size_t(index)] : 1;
     current_attr = settings.color_mark;
@@ -416,25 +412,21 @@ void show_copies() {
     set_cursor(0, 9);
     put_decimal(count, 5);
     copies_left = count;
-    window_rect = saved_window;
-    current_attr = saved_attr;
-    text_cursor = saved;
 }
 
 void ask_copies() {
-    TextCursor cell = text_cursor;
+    ScopedDrawingState saved{DrawingPart::cursor};
     uint16_t count = 0;
     if (ask_copy_count(count)) {
-        text_cursor = cell;
+        text_cursor = saved.cursor;
         int index = cell_index();
         if (index >= 0 && index < list_cells) copies_table[std::size_t(index)] = uint8_t(count);
         copies_left = count;
     }
-    text_cursor = cell;
 }
 
 void run_print_job() {
-    TextCursor saved = text_cursor;
+    ScopedDrawingState saved{DrawingPart::cursor};
     if (output_state.redirecting) copies_left = 1;
     job.single_sheet = settings.single_sheet != 0 && !output_state.preview;
     JobSink sink;
@@ -443,9 +435,8 @@ void run_print_job() {
         copies_left = 1;
         (void)print_file(formatter);
     } else {
-        print_tagged_files(formatter, saved);
+        print_tagged_files(formatter, saved.cursor);
     }
-    text_cursor = saved;
 }
 
 void print_job_with_framing() {

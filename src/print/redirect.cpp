@@ -1,7 +1,6 @@
-#include "app/main_loop.h"
-#include "app/settings.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
+#include "core/settings.h"
 #include "print/job.h"
 #include "print/output.h"
 #include "ui/input.h"
@@ -25,7 +24,7 @@ constexpr uint8_t redirect_name_length = 65;
 bool cursor_names_a_file() {
     read_cell_name_into_current();
     uint8_t attributes = 0;
-    return !current_name.empty() && dos_get_attributes(current_name, attributes) == dos_ok &&
+    return !current_name.empty() && dos_get_attributes(current_path(), attributes) == dos_ok &&
            !(attributes & (dos_attr_directory | dos_attr_volume));
 }
 
@@ -64,20 +63,15 @@ bool create_redirect_file(const std::string& name) {
 }
 
 // The files the job would print: the tagged ones, or else the one under the cursor.
-std::vector<std::string> job_file_names() {
-    std::vector<std::string> names;
-    TextCursor saved = text_cursor;
-    for (uint8_t col : list_cell_columns) {
-        for (uint8_t row = list_first_row; row <= list_last_row; ++row) {
-            set_cursor(row, col);
-            uint8_t marker = cell_marker();
-            if (!cell_is_empty() && (marker == marker_tagged || marker == marker_tagged_today))
-                names.push_back(read_cell_name());
-        }
+std::vector<std::string> job_file_paths() {
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < list_page.count; ++i) {
+        const ListCell& cell = list_page.cells[i];
+        if (cell.tagged && !cell.directory && cell.entry < file_table.entries.size())
+            paths.push_back(dos_exact_path("", file_table.entries[cell.entry].real_name));
     }
-    text_cursor = saved;
-    if (names.empty()) names.push_back(current_name);
-    return names;
+    if (paths.empty()) paths.push_back(current_path());
+    return paths;
 }
 
 // Whether `name` is one of the files the redirect would print (creating it would
@@ -85,7 +79,7 @@ std::vector<std::string> job_file_names() {
 bool redirects_into_itself(const std::string& name) {
     DosIdentity target;
     if (dos_identity(name, target) != dos_ok) return false;
-    for (const std::string& source : job_file_names()) {
+    for (const std::string& source : job_file_paths()) {
         DosIdentity identity;
         if (dos_identity(source, identity) == dos_ok && identity == target) return true;
     }
@@ -125,21 +119,20 @@ bool open_redirect_file() {
 
 } // namespace
 
-void redirect_to_file() {
-    TextCursor saved = text_cursor;
-    WindowRect saved_window = window_rect;
-    uint8_t saved_attr = current_attr;
+NextStep redirect_to_file() {
+    NextStep next = NextStep::stay;
+    ScopedDrawingState saved;
     if (!cursor_names_a_file()) {
         show_not_a_file();
     } else {
         output_state.redirecting = true;
         uint8_t single_sheet = settings.single_sheet;
         settings.single_sheet = 0;
-        text_cursor = saved;
+        text_cursor = saved.cursor;
         if (open_redirect_file()) {
-            text_cursor = saved;
+            text_cursor = saved.cursor;
             run_redirect_job();
-            reread_requested = true;
+            next = NextStep::rebuild;
         }
         settings.single_sheet = single_sheet;
         close_after_job();
@@ -147,7 +140,5 @@ void redirect_to_file() {
         output_state.device_status = device_ok;
         output_state.write_failed = false;
     }
-    window_rect = saved_window;
-    current_attr = saved_attr;
-    text_cursor = saved;
+    return next;
 }

@@ -1,7 +1,7 @@
 #include "print/single_sheet.h"
 
-#include "app/settings.h"
-#include "browser/number_format.h"
+#include "core/number_format.h"
+#include "core/settings.h"
 #include "print/output.h"
 #include "ui/input.h"
 #include "ui/screen.h"
@@ -37,7 +37,7 @@ bool sheet_prompt(SheetFeeder& feeder) {
         feeder.first_sheet = false;
     else
         ++feeder.sheet_number;
-    DrawingState s;
+    ScopedDrawingState s;
     open_framed_window(7, 7, 18, 63, settings.color_highlight);
     for (const Text& t : prompt_texts) put_string_at(t.row, t.col, t.text);
     set_cursor(12, 21);
@@ -46,7 +46,6 @@ bool sheet_prompt(SheetFeeder& feeder) {
     KeyOrClick answer = wait_key_or_click();
     wait_buttons_released();
     close_window();
-    s.restore();
     return !(answer.is_key && (key_char(answer.key) == 27 || key_scan(answer.key) == 1));
 }
 

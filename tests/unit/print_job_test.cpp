@@ -1,9 +1,9 @@
 // The print job driver and its framing, with real files in a temporary directory and
 // a named output file: which files print and how often, page ranges, the abort window,
 // the progress bar, and the failures of the output.
-#include "app/settings.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
+#include "core/settings.h"
 #include "platform/dosfs.h"
 #include "platform/input.h"
 #include "print/job.h"
@@ -328,13 +328,13 @@ TEST_F(PrintJob, ARedirectIntoAFileItPrintsIsRefused) {
     set_cursor(5, 1);
     type("a.txt\r");
     then_check_at_pause([] { EXPECT_EQ(row_text(2, 8, 31), "Cannot redirect file to itself!"); });
-    redirect_to_file();
+    EXPECT_EQ(redirect_to_file(), NextStep::stay) << "nothing new to show";
     EXPECT_EQ(dir.read("a.txt"), "A\n") << "the file under the cursor";
     tag(6);
     set_cursor(5, 1);
     type("b.txt\r");
     then_check_at_pause([] { EXPECT_EQ(row_text(2, 8, 31), "Cannot redirect file to itself!"); });
-    redirect_to_file();
+    EXPECT_EQ(redirect_to_file(), NextStep::stay) << "nothing new to show";
     EXPECT_EQ(dir.read("b.txt"), "B\n") << "a tagged file";
     EXPECT_EQ(saved_window_count(), 0);
 }

@@ -1,7 +1,9 @@
 #include "test_support.h"
 
-#include "app/settings.h"
-#include "app/start_state.h"
+#include "browser/file_list.h"
+#include "browser/file_table.h"
+#include "core/settings.h"
+#include "core/start_state.h"
 #include "platform/input.h"
 #include "platform/mouse_driver.h"
 #include "platform/video.h"
@@ -48,7 +50,7 @@ void ScriptedTest::SetUp() {
     start_state = StartState{};
     tones_sounded = ToneCounts{};
     menu_colour = settings.color_mark;
-    menu_bar_position = 0;
+    menu_bar_position = MenuPosition::none;
     mouse_reset();
     mouse_show();
     mouse_main_area();
@@ -77,4 +79,15 @@ std::string TempDir::read(std::string_view name) const {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+void list_one_entry(const std::string& real_name) {
+    file_table = FileTable{};
+    FileEntry entry = file_entry_from_name(real_name.c_str());
+    entry.real_name = real_name;
+    file_table.entries.push_back(std::move(entry));
+    file_table.total_count = 1;
+    list_page = FileListPage{};
+    list_page.count = 1;
+    set_cursor(list_first_row, 1);
 }
