@@ -73,6 +73,23 @@ TEST_F(FormatterStream, LineNumbersWrapFrom65535ToBlank) {
     EXPECT_NE(out.find("\r\n65535 x\r\n      x\r\n    1 x\r\n"), std::string::npos);
 }
 
+TEST(FormatterProbe, AStopEndsTheCopyWhereTheProbeWasAskedWhateverTheBlocks) {
+    settings = default_settings();
+    settings.right_margin = 0;
+    std::string text(3 * abort_probe_stride, 'x');
+    std::string before_stop(abort_probe_stride, 'x');
+    for (std::size_t block : {std::size_t(1), std::size_t(1000), text.size()}) {
+        int asked = 0;
+        auto stop_at_once = [&asked] {
+            ++asked;
+            return AbortStatus::all;
+        };
+        std::string out = format_copy(text, block, formatter_options(settings), {}, stop_at_once);
+        EXPECT_EQ(asked, 1) << "blocks of " << block;
+        EXPECT_EQ(out, before_stop + "\r\f") << "blocks of " << block;
+    }
+}
+
 TEST_F(FormatterStream, HeaderBoxWithTheDatesOfPrintingAndOfTheFile) {
     TempDir dir;
     dir.write("NOTES.TXT", "hello\n");
