@@ -24,6 +24,8 @@ for TERM_UNDER_TEST in xterm-256color tmux-256color screen; do
     rm -f "$WORK/exit"
     start_program "$WORK/m" TERM="$TERM_UNDER_TEST"
     wait_for "two.txt"
+    # No pointer until the terminal reports the mouse: the program cannot place it.
+    screen_text | grep -q "◘" && fail "a pointer before any mouse report ($TERM_UNDER_TEST)"
 
     # A press and its release in one write: View opens.
     one_write_click 3 18
