@@ -39,7 +39,7 @@ Click click;
 // A wait for any click takes one anywhere on the screen.
 bool click_anywhere = false;
 
-// Presses count only where the screen lets the pointer go, and only on the 80x25 screen.
+// Within the pointer area the screen has set, on the 80x25 screen.
 bool in_pointer_area(const MouseStatus& s) {
     return s.on_screen && s.x >= mouse_state.x_min && s.x <= mouse_state.x_max &&
            s.y >= mouse_state.y_min && s.y <= mouse_state.y_max;
