@@ -14,12 +14,14 @@
 #include <span>
 #include <string_view>
 
+// The document's destination is declared before the document, which may still write to
+// it while it is destroyed.
 struct PdfOutput {
-    PdfSurface surface;
-    std::unique_ptr<PageRenderer> renderer;
     DosStagedFile staged;
     bool to_file = false;
     bool sink_failed = false; // the destination stopped taking the document
+    PdfSurface surface;
+    std::unique_ptr<PageRenderer> renderer;
 };
 
 // A name ending in ".pdf", in any case.
