@@ -16,10 +16,17 @@
 
 enum class RendererText : uint8_t { cp437, utf8 };
 
+// No code in any slot.
+constexpr PrinterCodeSet no_printer_codes() {
+    PrinterCodeSet codes{};
+    for (PrinterCode& code : codes) code.fill(printer_code_end);
+    return codes;
+}
+
 struct RendererSetup {
     PdfPageSize paper = pdf_a4;
-    uint16_t page_length = 66; // lines; 0 = as many as the paper holds
-    PrinterCodeSet codes{};    // the codes the stream was made with, recognised whole
+    uint16_t page_length = 66;                 // lines; 0 = as many as the paper holds
+    PrinterCodeSet codes = no_printer_codes(); // the stream's codes, recognised whole
     RendererText text = RendererText::cp437;
 };
 

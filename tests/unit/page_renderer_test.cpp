@@ -299,9 +299,9 @@ TEST_P(StreamTable, PagesReadBackAsThePrinterWouldPrintThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PageRenderer, StreamTable, ::testing::ValuesIn(stream_cases),
-                         [](const auto& info) {
+                         [](const auto& test_case) {
                              std::string name;
-                             for (const char* p = info.param.name; *p; ++p)
+                             for (const char* p = test_case.param.name; *p; ++p)
                                  name += std::isalnum(uint8_t(*p)) ? *p : '_';
                              return name;
                          });
