@@ -17,6 +17,10 @@ constexpr double pcl_compressed_pitch = 16.67;
 constexpr std::size_t longest_sequence = 64; // an escape sequence longer than this is dropped
 constexpr std::size_t tab_width = 8;
 constexpr char32_t substitute = U'\uFFFD';
+// The face's size and the baseline's depth in a line, as parts of the line height: a
+// box-drawing line then meets the one above and below it.
+constexpr double face_size = 0.86;
+constexpr double baseline_depth = 0.78;
 
 // Slots whose codes are recognised in the stream, and what each does there.
 constexpr PrinterCodeSlot recognised_slots[] = {slot_init,     slot_end, slot_formfeed, slot_pica,
@@ -479,12 +483,11 @@ void PageRenderer::character(char32_t c) {
         x += step;
         return;
     }
-    if (is_combining(c) || is_wide(c)) {
+    if (c >= 0x300 && (is_combining(c) || is_wide(c))) {
         flush_run();
         double width = is_wide(c) ? 2 * step : 0;
         double at = is_combining(c) ? std::max(0.0, x - step) : x;
-        surface.draw_run(face(), step, line_height * 0.86, left + at,
-                         top + line * line_height + line_height * 0.78, {&c, 1});
+        surface.draw_run(face(), step, line_height * face_size, left + at, baseline(), {&c, 1});
         page_has_text = true;
         x += width;
         return;
@@ -514,6 +517,10 @@ double PageRenderer::advance() const {
     return points_per_inch / pitch;
 }
 
+double PageRenderer::baseline() const {
+    return top + (line + baseline_depth) * line_height;
+}
+
 PdfFace PageRenderer::face() const {
     return mode.emphasised || mode.double_strike || mode.pcl_bold ? PdfFace::bold
                                                                   : PdfFace::regular;
@@ -522,8 +529,7 @@ PdfFace PageRenderer::face() const {
 void PageRenderer::flush_run() {
     while (!run.empty() && run.back() == U' ') run.pop_back();
     if (run.empty()) return;
-    surface.draw_run(face(), advance(), line_height * 0.86, left + run_x,
-                     top + line * line_height + line_height * 0.78, run);
+    surface.draw_run(face(), advance(), line_height * face_size, left + run_x, baseline(), run);
     page_has_text = true;
     run.clear();
 }

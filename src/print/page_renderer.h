@@ -80,9 +80,9 @@ class PageRenderer {
     void control(uint8_t byte);
     void character(char32_t c);
     void reset_mode();
-    void mode_changed();
     [[nodiscard]] double advance() const;
     [[nodiscard]] PdfFace face() const;
+    [[nodiscard]] double baseline() const;
     void flush_run();
     void line_feed();
     void end_page();
