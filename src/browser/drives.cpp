@@ -222,8 +222,8 @@ bool restore_start_directory() {
     return false;
 }
 
-NextStep dir_menu() {
-    NextStep next = NextStep::stay;
+MenuResult dir_menu() {
+    MenuResult result;
     TextCursor list_cursor = text_cursor;
     MenuSession session;
     menu_open(session, dir_layout);
@@ -235,26 +235,28 @@ NextStep dir_menu() {
             if (e.item == 1) {
                 text_cursor = list_cursor;
                 change_directory();
-                next = NextStep::rebuild;
+                result = {MenuPosition::none, 1, NextStep::rebuild};
             }
             done = true;
             break;
-        case MenuEventKind::cancel:
         case MenuEventKind::left:
-        case MenuEventKind::right: done = true; break;
+        case MenuEventKind::right:
+            result.neighbour = e.neighbour;
+            done = true;
+            break;
+        case MenuEventKind::cancel: done = true; break;
         default: break;
         }
     }
     menu_close(session);
     text_cursor = list_cursor;
-    return next;
+    return result;
 }
 
-NextStep drive_menu() {
-    NextStep next = NextStep::stay;
+MenuResult drive_menu() {
+    MenuResult result;
     TextCursor saved_cursor = text_cursor;
     uint8_t saved_attr = current_attr;
-    menu_bar_position = MenuPosition::x_drive;
     DriveMenuState s;
     s.count = std::clamp<int>(dos_select_drive(dos_current_drive()), 1, 26);
     draw_drive_menu(s);
@@ -267,16 +269,16 @@ NextStep drive_menu() {
         case DriveAction::down: move_drive_bar(s, 1); break;
         case DriveAction::up: move_drive_bar(s, -1); break;
         case DriveAction::choose:
-            next = choose_drive(s, letter_drive >= 0 ? letter_drive : s.selected);
+            result.next = choose_drive(s, letter_drive >= 0 ? letter_drive : s.selected);
             done = true;
             break;
         case DriveAction::leave: done = true; break;
         case DriveAction::left:
-            menu_bar_position = MenuPosition::file_x_drive_boundary;
+            result.neighbour = MenuPosition::file_x_drive_boundary;
             done = true;
             break;
         case DriveAction::right:
-            menu_bar_position = MenuPosition::dir;
+            result.neighbour = MenuPosition::dir;
             done = true;
             break;
         case DriveAction::none: break;
@@ -287,5 +289,5 @@ NextStep drive_menu() {
     text_cursor = saved_cursor;
     current_attr = saved_attr;
     mouse_main_area();
-    return next;
+    return result;
 }

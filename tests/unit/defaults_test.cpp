@@ -267,9 +267,8 @@ TEST_F(SetMenu, OpensBelowItsMenuBarItemAndLeadsToTheScreen) {
         EXPECT_EQ(mouse_state.x_min, 400) << "the menu's area again";
     });
     press(key_esc);
-    (void)set_menu();
+    EXPECT_EQ(set_menu().neighbour, MenuPosition::none);
     EXPECT_EQ(video_memory, before);
-    EXPECT_EQ(menu_bar_position, MenuPosition::set);
     EXPECT_EQ(mouse_state.x_min, 8);
 }
 
@@ -291,8 +290,7 @@ TEST_F(SetMenu, Answers) {
     };
     for (const Case& c : cases) {
         c.input();
-        (void)set_menu();
-        EXPECT_EQ(menu_bar_position, c.position);
+        EXPECT_EQ(menu_answer(set_menu(), MenuPosition::set), c.position);
     }
 }
 
@@ -300,5 +298,5 @@ TEST_F(SetMenu, ChangedColoursCloseTheMenu) {
     type("sc");
     press(key_esc);
     press(key_esc);
-    EXPECT_EQ(set_menu(), NextStep::rebuild);
+    EXPECT_EQ(set_menu().next, NextStep::rebuild);
 }

@@ -50,7 +50,6 @@ void ScriptedTest::SetUp() {
     start_state = StartState{};
     tones_sounded = ToneCounts{};
     menu_colour = settings.color_mark;
-    menu_bar_position = MenuPosition::none;
     mouse_reset();
     mouse_show();
     mouse_main_area();

@@ -2,6 +2,7 @@
 // settings and a blank screen; helpers read rows and attributes back from video memory.
 #pragma once
 
+#include "core/menu_position.h"
 #include "platform/keys.h"
 
 #include <gtest/gtest.h>
@@ -45,3 +46,8 @@ struct TempDir {
     void write(std::string_view name, std::string_view content) const;
     std::string read(std::string_view name) const;
 };
+
+// Where a menu's answer leads: the neighbour it was left for, or the menu itself.
+inline MenuPosition menu_answer(const MenuResult& result, MenuPosition own) {
+    return result.neighbour == MenuPosition::none ? own : result.neighbour;
+}
