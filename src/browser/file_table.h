@@ -41,6 +41,8 @@ std::string text_in_field(std::string_view host_text, std::size_t room);
 
 FileEntry file_entry_from_name(const char* name);
 std::string file_entry_name(const FileEntry& e);
+inline std::string_view file_entry_real_name(const FileEntry& e) { return e.real_name; }
+inline uint8_t file_entry_attributes(const FileEntry& e) { return e.attributes; }
 
 void blank_name_buffer();
 // A failed scan asks for another rebuild where one is worth a try.
