@@ -96,6 +96,7 @@ void shut_down() {
 }
 
 int program_entry() {
+    return_freed_memory_promptly();
     TerminalSession terminal;
     if (!terminal.ok) {
         std::fprintf(stderr, "%s\n", terminal.error.c_str());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -100,6 +101,43 @@ uint64_t power_of_ten(int digits) {
     return value;
 }
 
+struct PackedNames {
+    const char* arena;
+    std::span<const uint32_t> starts;
+    uint8_t at(uint32_t name, std::size_t depth) const { return uint8_t(arena[starts[name] + depth]); }
+    const char* from(uint32_t name, std::size_t depth) const { return arena + starts[name] + depth; }
+};
+
+// Byte order of zero-ended names that agree on their first `depth` bytes, sorted by the
+// byte at `depth` (three-way, recursing on the equal part one byte further), which reads
+// each name a byte at a time instead of comparing whole names from the start. Names in
+// one directory are unique, so the order is the one byte order.
+void sort_names(std::span<uint32_t> names, const PackedNames& packed, std::size_t depth) {
+    constexpr std::size_t few = 12;
+    while (names.size() > few) {
+        uint8_t a = packed.at(names.front(), depth), b = packed.at(names[names.size() / 2], depth),
+                c = packed.at(names.back(), depth);
+        uint8_t pivot = std::max(std::min(a, b), std::min(std::max(a, b), c));
+        std::size_t less = 0, i = 0, greater = names.size();
+        while (i < greater) {
+            uint8_t byte = packed.at(names[i], depth);
+            if (byte < pivot)
+                std::swap(names[less++], names[i++]);
+            else if (byte > pivot)
+                std::swap(names[i], names[--greater]);
+            else
+                ++i;
+        }
+        sort_names(names.first(less), packed, depth);
+        if (pivot != 0) sort_names(names.subspan(less, greater - less), packed, depth + 1);
+        names = names.subspan(greater);
+    }
+    for (std::size_t i = 1; i < names.size(); ++i) {
+        for (std::size_t j = i; j > 0 && std::strcmp(packed.from(names[j - 1], depth), packed.from(names[j], depth)) > 0; --j)
+            std::swap(names[j - 1], names[j]);
+    }
+}
+
 } // namespace
 
 bool is_short_name(std::string_view name) {
@@ -119,20 +157,38 @@ void append_number(std::string& out, uint64_t n) {
     while (count > 0) out += digits[--count];
 }
 
-std::vector<std::string> build_short_names(std::span<const std::string> names) {
-    std::vector<std::string> out(names.size());
+ShortNameSlot make_slot(std::string_view short_name) {
+    ShortNameSlot slot;
+    slot.fill(' ');
+    std::size_t length = std::min(short_name.size(), slot.size());
+    std::copy_n(short_name.begin(), length, slot.begin());
+    if (length < slot.size()) slot[length] = '\0';
+    return slot;
+}
+
+std::string_view slot_text(const ShortNameSlot& slot) {
+    std::size_t length = 0;
+    while (length < slot.size() && slot[length] != '\0') ++length;
+    return {slot.data(), length};
+}
+
+void build_short_names(const char* arena, std::span<const uint32_t> starts,
+                       std::span<ShortNameSlot> slots) {
+    auto name_of = [&](uint32_t i) { return std::string_view(arena + starts[i]); };
+    std::vector<bool> done(starts.size());
     std::unordered_set<std::string> real_short_names; // upper case
-    std::vector<std::pair<std::string_view, std::size_t>> long_names;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (is_short_name(names[i])) {
-            out[i] = names[i];
-            real_short_names.insert(upper_ascii(names[i]));
+    std::vector<uint32_t> long_names;
+    for (uint32_t i = 0; i < starts.size(); ++i) {
+        std::string_view name = name_of(i);
+        if (is_short_name(name)) {
+            slots[i] = make_slot(name);
+            done[i] = true;
+            real_short_names.insert(upper_ascii(name));
         } else {
-            long_names.emplace_back(names[i], i);
+            long_names.push_back(i);
         }
     }
-    // Names in one directory are unique, so any sort gives the one byte order.
-    std::sort(long_names.begin(), long_names.end());
+    sort_names(long_names, {arena, starts}, 0);
 
     // One counter per prefix and number width. An alias's digits follow its last "~", so
     // two counters never produce the same text and only the real 8.3 names can stand in
@@ -144,13 +200,13 @@ std::vector<std::string> build_short_names(std::span<const std::string> names) {
     AliasBasis last_basis;
     int width = 1;
     uint64_t* counter = nullptr;
-    for (const auto& [name, index] : long_names) {
-        AliasBasis basis = alias_basis(name);
+    for (uint32_t index : long_names) {
+        AliasBasis basis = alias_basis(name_of(index));
         if (basis.base != last_basis.base || basis.ext != last_basis.ext) {
             width = 1;
             counter = nullptr;
         }
-        for (; out[index].empty(); ++width, counter = nullptr) {
+        for (; !done[index]; ++width, counter = nullptr) {
             std::size_t prefix_length = std::min(basis.base.size(), std::size_t(std::max(0, 7 - width)));
             if (!counter) {
                 key.assign(1, char('0' + width));
@@ -169,14 +225,30 @@ std::vector<std::string> build_short_names(std::span<const std::string> names) {
                     alias += basis.ext;
                 }
                 if (real_short_names.empty() || !real_short_names.contains(alias)) {
-                    out[index] = alias;
+                    slots[index] = make_slot(alias);
+                    done[index] = true;
                     break;
                 }
             }
-            if (!out[index].empty()) break;
+            if (done[index]) break;
         }
         last_basis = std::move(basis);
     }
+}
+
+std::vector<std::string> build_short_names(std::span<const std::string> names) {
+    std::string arena;
+    std::vector<uint32_t> starts;
+    for (const std::string& name : names) {
+        starts.push_back(uint32_t(arena.size()));
+        arena += name;
+        arena += '\0';
+    }
+    std::vector<ShortNameSlot> slots(names.size());
+    build_short_names(arena.data(), starts, slots);
+    std::vector<std::string> out;
+    out.reserve(names.size());
+    for (const ShortNameSlot& slot : slots) out.emplace_back(slot_text(slot));
     return out;
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The text of a row, code page 437 bytes as they are.
 std::string row_text(int row, int col = 0, int length = 80);
@@ -30,6 +31,9 @@ void click(int row, int col, bool right = false);
 // The file list holds one entry, `real_name`, in its top left cell, where the cursor
 // goes; nothing is drawn.
 void list_one_entry(const std::string& real_name);
+// The file table of these names, packed as a scan packs them, in this order; the entries
+// numbered in `directories` (from 0) are directories.
+void table_of_names(const std::vector<std::string>& names, const std::vector<std::size_t>& directories = {});
 
 class ScriptedTest : public ::testing::Test {
   protected:
