@@ -82,13 +82,36 @@ bool key_order(const FileEntry& a, const FileEntry& b, const SortKey& key) {
     return ka != kb ? ka < kb : a.listed < b.listed;
 }
 
+// A small group by insertion, each key packed once.
+void sort_few(std::span<FileEntry> group, const SortKey& key) {
+    struct Keyed {
+        PackedKey key;
+        FileEntry entry;
+    };
+    constexpr std::size_t batch = 64;
+    if (group.size() > batch) {
+        std::sort(group.begin(), group.end(), [&key](const FileEntry& a, const FileEntry& b) { return key_order(a, b, key); });
+        return;
+    }
+    std::array<Keyed, batch> keyed;
+    for (std::size_t i = 0; i < group.size(); ++i) keyed[i] = {pack_key(file_entry_field(group[i]), key), group[i]};
+    auto before = [](const Keyed& a, const Keyed& b) { return a.key != b.key ? a.key < b.key : a.entry.listed < b.entry.listed; };
+    for (std::size_t i = 1; i < group.size(); ++i)
+        for (std::size_t j = i; j > 0 && before(keyed[j], keyed[j - 1]); --j) std::swap(keyed[j], keyed[j - 1]);
+    for (std::size_t i = 0; i < group.size(); ++i) group[i] = keyed[i].entry;
+}
+
 // Most significant byte first radix sort in place (entries move to their byte's bucket by
 // swaps, then each bucket is sorted by the next byte), on (key, place in the listing).
-void radix_sort(std::span<FileEntry> group, const SortKey& key, std::size_t digit) {
+// `digits` holds each entry's byte of the running pass, so moving an entry reads no name.
+void radix_sort(std::span<FileEntry> group, std::span<uint8_t> digits, const SortKey& key, std::size_t digit) {
     constexpr std::size_t few = 32;
     for (; digit < key_bytes && group.size() > few; ++digit) {
         std::array<uint32_t, 256> ends{};
-        for (const FileEntry& e : group) ++ends[key_byte(pack_key(file_entry_field(e), key), digit)];
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            digits[i] = key_byte(pack_key(file_entry_field(group[i]), key), digit);
+            ++ends[digits[i]];
+        }
         if (std::find(ends.begin(), ends.end(), uint32_t(group.size())) != ends.end()) continue;
         std::array<uint32_t, 256> next{};
         uint32_t total = 0;
@@ -100,18 +123,23 @@ void radix_sort(std::span<FileEntry> group, const SortKey& key, std::size_t digi
         std::array<uint32_t, 256> starts = next;
         for (std::size_t b = 0; b < 256; ++b) {
             while (next[b] < ends[b]) {
-                uint8_t home = key_byte(pack_key(file_entry_field(group[next[b]]), key), digit);
-                if (home == b)
+                uint8_t home = digits[next[b]];
+                if (home == b) {
                     ++next[b];
-                else
-                    std::swap(group[next[b]], group[next[home]++]);
+                    continue;
+                }
+                std::swap(group[next[b]], group[next[home]]);
+                std::swap(digits[next[b]], digits[next[home]]);
+                ++next[home];
             }
         }
-        for (std::size_t b = 0; b < 256; ++b)
-            if (ends[b] - starts[b] > 1) radix_sort(group.subspan(starts[b], ends[b] - starts[b]), key, digit + 1);
+        for (std::size_t b = 0; b < 256; ++b) {
+            std::size_t size = ends[b] - starts[b];
+            if (size > 1) radix_sort(group.subspan(starts[b], size), digits.subspan(starts[b], size), key, digit + 1);
+        }
         return;
     }
-    std::sort(group.begin(), group.end(), [&key](const FileEntry& a, const FileEntry& b) { return key_order(a, b, key); });
+    sort_few(group, key);
 }
 
 } // namespace
@@ -128,7 +156,8 @@ void sort_group(std::size_t first, std::size_t count, bool file_group) {
     // breaks ties the same way.
     auto by_place = [](const FileEntry& a, const FileEntry& b) { return a.listed < b.listed; };
     if (std::is_sorted(group.begin(), group.end(), by_place)) {
-        radix_sort(group, key, 0);
+        std::vector<uint8_t> digits(group.size());
+        radix_sort(group, digits, key, 0);
         return;
     }
     std::stable_sort(group.begin(), group.end(), [&key](const FileEntry& a, const FileEntry& b) {
