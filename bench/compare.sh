@@ -81,3 +81,7 @@ row "  the same after Ctrl-R (KiB)" "$(printf '%s\n' "${rss_reread[@]}" | sort -
 for extra in "$root"/bench/print_throughput.sh "$root"/bench/viewer_end.sh; do
     [ -x "$extra" ] && { echo; BUILD="$build" "$extra"; }
 done
+
+echo
+echo "Viewer moves on one long line (each move with its page drawn):"
+"$build/bench/viewer_moves" 5

@@ -62,9 +62,10 @@ int main(int argc, char** argv) {
         }
     }
     if (until.empty() || i + 1 >= argc || std::strcmp(argv[i], "--") != 0) {
-        std::fprintf(stderr,
-                     "usage: %s [[--touch FILE] --step TEXT BYTES]... --until TEXT -- PROGRAM [ARGS...]\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s [[--touch FILE] --step TEXT BYTES]... --until TEXT -- PROGRAM [ARGS...]\n",
+            argv[0]);
         return 2;
     }
     auto start = BenchClock::now();
@@ -81,8 +82,10 @@ int main(int argc, char** argv) {
         pty_drain(master, 0.2); // let the screen settle before typing
         if (!s.touch.empty()) {
             std::FILE* f = std::fopen(s.touch.c_str(), "w");
-            if (f) std::fclose(f);
-            else ok = false;
+            if (f)
+                std::fclose(f);
+            else
+                ok = false;
         }
         start = BenchClock::now();
         if (write(master, s.send.data(), s.send.size()) != ssize_t(s.send.size())) ok = false;

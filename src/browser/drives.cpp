@@ -240,7 +240,9 @@ MenuResult dir_menu() {
             result.neighbour = e.neighbour;
             done = true;
             break;
-        case MenuEventKind::cancel: done = true; break;
+        case MenuEventKind::cancel:
+            done = true;
+            break;
         default: break;
         }
     }

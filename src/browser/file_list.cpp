@@ -207,7 +207,8 @@ void paint_cell(uint8_t attr) {
 
 std::string read_cell_name() {
     const ListCell* cell = cursor_cell();
-    return cell ? std::string(file_entry_real_name(file_table.entries[cell->entry])) : std::string();
+    return cell ? std::string(file_entry_real_name(file_table.entries[cell->entry]))
+                : std::string();
 }
 
 std::string read_cell_alias() {

@@ -96,7 +96,9 @@ const ShortNameSlot& file_entry_field(const FileEntry& e) {
     return file_table.listing->short_names[e.listed];
 }
 
-std::string file_entry_name(const FileEntry& e) { return std::string(slot_text(file_entry_field(e))); }
+std::string file_entry_name(const FileEntry& e) {
+    return std::string(slot_text(file_entry_field(e)));
+}
 
 std::string_view file_entry_real_name(const FileEntry& e) {
     if (e.listed == dot_entry) return ".";

@@ -8,10 +8,10 @@
 
 #include <algorithm>
 #include <array>
-#include <span>
-#include <utility>
 #include <bit>
 #include <cstring>
+#include <span>
+#include <utility>
 #include <vector>
 
 bool suppress_sort_message = false;
@@ -70,7 +70,9 @@ PackedKey pack_key(const ShortNameSlot& name, const SortKey& key) {
     return window << (8 * (name.size() - count));
 }
 
-uint8_t key_byte(PackedKey key, std::size_t digit) { return uint8_t(key >> (8 * (key_bytes - 1 - digit))); }
+uint8_t key_byte(PackedKey key, std::size_t digit) {
+    return uint8_t(key >> (8 * (key_bytes - 1 - digit)));
+}
 
 bool key_order(const FileEntry& a, const FileEntry& b, const SortKey& key) {
     PackedKey ka = pack_key(file_entry_field(a), key), kb = pack_key(file_entry_field(b), key);
@@ -85,21 +87,27 @@ void sort_few(std::span<FileEntry> group, const SortKey& key) {
     };
     constexpr std::size_t batch = 64;
     if (group.size() > batch) {
-        std::sort(group.begin(), group.end(), [&key](const FileEntry& a, const FileEntry& b) { return key_order(a, b, key); });
+        std::sort(group.begin(), group.end(),
+                  [&key](const FileEntry& a, const FileEntry& b) { return key_order(a, b, key); });
         return;
     }
     std::array<Keyed, batch> keyed;
-    for (std::size_t i = 0; i < group.size(); ++i) keyed[i] = {pack_key(file_entry_field(group[i]), key), group[i]};
-    auto before = [](const Keyed& a, const Keyed& b) { return a.key != b.key ? a.key < b.key : a.entry.listed < b.entry.listed; };
+    for (std::size_t i = 0; i < group.size(); ++i)
+        keyed[i] = {pack_key(file_entry_field(group[i]), key), group[i]};
+    auto before = [](const Keyed& a, const Keyed& b) {
+        return a.key != b.key ? a.key < b.key : a.entry.listed < b.entry.listed;
+    };
     for (std::size_t i = 1; i < group.size(); ++i)
-        for (std::size_t j = i; j > 0 && before(keyed[j], keyed[j - 1]); --j) std::swap(keyed[j], keyed[j - 1]);
+        for (std::size_t j = i; j > 0 && before(keyed[j], keyed[j - 1]); --j)
+            std::swap(keyed[j], keyed[j - 1]);
     for (std::size_t i = 0; i < group.size(); ++i) group[i] = keyed[i].entry;
 }
 
 // Most significant byte first radix sort in place (entries move to their byte's bucket by
 // swaps, then each bucket is sorted by the next byte), on (key, place in the listing).
 // `digits` holds each entry's byte of the running pass, so moving an entry reads no name.
-void radix_sort(std::span<FileEntry> group, std::span<uint8_t> digits, const SortKey& key, std::size_t digit) {
+void radix_sort(std::span<FileEntry> group, std::span<uint8_t> digits, const SortKey& key,
+                std::size_t digit) {
     constexpr std::size_t few = 32;
     for (; digit < key_bytes && group.size() > few; ++digit) {
         std::array<uint32_t, 256> ends{};
@@ -130,7 +138,9 @@ void radix_sort(std::span<FileEntry> group, std::span<uint8_t> digits, const Sor
         }
         for (std::size_t b = 0; b < 256; ++b) {
             std::size_t size = ends[b] - starts[b];
-            if (size > 1) radix_sort(group.subspan(starts[b], size), digits.subspan(starts[b], size), key, digit + 1);
+            if (size > 1)
+                radix_sort(group.subspan(starts[b], size), digits.subspan(starts[b], size), key,
+                           digit + 1);
         }
         return;
     }

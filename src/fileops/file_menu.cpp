@@ -86,7 +86,9 @@ MenuResult file_menu() {
             result.neighbour = e.neighbour;
             done = true;
             break;
-        case MenuEventKind::cancel: done = true; break;
+        case MenuEventKind::cancel:
+            done = true;
+            break;
         default: break;
         }
     }

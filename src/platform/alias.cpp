@@ -104,8 +104,12 @@ uint64_t power_of_ten(int digits) {
 struct PackedNames {
     const char* arena;
     std::span<const uint32_t> starts;
-    uint8_t at(uint32_t name, std::size_t depth) const { return uint8_t(arena[starts[name] + depth]); }
-    const char* from(uint32_t name, std::size_t depth) const { return arena + starts[name] + depth; }
+    uint8_t at(uint32_t name, std::size_t depth) const {
+        return uint8_t(arena[starts[name] + depth]);
+    }
+    const char* from(uint32_t name, std::size_t depth) const {
+        return arena + starts[name] + depth;
+    }
 };
 
 // Byte order of zero-ended names that agree on their first `depth` bytes, sorted by the
@@ -133,7 +137,9 @@ void sort_names(std::span<uint32_t> names, const PackedNames& packed, std::size_
         names = names.subspan(greater);
     }
     for (std::size_t i = 1; i < names.size(); ++i) {
-        for (std::size_t j = i; j > 0 && std::strcmp(packed.from(names[j - 1], depth), packed.from(names[j], depth)) > 0; --j)
+        for (std::size_t j = i; j > 0 && std::strcmp(packed.from(names[j - 1], depth),
+                                                     packed.from(names[j], depth)) > 0;
+             --j)
             std::swap(names[j - 1], names[j]);
     }
 }

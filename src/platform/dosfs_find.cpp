@@ -127,7 +127,8 @@ DosError dos_find_next(DosFindRecord& record) {
         if (search.details) dos_pack_time(facts.mtime, record.time, record.date);
         fill_name(record, short_name);
         record.real_name = name;
-        record.listing_entry = dot ? uint32_t(i == 0 ? dot_entry : dot_dot_entry) : uint32_t(i - dots);
+        record.listing_entry =
+            dot ? uint32_t(i == 0 ? dot_entry : dot_dot_entry) : uint32_t(i - dots);
         record.next = i + 1;
         return dos_ok;
     }

@@ -68,7 +68,9 @@ bool is_dot_entry(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-char upper_char(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+char upper_char(char c) {
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
 
 // FNV-1a over the upper-case bytes, so a name hashes as its upper-case form does.
 std::size_t upper_hash(std::string_view text) {
@@ -84,12 +86,15 @@ bool equal_upper(std::string_view text, std::string_view upper) {
     return true;
 }
 
-std::size_t index_size(std::size_t entries) { return std::bit_ceil(std::max<std::size_t>(16, entries * 2)); }
+std::size_t index_size(std::size_t entries) {
+    return std::bit_ceil(std::max<std::size_t>(16, entries * 2));
+}
 
 // Adds entry to an open-addressed index under the hash of key; same(other) tells whether
 // an entry already there stands for the same key, and keep(other) whether it stays.
 template <typename Same, typename Keep>
-void index_entry(std::vector<uint32_t>& index, std::string_view key, uint32_t entry, Same same, Keep keep) {
+void index_entry(std::vector<uint32_t>& index, std::string_view key, uint32_t entry, Same same,
+                 Keep keep) {
     std::size_t mask = index.size() - 1;
     for (std::size_t at = upper_hash(key) & mask;; at = (at + 1) & mask) {
         if (index[at] == 0) {
@@ -103,7 +108,8 @@ void index_entry(std::vector<uint32_t>& index, std::string_view key, uint32_t en
     }
 }
 
-template <typename Same> uint32_t look_up(const std::vector<uint32_t>& index, std::string_view upper, Same same) {
+template <typename Same>
+uint32_t look_up(const std::vector<uint32_t>& index, std::string_view upper, Same same) {
     std::size_t mask = index.size() - 1;
     for (std::size_t at = upper_hash(upper) & mask; index[at] != 0; at = (at + 1) & mask)
         if (same(index[at] - 1)) return index[at] - 1;
@@ -117,7 +123,8 @@ void index_aliases(const DirListing& listing) {
         std::string_view alias = listing.short_name(i);
         if (alias == listing.name(i)) continue;
         index_entry(
-            listing.alias_index, alias, i, [&](uint32_t other) { return listing.short_name(other) == alias; },
+            listing.alias_index, alias, i,
+            [&](uint32_t other) { return listing.short_name(other) == alias; },
             [](uint32_t) { return true; });
     }
 }
@@ -130,7 +137,8 @@ void index_upper_names(const DirListing& listing) {
         std::string_view name = listing.name(i);
         std::string upper = upper_ascii(name);
         index_entry(
-            listing.upper_name_index, name, i, [&](uint32_t other) { return equal_upper(listing.name(other), upper); },
+            listing.upper_name_index, name, i,
+            [&](uint32_t other) { return equal_upper(listing.name(other), upper); },
             [&](uint32_t other) { return listing.name(other) < name; });
     }
 }
@@ -162,7 +170,8 @@ DosError read_entries(int dir_fd, std::size_t size_hint, DirListing& listing) {
     listing.kinds.reserve(size_hint / 16);
     errno = 0;
     while (const dirent* entry = readdir(dir)) {
-        if (!is_dot_entry(entry->d_name)) add_entry(listing, entry->d_name, kind_of_dirent(dirfd(dir), *entry));
+        if (!is_dot_entry(entry->d_name))
+            add_entry(listing, entry->d_name, kind_of_dirent(dirfd(dir), *entry));
         errno = 0;
     }
     int error = errno;
@@ -189,7 +198,8 @@ DosError read_listing(int dir_fd, std::shared_ptr<const DirListing>& listing) {
         const DirListing& old = **it;
         if (old.device != st.st_dev || old.inode != st.st_ino) continue;
         bool trusted = old.reusable || (current_hold != 0 && old.hold == current_hold);
-        if (trusted && old.mtime_seconds == st.st_mtim.tv_sec && old.mtime_nanoseconds == st.st_mtim.tv_nsec) {
+        if (trusted && old.mtime_seconds == st.st_mtim.tv_sec &&
+            old.mtime_nanoseconds == st.st_mtim.tv_nsec) {
             listing = *it;
             cache.erase(it);
             cache.insert(cache.begin(), listing);
@@ -200,7 +210,8 @@ DosError read_listing(int dir_fd, std::shared_ptr<const DirListing>& listing) {
     }
     // The old listing of this directory goes before the new one is read, unless a caller
     // still holds it.
-    if (listing && listing->device == uint64_t(st.st_dev) && listing->inode == uint64_t(st.st_ino)) listing.reset();
+    if (listing && listing->device == uint64_t(st.st_dev) && listing->inode == uint64_t(st.st_ino))
+        listing.reset();
 
     timespec started{};
     clock_gettime(CLOCK_REALTIME, &started);
@@ -211,7 +222,8 @@ DosError read_listing(int dir_fd, std::shared_ptr<const DirListing>& listing) {
     fresh->mtime_nanoseconds = st.st_mtim.tv_nsec;
     fresh->reusable = was_stable_before(st.st_mtim, started);
     fresh->hold = current_hold;
-    if (DosError error = read_entries(dir_fd, std::size_t(std::max<off_t>(st.st_size, 4096)), *fresh);
+    if (DosError error =
+            read_entries(dir_fd, std::size_t(std::max<off_t>(st.st_size, 4096)), *fresh);
         error != dos_ok)
         return error;
     ++read_count;
@@ -234,10 +246,12 @@ std::shared_ptr<const DirListing> make_listing(std::span<const std::string> name
 uint32_t find_listed(const DirListing& listing, std::string_view typed) {
     std::string upper = upper_ascii(typed);
     index_aliases(listing);
-    uint32_t alias = look_up(listing.alias_index, upper, [&](uint32_t i) { return listing.short_name(i) == upper; });
+    uint32_t alias = look_up(listing.alias_index, upper,
+                             [&](uint32_t i) { return listing.short_name(i) == upper; });
     if (alias != no_listed_entry) return alias;
     index_upper_names(listing);
-    return look_up(listing.upper_name_index, upper, [&](uint32_t i) { return equal_upper(listing.name(i), upper); });
+    return look_up(listing.upper_name_index, upper,
+                   [&](uint32_t i) { return equal_upper(listing.name(i), upper); });
 }
 
 uint32_t find_exact(const DirListing& listing, std::string_view name) {
@@ -248,9 +262,13 @@ uint32_t find_exact(const DirListing& listing, std::string_view name) {
     return no_listed_entry;
 }
 
-void clear_listing_cache() { cache.clear(); }
+void clear_listing_cache() {
+    cache.clear();
+}
 
-uint64_t listing_read_count() { return read_count; }
+uint64_t listing_read_count() {
+    return read_count;
+}
 
 EntryKind kind_of_mode(unsigned mode) {
     if (S_ISDIR(mode)) return EntryKind::directory;

@@ -82,7 +82,8 @@ std::string TempDir::read(std::string_view name) const {
     return ss.str();
 }
 
-void table_of_names(const std::vector<std::string>& names, const std::vector<std::size_t>& directories) {
+void table_of_names(const std::vector<std::string>& names,
+                    const std::vector<std::size_t>& directories) {
     file_table = FileTable{};
     std::vector<std::string> listed;
     std::vector<EntryKind> kinds;

@@ -33,7 +33,8 @@ void click(int row, int col, bool right = false);
 void list_one_entry(const std::string& real_name);
 // The file table of these names, packed as a scan packs them, in this order; the entries
 // numbered in `directories` (from 0) are directories.
-void table_of_names(const std::vector<std::string>& names, const std::vector<std::size_t>& directories = {});
+void table_of_names(const std::vector<std::string>& names,
+                    const std::vector<std::size_t>& directories = {});
 
 class ScriptedTest : public ::testing::Test {
   protected:
