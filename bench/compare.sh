@@ -3,7 +3,7 @@
 #   start-up to the first main screen      tavrel vs mc
 #   main screen of a 100,000-entry folder  tavrel vs ls -1 and ls -1 -f, at start and on Ctrl-R
 #   peak resident memory and idle CPU
-# followed by the printing and viewer comparisons where their scripts exist.
+# followed by the printing, print memory and viewer comparisons where their scripts exist.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -78,7 +78,7 @@ row "  Ctrl-R against unsorted ls" "$r" "$f" "ls -1 -f" "$(ratio "$r" "$f")"
 row "  its peak resident memory (KiB)" "$(printf '%s\n' "${rss_dir[@]}" | sort -n | tail -1)" "" "" ""
 row "  the same after Ctrl-R (KiB)" "$(printf '%s\n' "${rss_reread[@]}" | sort -n | tail -1)" "" "" ""
 
-for extra in "$root"/bench/print_throughput.sh "$root"/bench/viewer_end.sh; do
+for extra in "$root"/bench/print_throughput.sh "$root"/bench/print_memory.sh "$root"/bench/viewer_end.sh; do
     [ -x "$extra" ] && { echo; BUILD="$build" "$extra"; }
 done
 
