@@ -15,10 +15,13 @@ char upper_char(char c) {
     return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
 }
 
-bool is_short_name_char(unsigned char c) {
-    if (c <= 0x20 || c >= 0x7F) return false;
-    return forbidden_characters.find(char(c)) == std::string_view::npos;
-}
+constexpr std::array<bool, 256> short_name_chars = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0x21; c < 0x7F; ++c) table[std::size_t(c)] = forbidden_characters.find(char(c)) == std::string_view::npos;
+    return table;
+}();
+
+bool is_short_name_char(unsigned char c) { return short_name_chars[c]; }
 
 bool is_short_part(std::string_view part, std::size_t limit) {
     if (part.empty() || part.size() > limit) return false;
@@ -26,30 +29,41 @@ bool is_short_part(std::string_view part, std::size_t limit) {
                        [](char c) { return is_short_name_char(static_cast<unsigned char>(c)); });
 }
 
+// Up to N characters, in place.
+template <std::size_t N> struct ShortText {
+    std::array<char, N> chars{};
+    uint8_t length = 0;
+    std::string_view view() const { return {chars.data(), length}; }
+    bool empty() const { return length == 0; }
+    bool operator==(const ShortText&) const = default;
+};
+
 // The characters a part of a name contributes to its alias: blanks and dots dropped,
 // letters upper-cased, every forbidden byte and every UTF-8 sequence one "_".
-std::string basis_part(std::string_view text, std::size_t limit) {
-    std::string out;
+template <std::size_t N> ShortText<N> basis_part(std::string_view text) {
+    ShortText<N> out;
+    auto add = [&out](char c) { out.chars[out.length++] = c; };
     bool in_sequence = false;
     for (char ch : text) {
-        if (out.size() == limit) break;
+        if (out.length == N) break;
         auto c = static_cast<unsigned char>(ch);
         if (c >= 0x80) {
             bool continuation = (c & 0xC0) == 0x80;
-            if (!(continuation && in_sequence)) out += '_';
+            if (!(continuation && in_sequence)) add('_');
             in_sequence = true;
             continue;
         }
         in_sequence = false;
         if (c == ' ' || c == '.') continue;
-        out += is_short_name_char(c) ? upper_char(ch) : '_';
+        add(is_short_name_char(c) ? upper_char(ch) : '_');
     }
     return out;
 }
 
 struct AliasBasis {
-    std::string base; // at most 6 characters: the longest prefix an alias keeps
-    std::string ext;  // at most 3 characters
+    ShortText<6> base; // the longest prefix an alias keeps
+    ShortText<3> ext;
+    bool operator==(const AliasBasis&) const = default;
 };
 
 AliasBasis alias_basis(std::string_view name) {
@@ -59,12 +73,12 @@ AliasBasis alias_basis(std::string_view name) {
     std::size_t dot = rest.rfind('.');
     AliasBasis basis;
     if (dot == std::string_view::npos) {
-        basis.base = basis_part(rest, 6);
+        basis.base = basis_part<6>(rest);
     } else {
-        basis.base = basis_part(rest.substr(0, dot), 6);
-        basis.ext = basis_part(rest.substr(dot + 1), 3);
+        basis.base = basis_part<6>(rest.substr(0, dot));
+        basis.ext = basis_part<3>(rest.substr(dot + 1));
     }
-    if (basis.base.empty()) basis.base = "_";
+    if (basis.base.empty()) basis.base = basis_part<6>("_");
     return basis;
 }
 
@@ -178,9 +192,12 @@ std::string_view slot_text(const ShortNameSlot& slot) {
     return {slot.data(), length};
 }
 
-void build_short_names(const char* arena, std::span<const uint32_t> starts,
+void build_short_names(std::string_view arena, std::span<const uint32_t> starts,
                        std::span<ShortNameSlot> slots) {
-    auto name_of = [&](uint32_t i) { return std::string_view(arena + starts[i]); };
+    auto name_of = [&](uint32_t i) {
+        std::size_t end = i + 1 < starts.size() ? starts[i + 1] : arena.size();
+        return arena.substr(starts[i], end - starts[i] - 1);
+    };
     std::vector<bool> done(starts.size());
     std::unordered_set<std::string> real_short_names; // upper case
     std::vector<uint32_t> long_names;
@@ -194,7 +211,7 @@ void build_short_names(const char* arena, std::span<const uint32_t> starts,
             long_names.push_back(i);
         }
     }
-    sort_names(long_names, {arena, starts}, 0);
+    sort_names(long_names, {arena.data(), starts}, 0);
 
     // One counter per prefix and number width. An alias's digits follow its last "~", so
     // two counters never produce the same text and only the real 8.3 names can stand in
@@ -208,27 +225,28 @@ void build_short_names(const char* arena, std::span<const uint32_t> starts,
     uint64_t* counter = nullptr;
     for (uint32_t index : long_names) {
         AliasBasis basis = alias_basis(name_of(index));
-        if (basis.base != last_basis.base || basis.ext != last_basis.ext) {
+        if (!(basis == last_basis)) {
             width = 1;
             counter = nullptr;
         }
+        std::string_view base = basis.base.view(), ext = basis.ext.view();
         for (; !done[index]; ++width, counter = nullptr) {
-            std::size_t prefix_length = std::min(basis.base.size(), std::size_t(std::max(0, 7 - width)));
+            std::size_t prefix_length = std::min(base.size(), std::size_t(std::max(0, 7 - width)));
             if (!counter) {
                 key.assign(1, char('0' + width));
-                key.append(basis.base, 0, prefix_length);
+                key.append(base, 0, prefix_length);
                 key += '.';
-                key += basis.ext;
+                key += ext;
                 counter = &next_number.try_emplace(key, power_of_ten(width - 1)).first->second;
             }
             uint64_t last = power_of_ten(width) - 1;
             while (*counter <= last) {
-                alias.assign(basis.base, 0, prefix_length);
+                alias.assign(base, 0, prefix_length);
                 alias += '~';
                 append_number(alias, (*counter)++);
-                if (!basis.ext.empty()) {
+                if (!ext.empty()) {
                     alias += '.';
-                    alias += basis.ext;
+                    alias += ext;
                 }
                 if (real_short_names.empty() || !real_short_names.contains(alias)) {
                     slots[index] = make_slot(alias);
@@ -238,7 +256,7 @@ void build_short_names(const char* arena, std::span<const uint32_t> starts,
             }
             if (done[index]) break;
         }
-        last_basis = std::move(basis);
+        last_basis = basis;
     }
 }
 
@@ -251,7 +269,7 @@ std::vector<std::string> build_short_names(std::span<const std::string> names) {
         arena += '\0';
     }
     std::vector<ShortNameSlot> slots(names.size());
-    build_short_names(arena.data(), starts, slots);
+    build_short_names(arena, starts, slots);
     std::vector<std::string> out;
     out.reserve(names.size());
     for (const ShortNameSlot& slot : slots) out.emplace_back(slot_text(slot));

@@ -26,9 +26,9 @@ std::vector<std::string> build_short_names(std::span<const std::string> names);
 using ShortNameSlot = std::array<char, 12>;
 ShortNameSlot make_slot(std::string_view short_name);
 std::string_view slot_text(const ShortNameSlot& slot);
-// The same for names packed end to end: name i is the zero-ended text at
-// arena + starts[i], and its list name goes to slots[i].
-void build_short_names(const char* arena, std::span<const uint32_t> starts,
+// The same for names packed end to end, each ended by a zero byte: name i begins at
+// starts[i] in the arena, and its list name goes to slots[i].
+void build_short_names(std::string_view arena, std::span<const uint32_t> starts,
                        std::span<ShortNameSlot> slots);
 
 // DOS find matching: the pattern and the name are compared as an 8-character name and a

@@ -152,7 +152,7 @@ void add_entry(DirListing& listing, std::string_view name, EntryKind kind) {
 
 void pack_short_names(DirListing& listing) {
     listing.short_names.resize(listing.size());
-    build_short_names(listing.names.data(), listing.name_starts, listing.short_names);
+    build_short_names(listing.names, listing.name_starts, listing.short_names);
 }
 
 DosError read_entries(int dir_fd, std::size_t size_hint, DirListing& listing) {

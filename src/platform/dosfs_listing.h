@@ -39,7 +39,10 @@ struct DirListing {
     std::size_t size() const { return kinds.size(); }
     // Zero-ended.
     const char* name_data(std::size_t entry) const { return names.data() + name_starts[entry]; }
-    std::string_view name(std::size_t entry) const { return name_data(entry); }
+    std::string_view name(std::size_t entry) const {
+        std::size_t end = entry + 1 < name_starts.size() ? name_starts[entry + 1] : names.size();
+        return {name_data(entry), end - name_starts[entry] - 1};
+    }
     std::string_view short_name(std::size_t entry) const { return slot_text(short_names[entry]); }
 };
 
