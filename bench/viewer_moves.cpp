@@ -86,7 +86,9 @@ int main(int argc, char** argv) {
     std::filesystem::resize_file(sparse_lines, uint64_t(64) << 20);
     dos_init();
     clear_text_area();
-    walk(nul_file, ("NUL bytes, " + std::to_string(gib) + " GiB, no line feed").c_str());
+    char label[64];
+    std::snprintf(label, sizeof label, "NUL bytes, %g GiB, no line feed", gib);
+    walk(nul_file, label);
     walk(sparse_lines, "NUL bytes, 64 MiB, a line feed every 3 MiB");
     std::filesystem::remove_all(dir);
     return 0;
