@@ -165,6 +165,7 @@ DosError read_entries(int dir_fd, std::size_t size_hint, DirListing& listing) {
         return dos_error_from_errno(error);
     }
     // Room reserved is only address space until it is written; growing copies would not be.
+    // The directory's size, a rough measure of its names, sets how much.
     listing.names.reserve(size_hint);
     listing.name_starts.reserve(size_hint / 16);
     listing.kinds.reserve(size_hint / 16);
@@ -223,7 +224,7 @@ DosError read_listing(int dir_fd, std::shared_ptr<const DirListing>& listing) {
     fresh->reusable = was_stable_before(st.st_mtim, started);
     fresh->hold = current_hold;
     if (DosError error =
-            read_entries(dir_fd, std::size_t(std::max<off_t>(st.st_size, 4096)), *fresh);
+            read_entries(dir_fd, std::size_t(std::clamp<off_t>(st.st_size, 4096, off_t(64) << 20)), *fresh);
         error != dos_ok)
         return error;
     ++read_count;
