@@ -108,7 +108,7 @@ std::string_view file_entry_real_name(const FileEntry& e) {
 
 uint8_t file_entry_attributes(const FileEntry& e) {
     bool dot = e.listed == dot_entry || e.listed == dot_dot_entry;
-    EntryKind kind = dot ? EntryKind::directory : file_table.listing->kinds[e.listed];
+    EntryKind kind = dot ? EntryKind::directory : file_table.listing->kind(e.listed);
     return attributes_of_kind(kind, file_entry_real_name(e));
 }
 

@@ -112,7 +112,7 @@ DosError dos_find_next(DosFindRecord& record) {
         bool dot = i < dots;
         std::string_view name = dot ? dot_names[i] : listing.name(i - dots);
         std::string_view short_name = dot ? dot_names[i] : listing.short_name(i - dots);
-        EntryKind kind = dot ? EntryKind::directory : listing.kinds[i - dots];
+        EntryKind kind = dot ? EntryKind::directory : listing.kind(i - dots);
         uint8_t attributes = attributes_of_kind(kind, name);
         if (!fits_mask(attributes, search.mask) || !name_matches(search, name, short_name))
             continue;

@@ -144,10 +144,12 @@ void index_upper_names(const DirListing& listing) {
 }
 
 void add_entry(DirListing& listing, std::string_view name, EntryKind kind) {
+    std::size_t entry = listing.name_starts.size();
     listing.name_starts.push_back(uint32_t(listing.names.size()));
     listing.names.append(name);
     listing.names += '\0';
-    listing.kinds.push_back(kind);
+    if (entry % 4 == 0) listing.kinds.push_back(0);
+    listing.kinds.back() |= uint8_t(uint8_t(kind) << (2 * (entry % 4)));
 }
 
 void pack_short_names(DirListing& listing) {
@@ -168,7 +170,7 @@ DosError read_entries(int dir_fd, std::size_t size_hint, DirListing& listing) {
     // The directory's size, a rough measure of its names, sets how much.
     listing.names.reserve(size_hint);
     listing.name_starts.reserve(size_hint / 16);
-    listing.kinds.reserve(size_hint / 16);
+    listing.kinds.reserve(size_hint / 64);
     errno = 0;
     while (const dirent* entry = readdir(dir)) {
         if (!is_dot_entry(entry->d_name))

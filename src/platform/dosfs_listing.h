@@ -17,7 +17,7 @@ enum class EntryKind : uint8_t { file, directory, system };
 
 // A listing packed for size: the real names end to end in one arena, each ended by a zero
 // byte, and per entry the offset of its real name, its 8.3 name in a fixed slot and its
-// kind. Lookups by alias and by real name in another letter case use open-addressed
+// kind in two bits. Lookups by alias and by real name in another letter case use open-addressed
 // indexes of entry numbers, built at the first such lookup.
 struct DirListing {
     uint64_t device = 0;
@@ -32,11 +32,14 @@ struct DirListing {
     std::string names; // readdir order, without "." and ".."
     std::vector<uint32_t> name_starts;
     std::vector<ShortNameSlot> short_names;
-    std::vector<EntryKind> kinds;
+    std::vector<uint8_t> kinds;                // two bits an entry, four entries a byte
     mutable std::vector<uint32_t> alias_index; // entry + 1; 0 is a free place
     mutable std::vector<uint32_t> upper_name_index;
 
-    std::size_t size() const { return kinds.size(); }
+    std::size_t size() const { return name_starts.size(); }
+    EntryKind kind(std::size_t entry) const {
+        return EntryKind((kinds[entry / 4] >> (2 * (entry % 4))) & 3);
+    }
     // Zero-ended.
     const char* name_data(std::size_t entry) const { return names.data() + name_starts[entry]; }
     std::string_view name(std::size_t entry) const {
