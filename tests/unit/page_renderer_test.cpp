@@ -1,5 +1,7 @@
-// The page renderer: printer streams in, PDF out, read back with poppler's tools.
+// The page renderer: printer streams in, PDF out, read back with poppler's tools; and
+// which output names are PDF documents.
 #include "print/page_renderer.h"
+#include "print/pdf_output.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -354,6 +356,21 @@ TEST(PageRenderer, AnyEscapeSequenceIsSkippedAndTheTextAfterItPrints) {
         EXPECT_EQ(r.status, PdfStatus::ok);
         EXPECT_EQ(r.pages, std::vector<std::string>{"after\n"});
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(PdfOutput, NamesEndingInPdfInAnyCaseArePdfDocuments) {
+    struct Case {
+        const char* name;
+        bool pdf;
+    };
+    constexpr Case cases[] = {{"report.pdf", true}, {"REPORT.PDF", true},   {"a/b.Pdf", true},
+                              {".pdf", false},      {"report.pdfx", false}, {"report.prn", false},
+                              {"pdf", false},       {"report_pdf", false}};
+    for (const Case& c : cases) EXPECT_EQ(is_pdf_name(c.name), c.pdf) << c.name;
 }
 
 } // namespace
