@@ -83,10 +83,11 @@ TEST_F(Viewer, StatusLineShowsTheButtonsAndTheFileNameAndLeavingRestoresEverythi
     VideoMemory before = video_memory;
     then_check([] {
         EXPECT_EQ(row_text(24),
-                  padded(" view.txt          [~Esc~~]  [~Page\xF9Up~] [\x18] [\x19] [~Page\xF9"
+                  padded(" view.txt    CP437 [~Esc~~]  [~Page\xF9Up~] [\x18] [\x19] [~Page\xF9"
                          "Dn~]    [~Home~] [~End~]"));
         EXPECT_EQ(attr_at(24, 0), settings.color_mark);
         EXPECT_EQ(attr_at(24, 1), settings.color_mark) << "the name";
+        EXPECT_EQ(attr_at(24, 13), settings.color_highlight) << "how the file is read";
         EXPECT_EQ(attr_at(24, 19), settings.color_highlight) << "the labels";
         EXPECT_EQ(attr_at(24, 27), settings.color_mark)
             << "spaces between labels keep the bar colour";
