@@ -17,10 +17,12 @@ Cell* cell_at_output(uint16_t offset) {
     return offset + 1 < page_bytes ? &video_cell_at_offset(offset) : nullptr;
 }
 
-// A decoded character with its columns; marks have none.
+// A character of host text with its columns (marks have none); a name that is not
+// UTF-8 is shown as code page 437 bytes, as every name was before.
 struct Shown {
     char32_t ch;
     int columns;
+    int byte = -1;
 };
 
 // The characters of valid UTF-8 text; false for any other text.
@@ -36,11 +38,32 @@ bool decode_whole(std::string_view text, std::vector<Shown>& out) {
     return utf8_idle(d);
 }
 
-void put_decoded(const Shown& s) {
-    if (s.columns == 0)
+std::vector<Shown> shown_chars(std::string_view text) {
+    std::vector<Shown> chars;
+    if (decode_whole(text, chars)) return chars;
+    chars.clear();
+    for (char c : host_text_to_cp437(text)) chars.push_back({0, 1, uint8_t(c)});
+    return chars;
+}
+
+std::size_t columns_of(const std::vector<Shown>& chars) {
+    std::size_t columns = 0;
+    for (const Shown& s : chars) columns += std::size_t(s.columns);
+    return columns;
+}
+
+void put_shown(const Shown& s) {
+    if (s.byte >= 0)
+        put_char(uint8_t(s.byte));
+    else if (s.columns == 0)
         put_combining_mark(s.ch);
     else
         put_unicode_char(s.ch);
+}
+
+void end_at_column(std::size_t used) {
+    text_cursor.col = uint8_t(text_cursor.col + used);
+    move_hw_cursor();
 }
 
 } // namespace
@@ -86,34 +109,18 @@ void put_substitute() {
     output_offset = uint16_t(output_offset + 2);
 }
 
-std::size_t host_text_columns(std::string_view text) {
-    std::vector<Shown> chars;
-    if (!decode_whole(text, chars)) return host_text_to_cp437(text).size();
-    std::size_t columns = 0;
-    for (const Shown& s : chars) columns += std::size_t(s.columns);
-    return columns;
-}
+std::size_t host_text_columns(std::string_view text) { return columns_of(shown_chars(text)); }
 
 void put_host_text(std::string_view text, std::size_t room) {
-    std::vector<Shown> chars;
-    sync_output_position();
-    if (!decode_whole(text, chars)) {
-        // Not UTF-8: in code page 437, as every name was shown before.
-        std::string shown = host_text_to_cp437(text);
-        if (room > 0 && shown.size() > room) shown = shown.substr(0, room - 1) + char(field_cut_mark);
-        for (char c : shown) put_char(uint8_t(c));
-        text_cursor.col = uint8_t(text_cursor.col + shown.size());
-        move_hw_cursor();
-        return;
-    }
-    std::size_t total = 0;
-    for (const Shown& s : chars) total += std::size_t(s.columns);
+    std::vector<Shown> chars = shown_chars(text);
+    std::size_t total = columns_of(chars);
     bool cut = room > 0 && total > room;
     std::size_t limit = cut ? room - 1 : total;
     std::size_t used = 0;
+    sync_output_position();
     for (const Shown& s : chars) {
         if (used + std::size_t(s.columns) > limit) break;
-        put_decoded(s);
+        put_shown(s);
         used += std::size_t(s.columns);
     }
     if (cut) {
@@ -121,6 +128,26 @@ void put_host_text(std::string_view text, std::size_t room) {
         put_char(field_cut_mark);
         ++used;
     }
-    text_cursor.col = uint8_t(text_cursor.col + used);
-    move_hw_cursor();
+    end_at_column(used);
+}
+
+void put_host_text_tail(std::string_view text, std::size_t columns) {
+    std::vector<Shown> chars = shown_chars(text);
+    std::size_t total = columns_of(chars);
+    std::size_t skip = total > columns ? total - columns : 0;
+    std::size_t passed = 0;
+    std::size_t used = 0;
+    sync_output_position();
+    for (const Shown& s : chars) {
+        if (passed < skip) {
+            passed += std::size_t(s.columns);
+            // A wide character cut in two leaves a blank.
+            for (; passed > skip && used < passed - skip; ++used) put_char(' ');
+            continue;
+        }
+        if (s.columns == 0 && used == 0) continue;
+        put_shown(s);
+        used += std::size_t(s.columns);
+    }
+    end_at_column(used);
 }

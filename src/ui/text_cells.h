@@ -21,3 +21,5 @@ void put_substitute();
 // UTF-8, in a field of `room` columns (0: any width): a longer text shows its first
 // room - 1 columns and a closing 0xAF. The cursor ends after the text.
 void put_host_text(std::string_view text, std::size_t room);
+// The last `columns` columns of host text at the text cursor.
+void put_host_text_tail(std::string_view text, std::size_t columns);
