@@ -4,6 +4,7 @@
 #include "browser/file_list.h"
 #include "browser/file_table.h"
 #include "core/settings.h"
+#include "core/utf8.h"
 #include "platform/dosfs.h"
 #include "platform/input.h"
 #include "print/formatter.h"
@@ -107,6 +108,8 @@ TEST_F(PrintJob, WithoutTagsTheFileUnderTheCursorAfterConfirmation) {
     then_check([] {
         EXPECT_EQ(row_text(6, 1, 5), "b.txt");
         EXPECT_EQ(char_at(5, 0), frame_top_left) << "the box around the cell";
+        EXPECT_EQ(row_text(7, 0, 15), "\xC8\xCD\xCD\xCD\xCD" "CP437\xCD\xCD\xCD\xCD\xBC")
+            << "how the file is read, on the lower edge";
     });
     type("\r");
     print_job_with_framing();
@@ -127,6 +130,25 @@ TEST_F(PrintJob, WithoutTagsTheFileUnderTheCursorAfterConfirmation) {
     type("\r"); // an empty name prints nothing
     print_job_with_framing();
     EXPECT_EQ(printed(), "B\r\n\r\fC\r\n\r\f");
+}
+
+TEST_F(PrintJob, TheConfirmationNamesTheEncodingTheFileIsReadAs) {
+    show({{"a.txt", "plain\n"}, {"b.txt", "Gr\xC3\xBC\xC3\x9F" "e\n"}});
+    struct Case {
+        uint8_t row;
+        EncodingChoice choice;
+        const char* label;
+    } cases[] = {{5, EncodingChoice::automatic, "CP437"},
+                 {6, EncodingChoice::automatic, "UTF-8"},
+                 {6, EncodingChoice::cp437, "CP437"},
+                 {5, EncodingChoice::utf8, "UTF-8"}};
+    for (const Case& c : cases) {
+        settings.text_encoding = uint8_t(c.choice);
+        set_cursor(c.row, 1);
+        then_check([c] { EXPECT_EQ(row_text(c.row + 1, 5, 5), c.label) << int(c.row); });
+        type("\x1b");
+        print_job_with_framing();
+    }
 }
 
 TEST_F(PrintJob, PageRangeStartOnlyPrintsThatPage) {
