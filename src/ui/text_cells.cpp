@@ -120,6 +120,8 @@ void put_host_text(std::string_view text, std::size_t room) {
     sync_output_position();
     for (const Shown& s : chars) {
         if (used + std::size_t(s.columns) > limit) break;
+        // A mark before any character of the field has no base in it.
+        if (s.columns == 0 && used == 0) continue;
         put_shown(s);
         used += std::size_t(s.columns);
     }
