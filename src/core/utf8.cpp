@@ -115,7 +115,8 @@ constexpr char32_t glyph_table_size = 0x2670; // past the highest glyph of code 
 const std::array<uint8_t, glyph_table_size>& printable_bytes() {
     static const std::array<uint8_t, glyph_table_size> table = [] {
         std::array<uint8_t, glyph_table_size> t{};
-        for (int b = 0x80; b < 256; ++b) t[cp437_to_unicode[std::size_t(b)]] = uint8_t(b);
+        // FFh, the no-break space, is a byte the printout skips: the space stands in.
+        for (int b = 0x80; b < 0xFF; ++b) t[cp437_to_unicode[std::size_t(b)]] = uint8_t(b);
         return t;
     }();
     return table;

@@ -64,7 +64,8 @@ void probe_feed(EncodingProbe& probe, std::span<const uint8_t> bytes);
 [[nodiscard]] int char_columns(char32_t ch);
 
 // The code page 437 byte whose glyph is `ch`, or -1; the control range (bytes below 32
-// and 127) is left out, as printers take those bytes as controls.
+// and 127) and FFh are left out, as printers take those bytes as controls and the
+// printout skips FFh.
 [[nodiscard]] int cp437_printable_byte(char32_t ch);
 // The byte a code page 437 printer gets: the character's own byte, else an ASCII
 // transliteration, else '?'.

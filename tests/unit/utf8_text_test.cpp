@@ -6,6 +6,7 @@
 #include "core/utf8.h"
 #include "platform/dosfs.h"
 #include "platform/video.h"
+#include "print/printer_text.h"
 #include "test_support.h"
 #include "ui/screen.h"
 #include "ui/text_cells.h"
@@ -106,7 +107,7 @@ TEST(Utf8, WidthsAndPrinterBytesOfCharacters) {
         {U'\u201C', 1, '"'},    {U'\u2013', 1, '-'},   {U'\u2022', 1, '*'},   {U'\u263A', 1, '?'},
         {U'\u0416', 1, '?'},    {U'\u65E5', 2, '?'},   {U'\uAC00', 2, '?'},   {U'\U0001F600', 2, '?'},
         {U'\u0301', 0, '?'},    {U'\u200D', 0, '?'},   {U'\u2501', 1, 0xC4},  {U'\u256D', 1, 0xDA},
-        {U'\u00A0', 1, 0xFF},   {U'\u2302', 1, '?'},
+        {U'\u00A0', 1, ' '},   {U'\u2302', 1, '?'},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(char_columns(c.ch), c.columns) << std::hex << uint32_t(c.ch);
@@ -268,5 +269,48 @@ TEST(HostText, NamesValidInUtf8AreShownDecodedAndCutInTheirField) {
         set_cursor(3, 0);
         put_host_text(c.text, c.room);
         EXPECT_EQ(row_glyphs(3), c.shown) << c.name;
+    }
+}
+
+namespace {
+
+std::string to_printer(std::string_view text, std::size_t piece) {
+    Cp437Transcoder t;
+    std::string out;
+    std::vector<uint8_t> buffer(piece + transcode_slack);
+    for (std::size_t at = 0; at < text.size(); at += piece) {
+        std::span<const uint8_t> part = bytes_of(text.substr(at, piece));
+        std::size_t n = transcode_to_cp437(t, part, buffer.data());
+        out.append(reinterpret_cast<const char*>(buffer.data()), n);
+    }
+    std::size_t n = finish_cp437(t, buffer.data());
+    out.append(reinterpret_cast<const char*>(buffer.data()), n);
+    return out;
+}
+
+} // namespace
+
+TEST(PrinterText, CharactersGoToCodePage437PrintersAsTheirBytesOrStandIns) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string printed;
+    } cases[] = {
+        {"ASCII as it is", "plain\ttext\r\n\f", "plain\ttext\r\n\f"},
+        {"accents", "Caf\xC3\xA9 cr\xC3\xA8me", "Caf\x82 cr\x8Ame"},
+        {"box line", "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90", "\xDA\xC4\xBF"},
+        {"heavy and rounded lines", "\xE2\x94\x8F\xE2\x94\x81\xE2\x95\xAE", "\xDA\xC4\xBF"},
+        {"euro, quotes, dash", "\xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D \xE2\x80\x93", "E \"x\" -"},
+        {"Latin letters code page 437 lacks", "\xC5\x81\xC3\xB3" "d\xC5\xBA", "L\xA2" "dz"},
+        {"Greek code page 437 has and lacks", "\xCE\xB1\xCE\xB6", "\xE0?"},
+        {"wide characters keep their columns", "\xE6\x97\xA5\xE6\x9C\xAC|", "????|"},
+        {"combining marks go", "e\xCC\x81|", "e|"},
+        {"bad bytes", "a\xC3z\xE2\x82", "a?z??"},
+        {"no-break space", "a\xC2\xA0" "b", "a b"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(to_printer(c.text, c.text.size() + 1), c.printed) << c.name;
+        for (std::size_t piece = 1; piece < 5; ++piece)
+            EXPECT_EQ(to_printer(c.text, piece), c.printed) << c.name << ", pieces of " << piece;
     }
 }
