@@ -669,11 +669,8 @@ void show_page_number(bool now) {
     if (!now && ms - page_number_shown_ms < redraw_interval_ms) return;
     page_number_shown_ms = ms;
     page_number_dirty = false;
-    TextCursor saved = text_cursor;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
     current_attr = page_display.attr;
     set_cursor(page_display.row, page_display.col);
     put_decimal(formatter.page_number, 5);
-    current_attr = saved_attr;
-    text_cursor = saved;
 }

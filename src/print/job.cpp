@@ -58,8 +58,7 @@ void start_progress(const std::string& name) {
 }
 
 void draw_bar() {
-    TextCursor saved = text_cursor;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
     if (!progress.bar_drawn) {
         current_attr = settings.color_normal;
         std::string track = "\xB0" + std::string(bar_cells, '\xB2') + "\xB0";
@@ -69,8 +68,6 @@ void draw_bar() {
     current_attr = progress.suppressed ? settings.color_normal : settings.mouse_pointer_attr;
     put_string_at(3, 3, std::string(progress.cells, '\xC4') + "\xDB");
     progress.drawn_ms = clock_steady_ms();
-    current_attr = saved_attr;
-    text_cursor = saved;
 }
 
 void fail_job() {
@@ -209,7 +206,7 @@ void job_end_tone() {
 }
 
 void show_printer_not_ready() {
-    TextCursor saved = text_cursor;
+    ScopedDrawingState saved{DrawingPart::cursor};
     set_window(1, 1, 3, 78);
     current_attr = 0x40;
     open_window();
@@ -219,7 +216,6 @@ void show_printer_not_ready() {
     wait_key_or_click();
     wait_buttons_released();
     close_window();
-    text_cursor = saved;
 }
 
 } // namespace
@@ -246,9 +242,7 @@ void progress_add(std::size_t consumed, bool suppressed) {
 }
 
 void show_copies() {
-    TextCursor saved = text_cursor;
-    WindowRect saved_window = window_rect;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved;
     int index = cell_index();
     uint8_t count = (index >= 0 && index < list_cells) ? copies_table[std::size_t(index)] : 1;
     current_attr = settings.color_mark;
@@ -258,34 +252,29 @@ void show_copies() {
     set_cursor(0, 9);
     put_decimal(count, 5);
     copies_left = count;
-    window_rect = saved_window;
-    current_attr = saved_attr;
-    text_cursor = saved;
 }
 
 void ask_copies() {
-    TextCursor cell = text_cursor;
+    ScopedDrawingState saved{DrawingPart::cursor};
     uint16_t count = 0;
     if (ask_copy_count(count)) {
-        text_cursor = cell;
+        text_cursor = saved.cursor;
         int index = cell_index();
         if (index >= 0 && index < list_cells) copies_table[std::size_t(index)] = uint8_t(count);
         copies_left = count;
     }
-    text_cursor = cell;
 }
 
 void run_print_job() {
-    TextCursor saved = text_cursor;
+    ScopedDrawingState saved{DrawingPart::cursor};
     if (output_state.redirecting) copies_left = 1;
     send_job_codes();
     if (formatter.preview) {
         copies_left = 1;
         print_file();
     } else {
-        print_tagged_files(saved);
+        print_tagged_files(saved.cursor);
     }
-    text_cursor = saved;
 }
 
 void print_job_with_framing() {

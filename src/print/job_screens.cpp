@@ -36,10 +36,9 @@ bool enter_number() {
 }
 
 void clear_range_row(uint8_t row) {
-    WindowRect saved = window_rect;
+    ScopedDrawingState saved{DrawingPart::window};
     set_window(row, range_text_col, row, uint8_t(range_text_col + range_clear_width - 1));
     clear_window();
-    window_rect = saved;
 }
 
 // One page number of the range: empty gives `empty_value`; a value below `minimum`
@@ -70,20 +69,18 @@ bool ask_page(uint8_t row, std::string_view label, uint16_t empty_value, uint16_
 } // namespace
 
 void open_progress_area() {
-    DrawingState s;
+    ScopedDrawingState s;
     set_window(1, 1, 3, 78);
     open_window();
-    s.restore();
 }
 
 void close_progress_area() {
-    DrawingState s;
+    ScopedDrawingState s;
     close_window();
-    s.restore();
 }
 
 void draw_progress_window(const std::string& name, bool redirect) {
-    DrawingState s;
+    ScopedDrawingState s;
     set_window(1, 1, 3, 78);
     current_attr = settings.color_highlight;
     clear_window();
@@ -94,11 +91,10 @@ void draw_progress_window(const std::string& name, bool redirect) {
     set_cursor(2, 30);
     put_decimal(formatter.start_page, 5);
     page_display = {true, 2, 30, settings.color_highlight};
-    s.restore();
 }
 
 uint8_t ask_abort() {
-    DrawingState s;
+    ScopedDrawingState s;
     open_framed_window(11, 0, 13, 79, settings.color_highlight);
     put_string_at(12, 10, abort_text);
     delay_hundredths(50);
@@ -117,12 +113,11 @@ uint8_t ask_abort() {
         }
     }
     close_window();
-    s.restore();
     return status;
 }
 
 bool ask_page_range() {
-    DrawingState s;
+    ScopedDrawingState s;
     open_framed_window(10, 25, 15, 55, settings.color_highlight);
     uint16_t start = 1, last = 1;
     bool ok = ask_page(11, "Start at page:", 1, 1, true, start) &&
@@ -134,12 +129,11 @@ bool ask_page_range() {
         formatter.range_active = true;
     }
     close_window();
-    s.restore();
     return ok;
 }
 
 bool ask_copy_count(uint16_t& count) {
-    DrawingState s;
+    ScopedDrawingState s;
     open_framed_window(1, 5, 3, 27, settings.color_mark);
     put_string_at(2, 6, "How many copies?");
     set_cursor(2, 23);
@@ -152,12 +146,11 @@ bool ask_copy_count(uint16_t& count) {
         }
     }
     close_window();
-    s.restore();
     return changed;
 }
 
 bool confirm_print_file_name(bool tagged_found) {
-    DrawingState s;
+    ScopedDrawingState s;
     TextCursor cell = text_cursor;
     mouse_hide();
     bool print = !tagged_found;

@@ -64,9 +64,7 @@ void wait_key_or_right_click() {
 void page_preview() {
     read_cell_name_into_current();
     uint8_t saved_mode = settings.print_mode;
-    TextCursor saved_cursor = text_cursor;
-    WindowRect saved_window = window_rect;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved;
     bool saved_range = formatter.range_active;
     formatter.range_active = false;
     formatter.preview = true;
@@ -81,7 +79,4 @@ void page_preview() {
     formatter.range_active = saved_range;
     formatter.page_number = 1;
     settings.print_mode = saved_mode;
-    window_rect = saved_window;
-    current_attr = saved_attr;
-    text_cursor = saved_cursor;
 }

@@ -85,9 +85,7 @@ bool open_redirect_file() {
 
 NextStep redirect_to_file() {
     NextStep next = NextStep::stay;
-    TextCursor saved = text_cursor;
-    WindowRect saved_window = window_rect;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved;
     if (!cursor_names_a_file()) {
         show_not_a_file();
     } else {
@@ -95,9 +93,9 @@ NextStep redirect_to_file() {
         formatter.page_number = 1;
         uint8_t single_sheet = settings.single_sheet;
         settings.single_sheet = 0;
-        text_cursor = saved;
+        text_cursor = saved.cursor;
         if (open_redirect_file()) {
-            text_cursor = saved;
+            text_cursor = saved.cursor;
             run_redirect_job();
             next = NextStep::rebuild;
         }
@@ -107,8 +105,5 @@ NextStep redirect_to_file() {
         output_state.device_status = device_ok;
         output_state.write_failed = false;
     }
-    window_rect = saved_window;
-    current_attr = saved_attr;
-    text_cursor = saved;
     return next;
 }

@@ -237,15 +237,13 @@ void view_current_file() {
 } // namespace
 
 void view_file() {
-    TextCursor saved_cursor = text_cursor;
+    ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
     read_cell_name_into_current();
-    uint8_t saved_attr = current_attr;
     // Until the file is read the status line names the user's choice.
     view_state = ViewState{};
     view_state.encoding = chosen_encoding(TextEncoding::cp437);
     open_viewer_screen();
     view_current_file();
     view_buffer.file = dos_no_handle;
-    close_viewer_screen(saved_cursor);
-    current_attr = saved_attr;
+    close_viewer_screen(saved.cursor);
 }

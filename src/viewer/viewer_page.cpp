@@ -220,13 +220,11 @@ void view_redraw_in_place() {
 
 void draw_view_status_line() {
     mouse_hide();
-    TextCursor saved_cursor = text_cursor;
-    WindowRect saved_window = window_rect;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved;
     current_attr = settings.color_mark;
     set_window(view_status_row, 0, view_status_row, 79);
     clear_window();
-    window_rect = saved_window;
+    window_rect = saved.window;
     current_attr = settings.color_highlight;
     transparent_spaces = true;
     put_string_at(view_status_row, status_labels.col, status_labels.text);
@@ -236,7 +234,5 @@ void draw_view_status_line() {
     put_host_text(current_name, status_name_length);
     current_attr = settings.color_highlight;
     put_string_at(view_status_row, status_encoding_col, encoding_label(view_state.encoding));
-    current_attr = saved_attr;
-    text_cursor = saved_cursor;
     mouse_show();
 }
