@@ -270,12 +270,22 @@ void append_utf8(std::string& out, char32_t ch) {
     }
 }
 
+void append_cp437_as_utf8(std::string& out, std::span<const uint8_t> bytes) {
+    const uint8_t* p = bytes.data();
+    std::size_t n = bytes.size();
+    for (std::size_t i = 0; i < n;) {
+        std::size_t run = i;
+        while (run < n && p[run] < 0x80) ++run;
+        out.append(reinterpret_cast<const char*>(p + i), run - i);
+        if (run == n) break;
+        append_utf8(out, cp437_to_unicode[p[run]]);
+        i = run + 1;
+    }
+}
+
 std::string cp437_to_utf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
-    for (char c : bytes) {
-        auto b = uint8_t(c);
-        append_utf8(out, b < 0x80 ? char32_t(b) : cp437_to_unicode[b]);
-    }
+    append_cp437_as_utf8(out, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
     return out;
 }

@@ -76,3 +76,5 @@ void append_utf8(std::string& out, char32_t ch);
 // The text of code page 437 bytes in UTF-8 (every byte as its glyph, the control range
 // as the bytes themselves).
 std::string cp437_to_utf8(std::string_view bytes);
+// The same, appended to `out`.
+void append_cp437_as_utf8(std::string& out, std::span<const uint8_t> bytes);

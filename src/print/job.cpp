@@ -3,6 +3,7 @@
 #include "browser/file_list.h"
 #include "browser/file_table.h"
 #include "browser/inspect.h"
+#include "core/file_encoding.h"
 #include "core/number_format.h"
 #include "core/settings.h"
 #include "platform/clock.h"
@@ -10,6 +11,7 @@
 #include "print/formatter.h"
 #include "print/job_screens.h"
 #include "print/output.h"
+#include "print/printer_text.h"
 #include "ui/input.h"
 #include "ui/screen.h"
 #include "ui/tone.h"
@@ -28,6 +30,10 @@ constexpr std::size_t input_block_size = 64 * 1024;
 constexpr uint32_t bar_cells = 74;
 
 std::array<uint8_t, input_block_size> input_block;
+// A UTF-8 file is formatted as the code page 437 bytes its characters print as.
+std::array<uint8_t, input_block_size + transcode_slack> printer_block;
+bool copy_is_utf8 = false;
+Cp437Transcoder transcoder;
 
 struct JobState {
     bool tagged_printed = false;
@@ -104,8 +110,23 @@ bool print_blocks(DosHandle input) {
             fail_job();
             return false;
         }
-        if (count == 0) return true;
-        format_block({input_block.data(), count});
+        if (count == 0) {
+            if (copy_is_utf8) {
+                std::size_t n = finish_cp437(transcoder, printer_block.data());
+                if (n) format_block({printer_block.data(), n});
+            }
+            return true;
+        }
+        if (copy_is_utf8) {
+            std::size_t n = transcode_to_cp437(transcoder, {input_block.data(), count},
+                                               printer_block.data());
+            if (n) format_block({printer_block.data(), n});
+            // The bar counts the file's bytes, not the fewer ones they printed as.
+            bool whole_block = formatter.abort_status == abort_none && !formatter.range_done;
+            if (!formatter.preview && whole_block) progress_add(count - n, formatter.suppress_output);
+        } else {
+            format_block({input_block.data(), count});
+        }
         if (output_state.write_failed) {
             fail_job();
             return false;
@@ -143,6 +164,9 @@ Next print_file() {
         DosFile input(h);
         if (!formatter.preview)
             draw_progress_window(current_name, output_state.redirecting);
+        copy_is_utf8 = chosen_encoding(detect_file_encoding(h)) == TextEncoding::utf8;
+        transcoder = Cp437Transcoder{};
+        output_state.utf8_text = copy_is_utf8 && output_state.redirecting;
         if (!begin_copy(h)) {
             fail_job();
             return Next::end_job;

@@ -1,5 +1,6 @@
 #include "print/output.h"
 
+#include "core/utf8.h"
 #include "print/formatter.h"
 #include "ui/input.h"
 #include "ui/line_editor.h"
@@ -127,6 +128,7 @@ void close_after_job() {
     if (!device_close(output_state.device) && output_state.device_status == device_ok)
         output_state.device_status = device_not_ready;
     output_state.identity_known = false;
+    output_state.utf8_text = false;
 }
 
 void append_code(const PrinterCode& code) {
@@ -151,7 +153,22 @@ void discard_codes() {
     output_state.code_count = 0;
 }
 
-void write_block(std::span<const uint8_t> bytes) {
+namespace {
+
+// The text of a UTF-8 file that was formatted as code page 437 bytes, back in UTF-8.
+std::string utf8_scratch;
+
+std::span<const uint8_t> as_output_text(std::span<const uint8_t> bytes) {
+    if (!output_state.utf8_text) return bytes;
+    utf8_scratch.clear();
+    append_cp437_as_utf8(utf8_scratch, bytes);
+    return {reinterpret_cast<const uint8_t*>(utf8_scratch.data()), utf8_scratch.size()};
+}
+
+} // namespace
+
+void write_block(std::span<const uint8_t> text) {
+    std::span<const uint8_t> bytes = as_output_text(text);
     for (;;) {
         output_state.device_status = device_ok;
         output_state.write_failed = false;
@@ -170,7 +187,7 @@ void write_block(std::span<const uint8_t> bytes) {
 
 void write_byte(uint8_t byte) {
     std::size_t written = 0;
-    if (!write_all({&byte, 1}, written)) {
+    if (!write_all(as_output_text({&byte, 1}), written)) {
         output_state.device_status = device_not_ready;
         output_state.write_failed = true;
     }

@@ -23,6 +23,8 @@ struct OutputState {
     uint8_t device_status = device_ok;
     bool write_failed = false; // a text write failed and was not retried
     bool redirecting = false;
+    // The copy being redirected is a UTF-8 file: its text and header go out in UTF-8.
+    bool utf8_text = false;
     bool identity_known = false;
     DosIdentity identity{}; // of a destination that is a file, to refuse printing it into itself
     std::array<uint8_t, 4096> codes{};

@@ -4,6 +4,7 @@
 #include "core/number_format.h"
 #include "core/settings.h"
 #include "core/translate.h"
+#include "core/utf8.h"
 #include "platform/cp437.h"
 #include "print/output.h"
 
@@ -29,8 +30,19 @@ constexpr Piece line_3[] = {{195, 1},     {h_line, 15}, {197, 1},     {h_line, 2
 constexpr Piece line_5[] = {{192, 1},     {h_line, 15}, {193, 1},     {h_line, 25}, {193, 1},
                             {h_line, 10}, {193, 1},     {h_line, 23}, {217, 1}};
 
+// A byte of the header; for a UTF-8 file redirected, the UTF-8 form of its glyph.
+void append_shown(uint8_t b) {
+    if (!output_state.utf8_text || b < 0x80) {
+        append_byte(b);
+        return;
+    }
+    std::string text;
+    append_utf8(text, cp437_to_unicode[b]);
+    for (char c : text) append_byte(uint8_t(c));
+}
+
 void put(uint8_t b) {
-    append_byte(settings.box_translate ? translate_char(b) : b);
+    append_shown(settings.box_translate ? translate_char(b) : b);
 }
 
 void put_text(std::string_view text) {
@@ -61,14 +73,44 @@ std::string printed_name() {
     return name;
 }
 
+// In a UTF-8 header the name is the real one when it is UTF-8: whole characters within
+// the first 55 bytes, a to z upper-cased; its width is counted in columns.
+bool utf8_name(std::string& name, std::size_t& columns) {
+    Utf8Decoder d;
+    std::size_t kept = 0;
+    columns = 0;
+    for (std::size_t i = 0; i < current_name.size(); ++i) {
+        Utf8Step step = utf8_feed(d, uint8_t(current_name[i]));
+        if (step.bad) return false;
+        if (!step.has_char || step.ch < 32) continue;
+        if (i + 1 > name_scan_limit) break;
+        kept = i + 1;
+        columns += std::size_t(char_columns(step.ch));
+    }
+    name.clear();
+    for (std::size_t i = 0; i < kept; ++i) {
+        auto b = uint8_t(current_name[i]);
+        if (b < 32) continue;
+        name += char(b >= 'a' && b <= 'z' ? b - 32 : b);
+    }
+    return true;
+}
+
 void put_name_line() {
     put(v_line);
     put_text(" Filename:     ");
     put(v_line);
     put(' ');
-    std::string name = printed_name();
-    for (char c : name) append_byte(uint8_t(c));
-    for (std::size_t i = name.size(); i < name_field; ++i) put(' ');
+    std::string name;
+    std::size_t columns = 0;
+    if (!output_state.utf8_text || !utf8_name(name, columns)) {
+        name = printed_name();
+        for (char c : name) append_shown(uint8_t(c));
+        columns = name.size();
+    } else {
+        for (char c : name) append_byte(uint8_t(c));
+    }
+    for (std::size_t i = columns; i < name_field; ++i) put(' ');
     put(v_line);
     end_of_line();
 }

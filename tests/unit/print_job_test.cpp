@@ -270,4 +270,70 @@ TEST_F(PrintJob, AFileIsNeverPrintedIntoItself) {
     EXPECT_GE(tones_sounded.error, 1u);
 }
 
+// A UTF-8 file printed: a printer (here a named file, appended to) gets code page 437
+// bytes, a redirect gets UTF-8; margins, wrapping, tabs and numbers count columns.
+TEST_F(PrintJob, Utf8FilesPrintAsCodePage437AndRedirectAsUtf8) {
+    struct Case {
+        const char* name;
+        std::string text;
+        uint16_t right_margin;
+        bool line_numbers;
+        bool box_translate;
+        std::string printed;    // to the printer
+        std::string redirected; // into a new file
+    } cases[] = {
+        {"é at the margin", "abcd\xC3\xA9 fg\n", 5, false, false, "abcd\x82\r\nfg \r\f",
+         "abcd\xC3\xA9\r\nfg "},
+        {"tab after multi-byte text", "\xC3\xA9\xC3\xA9\tx\n", 80, false, false,
+         "\x82\x82      x\r\n\r\f", "\xC3\xA9\xC3\xA9      x\r\n"},
+        {"line numbers", "\xC3\xBC\n", 80, true, false, "\r\n    1 \x81\r\n    2 \r\f",
+         "\r\n    1 \xC3\xBC\r\n    2 "},
+        {"combining marks go to the printer, stay in the file", "e\xCC\x81|\n", 80, false, false,
+         "e|\r\n\r\f", "e|\r\n"},
+        {"characters code page 437 lacks", "\xE2\x82\xAC\xE2\x80\x9C\n", 80, false, false,
+         "E\"\r\n\r\f", "E\"\r\n"},
+        {"box line", "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\n", 80, false, false,
+         "\xDA\xC4\xBF\r\n\r\f", "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\r\n"},
+        {"box line replaced", "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\xC3\xA9\n", 80, false, true,
+         "+-+#\r\n\r\f", "+-+#\r\n"},
+        {"invalid bytes, read as UTF-8 by choice", "a\xC3z\n", 80, false, false, "a?z\r\n\r\f",
+         "a?z\r\n"},
+    };
+    for (const Case& c : cases) {
+        settings = default_settings();
+        settings.right_margin = c.right_margin;
+        settings.line_numbers = c.line_numbers;
+        settings.box_translate = c.box_translate;
+        settings.text_encoding = uint8_t(EncodingChoice::utf8);
+        output_to("out.prn");
+        std::filesystem::remove(dir.file("out.prn"));
+        show({{"u.txt", c.text}});
+        tag(5);
+        print_job_with_framing();
+        EXPECT_EQ(printed(), c.printed) << c.name;
+        std::filesystem::remove(dir.file("red.txt"));
+        set_cursor(list_first_row, 1);
+        type("red.txt\r");
+        (void)redirect_to_file();
+        EXPECT_EQ(dir.read("red.txt"), c.redirected) << c.name;
+    }
+}
+
+// The header box of a redirected UTF-8 file is in UTF-8 too, the real name in it.
+TEST_F(PrintJob, TheHeaderOfARedirectedUtf8FileIsUtf8) {
+    settings.header_off = 0;
+    show({{"gr\xC3\xBC\xC3\x9F" "e.txt", "\xC3\xA9\n"}});
+    set_cursor(list_first_row, 1);
+    type("red.txt\r");
+    (void)redirect_to_file();
+    std::string out = dir.read("red.txt");
+    EXPECT_EQ(out.substr(0, 3), "\xE2\x94\x8C") << "the top left corner";
+    EXPECT_NE(out.find("\xE2\x94\x82 GR\xC3\xBC\xC3\x9F" "E.TXT "), std::string::npos) << out;
+    std::string name_line = out.substr(out.find("\r\n") + 2);
+    name_line = name_line.substr(0, name_line.find("\r\n"));
+    EXPECT_EQ(name_line.size(), std::size_t(78 + 3 * 2 + 2 * 1))
+        << "78 columns: three box characters of three bytes, ü and ß of two";
+    EXPECT_NE(out.find("\r\n\r\n\xC3\xA9\r\n"), std::string::npos) << "the text after the box";
+}
+
 } // namespace
