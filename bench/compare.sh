@@ -60,6 +60,9 @@ row "100,000-entry directory shown (ms)" "$t" "$l" "ls -1" "$(ratio "$t" "$l")"
 rss=$(tavrel_frame "$work/big" 0 | field peak_rss_kib)
 row "  its peak resident memory (KiB)" "$rss" "" "" ""
 
-for extra in "$root"/bench/print_throughput.sh "$root"/bench/viewer_end.sh; do
+for extra in "$root"/bench/print_throughput.sh "$root"/bench/viewer_end.sh "$root"/bench/utf8_print.sh; do
     [ -x "$extra" ] && { echo; BUILD="$build" "$extra"; }
 done
+# End on a 1 GiB UTF-8 file.
+echo
+BUILD="$build" UTF8=1 "$root"/bench/viewer_end.sh
