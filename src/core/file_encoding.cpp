@@ -30,7 +30,9 @@ TextEncoding detect_file_encoding(DosHandle file) {
     return probe_result(probe, whole);
 }
 
-EncodingChoice current_encoding_choice() { return encoding_choice_of(settings.text_encoding); }
+EncodingChoice current_encoding_choice() {
+    return encoding_choice_of(settings.text_encoding);
+}
 
 TextEncoding chosen_encoding(TextEncoding detected) {
     return resolve_encoding(current_encoding_choice(), detected);

@@ -72,8 +72,8 @@ constexpr Range wide_ranges[] = {
 
 template <std::size_t N> bool in_ranges(const Range (&ranges)[N], char32_t ch) {
     const Range* end = ranges + N;
-    const Range* r = std::lower_bound(ranges, end, ch,
-                                      [](const Range& a, char32_t c) { return a.last < c; });
+    const Range* r =
+        std::lower_bound(ranges, end, ch, [](const Range& a, char32_t c) { return a.last < c; });
     return r != end && r->first <= ch;
 }
 
@@ -203,26 +203,35 @@ TextEncoding detect_text_encoding(std::span<const uint8_t> bytes, bool whole) {
 
 EncodingChoice encoding_choice_of(uint8_t stored) {
     switch (stored) {
-    case uint8_t(EncodingChoice::cp437): return EncodingChoice::cp437;
-    case uint8_t(EncodingChoice::utf8): return EncodingChoice::utf8;
-    default: return EncodingChoice::automatic;
+    case uint8_t(EncodingChoice::cp437):
+        return EncodingChoice::cp437;
+    case uint8_t(EncodingChoice::utf8):
+        return EncodingChoice::utf8;
+    default:
+        return EncodingChoice::automatic;
     }
 }
 
 EncodingChoice next_encoding_choice(EncodingChoice choice) {
     switch (choice) {
-    case EncodingChoice::automatic: return EncodingChoice::cp437;
-    case EncodingChoice::cp437: return EncodingChoice::utf8;
-    case EncodingChoice::utf8: break;
+    case EncodingChoice::automatic:
+        return EncodingChoice::cp437;
+    case EncodingChoice::cp437:
+        return EncodingChoice::utf8;
+    case EncodingChoice::utf8:
+        break;
     }
     return EncodingChoice::automatic;
 }
 
 TextEncoding resolve_encoding(EncodingChoice choice, TextEncoding detected) {
     switch (choice) {
-    case EncodingChoice::cp437: return TextEncoding::cp437;
-    case EncodingChoice::utf8: return TextEncoding::utf8;
-    case EncodingChoice::automatic: break;
+    case EncodingChoice::cp437:
+        return TextEncoding::cp437;
+    case EncodingChoice::utf8:
+        return TextEncoding::utf8;
+    case EncodingChoice::automatic:
+        break;
     }
     return detected;
 }

@@ -41,7 +41,9 @@ Utf8Step utf8_feed(Utf8Decoder& d, uint8_t byte);
 // substitute; the decoder starts afresh.
 uint8_t utf8_finish(Utf8Decoder& d);
 
-[[nodiscard]] inline bool utf8_idle(const Utf8Decoder& d) { return d.held == 0; }
+[[nodiscard]] inline bool utf8_idle(const Utf8Decoder& d) {
+    return d.held == 0;
+}
 
 // UTF-8 when the bytes are valid UTF-8 holding at least one multi-byte character. When
 // `whole` is false the bytes are the start of a longer text and a sequence cut at their

@@ -118,12 +118,13 @@ bool print_blocks(DosHandle input) {
             return true;
         }
         if (copy_is_utf8) {
-            std::size_t n = transcode_to_cp437(transcoder, {input_block.data(), count},
-                                               printer_block.data());
+            std::size_t n =
+                transcode_to_cp437(transcoder, {input_block.data(), count}, printer_block.data());
             if (n) format_block({printer_block.data(), n});
             // The bar counts the file's bytes, not the fewer ones they printed as.
             bool whole_block = formatter.abort_status == abort_none && !formatter.range_done;
-            if (!formatter.preview && whole_block) progress_add(count - n, formatter.suppress_output);
+            if (!formatter.preview && whole_block)
+                progress_add(count - n, formatter.suppress_output);
         } else {
             format_block({input_block.data(), count});
         }

@@ -77,8 +77,8 @@ int put_unicode_char(char32_t ch) {
     int columns = char_columns(ch) == 2 ? 2 : 1;
     uint8_t stand_in = cp437_byte_for(ch);
     if (Cell* cell = cell_at_output(output_offset)) {
-        *cell = Cell{stand_in, current_attr, columns == 2 ? CellPart::wide_left : CellPart::whole,
-                     ch};
+        *cell =
+            Cell{stand_in, current_attr, columns == 2 ? CellPart::wide_left : CellPart::whole, ch};
     }
     output_offset = uint16_t(output_offset + 2);
     if (columns == 2) {
@@ -93,7 +93,8 @@ void put_combining_mark(char32_t mark) {
     if (output_offset < 2) return;
     uint16_t before = uint16_t(output_offset - 2);
     Cell* cell = cell_at_output(before);
-    if (cell && cell->part == CellPart::wide_right && before >= 2) cell = cell_at_output(before - 2);
+    if (cell && cell->part == CellPart::wide_right && before >= 2)
+        cell = cell_at_output(before - 2);
     if (!cell) return;
     for (char32_t& slot : cell->marks) {
         if (slot == 0) {
@@ -109,7 +110,9 @@ void put_substitute() {
     output_offset = uint16_t(output_offset + 2);
 }
 
-std::size_t host_text_columns(std::string_view text) { return columns_of(shown_chars(text)); }
+std::size_t host_text_columns(std::string_view text) {
+    return columns_of(shown_chars(text));
+}
 
 void put_host_text(std::string_view text, std::size_t room) {
     std::vector<Shown> chars = shown_chars(text);

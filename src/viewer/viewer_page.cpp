@@ -1,8 +1,8 @@
 #include "viewer/viewer_page.h"
 
 #include "browser/file_table.h"
-#include "core/settings.h"
 #include "core/file_encoding.h"
+#include "core/settings.h"
 #include "core/translate.h"
 #include "ui/input.h"
 #include "ui/screen.h"
@@ -67,9 +67,9 @@ void put_text_char(int row, int64_t col, uint8_t ch) {
 // at once, which keeps files without line feeds quick to pass.
 void skip_hidden_run(int& pos, int64_t& col) {
     bool utf8 = view_state.encoding == TextEncoding::utf8;
-    const ByteClass& one_column =
-        settings.filter_controls ? (utf8 ? utf8_one_column_filtered : one_column_filtered)
-                                 : (utf8 ? utf8_one_column_unfiltered : one_column_unfiltered);
+    const ByteClass& one_column = settings.filter_controls
+                                      ? (utf8 ? utf8_one_column_filtered : one_column_filtered)
+                                      : (utf8 ? utf8_one_column_unfiltered : one_column_unfiltered);
     int end = view_buffer.data_end == view_no_data_end ? view_buffer_size : view_buffer.data_end;
     int run = pos;
     while (run < end && one_column[view_buffer.bytes[std::size_t(run)]]) ++run;
@@ -184,7 +184,8 @@ bool draw_utf8_page() {
             if (col > 0) --col;
         } else if (ch < 0x20) {
             if (!settings.filter_controls)
-                put_text_char(row, col++, view_state.translate ? translate_char(uint8_t(ch)) : uint8_t(ch));
+                put_text_char(row, col++,
+                              view_state.translate ? translate_char(uint8_t(ch)) : uint8_t(ch));
         } else {
             put_utf8_char(row, col, ch);
         }
@@ -200,8 +201,7 @@ bool view_draw_page() {
         view_state.buffer_moved = false;
     }
     view_state.lines_drawn = 0;
-    bool end_met =
-        view_state.encoding == TextEncoding::utf8 ? draw_utf8_page() : draw_cp437_page();
+    bool end_met = view_state.encoding == TextEncoding::utf8 ? draw_utf8_page() : draw_cp437_page();
     keep_top_line_in_window();
     return end_met;
 }

@@ -8,9 +8,9 @@
 #include "platform/input.h"
 #include "platform/key_decoder.h"
 #include "platform/printer.h"
+#include "platform/video.h"
 #include "print/formatter.h"
 #include "print/output.h"
-#include "platform/video.h"
 #include "ui/screen.h"
 #include "ui/text_cells.h"
 #include "viewer/viewer_buffer.h"
@@ -225,7 +225,9 @@ namespace {
 
 const Cell status_row_marker{'=', 0x4E};
 
-std::size_t utf8_length(char32_t ch) { return ch < 0x80 ? 1 : ch < 0x800 ? 2 : ch < 0x10000 ? 3 : 4; }
+std::size_t utf8_length(char32_t ch) {
+    return ch < 0x80 ? 1 : ch < 0x800 ? 2 : ch < 0x10000 ? 3 : 4;
+}
 
 // The characters and substitutes (as 0xFFFFFFFF) of bytes decoded in pieces of `chunk`.
 std::u32string decode_in_pieces(const uint8_t* data, std::size_t size, std::size_t chunk) {
@@ -338,7 +340,8 @@ int fuzz_viewer(const uint8_t* data, std::size_t size) {
         default: break;
         }
         view_draw_page();
-        for (int col = 0; col < screen_cols; ++col) require(video_cell(24, col) == status_row_marker);
+        for (int col = 0; col < screen_cols; ++col)
+            require(video_cell(24, col) == status_row_marker);
         require(view_buffer.top_line >= 0 && view_buffer.top_line <= view_buffer_size);
         require(view_buffer.file_offset == view_no_offset || view_buffer.file_offset % view_half_size == 0);
         require(view_buffer.data_end == view_no_data_end ||

@@ -108,7 +108,8 @@ TEST_F(PrintJob, WithoutTagsTheFileUnderTheCursorAfterConfirmation) {
     then_check([] {
         EXPECT_EQ(row_text(6, 1, 5), "b.txt");
         EXPECT_EQ(char_at(5, 0), frame_top_left) << "the box around the cell";
-        EXPECT_EQ(row_text(7, 0, 15), "\xC8\xCD\xCD\xCD\xCD" "CP437\xCD\xCD\xCD\xCD\xBC")
+        EXPECT_EQ(row_text(7, 0, 15), "\xC8\xCD\xCD\xCD\xCD"
+                                      "CP437\xCD\xCD\xCD\xCD\xBC")
             << "how the file is read, on the lower edge";
     });
     type("\r");
@@ -133,7 +134,9 @@ TEST_F(PrintJob, WithoutTagsTheFileUnderTheCursorAfterConfirmation) {
 }
 
 TEST_F(PrintJob, TheConfirmationNamesTheEncodingTheFileIsReadAs) {
-    show({{"a.txt", "plain\n"}, {"b.txt", "Gr\xC3\xBC\xC3\x9F" "e\n"}});
+    show({{"a.txt", "plain\n"},
+          {"b.txt", "Gr\xC3\xBC\xC3\x9F"
+                    "e\n"}});
     struct Case {
         uint8_t row;
         EncodingChoice choice;
@@ -322,13 +325,18 @@ TEST_F(PrintJob, Utf8FilesPrintAsCodePage437AndRedirectAsUtf8) {
 // The header box of a redirected UTF-8 file is in UTF-8 too, the real name in it.
 TEST_F(PrintJob, TheHeaderOfARedirectedUtf8FileIsUtf8) {
     settings.header_off = 0;
-    show({{"gr\xC3\xBC\xC3\x9F" "e.txt", "\xC3\xA9\n"}});
+    show({{"gr\xC3\xBC\xC3\x9F"
+           "e.txt",
+           "\xC3\xA9\n"}});
     set_cursor(list_first_row, 1);
     type("red.txt\r");
     (void)redirect_to_file();
     std::string out = dir.read("red.txt");
     EXPECT_EQ(out.substr(0, 3), "\xE2\x94\x8C") << "the top left corner";
-    EXPECT_NE(out.find("\xE2\x94\x82 GR\xC3\xBC\xC3\x9F" "E.TXT "), std::string::npos) << out;
+    EXPECT_NE(out.find("\xE2\x94\x82 GR\xC3\xBC\xC3\x9F"
+                       "E.TXT "),
+              std::string::npos)
+        << out;
     std::string name_line = out.substr(out.find("\r\n") + 2);
     name_line = name_line.substr(0, name_line.find("\r\n"));
     EXPECT_EQ(name_line.size(), std::size_t(78 + 3 * 2 + 2 * 1))

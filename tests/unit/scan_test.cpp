@@ -315,14 +315,14 @@ TEST_F(Browser, TheTitleLineShowsDirectoryNamesAsCharacters) {
 // Names valid in UTF-8 are shown as their characters, those code page 437 lacks included;
 // a long path keeps its drive and its last columns, counted in columns.
 TEST_F(Browser, NamesBeyondCodePage437ShowDecodedOnTheTitleAndInformationLines) {
-    const std::string dir_name = "\xE6\x97\xA5\xE6\x9C\xAC-\xE2\x82\xAC";  // 日本-€
+    const std::string dir_name = "\xE6\x97\xA5\xE6\x9C\xAC-\xE2\x82\xAC"; // 日本-€
     std::filesystem::create_directory(dir.file(dir_name));
     enter(dir.path + "/" + dir_name);
     draw_title_line();
     EXPECT_NE(row_glyphs(0).find("日本-€"), std::string::npos) << row_glyphs(0);
     std::string deep = dir.path + "/" + dir_name;
     for (int i = 0; i < 6; ++i) {
-        deep += "/\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96";  // ЖЖЖЖЖЖЖЖ
+        deep += "/\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96"; // ЖЖЖЖЖЖЖЖ
         std::filesystem::create_directory(deep);
     }
     enter(deep);
@@ -333,12 +333,13 @@ TEST_F(Browser, NamesBeyondCodePage437ShowDecodedOnTheTitleAndInformationLines) 
     EXPECT_EQ(video_cell(0, 79).code_point, 0u);
     EXPECT_EQ(title.substr(title.size() - std::string("\\ЖЖЖЖЖЖЖЖ").size()), "\\ЖЖЖЖЖЖЖЖ");
     enter(dir.path);
-    dir.write("\xCE\xB6\xCE\xB7\xCF\x84\xCE\xB1 \xE2\x82\xAC long name.txt", "12345");  // ζητα € ...
+    dir.write("\xCE\xB6\xCE\xB7\xCF\x84\xCE\xB1 \xE2\x82\xAC long name.txt", "12345"); // ζητα € ...
     show();
     for (uint8_t row = 7; row < 12; ++row) {
         set_cursor(row, 1);
         if (read_cell_name().find("long name") == std::string::npos) continue;
         show_file_info();
-        EXPECT_EQ(row_glyphs(1).substr(0, std::string(" ζητα € long name»").size()), " ζητα € long name»");
+        EXPECT_EQ(row_glyphs(1).substr(0, std::string(" ζητα € long name»").size()),
+                  " ζητα € long name»");
     }
 }

@@ -45,7 +45,8 @@ TEST(Utf8, EveryByteOfABrokenSequenceIsOneSubstitute) {
         std::u32string chars;
     } cases[] = {
         {"ASCII", "ab\n", U"ab\n"},
-        {"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", U"\u00E9\u20AC\U0001F600"},
+        {"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
+         U"\u00E9\u20AC\U0001F600"},
         {"lone continuation", "a\x80z", U"a#z"},
         {"lead cut by ASCII", "\xE2\x82z", U"##z"},
         {"lead cut by a lead", "\xC3\xC3\xA9", U"#\u00E9"},
@@ -69,7 +70,10 @@ TEST(Utf8, ValidTextWithAMultiByteCharacterIsUtf8) {
     } cases[] = {
         {"ASCII stays code page 437", "plain text\n", true, TextEncoding::cp437},
         {"empty", "", true, TextEncoding::cp437},
-        {"accented letters", "Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln\n", true, TextEncoding::utf8},
+        {"accented letters",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e aus K\xC3\xB6ln\n",
+         true, TextEncoding::utf8},
         {"box line", "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\n", true, TextEncoding::utf8},
         {"code page 437 box line", "\xDA\xC4\xBF\n", true, TextEncoding::cp437},
         {"one bad byte after good text", "\xC3\xA9 and \xE9", true, TextEncoding::cp437},
@@ -102,12 +106,12 @@ TEST(Utf8, WidthsAndPrinterBytesOfCharacters) {
         int columns;
         uint8_t printer_byte;
     } cases[] = {
-        {U'a', 1, 'a'},         {U'\u00E9', 1, 0x82},  {U'\u2500', 1, 0xC4},  {U'\u2554', 1, 0xC9},
-        {U'\u03B1', 1, 0xE0},   {U'\u00C0', 1, 'A'},   {U'\u0142', 1, 'l'},   {U'\u20AC', 1, 'E'},
-        {U'\u201C', 1, '"'},    {U'\u2013', 1, '-'},   {U'\u2022', 1, '*'},   {U'\u263A', 1, '?'},
-        {U'\u0416', 1, '?'},    {U'\u65E5', 2, '?'},   {U'\uAC00', 2, '?'},   {U'\U0001F600', 2, '?'},
-        {U'\u0301', 0, '?'},    {U'\u200D', 0, '?'},   {U'\u2501', 1, 0xC4},  {U'\u256D', 1, 0xDA},
-        {U'\u00A0', 1, ' '},   {U'\u2302', 1, '?'},
+        {U'a', 1, 'a'},       {U'\u00E9', 1, 0x82}, {U'\u2500', 1, 0xC4}, {U'\u2554', 1, 0xC9},
+        {U'\u03B1', 1, 0xE0}, {U'\u00C0', 1, 'A'},  {U'\u0142', 1, 'l'},  {U'\u20AC', 1, 'E'},
+        {U'\u201C', 1, '"'},  {U'\u2013', 1, '-'},  {U'\u2022', 1, '*'},  {U'\u263A', 1, '?'},
+        {U'\u0416', 1, '?'},  {U'\u65E5', 2, '?'},  {U'\uAC00', 2, '?'},  {U'\U0001F600', 2, '?'},
+        {U'\u0301', 0, '?'},  {U'\u200D', 0, '?'},  {U'\u2501', 1, 0xC4}, {U'\u256D', 1, 0xDA},
+        {U'\u00A0', 1, ' '},  {U'\u2302', 1, '?'},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(char_columns(c.ch), c.columns) << std::hex << uint32_t(c.ch);
@@ -161,21 +165,40 @@ TEST_F(Utf8Viewer, EachCharacterTakesItsColumns) {
         std::vector<std::string> rows;
     } cases[] = {
         {"accented text", "Caf" + e_acute + " cr\xC3\xA8me\n", false, false, {"Café crème"}},
-        {"characters beyond code page 437", "\xE2\x82\xAC \xCE\xB6 \xD0\x96\n", false, false,
+        {"characters beyond code page 437",
+         "\xE2\x82\xAC \xCE\xB6 \xD0\x96\n",
+         false,
+         false,
          {"€ ζ Ж"}},
         {"tab after multi-byte text", e_acute + e_acute + "\tx\n", false, false, {"éé      x"}},
         {"wide characters", "\xE6\x97\xA5\xE6\x9C\xAC\tx\n", false, false, {"日本    x"}},
-        {"combining mark with its base", "e\xCC\x81" "a\n", false, false, {"e\u0301a"}},
-        {"a substitute per bad byte (read as UTF-8 by choice)", "a\xC3z\xE2\x82\n\xC3\xA9", true,
-         false, {"a\uFFFDz\uFFFD\uFFFD\u25C4", "é"}},
+        {"combining mark with its base",
+         "e\xCC\x81"
+         "a\n",
+         false,
+         false,
+         {"e\u0301a"}},
+        {"a substitute per bad byte (read as UTF-8 by choice)",
+         "a\xC3z\xE2\x82\n\xC3\xA9",
+         true,
+         false,
+         {"a\uFFFDz\uFFFD\uFFFD\u25C4", "é"}},
         {"box line", "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\n", false, false, {"┌─┐"}},
-        {"box line translated", "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\xE2\x82\xAC\n", false, true,
+        {"box line translated",
+         "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\xE2\x82\xAC\n",
+         false,
+         true,
          {"+-+#"}},
         {"cut at column 79",
-         std::string(78, 'a') + e_acute + e_acute + e_acute + "\nb\n", false, false,
+         std::string(78, 'a') + e_acute + e_acute + e_acute + "\nb\n",
+         false,
+         false,
          {std::string(78, 'a') + "éé", "b"}},
         {"a wide character that does not fit the last column",
-         std::string(79, 'a') + "\xE6\x97\xA5\nb\n", false, false, {std::string(79, 'a'), "b"}},
+         std::string(79, 'a') + "\xE6\x97\xA5\nb\n",
+         false,
+         false,
+         {std::string(79, 'a'), "b"}},
         {"line-end mark after wide text", "\xE6\x97\xA5\n", true, false, {"日\u25C4"}},
         {"backspace steps one column", e_acute + "\bx\n", false, false, {"x"}},
     };
@@ -301,12 +324,19 @@ TEST(PrinterText, CharactersGoToCodePage437PrintersAsTheirBytesOrStandIns) {
         {"box line", "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90", "\xDA\xC4\xBF"},
         {"heavy and rounded lines", "\xE2\x94\x8F\xE2\x94\x81\xE2\x95\xAE", "\xDA\xC4\xBF"},
         {"euro, quotes, dash", "\xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D \xE2\x80\x93", "E \"x\" -"},
-        {"Latin letters code page 437 lacks", "\xC5\x81\xC3\xB3" "d\xC5\xBA", "L\xA2" "dz"},
+        {"Latin letters code page 437 lacks",
+         "\xC5\x81\xC3\xB3"
+         "d\xC5\xBA",
+         "L\xA2"
+         "dz"},
         {"Greek code page 437 has and lacks", "\xCE\xB1\xCE\xB6", "\xE0?"},
         {"wide characters keep their columns", "\xE6\x97\xA5\xE6\x9C\xAC|", "????|"},
         {"combining marks go", "e\xCC\x81|", "e|"},
         {"bad bytes", "a\xC3z\xE2\x82", "a?z??"},
-        {"no-break space", "a\xC2\xA0" "b", "a b"},
+        {"no-break space",
+         "a\xC2\xA0"
+         "b",
+         "a b"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(to_printer(c.text, c.text.size() + 1), c.printed) << c.name;

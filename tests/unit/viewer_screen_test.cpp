@@ -434,5 +434,6 @@ TEST_F(Viewer, UChangesHowTheFileIsReadAndTheStatusLineSaysSo) {
         type("u");
     }
     press(key_esc);
-    view("Gr\xC3\xBC\xC3\x9F" "e\n");
+    view("Gr\xC3\xBC\xC3\x9F"
+         "e\n");
 }
