@@ -37,14 +37,14 @@ perl -CO -e '
         my $line = "";
         my $width = 50 + int(rand(26));
         while (length($line) < $width) {
-            my $word = join "", map { rand() < 0.1 ? $multi[rand @multi] : $plain[rand @plain] } 1 .. 2 + int(rand(8));
+            my $word = join "", map { rand() < 0.07 ? $multi[rand @multi] : $plain[rand @plain] } 1 .. 2 + int(rand(8));
             $line .= (rand() < 0.05 ? "\t" : " ") if length $line;
             $line .= $word;
         }
         $block .= $line . "\n";
         $block .= "\n" if rand() < 0.05;
     }
-    print $block x 100;' > "$text"
+    print $block x $ARGV[0];' "${SIZE_MB:-100}" > "$text"
 bytes=$(stat -c %s "$text")
 cat "$text" > /dev/null
 head -c 1048576 "$text" | sed '$d' > "$work/one_mb.txt"
@@ -72,7 +72,7 @@ timed() {
 }
 s=$(timed pr -n -h x -l 66 "$text")
 pr_s=$s
-row "pr -n -h x -l 66 (100 MB)" "$s" "$(mbps "$bytes" "$s")"
+row "pr -n -h x -l 66" "$s" "$(mbps "$bytes" "$s")"
 paps_rate=""
 if command -v paps > /dev/null; then
     s=$(timed paps "$work/one_mb.txt")
@@ -85,7 +85,7 @@ wait_screen() {
     local i=0
     until screen | grep -qF -- "$1"; do
         i=$((i + 1))
-        [ "$i" -gt 12000 ] && { echo "timed out waiting for: $1" >&2; exit 1; }
+        [ "$i" -gt 12000 ] && { echo "timed out waiting for: $1" >&2; screen >&2; exit 1; }
         sleep 0.005
     done
 }
@@ -105,6 +105,11 @@ program_redirect() {
     local start end pid peak
     start=$(now)
     tm send-keys -t main Enter
+    if [ -e "$target" ]; then
+        wait_screen "Overwrite?"
+        start=$(now)
+        tm send-keys -t main y
+    fi
     wait_screen_gone "Enter Filename to Redirect"
     wait_screen_gone "Writing.."
     end=$(now)
