@@ -6,12 +6,14 @@
 #include "core/translate.h"
 #include "core/utf8.h"
 #include "platform/cp437.h"
-#include "print/output.h"
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
+
+using Bytes = std::vector<uint8_t>;
 
 constexpr uint8_t h_line = 196;
 constexpr uint8_t v_line = 179;
@@ -30,34 +32,37 @@ constexpr Piece line_3[] = {{195, 1},     {h_line, 15}, {197, 1},     {h_line, 2
 constexpr Piece line_5[] = {{192, 1},     {h_line, 15}, {193, 1},     {h_line, 25}, {193, 1},
                             {h_line, 10}, {193, 1},     {h_line, 23}, {217, 1}};
 
-// A byte of the header; for a UTF-8 file redirected, the UTF-8 form of its glyph.
-void append_shown(uint8_t b) {
-    if (!output_state.utf8_text || b < 0x80) {
-        append_byte(b);
+// The header of a UTF-8 file is written in UTF-8.
+bool utf8_header = false;
+
+// A byte of the header as written: in a UTF-8 header the UTF-8 form of its glyph.
+void push_shown(Bytes& out, uint8_t b) {
+    if (!utf8_header || b < 0x80) {
+        out.push_back(b);
         return;
     }
     std::string text;
     append_utf8(text, cp437_to_unicode[b]);
-    for (char c : text) append_byte(uint8_t(c));
+    out.insert(out.end(), text.begin(), text.end());
 }
 
-void put(uint8_t b) {
-    append_shown(settings.box_translate ? translate_char(b) : b);
+void put(Bytes& out, uint8_t b) {
+    push_shown(out, settings.box_translate ? translate_char(b) : b);
 }
 
-void put_text(std::string_view text) {
-    for (char c : text) put(uint8_t(c));
+void put_text(Bytes& out, std::string_view text) {
+    for (char c : text) put(out, uint8_t(c));
 }
 
-void end_of_line() {
-    append_byte(13);
-    append_byte(10);
+void end_of_line(Bytes& out) {
+    out.push_back(13);
+    out.push_back(10);
 }
 
-template <std::size_t N> void put_pieces(const Piece (&pieces)[N]) {
+template <std::size_t N> void put_pieces(Bytes& out, const Piece (&pieces)[N]) {
     for (const Piece& p : pieces)
-        for (int i = 0; i < p.count; ++i) put(p.ch);
-    end_of_line();
+        for (int i = 0; i < p.count; ++i) put(out, p.ch);
+    end_of_line(out);
 }
 
 // The name as printed: at most the first 55 bytes, control bytes left out, upper case.
@@ -96,56 +101,59 @@ bool utf8_name(std::string& name, std::size_t& columns) {
     return true;
 }
 
-void put_name_line() {
-    put(v_line);
-    put_text(" Filename:     ");
-    put(v_line);
-    put(' ');
+void put_name_line(Bytes& out) {
+    put(out, v_line);
+    put_text(out, " Filename:     ");
+    put(out, v_line);
+    put(out, ' ');
     std::string name;
     std::size_t columns = 0;
-    if (!output_state.utf8_text || !utf8_name(name, columns)) {
-        name = printed_name();
-        for (char c : name) append_shown(uint8_t(c));
-        columns = name.size();
+    if (utf8_header && utf8_name(name, columns)) {
+        out.insert(out.end(), name.begin(), name.end());
     } else {
-        for (char c : name) append_byte(uint8_t(c));
+        name = printed_name();
+        for (char c : name) push_shown(out, uint8_t(c));
+        columns = name.size();
     }
-    for (std::size_t i = columns; i < name_field; ++i) put(' ');
-    put(v_line);
-    end_of_line();
+    for (std::size_t i = columns; i < name_field; ++i) put(out, ' ');
+    put(out, v_line);
+    end_of_line(out);
 }
 
 std::string date_and_time() {
     return date_text_print() + time_text();
 }
 
-void put_date_line(DosHandle input) {
+void put_date_line(Bytes& out, DosHandle input) {
     read_today();
     read_now();
     std::string now = date_and_time();
     std::string file_date = read_file_date_time(input) ? date_and_time() : std::string(22, ' ');
-    put(v_line);
-    put_text(" Current date: ");
-    put(v_line);
-    put(' ');
-    put_text(now);
-    put_text("  ");
-    put(v_line);
-    put_text("File Date:");
-    put(v_line);
-    put(' ');
-    put_text(file_date);
-    put(v_line);
-    end_of_line();
+    put(out, v_line);
+    put_text(out, " Current date: ");
+    put(out, v_line);
+    put(out, ' ');
+    put_text(out, now);
+    put_text(out, "  ");
+    put(out, v_line);
+    put_text(out, "File Date:");
+    put(out, v_line);
+    put(out, ' ');
+    put_text(out, file_date);
+    put(out, v_line);
+    end_of_line(out);
 }
 
 } // namespace
 
-void write_page_header(DosHandle input) {
-    put_pieces(line_1);
-    put_name_line();
-    put_pieces(line_3);
-    put_date_line(input);
-    put_pieces(line_5);
-    end_of_line();
+std::vector<uint8_t> page_header(DosHandle input, TextEncoding encoding) {
+    utf8_header = encoding == TextEncoding::utf8;
+    Bytes out;
+    put_pieces(out, line_1);
+    put_name_line(out);
+    put_pieces(out, line_3);
+    put_date_line(out, input);
+    put_pieces(out, line_5);
+    end_of_line(out);
+    return out;
 }
