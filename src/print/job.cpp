@@ -35,9 +35,10 @@ constexpr std::size_t input_block_size = 64 * 1024;
 constexpr uint32_t bar_cells = 74;
 
 std::array<uint8_t, input_block_size> input_block;
-// A UTF-8 file is formatted as the code page 437 bytes its characters print as.
+// A UTF-8 file goes to a printer as the code page 437 bytes its characters print as; a
+// redirect formats it as UTF-8.
 std::array<uint8_t, input_block_size + transcode_slack> printer_block;
-bool copy_is_utf8 = false;
+bool transcoding = false;
 Cp437Transcoder transcoder;
 
 struct JobState {
@@ -213,7 +214,7 @@ enum class Next : uint8_t { next_file, end_job };
 // A block of the file to the formatter, a UTF-8 file as the bytes it prints as; returns
 // the file's bytes consumed, for the progress bar.
 std::size_t feed_block(PageFormatter& formatter, std::span<const uint8_t> block) {
-    if (!copy_is_utf8) return formatter.feed(block);
+    if (!transcoding) return formatter.feed(block);
     std::size_t n = transcode_to_cp437(transcoder, block, printer_block.data());
     std::size_t used = formatter.feed({printer_block.data(), n});
     return used == n ? block.size() : used;
@@ -229,7 +230,7 @@ bool print_blocks(DosHandle input, PageFormatter& formatter) {
         }
         if (count == 0) {
             // The '?' of each byte of a sequence the file ends in.
-            if (copy_is_utf8)
+            if (transcoding)
                 formatter.feed(
                     {printer_block.data(), finish_cp437(transcoder, printer_block.data())});
             return true;
@@ -298,12 +299,13 @@ CopyEnd print_copy(PageFormatter& formatter) {
         job.progress_area_open = true;
         draw_progress_window(current_name, output_state.redirecting, job.range.start_page);
     }
-    copy_is_utf8 = chosen_encoding(detect_file_encoding(h)) == TextEncoding::utf8;
+    bool utf8 = chosen_encoding(detect_file_encoding(h)) == TextEncoding::utf8;
+    options.utf8_text = utf8 && output_state.redirecting;
+    transcoding = utf8 && !output_state.redirecting;
     transcoder = Cp437Transcoder{};
-    output_state.utf8_text = copy_is_utf8 && output_state.redirecting;
     std::vector<uint8_t> header;
     if (options.header)
-        header = page_header(h, output_state.utf8_text ? TextEncoding::utf8 : TextEncoding::cp437);
+        header = page_header(h, options.utf8_text ? TextEncoding::utf8 : TextEncoding::cp437);
     if (job.single_sheet) {
         job.sheets = SheetFeeder{};
         job.sheets.range = job.range;

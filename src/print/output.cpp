@@ -1,6 +1,5 @@
 #include "print/output.h"
 
-#include "core/utf8.h"
 #include "ui/input.h"
 #include "ui/line_editor.h"
 #include "ui/screen.h"
@@ -141,7 +140,6 @@ void close_after_job() {
     if (!device_close(output_state.device) && output_state.device_status == device_ok)
         output_state.device_status = device_not_ready;
     output_state.identity_known = false;
-    output_state.utf8_text = false;
 }
 
 void append_code(const PrinterCode& code) {
@@ -166,22 +164,7 @@ void discard_codes() {
     output_state.code_count = 0;
 }
 
-namespace {
-
-// The text of a UTF-8 file that was formatted as code page 437 bytes, back in UTF-8.
-std::string utf8_scratch;
-
-std::span<const uint8_t> as_output_text(std::span<const uint8_t> bytes) {
-    if (!output_state.utf8_text) return bytes;
-    utf8_scratch.clear();
-    append_cp437_as_utf8(utf8_scratch, bytes);
-    return {reinterpret_cast<const uint8_t*>(utf8_scratch.data()), utf8_scratch.size()};
-}
-
-} // namespace
-
-AbortStatus write_block(std::span<const uint8_t> text, const AbortProbe& probe) {
-    std::span<const uint8_t> bytes = as_output_text(text);
+AbortStatus write_block(std::span<const uint8_t> bytes, const AbortProbe& probe) {
     AbortStatus stopped_by = AbortStatus::none;
     DeviceWaitHook hook;
     if (probe)
@@ -214,7 +197,7 @@ AbortStatus write_block(std::span<const uint8_t> text, const AbortProbe& probe) 
 
 bool write_byte(uint8_t byte) {
     std::size_t written = 0;
-    if (write_all(as_output_text({&byte, 1}), written)) return true;
+    if (write_all({&byte, 1}, written)) return true;
     if (device_job_lost(output_state.device)) {
         // The rest would go to a new job without what went before: the copy starts again.
         output_state.restart_copy = true;

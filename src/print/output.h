@@ -26,8 +26,6 @@ struct OutputState {
     bool redirecting = false;
     bool preview = false;      // the page count preview: nothing is written
     bool restart_copy = false; // the job went with the print server: print the copy again
-    // The copy being redirected is a UTF-8 file: its text and header go out in UTF-8.
-    bool utf8_text = false;
     bool identity_known = false;
     DosIdentity identity{}; // of a destination that is a file, to refuse printing it into itself
     std::array<uint8_t, 4096> codes{};

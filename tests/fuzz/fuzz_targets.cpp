@@ -206,12 +206,22 @@ int fuzz_formatter(const uint8_t* data, std::size_t size) {
     options.range.last_page = uint16_t(options.range.start_page + data[settings_record_size + 2] % 8);
     options.common_indent = uint16_t(data[settings_record_size + 1] >> 3);
     options.final_return = data[settings_record_size] & 2;
+    options.utf8_text = data[settings_record_size] & 4;
     std::size_t block = 1 + data[settings_record_size + 2] % 97;
     const uint8_t* text = data + head;
     std::size_t text_size = std::min<std::size_t>(size - head, 1 << 16);
     std::string whole = format_into(text, text_size, 1 << 16, options);
     std::string split = format_into(text, text_size, block, options);
     require(whole == split);
+    // UTF-8 text comes out as UTF-8 whatever its bytes, unless a printer code is not.
+    bool ascii_codes = true;
+    for (std::size_t i = 0; i < options.form_feed_length; ++i)
+        ascii_codes = ascii_codes && options.form_feed_code[i] < 0x80;
+    if (options.utf8_text && ascii_codes && !options.page_end_marks) {
+        Utf8Decoder d;
+        for (char c : whole) require(utf8_feed(d, uint8_t(c)).bad == 0);
+        require(utf8_idle(d));
+    }
     return 0;
 }
 

@@ -394,15 +394,26 @@ TEST_F(PrintJob, Utf8FilesPrintAsCodePage437AndRedirectAsUtf8) {
         {"line numbers", "\xC3\xBC\n", 80, true, false, "\r\n    1 \x81\r\n    2 \r\f",
          "\r\n    1 \xC3\xBC\r\n    2 "},
         {"combining marks go to the printer, stay in the file", "e\xCC\x81|\n", 80, false, false,
-         "e|\r\n\r\f", "e|\r\n"},
+         "e|\r\n\r\f", "e\xCC\x81|\r\n"},
         {"characters code page 437 lacks", "\xE2\x82\xAC\xE2\x80\x9C\n", 80, false, false,
-         "E\"\r\n\r\f", "E\"\r\n"},
+         "E\"\r\n\r\f", "\xE2\x82\xAC\xE2\x80\x9C\r\n"},
+        {"a wide character that does not fit the last column", "abcd\xE6\x97\xA5x\n", 5, false,
+         false, "abcd?\r\n?x \r\f", "abcd\r\n\xE6\x97\xA5x "},
+        {"a line broken after a word of accented letters", std::string("w \xC3\xA9\xC3\xA9 ") + "fghij klmnopqr\n",
+         20, false, false, "w \x82\x82 fghij klmnopqr\r\n\r\f", "w \xC3\xA9\xC3\xA9 fghij klmnopqr\r\n"},
+        {"broken at a blank, counted in columns",
+         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 xyzwv "
+         "\xCE\xB6\xCE\xB6\xCE\xB6\n",
+         20, false, false,
+         "\x82\x82\x82\x82\x82 \x82\x82\x82\x82\x82 xyzwv\r\n??? \r\f",
+         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 xyzwv\r\n"
+         "\xCE\xB6\xCE\xB6\xCE\xB6 "},
         {"box line", "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\n", 80, false, false,
          "\xDA\xC4\xBF\r\n\r\f", "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\r\n"},
         {"box line replaced", "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\xC3\xA9\n", 80, false, true,
          "+-+#\r\n\r\f", "+-+#\r\n"},
         {"invalid bytes, read as UTF-8 by choice", "a\xC3z\n", 80, false, false, "a?z\r\n\r\f",
-         "a?z\r\n"},
+         "a\xEF\xBF\xBDz\r\n"},
     };
     for (const Case& c : cases) {
         settings = default_settings();
