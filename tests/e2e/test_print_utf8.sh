@@ -2,7 +2,7 @@
 # A UTF-8 file printed and redirected: through LPT1 mapped to a raw queue of a private
 # CUPS server the printer gets code page 437 bytes (é as 82h, the box line as DAh C4h
 # BFh, the euro as E), with the line broken at the right margin by characters; R writes
-# the same page in UTF-8, header box included.
+# the same page in UTF-8, the header box and the euro included.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/cups_server.sh"
 source "$(dirname "$0")/print_lib.sh"
@@ -58,7 +58,7 @@ perl -e '
     print $l->("\xe2\x94\x94", $h x 15, "\xe2\x94\xb4", $h x 25, "\xe2\x94\xb4", $h x 10, "\xe2\x94\xb4", $h x 23, "\xe2\x94\x98");
     print "\r\n";
     my $e = "\xc3\xa9";
-    print "Caf${e} cr\xc3\xa8me E\r\n\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90     |\r\n", $e x 10, " ", $e x 10, "\r\n", $e x 2, " ";
+    print "Caf${e} cr\xc3\xa8me \xe2\x82\xac\r\n\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90     |\r\n", $e x 10, " ", $e x 10, "\r\n", $e x 2, " ";
 ' > "$WORK/expected.txt"
 expect_bytes "$dir/u8.txt" "$WORK/expected.txt"
 keys q y
