@@ -102,10 +102,11 @@ program_redirect() {
     tm send-keys -t main r
     wait_screen "Enter Filename to Redirect"
     tm send-keys -t main -l "$target"
-    local start end pid peak
+    local start end pid peak exists=""
+    [ -e "$target" ] && exists=y
     start=$(now)
     tm send-keys -t main Enter
-    if [ -e "$target" ]; then
+    if [ -n "$exists" ]; then
         wait_screen "Overwrite?"
         start=$(now)
         tm send-keys -t main y
