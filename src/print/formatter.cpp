@@ -356,7 +356,9 @@ struct FormatterEngine {
 
     // The same over UTF-8 text, character by character and counted in columns: a
     // character from 123 up breaks after itself, as a byte from 123 up does.
-    BreakPoint find_utf8_break() const {
+    // What is carried over leaves room on the new line for the character that found the
+    // line full (`incoming` columns), so that one new line always takes both.
+    BreakPoint find_utf8_break(uint32_t incoming) const {
         BreakPoint at{end, end, 0};
         if (!block.search_break) return at;
         uint32_t length = text_length();
@@ -369,6 +371,7 @@ struct FormatterEngine {
             int w = char_columns(ch);
             // The line's first character is never a break point.
             if (columns + uint32_t(w) >= length) break;
+            if (columns + incoming > block.width) break;
             if (w > 0) ++searched;
             if (ch == ' ' || ch == '\t') return {start, k, columns};
             // As the character prints on a code page 437 printer, so the two agree.
@@ -388,7 +391,7 @@ struct FormatterEngine {
             return;
         }
         // With no break point the line is cut at the margin.
-        BreakPoint at = block.utf8 ? find_utf8_break() : find_break();
+        BreakPoint at = block.utf8 ? find_utf8_break(columns) : find_break();
         std::size_t carried = end - at.carry_from;
         std::memcpy(carry.data(), out.data() + at.carry_from, carried);
         end = at.cut;
@@ -470,7 +473,8 @@ struct FormatterEngine {
             Utf8Step step = utf8_feed(decoder, p[i++]);
             for (uint8_t bad = 0; bad < step.bad; ++bad) put_utf8_char(substitute_char);
             if (step.has_char) put_utf8_char(step.ch);
-            if (utf8_idle(decoder) || i == n || p[i] < 0x80) break;
+            // Back to the loop that keeps the output in bounds after anything went out.
+            if (step.bad || step.has_char || i == n || p[i] < 0x80) break;
         }
         return i;
     }
@@ -606,6 +610,42 @@ struct FormatterEngine {
         return j;
     }
 
+    // Ordinary characters of UTF-8 text, ASCII and whole well-formed sequences, copied
+    // while they fit in `room` columns; stops at anything else (a control, a sequence cut
+    // by the end of the input or broken) for the slower paths. Returns the bytes copied
+    // and leaves their columns in `columns`.
+    std::size_t copy_utf8(const uint8_t* in, uint8_t* o, std::size_t limit, uint32_t room,
+                          uint32_t& columns) const {
+        std::size_t j = 0;
+        while (j < limit) {
+            uint8_t c = in[j];
+            if (c < 0x80) {
+                if (block.char_class[c] != ordinary || columns >= room) break;
+                o[j++] = c;
+                ++columns;
+                continue;
+            }
+            std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+            if (c < 0xC2 || c > 0xF4 || j + length > limit) break;
+            uint8_t low = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
+            uint8_t high = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
+            if (in[j + 1] < low || in[j + 1] > high) break;
+            char32_t ch = length == 2 ? c & 0x1F : length == 3 ? c & 0x0F : c & 0x07;
+            bool whole = true;
+            for (std::size_t i = 1; i < length; ++i) {
+                whole = whole && is_continuation(in[j + i]);
+                ch = (ch << 6) | (in[j + i] & 0x3F);
+            }
+            if (!whole) break;
+            uint32_t w = ch < 0x300 ? 1 : uint32_t(char_columns(ch));
+            if (w > 0 && columns + w > room) break;
+            for (std::size_t i = 0; i < length; ++i) o[j + i] = in[j + i];
+            j += length;
+            columns += w;
+        }
+        return j;
+    }
+
     // Ordinary characters from p on: stored in runs, each run ending at the margin or at
     // a character that is not ordinary. Returns the bytes consumed.
     std::size_t ordinary_run(const uint8_t* p, std::size_t avail) {
@@ -627,9 +667,25 @@ struct FormatterEngine {
                 continue;
             }
             std::size_t limit = std::min<std::size_t>(avail - k, output_capacity - end - 8);
-            if (block.width != 0) limit = std::min<std::size_t>(limit, block.width - text_length());
             const uint8_t* in = p + k;
             uint8_t* o = out.data() + end;
+            if (block.utf8 && !block.translating) {
+                uint32_t room = block.width == 0 ? std::numeric_limits<uint32_t>::max()
+                                                 : block.width - text_length();
+                uint32_t columns = 0;
+                std::size_t j = copy_utf8(in, o, limit, room, columns);
+                if (j == 0) return k;
+                if (st.page_empty)
+                    for (std::size_t i = 0; i < j; ++i)
+                        if (in[i] > 32) st.page_empty = false;
+                note_ordinary(in[j - 1] < 0x80 ? in[j - 1] : uint8_t(0x80));
+                end += j;
+                set_text_length(text_length() + columns);
+                k += j;
+                if (columns < room && j < limit) return k;
+                continue;
+            }
+            if (block.width != 0) limit = std::min<std::size_t>(limit, block.width - text_length());
             std::size_t j = 0;
             if (!block.translating && !block.utf8) {
                 j = copy_plain(in, o, limit);
@@ -699,9 +755,12 @@ struct FormatterEngine {
                 ++i;
                 handle_line_feed();
                 break;
-            case multi_byte:
-                i += multi_byte_run(p + i, n - i);
+            case multi_byte: {
+                // Whole characters that fit go the quick way; what is left, one at a time.
+                std::size_t quick = deferred_blanks ? 0 : ordinary_run(p + i, n - i);
+                i += quick ? quick : multi_byte_run(p + i, n - i);
                 break;
+            }
             }
         }
         return i;
