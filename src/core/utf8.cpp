@@ -236,10 +236,31 @@ TextEncoding resolve_encoding(EncodingChoice choice, TextEncoding detected) {
     return detected;
 }
 
-int char_columns(char32_t ch) {
-    if (ch < 0x300) return 1;
+namespace {
+
+int columns_by_ranges(char32_t ch) {
     if (in_ranges(zero_width_ranges, ch)) return 0;
     return in_ranges(wide_ranges, ch) ? 2 : 1;
+}
+
+// The columns of every character of the Basic Multilingual Plane, two bits each.
+constexpr char32_t plane_size = 0x10000;
+const std::array<uint8_t, plane_size / 4>& plane_columns() {
+    static const std::array<uint8_t, plane_size / 4> table = [] {
+        std::array<uint8_t, plane_size / 4> t{};
+        for (char32_t ch = 0; ch < plane_size; ++ch)
+            t[ch / 4] = uint8_t(t[ch / 4] | (columns_by_ranges(ch) << (ch % 4 * 2)));
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+int char_columns(char32_t ch) {
+    if (ch < 0x300) return 1;
+    if (ch < plane_size) return (plane_columns()[ch / 4] >> (ch % 4 * 2)) & 3;
+    return columns_by_ranges(ch);
 }
 
 int cp437_printable_byte(char32_t ch) {

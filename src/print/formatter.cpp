@@ -616,8 +616,20 @@ struct FormatterEngine {
     // and leaves their columns in `columns`.
     std::size_t copy_utf8(const uint8_t* in, uint8_t* o, std::size_t limit, uint32_t room,
                           uint32_t& columns) const {
+        constexpr uint64_t highs = 0x8080808080808080ull;
         std::size_t j = 0;
         while (j < limit) {
+            // Eight ASCII bytes that need nothing but copying, at once.
+            if (j + 8 <= limit && room - columns >= 8) {
+                uint64_t word;
+                std::memcpy(&word, in + j, 8);
+                if (((word & highs) | special_bits(word, block.special_below)) == 0) {
+                    std::memcpy(o + j, &word, 8);
+                    j += 8;
+                    columns += 8;
+                    continue;
+                }
+            }
             uint8_t c = in[j];
             if (c < 0x80) {
                 if (block.char_class[c] != ordinary || columns >= room) break;
@@ -637,7 +649,7 @@ struct FormatterEngine {
                 ch = (ch << 6) | (in[j + i] & 0x3F);
             }
             if (!whole) break;
-            uint32_t w = ch < 0x300 ? 1 : uint32_t(char_columns(ch));
+            uint32_t w = uint32_t(char_columns(ch));
             if (w > 0 && columns + w > room) break;
             for (std::size_t i = 0; i < length; ++i) o[j + i] = in[j + i];
             j += length;
@@ -757,7 +769,8 @@ struct FormatterEngine {
                 break;
             case multi_byte: {
                 // Whole characters that fit go the quick way; what is left, one at a time.
-                std::size_t quick = deferred_blanks ? 0 : ordinary_run(p + i, n - i);
+                bool held = deferred_blanks || !utf8_idle(decoder);
+                std::size_t quick = held ? 0 : ordinary_run(p + i, n - i);
                 i += quick ? quick : multi_byte_run(p + i, n - i);
                 break;
             }
