@@ -77,7 +77,8 @@ void draw_root_label() {
     std::string dir;
     dos_get_current_directory(0, dir);
     if (dir.empty() || !file_list.first_page_shown) return;
-    if (list_page.count == 0 || file_table.entries[list_page.cells[0].entry].real_name != ".") return;
+    if (list_page.count == 0 || file_table.entries[list_page.cells[0].entry].listed != dot_entry)
+        return;
     current_attr = settings.color_highlight;
     put_string_at(list_first_row, 1, ".  ROOT    ");
 }
@@ -90,10 +91,20 @@ std::string shortened_path(const std::string& path, std::size_t room) {
     return head + "..." + path.substr(path.size() - (room - head.size() - 3));
 }
 
-void draw_title_line() {
+void draw_title() {
     ScopedDrawingState saved;
     current_attr = settings.color_mark;
     put_string_at(0, title_col, title_text);
+    // The frame cells around the title, which the copies figure clears with it.
+    current_attr = settings.color_normal;
+    put_string_at(0, 0, "\xC9");
+    put_string_at(0, title_col + uint8_t(title_text.size()), "\xCD\xCD");
+}
+
+void draw_title_line() {
+    draw_title();
+    ScopedDrawingState saved;
+    current_attr = settings.color_mark;
     // The names as the file system holds them, decoded: a control byte in a name never
     // reaches the screen. A long path keeps its drive and its last columns.
     std::string path = dos_current_path_display();

@@ -9,6 +9,7 @@
 #include "ui/text_cells.h"
 #include "viewer/viewer_buffer.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -65,12 +66,14 @@ void put_text_char(int row, int64_t col, uint8_t ch) {
 
 // Past the right edge a run of one-column bytes only moves the column: it is stepped over
 // at once, which keeps files without line feeds quick to pass.
-void skip_hidden_run(int& pos, int64_t& col) {
+void skip_hidden_run(int& pos, int64_t& col, uint64_t break_at) {
     bool utf8 = view_state.encoding == TextEncoding::utf8;
     const ByteClass& one_column = settings.filter_controls
                                       ? (utf8 ? utf8_one_column_filtered : one_column_filtered)
                                       : (utf8 ? utf8_one_column_unfiltered : one_column_unfiltered);
     int end = view_buffer.data_end == view_no_data_end ? view_buffer_size : view_buffer.data_end;
+    end = int(
+        std::min<uint64_t>(uint64_t(end), uint64_t(pos) + (break_at - view_file_position(pos))));
     int run = pos;
     while (run < end && one_column[view_buffer.bytes[std::size_t(run)]]) ++run;
     col += run - pos;
@@ -96,6 +99,16 @@ bool end_text_line(int& row, int64_t col) {
     return ++row == view_text_rows;
 }
 
+// A line of a whole bound and more goes on on the next row; true when the page is full.
+bool at_line_bound(int pos, int& row, int64_t& col, uint64_t& break_at) {
+    if (view_file_position(pos) != break_at) return false;
+    ++view_state.lines_met;
+    ++view_state.lines_drawn;
+    col = 0;
+    break_at += view_line_bound;
+    return ++row == view_text_rows;
+}
+
 void put_tab(int row, int64_t& col) {
     for (int n = tab_width - int(col % tab_width); n > 0; --n) put_text_char(row, col++, ' ');
 }
@@ -105,8 +118,11 @@ bool draw_cp437_page() {
     int pos = view_buffer.top_line;
     int row = 0;
     int64_t col = 0;
+    uint64_t break_at = view_line_break_after(pos);
     for (;;) {
-        if (col >= view_text_cols) skip_hidden_run(pos, col);
+        if (at_line_bound(pos, row, col, break_at)) return false;
+        if (col >= view_text_cols) skip_hidden_run(pos, col, break_at);
+        if (view_file_position(pos) == break_at) continue;
         int c = view_next_char(pos);
         if (c == view_no_char) return true;
         uint8_t ch = uint8_t(c);
@@ -114,6 +130,7 @@ bool draw_cp437_page() {
         if (ch == line_feed) {
             if (end_text_line(row, col)) return false;
             col = 0;
+            break_at = view_line_break_after(pos);
         } else if (ch == tab) {
             put_tab(row, col);
         } else if (ch == backspace) {
@@ -163,8 +180,12 @@ bool draw_utf8_page() {
     int row = 0;
     int64_t col = 0;
     Utf8Decoder decoder;
+    uint64_t break_at = view_line_break_after(pos);
     for (;;) {
-        if (col >= view_text_cols && utf8_idle(decoder)) skip_hidden_run(pos, col);
+        // A character cut by the bound of a long line is finished on the next row.
+        if (at_line_bound(pos, row, col, break_at)) return false;
+        if (col >= view_text_cols && utf8_idle(decoder)) skip_hidden_run(pos, col, break_at);
+        if (view_file_position(pos) == break_at) continue;
         int c = view_next_char(pos);
         if (c == view_no_char) {
             put_substitutes(row, col, utf8_finish(decoder));
@@ -178,6 +199,7 @@ bool draw_utf8_page() {
         if (ch == line_feed) {
             if (end_text_line(row, col)) return false;
             col = 0;
+            break_at = view_line_break_after(pos);
         } else if (ch == tab) {
             put_tab(row, col);
         } else if (ch == backspace) {

@@ -1,5 +1,6 @@
 #include "browser/file_list.h"
 #include "core/settings.h"
+#include "platform/input.h"
 #include "platform/mouse_driver.h"
 #include "platform/video.h"
 #include "setup/defaults.h"
@@ -267,9 +268,8 @@ TEST_F(SetMenu, OpensBelowItsMenuBarItemAndLeadsToTheScreen) {
         EXPECT_EQ(mouse_state.x_min, 400) << "the menu's area again";
     });
     press(key_esc);
-    (void)set_menu();
+    EXPECT_EQ(set_menu().neighbour, MenuPosition::none);
     EXPECT_EQ(video_memory, before);
-    EXPECT_EQ(menu_bar_position, MenuPosition::set);
     EXPECT_EQ(mouse_state.x_min, 8);
 }
 
@@ -291,8 +291,7 @@ TEST_F(SetMenu, Answers) {
     };
     for (const Case& c : cases) {
         c.input();
-        (void)set_menu();
-        EXPECT_EQ(menu_bar_position, c.position);
+        EXPECT_EQ(menu_answer(set_menu(), MenuPosition::set), c.position);
     }
 }
 
@@ -300,5 +299,19 @@ TEST_F(SetMenu, ChangedColoursCloseTheMenu) {
     type("sc");
     press(key_esc);
     press(key_esc);
-    EXPECT_EQ(set_menu(), NextStep::rebuild);
+    EXPECT_EQ(set_menu().next, NextStep::rebuild);
+}
+
+// The click on the M hot letter opens the margins screen and is over there: the held
+// button does not go on to open a dialog in it.
+TEST_F(DefaultsScreen, TheMarginsClickOpensOnlyTheMarginsScreen) {
+    input_script_mouse(54, 17, 0);
+    input_script_mouse(54, 17, mouse_bit_left);
+    input_script_mouse_hold(4);
+    then_check([] { EXPECT_EQ(saved_window_count(), 3) << "the defaults and margins screens only"; });
+    input_script_mouse(54, 17, 0);
+    press(key_esc);
+    then_check([] { EXPECT_EQ(saved_window_count(), 1); });
+    press(key_esc);
+    (void)default_settings_screen();
 }

@@ -1,15 +1,25 @@
+#include "app/command_wait.h"
 #include "app/main_loop.h"
+#include "app/quit_menu.h"
+#include "browser/drives.h"
 #include "browser/file_list.h"
 #include "browser/sort.h"
 #include "core/settings.h"
 #include "core/start_state.h"
+#include "fileops/file_menu.h"
+#include "help/help.h"
 #include "platform/dosfs.h"
 #include "platform/input.h"
+#include "print/print_menu.h"
+#include "setup/defaults.h"
 #include "test_support.h"
 #include "ui/input.h"
 #include "ui/tone.h"
+#include "viewer/viewer.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 
 namespace {
 
@@ -64,7 +74,9 @@ TEST_F(MainLoop, TabTogglesExactlyTheFilesOfThePage) {
     press(key_tab);
     then_check([] {
         for (int row = first_file_row; row < first_file_row + 7; ++row)
-            EXPECT_TRUE(char_at(row, 13) == marker_tagged || char_at(row, 13) == marker_tagged_today) << row;
+            EXPECT_TRUE(char_at(row, 13) == marker_tagged ||
+                        char_at(row, 13) == marker_tagged_today)
+                << row;
         EXPECT_EQ(char_at(7, 13), marker_directory);
     });
     quit_and_run();
@@ -125,7 +137,9 @@ TEST_F(MainLoop, EnterOnADirectoryAndASecondEnterChangesIntoIt) {
     press(key_down);
     press(key_down);
     press(key_enter);
-    then_check([] { EXPECT_EQ(attr_at(6, 50), settings.color_highlight) << "[D] change Dir is selected"; });
+    then_check([] {
+        EXPECT_EQ(attr_at(6, 50), settings.color_highlight) << "[D] change Dir is selected";
+    });
     press(key_enter);
     then_check([] { EXPECT_TRUE(dos_current_path_display().ends_with("\\sub")); });
     quit_and_run();
@@ -143,6 +157,38 @@ TEST_F(MainLoop, MenuBarIsARingWalkedWithTheArrows) {
     then_check([] { EXPECT_EQ(row_text(5, 57, 14).find("Quit"), std::string::npos); });
     press(key_esc); // leaves the View menu
     quit_and_run();
+}
+
+// Each menu left by an arrow names its neighbour in its result, and the commands those
+// results open walk the whole ring of the menu bar, either way round.
+TEST_F(MainLoop, MenuResultsWalkTheRing) {
+    setenv("CUPS_SERVER", "/nonexistent/cups.sock", 1);
+    const std::map<uint8_t, MenuResult (*)()> menus = {
+        {'V', view_menu}, {'P', print_menu}, {'F', file_menu}, {'X', drive_menu},
+        {'D', dir_menu},  {'S', set_menu},   {'H', help_menu}, {command_quit, quit_menu},
+    };
+    struct Case {
+        Key arrow;
+        std::string ring;
+    } cases[] = {
+        {key_right, "PFXDSH\x1bV"},
+        {key_left, "\x1bHSDXFPV"},
+    };
+    for (const Case& c : cases) {
+        uint8_t command = 'V';
+        std::string walked;
+        for (std::size_t step = 0; step < c.ring.size(); ++step) {
+            press(c.arrow);
+            MenuResult result = menus.at(command)();
+            EXPECT_EQ(result.item, command == command_quit ? quit_answer_esc : 0) << walked;
+            EXPECT_EQ(result.next, NextStep::stay) << walked;
+            command = menu_command_of(result.neighbour, command);
+            walked += char(command);
+        }
+        EXPECT_EQ(walked, c.ring);
+    }
+    press(key_esc);
+    EXPECT_EQ(menu_command_of(view_menu().neighbour, 'V'), command_none) << "Esc opens nothing";
 }
 
 TEST_F(MainLoop, RightButtonTagsAndWithAutoAdvanceMovesOn) {
@@ -166,5 +212,71 @@ TEST_F(MainLoop, CtrlXCyclesTheSortModeAndRebuilds) {
     press(ctrl_key('x'));
     press(ctrl_key('x'));
     then_check([] { EXPECT_EQ(settings.sort_mode, 0); });
+    quit_and_run();
+}
+
+// A dialog that ends on a press leaves the button down; the main screen must not take that
+// press again where the mouse is (tagging the file there, opening the menu there).
+TEST_F(MainLoop, TheClickThatEndsADialogIsNotReadAgain) {
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+        int row, col;
+        bool right;
+    } const cases[] = {
+        {"a make-directory entry cancelled", [] { press(key_f(5)); }, first_file_row, 3, true},
+        {"the scroll-speed entry cancelled", [] { press(ctrl_key('s')); }, first_file_row + 1, 3,
+         true},
+        {"the inspect box closed on View",
+         [] {
+             for (int i = 0; i < 3; ++i) press(key_down);
+             press(key_f(8));
+         },
+         3, 18, false},
+    };
+    for (const Case& c : cases) {
+        c.open();
+        input_script_mouse(c.col, c.row, 0);
+        input_script_mouse(c.col, c.row, c.right ? mouse_bit_right : mouse_bit_left);
+        input_script_mouse_hold(4);
+        input_script_mouse(c.col, c.row, 0);
+        then_check([&c] {
+            EXPECT_EQ(saved_window_count(), 0) << c.what << ": nothing opened";
+            for (int row = first_file_row; row < first_file_row + 7; ++row)
+                EXPECT_NE(char_at(row, 13), marker_tagged) << c.what << ": row " << row;
+        });
+    }
+    quit_and_run();
+}
+
+// The margins click on the menu bar opens the margins window, and only that.
+TEST_F(MainLoop, TheMarginsClickOpensOnlyTheMarginsWindow) {
+    input_script_mouse(5, 3, 0);
+    input_script_mouse(5, 3, mouse_bit_left);
+    input_script_mouse_hold(4);
+    then_check(
+        [] { EXPECT_EQ(saved_window_count(), 2) << "the margins window, no dialog over it"; });
+    input_script_mouse(5, 3, 0);
+    press(key_esc);
+    then_check([] { EXPECT_EQ(saved_window_count(), 0); });
+    quit_and_run();
+}
+
+// The copies figure clears the start of row 0; the title comes back with its frame cells.
+TEST_F(MainLoop, TheTitleComesBackWithItsFrameAfterTheCopiesFigure) {
+    settings.auto_tag_advance = 0;
+    for (int i = 0; i < 3; ++i) press(key_down);
+    type(" ");
+    press(key_down);
+    press(key_up);
+    then_check([] { EXPECT_EQ(row_text(0, 1, 7), "Copies:"); });
+    press(key_down);
+    then_check([] {
+        EXPECT_EQ(row_text(0, 1, 14), " TAVREL V6.4v ");
+        EXPECT_EQ(char_at(0, 0), 0xC9);
+        EXPECT_EQ(char_at(0, 15), 0xCD);
+        EXPECT_EQ(char_at(0, 16), 0xCD);
+        EXPECT_EQ(attr_at(0, 16), settings.color_normal);
+    });
     quit_and_run();
 }

@@ -18,8 +18,8 @@ struct Answer {
 };
 
 Answer run() {
-    uint8_t a = quit_menu();
-    return {a, menu_bar_position};
+    MenuResult result = quit_menu();
+    return {result.item, menu_answer(result, MenuPosition::quit)};
 }
 
 } // namespace
@@ -44,7 +44,7 @@ TEST_F(QuitMenu, DrawsItsBoxBelowTheQuitItemAndRestoresTheScreen) {
         EXPECT_EQ(attr_at(9, 60), settings.color_highlight);
     });
     press(key_esc);
-    quit_menu();
+    (void)quit_menu();
     EXPECT_EQ(video_memory, before);
 }
 
@@ -87,14 +87,31 @@ TEST_F(QuitMenu, MouseAnswers) {
         {7, 56, false, quit_answer_esc, MenuPosition::help},
         {9, 79, false, quit_answer_esc, MenuPosition::view},
         {8, 60, true, quit_answer_no, MenuPosition::quit},
-        // Outside its area the pointer is held at the area's edge.
-        {20, 10, false, quit_answer_esc, MenuPosition::help},
+        {20, 10, true, quit_answer_no, MenuPosition::quit}, // the right button cancels anywhere
     };
     for (const Case& c : cases) {
         click(c.row, c.col, c.right);
         Answer a = run();
         EXPECT_EQ(a.answer, c.answer) << c.row << "," << c.col;
         EXPECT_EQ(a.position, c.position) << c.row << "," << c.col;
+    }
+}
+
+// A left click outside the items' area is not moved onto its edge: it does nothing.
+TEST_F(QuitMenu, LeftClicksOutsideItsAreaAreIgnored) {
+    struct Place {
+        int row, col;
+        const char* what;
+    } const places[] = {
+        {3, 63, "Help on the menu bar"}, {5, 60, "the box title"},     {20, 10, "the file list"},
+        {8, 40, "left of the box"},      {4, 70, "the connector row"},
+    };
+    for (const Place& p : places) {
+        click(p.row, p.col);
+        press(make_key(0x31, 'n'));
+        Answer a = run();
+        EXPECT_EQ(a.answer, quit_answer_no) << p.what;
+        EXPECT_EQ(a.position, MenuPosition::quit) << p.what;
     }
 }
 
@@ -106,7 +123,7 @@ TEST_F(QuitMenu, ConfinesThePointerToItsItemsAndGivesTheMainAreaBack) {
         EXPECT_EQ(mouse_state.y_max, 72);
     });
     press(key_esc);
-    quit_menu();
+    (void)quit_menu();
     EXPECT_EQ(mouse_state.x_min, 8);
     EXPECT_EQ(mouse_state.x_max, 624);
     EXPECT_EQ(mouse_state.y_min, 24);
@@ -118,7 +135,7 @@ TEST_F(QuitMenu, AClickHeldWhileTheMenuOpensIsNotTaken) {
     input_script_mouse_hold(2);
     input_script_mouse(60, 7, 0);
     press(make_key(0x31, 'n'));
-    EXPECT_EQ(quit_menu(), quit_answer_no);
+    EXPECT_EQ(quit_menu().item, quit_answer_no);
 }
 
 TEST_F(QuitMenu, WorksWithoutAMouse) {
@@ -126,5 +143,5 @@ TEST_F(QuitMenu, WorksWithoutAMouse) {
     press(key_down);
     press(key_down);
     press(key_enter);
-    EXPECT_EQ(quit_menu(), quit_answer_yes);
+    EXPECT_EQ(quit_menu().item, quit_answer_yes);
 }
