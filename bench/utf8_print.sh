@@ -1,6 +1,6 @@
 #!/bin/bash
 # Printing UTF-8, side by side in one run: a generated 100 MB UTF-8 text in which about
-# one character in ten is a multi-byte one (accents, box lines, the euro, Greek and
+# one letter in ten is a multi-byte character (accents, box lines, the euro, Greek and
 # Cyrillic), header and line numbers on:
 #   pr -n -h x -l 66 FILE > /dev/null          GNU pr (it counts bytes)
 #   paps on the first 1 MB of it               renders UTF-8 correctly
@@ -26,8 +26,8 @@ seconds() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", b - a}'; }
 
 text="$work/files/utf8.txt"
 mkdir -p "$work/files" "$work/cfg"
-# Words of 2 to 9 letters, one letter in ten a multi-byte character; lines of 50 to 75
-# columns, now and then a tab or an empty line.
+# The shape of the ASCII benchmark's text (lines of 4 to 13 words of 1 to 9 letters, now
+# and then a tab or an empty line), about one character in ten a multi-byte one.
 perl -CO -e '
     srand(7);
     my @multi = split //, "éèüößçñ─│┌┐└┘┼€ζωήЖук";
@@ -35,14 +35,12 @@ perl -CO -e '
     my $block = "";
     while (length($block) < 1 << 20) {
         my $line = "";
-        my $width = 50 + int(rand(26));
-        while (length($line) < $width) {
-            my $word = join "", map { rand() < 0.07 ? $multi[rand @multi] : $plain[rand @plain] } 1 .. 2 + int(rand(8));
-            $line .= (rand() < 0.05 ? "\t" : " ") if length $line;
-            $line .= $word;
+        for (1 .. 4 + int(rand(10))) {
+            $line .= join "", map { rand() < 0.065 ? $multi[rand @multi] : $plain[rand @plain] } 1 .. 1 + int(rand(9));
+            $line .= rand() < 1 / 23 ? "\t" : " ";
         }
         $block .= $line . "\n";
-        $block .= "\n" if rand() < 0.05;
+        $block .= "\n" if rand() < 1 / 17;
     }
     print $block x $ARGV[0];' "${SIZE_MB:-100}" > "$text"
 bytes=$(stat -c %s "$text")

@@ -70,7 +70,7 @@ constexpr Range wide_ranges[] = {
     {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
 };
 
-template <std::size_t N> bool in_ranges(const Range (&ranges)[N], char32_t ch) {
+template <std::size_t N> constexpr bool in_ranges(const Range (&ranges)[N], char32_t ch) {
     const Range* end = ranges + N;
     const Range* r =
         std::lower_bound(ranges, end, ch, [](const Range& a, char32_t c) { return a.last < c; });
@@ -238,30 +238,29 @@ TextEncoding resolve_encoding(EncodingChoice choice, TextEncoding detected) {
 
 namespace {
 
-int columns_by_ranges(char32_t ch) {
+constexpr int columns_by_ranges(char32_t ch) {
     if (in_ranges(zero_width_ranges, ch)) return 0;
     return in_ranges(wide_ranges, ch) ? 2 : 1;
 }
 
-// The columns of every character of the Basic Multilingual Plane, two bits each.
-constexpr char32_t plane_size = 0x10000;
-const std::array<uint8_t, plane_size / 4>& plane_columns() {
-    static const std::array<uint8_t, plane_size / 4> table = [] {
-        std::array<uint8_t, plane_size / 4> t{};
-        for (char32_t ch = 0; ch < plane_size; ++ch)
-            t[ch / 4] = uint8_t(t[ch / 4] | (columns_by_ranges(ch) << (ch % 4 * 2)));
-        return t;
-    }();
-    return table;
-}
-
 } // namespace
 
-int char_columns(char32_t ch) {
-    if (ch < 0x300) return 1;
-    if (ch < plane_size) return (plane_columns()[ch / 4] >> (ch % 4 * 2)) & 3;
-    return columns_by_ranges(ch);
-}
+// Built by the compiler: every character of the Basic Multilingual Plane, two bits each.
+constexpr std::array<uint8_t, utf8_plane_size / 4> utf8_plane_columns = [] {
+    std::array<uint8_t, utf8_plane_size / 4> t{};
+    auto set = [&t](char32_t ch, int columns) {
+        int shift = int(ch % 4 * 2);
+        t[ch / 4] = uint8_t((t[ch / 4] & ~(3 << shift)) | (columns << shift));
+    };
+    for (auto& four : t) four = 0x55; // one column each
+    for (const Range& r : wide_ranges)
+        for (char32_t ch = r.first; ch <= r.last && ch < utf8_plane_size; ++ch) set(ch, 2);
+    for (const Range& r : zero_width_ranges)
+        for (char32_t ch = r.first; ch <= r.last && ch < utf8_plane_size; ++ch) set(ch, 0);
+    return t;
+}();
+
+int columns_beyond_plane(char32_t ch) { return columns_by_ranges(ch); }
 
 int cp437_printable_byte(char32_t ch) {
     if (ch >= 0x20 && ch < 0x7F) return int(ch);

@@ -3,6 +3,7 @@
 // 437 one, display widths, and the code page 437 byte that stands for a character.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -63,7 +64,14 @@ void probe_feed(EncodingProbe& probe, std::span<const uint8_t> bytes);
 
 // Columns a character takes on the screen or the paper: 0 for combining marks and other
 // zero-width characters, 2 for wide East Asian characters, else 1.
-[[nodiscard]] int char_columns(char32_t ch);
+constexpr char32_t utf8_plane_size = 0x10000;
+extern const std::array<uint8_t, utf8_plane_size / 4> utf8_plane_columns;
+[[nodiscard]] int columns_beyond_plane(char32_t ch);
+[[nodiscard]] inline int char_columns(char32_t ch) {
+    if (ch < 0x300) return 1;
+    if (ch < utf8_plane_size) return (utf8_plane_columns[ch / 4] >> (ch % 4 * 2)) & 3;
+    return columns_beyond_plane(ch);
+}
 
 // The code page 437 byte whose glyph is `ch`, or -1; the control range (bytes below 32
 // and 127) and FFh are left out, as printers take those bytes as controls and the

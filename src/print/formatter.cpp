@@ -615,25 +615,46 @@ struct FormatterEngine {
     // by the end of the input or broken) for the slower paths. Returns the bytes copied
     // and leaves their columns in `columns`.
     std::size_t copy_utf8(const uint8_t* in, uint8_t* o, std::size_t limit, uint32_t room,
-                          uint32_t& columns) const {
+                          uint32_t& copied_columns) const {
         constexpr uint64_t highs = 0x8080808080808080ull;
+        // Locals, so that the stores through `o` do not make them be read again.
+        const uint8_t special_below = block.special_below;
+        const uint8_t* char_class = block.char_class.data();
+        uint32_t columns = 0;
         std::size_t j = 0;
-        while (j < limit) {
+        for (;;) {
             // Eight ASCII bytes that need nothing but copying, at once.
-            if (j + 8 <= limit && room - columns >= 8) {
+            // `o` has room for eight bytes past `limit`.
+            while (j + 8 <= limit && room - columns >= 8) {
                 uint64_t word;
                 std::memcpy(&word, in + j, 8);
-                if (((word & highs) | special_bits(word, block.special_below)) == 0) {
-                    std::memcpy(o + j, &word, 8);
+                std::memcpy(o + j, &word, 8);
+                uint64_t bits = (word & highs) | special_bits(word, special_below);
+                if (bits == 0) {
                     j += 8;
                     columns += 8;
                     continue;
                 }
+                // The plain bytes before the first other one are copied already.
+                std::size_t plain = std::size_t(__builtin_ctzll(bits) / 8);
+                j += plain;
+                columns += uint32_t(plain);
+                break;
             }
+            if (j >= limit) break;
             uint8_t c = in[j];
             if (c < 0x80) {
-                if (block.char_class[c] != ordinary || columns >= room) break;
+                if (char_class[c] != ordinary || columns >= room) break;
                 o[j++] = c;
+                ++columns;
+                continue;
+            }
+            if (c >= 0xC2 && c < 0xCC && j + 2 <= limit && is_continuation(in[j + 1])) {
+                // Two bytes below U+0300: a letter of one column (é, ü, ß, ...).
+                if (columns >= room) break;
+                o[j] = c;
+                o[j + 1] = in[j + 1];
+                j += 2;
                 ++columns;
                 continue;
             }
@@ -655,6 +676,7 @@ struct FormatterEngine {
             j += length;
             columns += w;
         }
+        copied_columns = columns;
         return j;
     }
 
