@@ -172,7 +172,9 @@ struct FormatterEngine {
                 cls = line_feed;
             else if (filter && b < 32)
                 cls = skipped;
-            if (block.utf8 && b >= 0x80) cls = multi_byte;
+            // In UTF-8 text a byte from 80h up is part of a character; translated, DEL
+            // may become one too.
+            if (block.utf8 && (b >= 0x80 || (translate && b == 0x7F))) cls = multi_byte;
             block.char_class[std::size_t(b)] = cls;
             block.translated[std::size_t(b)] =
                 translate ? opt.translation[std::size_t(b)] : uint8_t(b);
@@ -454,7 +456,7 @@ struct FormatterEngine {
                           uint32_t(columns));
             return;
         }
-        uint8_t b = cp437_byte_for(ch);
+        uint8_t b = ch < 0x80 ? uint8_t(ch) : cp437_byte_for(ch);
         uint8_t t = block.translated[b];
         append_utf8(bytes, t < 0x80 ? char32_t(t) : cp437_to_unicode[t]);
         for (int i = 0; i < columns; ++i)
