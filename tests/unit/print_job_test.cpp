@@ -14,6 +14,7 @@
 #include "ui/screen.h"
 #include "ui/tone.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -280,6 +281,29 @@ TEST_F(PrintJob, PreviewCountsOnlyPagesThatReceiveText) {
     type(" ");
     page_preview();
     EXPECT_EQ(printed(), "") << "a preview prints nothing";
+}
+
+// Lines of 50 é are 100 bytes but 50 columns: they fit the 80 columns of a line, so the
+// preview counts one page in every mode, as many as the print gives.
+TEST_F(PrintJob, ThePreviewOfAUtf8FileCountsThePagesItPrints) {
+    std::string line;
+    for (int i = 0; i < 50; ++i) line += "\xC3\xA9";
+    std::string text;
+    for (int i = 1; i <= 57; ++i) text += line + "\n";
+    show({{"u.txt", text}});
+    set_cursor(5, 1);
+    then_check([] {
+        for (int mode = 0; mode < 4; ++mode)
+            EXPECT_EQ(row_text(18 + mode, 45, 14), "    1 page(s).") << "mode " << mode;
+    });
+    type(" ");
+    page_preview();
+    settings.print_mode = 1;
+    tag(5);
+    print_job_with_framing();
+    std::string out = printed();
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\f'), 1);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 57);
 }
 
 TEST_F(PrintJob, TheTopRowsStayUntilTheProgressWindowCoversThem) {
