@@ -300,8 +300,12 @@ CopyEnd print_copy(PageFormatter& formatter) {
         draw_progress_window(current_name, output_state.redirecting, job.range.start_page);
     }
     bool utf8 = chosen_encoding(detect_file_encoding(h)) == TextEncoding::utf8;
-    options.utf8_text = utf8 && output_state.redirecting;
-    transcoding = utf8 && !output_state.redirecting;
+    // A redirect, and a PDF document, which draws every character, take UTF-8 as it is;
+    // a printer gets code page 437.
+    bool keeps_utf8 = output_state.redirecting || output_state.pdf;
+    options.utf8_text = utf8 && keeps_utf8;
+    transcoding = utf8 && !keeps_utf8;
+    if (output_state.pdf) pdf_output_set_utf8(*output_state.pdf, options.utf8_text);
     transcoder = Cp437Transcoder{};
     std::vector<uint8_t> header;
     if (options.header)

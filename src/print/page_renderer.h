@@ -45,6 +45,8 @@ class PageRenderer {
   public:
     PageRenderer(PdfSurface& surface, const RendererSetup& setup);
     void feed(std::span<const uint8_t> bytes);
+    // How the text bytes that follow are read (a job's files may differ).
+    void set_text(RendererText text) { setup.text = text; }
     // The last page (when it holds text) and the end of the document.
     [[nodiscard]] PdfStatus finish();
     [[nodiscard]] PdfStatus status() const { return surface.status(); }

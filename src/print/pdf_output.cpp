@@ -59,6 +59,10 @@ DosError pdf_output_to_file(PdfOutput& pdf, std::string_view name) {
     return dos_ok;
 }
 
+void pdf_output_set_utf8(PdfOutput& pdf, bool utf8) {
+    if (pdf.renderer) pdf.renderer->set_text(utf8 ? RendererText::utf8 : RendererText::cp437);
+}
+
 bool pdf_output_write(PdfOutput& pdf, std::span<const uint8_t> bytes) {
     if (!pdf.renderer || pdf.renderer->status() != PdfStatus::ok) return false;
     pdf.renderer->feed(bytes);

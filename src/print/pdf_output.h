@@ -32,6 +32,8 @@ void pdf_output_to_printer(PdfOutput& pdf, OutputDevice& device);
 // A document for the file `name`, which takes the place of any file of that name when the
 // document is finished. Fails only when the file cannot be created.
 [[nodiscard]] DosError pdf_output_to_file(PdfOutput& pdf, std::string_view name);
+// The text that follows is UTF-8 (else code page 437 bytes), from the next copy on.
+void pdf_output_set_utf8(PdfOutput& pdf, bool utf8);
 // False when the document cannot take the bytes: no usable font, the renderer or its
 // destination failed. Nothing reached the pages then.
 [[nodiscard]] bool pdf_output_write(PdfOutput& pdf, std::span<const uint8_t> bytes);

@@ -4,7 +4,7 @@
 # the device file is PostScript whose pages hold exactly those pages of the text. The
 # same files through a raw queue still arrive as the formatted bytes, and as PDF when
 # TAVREL_LPT1_FORMAT says so. R into report.pdf
-# writes a PDF of the pages; without a usable font the print error window says so and
+# writes a PDF of the pages, a UTF-8 file's with its own characters; without a usable font the print error window says so and
 # no report.pdf is left.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/cups_server.sh"
@@ -31,6 +31,7 @@ dir="$WORK/files"
 mkdir -p "$dir"
 printf 'a page 1\fa page 2\n\xda\xc4\xbf box\fa page 3\fa page 4\n' > "$dir/a.txt"
 printf 'b page 1\fb page 2\fb page 3\n' > "$dir/b.txt"
+printf 'Gr\xc3\xbc\xc3\x9fe aus K\xc3\xb6ln \xe2\x82\xac 5 \xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90\n' > "$dir/c.txt"
 make_settings "$WORK/conf"
 
 # print_range QUEUE [ENV=VALUE...]: a.txt twice and b.txt, pages 2 to 3, through LPT1
@@ -116,6 +117,16 @@ pages=$(pdfinfo "$dir/report.pdf" | sed -n 's/^Pages: *//p')
 text=$(pdftotext -layout "$dir/report.pdf" - | tr -s ' \n' ' ')
 want=$(printf 'a page 1 \fa page 2 ┌─┐ box \fa page 3 \fa page 4 \f' | tr -s ' \n' ' ')
 [ "$text" = "$want" ] || fail "report.pdf reads: $(printf '%q' "$text")"
+# A UTF-8 file into a .pdf: its own characters, not code page 437's reading of its bytes.
+cursor_to "$(file_row 2)"
+keys r
+wait_for "Enter Filename to Redirect"
+keys -l utf8.pdf
+keys Enter
+wait_gone "Enter Filename to Redirect"
+wait_for "utf8.pdf"
+text=$(pdftotext -layout "$dir/utf8.pdf" - | tr -s ' \n' ' ')
+[ "$text" = "$(printf 'Grüße aus Köln € 5 ┌─┐ \f')" ] || fail "utf8.pdf reads: $(printf '%q' "$text")"
 keys q y
 [ "$(wait_exit)" = 0 ] || fail "exit status"
 end_session
