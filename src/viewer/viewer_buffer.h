@@ -23,8 +23,9 @@ struct ViewBuffer {
     // Index just past the last valid byte after a short read, else view_no_data_end.
     int data_end = view_no_data_end;
     // Index where the line on the top screen row starts. Outside a page draw it lies in
-    // 0 to view_buffer_size; a draw that slides the window past it puts it back in.
-    int top_line = 0;
+    // 0 to view_buffer_size; a draw that slides the window past it puts it back in. While
+    // a line is passed it can lie a whole file behind the window, so it is 64 bits wide.
+    int64_t top_line = 0;
     DosHandle file = dos_no_handle;
 };
 
@@ -51,8 +52,8 @@ int view_prev_char(int& pos);
 void view_refill(uint64_t file_offset, int count, int buffer_index);
 
 // File offset of a buffer index.
-inline uint64_t view_file_position(int index) {
-    return view_buffer.file_offset + int64_t(index);
+inline uint64_t view_file_position(int64_t index) {
+    return uint64_t(int64_t(view_buffer.file_offset) + index);
 }
 
 // The moves: each starts from view_buffer.top_line and leaves the new top line there.

@@ -80,7 +80,7 @@ bool view_draw_page() {
         clear_text_area();
         view_state.buffer_moved = false;
     }
-    int pos = view_buffer.top_line;
+    int pos = int(view_buffer.top_line);
     int row = 0;
     int64_t col = 0;
     view_state.lines_drawn = 0;

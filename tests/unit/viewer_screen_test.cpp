@@ -13,6 +13,7 @@
 #include "viewer/viewer.h"
 #include "viewer/viewer_buffer.h"
 
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -408,4 +409,31 @@ TEST_F(Viewer, AFileCutShortWhileViewedNeitherHangsNorShowsWhatIsGone) {
     });
     press(key_esc);
     view(numbered_lines(100, true));
+}
+
+// A line of 2.5 GiB (a hole, so it takes no disk) between short lines: the window slides
+// past it more times than a 32-bit index can count.
+TEST_F(Viewer, ALineLongerThanTwoGibibytesPagesDownAndBackUp) {
+    constexpr off_t hole = off_t(5) << 29;
+    std::string head = numbered_lines(30, true);
+    dir.write("sparse.txt", head);
+    ASSERT_EQ(truncate(dir.file("sparse.txt").c_str(), off_t(head.size()) + hole), 0);
+    {
+        std::ofstream out(dir.file("sparse.txt"), std::ios::binary | std::ios::app);
+        out << "\n" << numbered_lines(30, true);
+    }
+    for (Key k : {letter('v'), letter('v')}) press(k);
+    press(key_pgdn);
+    then_check([] {
+        EXPECT_EQ(top_row(), "line 25");
+        EXPECT_EQ(row_text(7), padded("line 1"));
+    });
+    press(key_pgup);
+    then_check([] {
+        EXPECT_EQ(top_row(), "line 1");
+        EXPECT_EQ(row_text(23), padded("line 24"));
+    });
+    press(key_esc);
+    put_list_cell("sparse.txt");
+    view_file();
 }
