@@ -2,6 +2,7 @@
 
 #include "platform/cp437.h"
 #include "platform/mouse_driver.h"
+#include "platform/signals.h"
 #include "platform/video.h"
 
 #include <curses.h>
@@ -72,6 +73,7 @@ void wake_main_loop() {
 
 // Leaves the terminal as the shell expects it; safe inside a signal handler.
 void emergency_restore() {
+    if (!terminal_info.active) return;
     write_all(STDOUT_FILENO, state.restore_text.data(), state.restore_length);
     if (state.have_original) tcsetattr(STDIN_FILENO, TCSANOW, &state.original);
 }
@@ -85,12 +87,15 @@ extern "C" void on_wake_signal(int sig) {
     errno = saved;
 }
 
+// A half-written temporary file goes before the terminal is given back.
 extern "C" void on_ending_signal(int) {
+    signal_cleanup_run();
     emergency_restore();
     _exit(0);
 }
 
 extern "C" void on_crash_signal(int sig) {
+    signal_cleanup_run();
     emergency_restore();
     std::signal(sig, SIG_DFL);
     std::raise(sig);
@@ -99,7 +104,7 @@ extern "C" void on_crash_signal(int sig) {
 void set_handler(int sig, void (*handler)(int)) {
     struct sigaction sa {};
     sa.sa_handler = handler;
-    sigemptyset(&sa.sa_mask);
+    sigfillset(&sa.sa_mask); // a second signal waits until the handler is done
     sa.sa_flags = SA_RESTART;
     sigaction(sig, &sa, nullptr);
 }
@@ -108,9 +113,11 @@ void install_signal_handlers() {
     set_handler(SIGWINCH, on_wake_signal);
     set_handler(SIGTSTP, on_wake_signal);
     set_handler(SIGCONT, on_wake_signal);
-    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) set_handler(sig, on_ending_signal);
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) set_handler(sig, on_crash_signal);
-    std::signal(SIGPIPE, SIG_IGN);
+    for (int sig : ending_signals()) set_handler(sig, on_ending_signal);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS})
+        set_handler(sig, on_crash_signal);
+    // A write past the file size limit then fails and is reported as a full disk.
+    for (int sig : {SIGPIPE, SIGXFSZ}) std::signal(sig, SIG_IGN);
 }
 
 void append_restore(const char* text) {
