@@ -37,12 +37,8 @@ DosHandle give_handle(int fd) {
     return first_handle + DosHandle(handle_fds.size() - 1);
 }
 
-// Opens without blocking whatever the entry is (a FIFO without writer, a device); only a
-// regular file goes back to blocking I/O.
-DosError open_entry(const DosEntry& entry, int flags, DosHandle& handle) {
-    int fd = openat(entry.parent.fd.fd, entry.name.c_str(),
-                    flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) return dos_error_from_errno(errno);
+// Takes an opened descriptor as a handle; a directory is refused.
+DosError adopt_opened(int fd, int flags, DosHandle& handle) {
     struct stat st {};
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         close(fd);
@@ -53,6 +49,38 @@ DosError open_entry(const DosEntry& entry, int flags, DosHandle& handle) {
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     handle = give_handle(fd);
     return dos_ok;
+}
+
+// Opens without blocking whatever the entry is (a FIFO without writer, a device); only a
+// regular file goes back to blocking I/O.
+DosError open_entry(const DosEntry& entry, int flags, DosHandle& handle) {
+    int fd = openat(entry.parent.fd.fd, entry.name.c_str(),
+                    flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return dos_error_from_errno(errno);
+    return adopt_opened(fd, flags, handle);
+}
+
+// Creates the entry as a file of its own: a symbolic link in its place is replaced, never
+// followed, so a link planted at a destination cannot steer the data elsewhere. A link
+// made again between the removal and the create is found by O_NOFOLLOW and removed again.
+DosError create_entry(const DosEntry& entry, DosHandle& handle, bool& made_new) {
+    int dir_fd = entry.parent.fd.fd;
+    const char* name = entry.name.c_str();
+    constexpr int flags = O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW;
+    for (int attempt = 0; attempt < max_link_hops; ++attempt) {
+        struct stat st {};
+        bool present = fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (present && S_ISLNK(st.st_mode)) {
+            if (unlinkat(dir_fd, name, 0) != 0 && errno != ENOENT)
+                return dos_error_from_errno(errno);
+            present = false;
+        }
+        made_new = !present;
+        int fd = openat(dir_fd, name, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+        if (fd >= 0) return adopt_opened(fd, flags, handle);
+        if (errno != ELOOP) return dos_error_from_errno(errno);
+    }
+    return dos_access_denied;
 }
 
 bool write_all(int fd, std::span<const uint8_t> bytes) {
@@ -140,9 +168,10 @@ DosError dos_create(std::string_view path, uint8_t attributes, DosHandle& handle
     if (DosError error = resolve_dos_entry(path, DosLastName::may_be_new, entry); error != dos_ok)
         return error == dos_file_not_found ? dos_path_not_found : error;
     if (entry.drive_root || entry.dot_entry) return dos_access_denied;
-    DosError error = open_entry(entry, O_RDWR | O_CREAT | O_TRUNC, handle);
+    bool made_new = false;
+    DosError error = create_entry(entry, handle, made_new);
     // A read-only file is made so; this handle can still write it, as on DOS.
-    if (error == dos_ok && !entry.exists && (attributes & dos_attr_read_only))
+    if (error == dos_ok && made_new && (attributes & dos_attr_read_only))
         fchmod(fd_of(handle), 0444);
     return error;
 }

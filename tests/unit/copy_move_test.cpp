@@ -306,3 +306,29 @@ TEST_F(CopyMove, RenameAndMakeDirectory) {
     make_directory();
     EXPECT_GE(tones_sounded.error, 1u);
 }
+
+// Links at the destination are replaced by the copies, never written through: a link to
+// a file elsewhere and a dangling one, for a copy and for a move.
+TEST_F(CopyMove, LinksAtTheDestinationAreReplacedNotWrittenThrough) {
+    for (CopyMode mode : {CopyMode::copy, CopyMode::move}) {
+        std::string outside = dir.file(mode == CopyMode::copy ? "outside-copy" : "outside-move");
+        fs::create_directory(outside);
+        write(outside + "/secret", "secret");
+        fs::remove(dst + "/victim.txt");
+        fs::remove(dst + "/dang.txt");
+        fs::create_symlink(outside + "/secret", dst + "/victim.txt");
+        fs::create_symlink(outside + "/new", dst + "/dang.txt");
+        write(src + "/victim.txt", "data one");
+        write(src + "/dang.txt", "data two");
+        list_and_tag({"dang.txt", "victim.txt"});
+        destination(dst);
+        type("yy"); // both names exist: overwrite
+        copy_move_tagged(mode);
+        EXPECT_EQ(read(outside + "/secret"), "secret") << int(mode);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(outside + "/new"))) << int(mode);
+        for (const char* name : {"/victim.txt", "/dang.txt"})
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dst + name))) << name << int(mode);
+        EXPECT_EQ(read(dst + "/victim.txt"), "data one") << int(mode);
+        EXPECT_EQ(read(dst + "/dang.txt"), "data two") << int(mode);
+    }
+}

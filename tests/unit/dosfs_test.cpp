@@ -422,6 +422,27 @@ TEST_F(Dosfs, CreateTruncatesTheFileItsNameFinds) {
     EXPECT_NE(access(at("readme.txt").c_str(), F_OK), 0);
 }
 
+// Every writer that creates (copy, move, redirect) gets a file of its own in the link's place.
+TEST_F(Dosfs, CreateReplacesALinkInsteadOfWritingThroughIt) {
+    make_dir("outside");
+    make_file("outside/secret", "secret");
+    ASSERT_EQ(symlink("outside/secret", at("victim.txt").c_str()), 0);
+    ASSERT_EQ(symlink("outside/new", at("dang.txt").c_str()), 0);
+    for (const char* name : {"victim.txt", "dang.txt"}) {
+        DosHandle handle;
+        ASSERT_EQ(dos_create(name, 0, handle), dos_ok) << name;
+        size_t count = 0;
+        EXPECT_EQ(dos_write(handle, bytes_of("mine"), count), dos_ok);
+        dos_close(handle);
+        struct stat st {};
+        ASSERT_EQ(lstat(at(name).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+        EXPECT_EQ(posix_content(at(name)), "mine") << name;
+    }
+    EXPECT_EQ(posix_content(at("outside/secret")), "secret");
+    EXPECT_NE(access(at("outside/new").c_str(), F_OK), 0);
+}
+
 TEST_F(Dosfs, CreateWithReadOnlyAttributeStillWritesThroughItsHandle) {
     DosHandle handle;
     ASSERT_EQ(dos_create("LOCKED.TXT", dos_attr_read_only, handle), dos_ok);
