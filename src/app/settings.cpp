@@ -9,10 +9,9 @@
 
 SettingsRecord settings = default_settings();
 std::string settings_path;
+bool settings_path_anchored = false;
 
 namespace {
-
-constexpr std::size_t velkdata_value_limit = 65;
 
 void set_code(PrinterCode& slot, std::initializer_list<uint8_t> bytes) {
     slot.fill(printer_code_end);
@@ -71,7 +70,8 @@ std::string settings_path_for(const std::string& environment_block, bool colour)
     std::string path;
     std::size_t at = environment_block.find("VELKDATA");
     if (at != std::string::npos) {
-        for (std::size_t i = at + 9; i < environment_block.size() && path.size() < velkdata_value_limit; ++i) {
+        // The whole value: a longer one cut short would name another directory.
+        for (std::size_t i = at + 9; i < environment_block.size(); ++i) {
             char c = environment_block[i];
             if (c == '\0' || c == '\r' || c == '\n') break;
             path += c;
@@ -83,7 +83,20 @@ std::string settings_path_for(const std::string& environment_block, bool colour)
     return path;
 }
 
-void build_settings_path() { settings_path = settings_path_for(environment_block(), colour_display()); }
+void build_settings_path() {
+    settings_path = settings_path_for(environment_block(), colour_display());
+    settings_path_anchored = false;
+}
+
+void anchor_settings_path(uint8_t drive, const std::string& directory) {
+    if (settings_path.find_first_of("\\/:") != std::string::npos) return;
+    std::string anchored(1, char('A' + drive));
+    anchored += ':';
+    anchored += directory;
+    if (anchored.back() != '\\' && anchored.back() != '/') anchored += '\\';
+    settings_path = anchored + settings_path;
+    settings_path_anchored = true;
+}
 
 bool load_settings() {
     std::size_t count = 0;
@@ -96,9 +109,12 @@ bool load_settings() {
 
 bool save_settings() {
     settings.output_name_ref = output_name_ref_for(settings.output_device_kind);
-    if (!dos_replace_file(settings_path, {settings_bytes(settings), settings_record_size})) {
+    ReplaceResult result =
+        dos_replace_file(settings_path, {settings_bytes(settings), settings_record_size});
+    if (!replace_succeeded(result)) {
         beep(tone_error);
         start_state.settings_save_failed = true;
+        start_state.settings_save_result = result;
         return false;
     }
     return true;

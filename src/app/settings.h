@@ -153,10 +153,16 @@ SettingsRecord default_settings();
 
 // The settings path as DOS names it (drive, backslashes); see build_settings_path.
 extern std::string settings_path;
+// Whether the path was fixed to the start directory (VELKDATA absent or empty).
+extern bool settings_path_anchored;
 
 // From VELKDATA in the environment block and the display kind.
 std::string settings_path_for(const std::string& environment_block, bool colour_display);
 void build_settings_path();
+// A path without a directory (no VELKDATA) is fixed to the start directory, given as
+// DOS gives it with a leading backslash, so the save at exit goes there wherever the
+// user went meanwhile, even if that directory is gone.
+void anchor_settings_path(uint8_t drive, const std::string& directory);
 bool load_settings();
 bool save_settings();
 

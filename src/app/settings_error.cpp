@@ -1,6 +1,7 @@
 #include "app/settings_error.h"
 
 #include "app/settings.h"
+#include "app/start_state.h"
 #include "ui/input.h"
 #include "ui/screen.h"
 
@@ -15,9 +16,30 @@ constexpr std::string_view settings_error_text =
     "for easy instructions.\r"
     "Else your disk may be write-protected!\r"
     "\r"
-    "Tavrel could not find the following path.\r"
+    "\r"
     "\r\r\r"
     "Press a key.";
+
+constexpr uint8_t cause_row = 13;
+
+// The line above the path names what went wrong.
+struct CauseText {
+    ReplaceResult result;
+    std::string_view text;
+};
+constexpr CauseText cause_texts[] = {
+    {ReplaceResult::no_directory, "Tavrel could not find the following path."},
+    {ReplaceResult::access_denied, "Tavrel may not write to the following path."},
+    {ReplaceResult::read_only, "The disk of the following path is read-only."},
+    {ReplaceResult::disk_full, "The disk of the following path is full."},
+};
+constexpr std::string_view other_cause_text = "Tavrel could not write to the following path.";
+
+std::string_view cause_text(ReplaceResult result) {
+    for (const CauseText& c : cause_texts)
+        if (c.result == result) return c.text;
+    return other_cause_text;
+}
 
 constexpr uint8_t text_row = 8;
 constexpr uint8_t text_col = 9;
@@ -38,6 +60,7 @@ void show_settings_save_error() {
     current_attr = settings.color_normal;
     window_rect.left = text_col;
     put_string_at(text_row, text_col, settings_error_text);
+    put_string_at(cause_row, text_col, cause_text(start_state.settings_save_result));
     std::string_view path = settings_path;
     for (uint8_t row = path_row; !path.empty(); ++row) {
         put_string_at(row, text_col, path.substr(0, path_width));

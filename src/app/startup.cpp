@@ -53,6 +53,7 @@ void start_up() {
     start_state.start_drive = dos_current_drive();
     dos_select_drive(start_state.start_drive);
     read_start_directory();
+    anchor_settings_path(start_state.start_drive, start_state.start_directory);
     load_settings();
     mouse_set_pointer_look();
     init_sort_message();

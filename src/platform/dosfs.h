@@ -142,9 +142,24 @@ struct DosFile {
 
 // Reads up to buffer.size() bytes from the start of a file; false if it cannot be opened.
 bool dos_read_file_start(std::string_view path, std::span<uint8_t> buffer, std::size_t& count);
-// Replaces a file by the bytes in one step: a crash leaves the old file or the new one.
-// False when the file cannot be created or not all bytes were written.
-bool dos_replace_file(std::string_view path, std::span<const uint8_t> bytes);
+// How a replacement ended, and why one failed.
+enum class ReplaceResult : uint8_t {
+    replaced,      // a new file took the old one's place in one step
+    rewritten,     // the directory took no new file; the old file was written over in place
+    no_directory,  // the path's directory is not there
+    access_denied, // neither the directory nor the file may be written
+    read_only,     // the file system is read-only
+    disk_full,     // no room, or the file size limit
+    failed,        // anything else (an I/O error, a name that is not a plain file)
+};
+[[nodiscard]] constexpr bool replace_succeeded(ReplaceResult result) {
+    return result == ReplaceResult::replaced || result == ReplaceResult::rewritten;
+}
+// Replaces a file by the bytes: written to a temporary file that is renamed over it, so a
+// crash leaves the old file or the new one. Where the directory cannot take the temporary
+// file or the rename, an existing file is written over in place instead. The ending
+// signals are held meanwhile, and the temporary file never outlives the call.
+[[nodiscard]] ReplaceResult dos_replace_file(std::string_view path, std::span<const uint8_t> bytes);
 
 // ---- Date and time words.
 

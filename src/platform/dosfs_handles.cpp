@@ -3,6 +3,7 @@
 
 #include "platform/dosfs_path.h"
 #include "platform/dosfs_posix.h"
+#include "platform/signals.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -136,6 +137,81 @@ std::string temporary_name(const std::string& name, int attempt) {
            std::to_string(attempt) + ".tmp";
 }
 
+ReplaceResult replace_failure(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return ReplaceResult::no_directory;
+    case EACCES:
+    case EPERM:
+        return ReplaceResult::access_denied;
+    case EROFS:
+        return ReplaceResult::read_only;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return ReplaceResult::disk_full;
+    default:
+        return ReplaceResult::failed;
+    }
+}
+
+// How the way through a temporary file ended: 0 or the errno of the step that failed,
+// and whether it was the directory that refused (the create or the rename).
+struct TemporaryOutcome {
+    int error = 0;
+    bool directory_refused = false;
+};
+
+// Writes the bytes to a new hidden file beside the old one and renames it into place. A
+// signal that ends the program meanwhile removes the temporary file.
+TemporaryOutcome replace_through_temporary(int dir_fd, const std::string& name,
+                                           const struct stat* old, std::span<const uint8_t> bytes) {
+    std::string temporary;
+    UniqueFd out;
+    for (int attempt = 0; attempt < 100 && !out.valid(); ++attempt) {
+        temporary = temporary_name(name, attempt);
+        out.reset(openat(dir_fd, temporary.c_str(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (!out.valid() && errno != EEXIST) return {errno, true};
+    }
+    if (!out.valid()) return {EEXIST, true};
+    SignalCleanup cleanup(dir_fd, temporary.c_str());
+    errno = 0;
+    int error = write_all(out.fd, bytes) ? 0 : (errno ? errno : EIO);
+    if (error == 0 && old) {
+        if (fchmod(out.fd, old->st_mode & 07777) != 0) error = errno;
+        // Keeps the owner where the process may (as root); elsewhere the writer owns it.
+        static_cast<void>(fchown(out.fd, old->st_uid, old->st_gid) == 0);
+    }
+    if (error == 0 && fsync(out.fd) != 0) error = errno;
+    if (close(out.release()) != 0 && error == 0) error = errno;
+    bool renamed = error == 0 && renameat(dir_fd, temporary.c_str(), dir_fd, name.c_str()) == 0;
+    if (!renamed) {
+        bool rename_refused = error == 0;
+        if (rename_refused) error = errno;
+        unlinkat(dir_fd, temporary.c_str(), 0);
+        return {error, rename_refused};
+    }
+    UniqueFd directory(openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.valid()) fsync(directory.fd); // makes the rename itself durable
+    return {};
+}
+
+// Writes the bytes over the start of the existing file and cuts it there; 0 or an errno.
+int rewrite_in_place(int dir_fd, const std::string& name, std::span<const uint8_t> bytes) {
+    UniqueFd out(openat(dir_fd, name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!out.valid()) return errno;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = pwrite(out.fd, bytes.data() + done, bytes.size() - done, off_t(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : EIO;
+        done += std::size_t(n);
+    }
+    if (ftruncate(out.fd, off_t(bytes.size())) != 0 || fsync(out.fd) != 0) return errno;
+    return close(out.release()) == 0 ? 0 : errno;
+}
 } // namespace
 
 DosError dos_open(std::string_view path, DosAccess access, DosHandle& handle) {
@@ -280,41 +356,28 @@ bool dos_read_file_start(std::string_view path, std::span<uint8_t> buffer, std::
     return dos_read(handle, buffer, count) == dos_ok;
 }
 
-bool dos_replace_file(std::string_view path, std::span<const uint8_t> bytes) {
+ReplaceResult dos_replace_file(std::string_view path, std::span<const uint8_t> bytes) {
     DosEntry entry;
-    if (resolve_dos_entry(path, DosLastName::may_be_new, entry) != dos_ok) return false;
-    if (entry.drive_root || entry.dot_entry) return false;
+    if (DosError error = resolve_dos_entry(path, DosLastName::may_be_new, entry); error != dos_ok)
+        return error == dos_access_denied ? ReplaceResult::access_denied
+                                          : ReplaceResult::no_directory;
+    if (entry.drive_root || entry.dot_entry) return ReplaceResult::failed;
     int dir_fd = entry.parent.fd.fd;
     std::string name = entry.name;
     UniqueFd target_dir;
-    if (!follow_links(target_dir, dir_fd, name)) return false;
+    if (!follow_links(target_dir, dir_fd, name)) return ReplaceResult::failed;
 
     struct stat old {};
     bool existed = fstatat(dir_fd, name.c_str(), &old, 0) == 0;
-    if (existed && !S_ISREG(old.st_mode)) return false;
+    if (existed && !S_ISREG(old.st_mode)) return ReplaceResult::failed;
 
-    std::string temporary;
-    UniqueFd out;
-    for (int attempt = 0; attempt < 100 && !out.valid(); ++attempt) {
-        temporary = temporary_name(name, attempt);
-        out.reset(openat(dir_fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (!out.valid() && errno != EEXIST) return false;
-    }
-    if (!out.valid()) return false;
-
-    bool written = write_all(out.fd, bytes);
-    if (written && existed) {
-        written = fchmod(out.fd, old.st_mode & 07777) == 0;
-        // Keeps the owner where the process may (as root); elsewhere the writer owns it.
-        static_cast<void>(fchown(out.fd, old.st_uid, old.st_gid) == 0);
-    }
-    written = written && fsync(out.fd) == 0;
-    written = close(out.release()) == 0 && written;
-    if (!written || renameat(dir_fd, temporary.c_str(), dir_fd, name.c_str()) != 0) {
-        unlinkat(dir_fd, temporary.c_str(), 0);
-        return false;
-    }
-    UniqueFd directory(openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.valid()) fsync(directory.fd); // makes the rename itself durable
-    return true;
+    EndingSignalsHeld held;
+    TemporaryOutcome outcome =
+        replace_through_temporary(dir_fd, name, existed ? &old : nullptr, bytes);
+    if (outcome.error == 0) return ReplaceResult::replaced;
+    // A write that found no room would find none in place either, and would leave the old
+    // file cut; only a directory that takes no new entry sends the bytes over the old file.
+    if (!existed || !outcome.directory_refused) return replace_failure(outcome.error);
+    int in_place = rewrite_in_place(dir_fd, name, bytes);
+    return in_place == 0 ? ReplaceResult::rewritten : replace_failure(in_place);
 }

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Under a file size limit a write past it fails instead of ending the program: a copy of a
-# larger file reports the full disk and leaves no partial copy, and the program goes on.
+# larger file reports the full disk and leaves no partial copy, and the program goes on;
+# at a limit of 0 the settings save at exit names the full disk and leaves no temporary file.
 source "$(dirname "$0")/lib.sh"
 
 real_bin=$BIN
@@ -29,5 +30,20 @@ pid=$(program_pid) || fail "the program ended"
 keys z
 wait_gone "DISK FULL! Save not complete."
 quit_program
+expect_terminal_restored
+
+printf '#!/bin/bash\nulimit -f 0\nexec %q\n' "$real_bin" > "$BIN"
+mkdir -p "$WORK/cfg"
+rm -f "$WORK/exit" "$WORK/stty"
+tm kill-server 2>/dev/null || true
+start_program "$src" VELKDATA="$WORK/cfg"
+wait_for "big.txt"
+keys q
+wait_for "Quit Tavrel?"
+keys y
+wait_for "The disk of the following path is full."
+[ -n "$(ls -A "$WORK/cfg")" ] && fail "files left by the save: $(ls -A "$WORK/cfg")"
+keys z
+[ "$(wait_exit)" = 0 ] || fail "exit status after the failed save"
 expect_terminal_restored
 pass

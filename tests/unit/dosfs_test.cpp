@@ -1015,10 +1015,10 @@ TEST_F(Dosfs, IdentityTellsWhetherTwoSpellingsMeet) {
 // ---- Whole-file replacement.
 
 TEST_F(Dosfs, ReplaceFileWritesNewAndKeepsPermissions) {
-    EXPECT_TRUE(dos_replace_file("SETTINGS.DAT", bytes_of("first")));
+    EXPECT_EQ(dos_replace_file("SETTINGS.DAT", bytes_of("first")), ReplaceResult::replaced);
     EXPECT_EQ(posix_content(at("SETTINGS.DAT")), "first");
     chmod(at("SETTINGS.DAT").c_str(), 0640);
-    EXPECT_TRUE(dos_replace_file("settings.dat", bytes_of("second")));
+    EXPECT_EQ(dos_replace_file("settings.dat", bytes_of("second")), ReplaceResult::replaced);
     EXPECT_EQ(posix_content(at("SETTINGS.DAT")), "second");
     struct stat st {};
     ASSERT_EQ(stat(at("SETTINGS.DAT").c_str(), &st), 0);
@@ -1030,7 +1030,7 @@ TEST_F(Dosfs, ReplaceFileThroughALinkReplacesItsTarget) {
     make_dir("real");
     make_file("real/settings.dat", "old");
     ASSERT_EQ(symlink("real/settings.dat", at("link.dat").c_str()), 0);
-    EXPECT_TRUE(dos_replace_file("link.dat", bytes_of("new")));
+    EXPECT_EQ(dos_replace_file("link.dat", bytes_of("new")), ReplaceResult::replaced);
     struct stat st {};
     ASSERT_EQ(lstat(at("link.dat").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
@@ -1044,12 +1044,12 @@ TEST_F(Dosfs, ReplaceFileKeepsTheOldFileWhenItCannotWrite) {
         rlimit limit{100, 100};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
         std::string big(1000, 'n');
-        return !dos_replace_file("settings.dat", bytes_of(big));
+        return dos_replace_file("settings.dat", bytes_of(big)) == ReplaceResult::disk_full;
     });
     EXPECT_TRUE(ok);
     EXPECT_EQ(posix_content(at("settings.dat")), "old contents");
     EXPECT_EQ(names_of(find_all("*.*", 0x16)), (std::set<std::string>{".", "..", "settings.dat"}));
-    EXPECT_FALSE(dos_replace_file("nodir\\settings.dat", bytes_of("x")));
+    EXPECT_EQ(dos_replace_file("nodir\\settings.dat", bytes_of("x")), ReplaceResult::no_directory);
 }
 
 // ---- No path length limit.

@@ -1,9 +1,12 @@
 #include "app/settings.h"
 #include "app/start_state.h"
+#include "platform/dosfs.h"
 #include "test_support.h"
 #include "ui/tone.h"
 
 #include <array>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstring>
 
 namespace {
@@ -74,10 +77,14 @@ TEST(SettingsPath, FromVelkdata) {
     for (const Case& c : cases) EXPECT_EQ(settings_path_for(block_of(c.env), c.colour), c.path) << c.env;
 }
 
-TEST(SettingsPath, ValueIsCutAfter65Characters) {
-    std::string value(70, 'x');
-    std::string path = settings_path_for(block_of("VELKDATA=" + value), true);
-    EXPECT_EQ(path, std::string(65, 'x') + "\\velk6.dat");
+// A value cut short would name a parent directory or none; long temporary directories
+// are common.
+TEST(SettingsPath, ALongValueIsUsedWhole) {
+    for (std::size_t length : {65u, 66u, 70u, 300u, 5000u}) {
+        std::string value = "/" + std::string(length - 1, 'x');
+        std::string path = settings_path_for(block_of("VELKDATA=" + value), true);
+        EXPECT_EQ(path, value + "\\velk6.dat") << length;
+    }
 }
 
 TEST(SettingsPath, ValueEndsAtTheEntryEnd) {
@@ -164,4 +171,56 @@ TEST_F(SettingsFile, ChangesSurviveASaveAndALoad) {
     ASSERT_TRUE(load_settings());
     EXPECT_EQ(settings.sound_off, 1);
     EXPECT_EQ(settings.print_mode, 3);
+}
+
+// Without VELKDATA the file lies in the start directory, fixed at start: the save goes
+// there wherever the user went, and nowhere else when the start directory is gone.
+TEST_F(SettingsFile, APathWithoutDirectoryIsFixedToTheStartDirectory) {
+    std::string start = dir.file("start"), elsewhere = dir.file("elsewhere");
+    ASSERT_EQ(mkdir(start.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(elsewhere.c_str(), 0755), 0);
+    dos_init();
+    ASSERT_EQ(dos_change_directory(start), dos_ok);
+    std::string directory;
+    ASSERT_EQ(dos_get_current_directory(0, directory), dos_ok);
+    settings_path = "velk6.dat";
+    anchor_settings_path(dos_current_drive(), "\\" + directory);
+    EXPECT_TRUE(settings_path_anchored);
+    ASSERT_EQ(dos_change_directory(elsewhere), dos_ok);
+    EXPECT_TRUE(save_settings());
+    EXPECT_EQ(access((start + "/velk6.dat").c_str(), F_OK), 0);
+    EXPECT_NE(access((elsewhere + "/velk6.dat").c_str(), F_OK), 0);
+
+    ASSERT_EQ(unlink((start + "/velk6.dat").c_str()), 0);
+    ASSERT_EQ(rmdir(start.c_str()), 0);
+    EXPECT_FALSE(save_settings());
+    EXPECT_EQ(start_state.settings_save_result, ReplaceResult::no_directory);
+    EXPECT_NE(access((elsewhere + "/velk6.dat").c_str(), F_OK), 0);
+    dos_change_directory("\\");
+    settings_path_anchored = false;
+}
+
+// A directory that takes no new file (the temporary file and the rename need it) with a
+// writable settings file in it: the file is written over in place, and no error is kept.
+TEST_F(SettingsFile, AReadOnlyDirectoryWithAWritableFileIsRewrittenInPlace) {
+    dir.write("velk6.dat", std::string(400, 'o'));
+    ASSERT_TRUE(forbid_new_entries(dir.path, true));
+    settings.sound_off = 1;
+    bool saved = save_settings();
+    ASSERT_TRUE(forbid_new_entries(dir.path, false));
+    EXPECT_TRUE(saved);
+    EXPECT_FALSE(start_state.settings_save_failed);
+    EXPECT_EQ(dir.read("velk6.dat"), record_bytes());
+    EXPECT_EQ(tones_sounded.error, 0u);
+
+    dir.write("velk6.dat", "old");
+    chmod(dir.file("velk6.dat").c_str(), 0444);
+    ASSERT_TRUE(forbid_new_entries(dir.path, true));
+    ASSERT_TRUE(forbid_changes(dir.file("velk6.dat"), true));
+    EXPECT_FALSE(save_settings()) << "neither way works";
+    ASSERT_TRUE(forbid_changes(dir.file("velk6.dat"), false));
+    ASSERT_TRUE(forbid_new_entries(dir.path, false));
+    EXPECT_TRUE(start_state.settings_save_failed);
+    EXPECT_EQ(start_state.settings_save_result, ReplaceResult::access_denied);
+    EXPECT_EQ(dir.read("velk6.dat"), "old");
 }

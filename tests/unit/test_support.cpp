@@ -14,7 +14,12 @@
 #include <fstream>
 #include <sstream>
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 std::string row_text(int row, int col, int length) {
     std::string s;
@@ -77,4 +82,29 @@ std::string TempDir::read(std::string_view name) const {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+namespace {
+
+bool set_immutable(const std::string& path, bool on) {
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    close(fd);
+    return ok;
+}
+
+} // namespace
+
+bool forbid_new_entries(const std::string& directory, bool on) {
+    if (geteuid() == 0) return set_immutable(directory, on);
+    return chmod(directory.c_str(), on ? 0555 : 0755) == 0;
+}
+
+bool forbid_changes(const std::string& file, bool on) {
+    if (geteuid() == 0) return set_immutable(file, on);
+    return chmod(file.c_str(), on ? 0444 : 0644) == 0;
 }

@@ -41,3 +41,8 @@ struct TempDir {
     void write(std::string_view name, std::string_view content) const;
     std::string read(std::string_view name) const;
 };
+
+// A directory that takes no new entries and a file that takes no writes, even for root
+// (the immutable flag as root, the permission bits otherwise); false when not possible.
+bool forbid_new_entries(const std::string& directory, bool on);
+bool forbid_changes(const std::string& file, bool on);
