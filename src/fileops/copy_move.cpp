@@ -160,7 +160,7 @@ Overwrite ask_overwrite(const CopyRun& run, const std::string& source, const std
     if (answer == 'N') return Overwrite::skip;
     if (answer == 0x1B) return Overwrite::stop;
     uint64_t free_bytes = 0;
-    if (dos_free_space(uint8_t(run.destination_drive + 1), free_bytes) != dos_ok) {
+    if (dos_free_space_of_directory(run.destination, free_bytes) != dos_ok) {
         beep(tone_error);
         beep(tone_error);
     }

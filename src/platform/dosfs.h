@@ -61,6 +61,9 @@ DosError dos_rename(std::string_view old_path, std::string_view new_path);
 DosError dos_get_attributes(std::string_view path, uint8_t& attributes);
 // Free bytes of a drive (0 = current, 1 = A:).
 DosError dos_free_space(uint8_t drive, uint64_t& bytes);
+// Free bytes of the file system that holds a directory (a mount below a drive's root
+// counts as itself): the room a copy into that directory has.
+DosError dos_free_space_of_directory(std::string_view directory, uint64_t& bytes);
 
 // The real name behind a name of the current directory's list (an alias or itself).
 std::string dos_real_name(std::string_view name);

@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -330,5 +331,45 @@ TEST_F(CopyMove, LinksAtTheDestinationAreReplacedNotWrittenThrough) {
             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dst + name))) << name << int(mode);
         EXPECT_EQ(read(dst + "/victim.txt"), "data one") << int(mode);
         EXPECT_EQ(read(dst + "/dang.txt"), "data two") << int(mode);
+    }
+}
+
+// The room for an overwrite is that of the destination's own file system, a small mount
+// below the drive here, not that of the current directory.
+TEST_F(CopyMove, TheFreeSpaceCheckMeasuresTheDestinationsFileSystem) {
+    struct Case {
+        const char* what;
+        bool small_destination; // else the current directory is the small one, and full
+        bool no_room;
+    } cases[] = {
+        {"small destination", true, true},
+        {"small full current directory", false, false},
+    };
+    for (const Case& c : cases) {
+        std::string small = c.small_destination ? dst : src;
+        if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=256k") != 0)
+            GTEST_SKIP() << "no tmpfs mount allowed here";
+        dos_init();
+        write(dst + "/target.bin", std::string(50000, 'o'));
+        write(src + "/target.bin", std::string(c.small_destination ? 600000 : 120000, 'n'));
+        if (!c.small_destination) write(src + "/filler", std::string(120000, 'f'));
+        list_and_tag({"target.bin"});
+        destination(dst);
+        bool no_room_shown = false;
+        type("y");
+        then_check_at_pause(
+            [&no_room_shown] { no_room_shown = row_text(6, 9, 21) == "No room to copy file!"; });
+        copy_move_tagged(CopyMode::copy);
+        input_script_clear();
+        EXPECT_EQ(no_room_shown, c.no_room) << c.what;
+        EXPECT_FALSE(disk_full) << c.what;
+        std::string kept = read(dst + "/target.bin");
+        EXPECT_EQ(kept.size(), c.no_room ? 50000u : 120000u) << c.what;
+        dos_change_directory("\\");
+        ASSERT_EQ(umount2(small.c_str(), MNT_DETACH), 0);
+        fs::remove_all(src);
+        fs::remove_all(dst);
+        fs::create_directory(src);
+        fs::create_directory(dst);
     }
 }
