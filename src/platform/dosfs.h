@@ -25,6 +25,9 @@ constexpr DosError dos_remove_current_directory = 16;
 constexpr DosError dos_not_same_device = 17;
 constexpr DosError dos_no_more_files = 18;
 constexpr DosError dos_general_failure = 31; // an I/O error or anything else without a DOS code
+// A wait on a FIFO or a device ended by Esc (DOS's "fail" answer to a critical error);
+// see platform/io_wait.h.
+constexpr DosError dos_interrupted = 83;
 
 // Attribute bits.
 constexpr uint8_t dos_attr_read_only = 0x01;
@@ -116,6 +119,8 @@ enum class DosSeek : uint8_t { start = 0, current = 1, end = 2 };
 DosError dos_open(std::string_view path, DosAccess access, DosHandle& handle);
 // Creates or truncates a file with the given attributes.
 DosError dos_create(std::string_view path, uint8_t attributes, DosHandle& handle);
+// Reading or writing a FIFO, a device or a file that reports no size waits with the
+// terminal; Esc ends the wait with dos_interrupted (platform/io_wait.h).
 DosError dos_read(DosHandle handle, std::span<uint8_t> buffer, std::size_t& count);
 // A full disk writes fewer bytes than asked, without an error, as DOS does. Writing no
 // bytes cuts or extends a file to the current position, as DOS does.

@@ -3,6 +3,7 @@
 
 #include "platform/dosfs_path.h"
 #include "platform/dosfs_posix.h"
+#include "platform/io_wait.h"
 #include "platform/signals.h"
 
 #include <fcntl.h>
@@ -19,23 +20,35 @@ namespace {
 constexpr DosHandle first_handle = 5;
 constexpr int max_link_hops = 40;
 
-std::vector<int> handle_fds; // by handle - first_handle; -1 for a free handle
+struct HandleSlot {
+    int fd = -1; // -1 for a free handle
+    // A FIFO, a device or a file that reports no size: kept non-blocking, and every read
+    // and write waits in a poll together with the terminal.
+    bool waits = false;
+};
+std::vector<HandleSlot> handle_slots; // by handle - first_handle
 
-int fd_of(DosHandle handle) {
-    if (handle < first_handle) return -1;
+const HandleSlot* slot_of(DosHandle handle) {
+    if (handle < first_handle) return nullptr;
     std::size_t index = std::size_t(handle - first_handle);
-    return index < handle_fds.size() ? handle_fds[index] : -1;
+    return index < handle_slots.size() && handle_slots[index].fd >= 0 ? &handle_slots[index]
+                                                                      : nullptr;
 }
 
-DosHandle give_handle(int fd) {
-    for (std::size_t i = 0; i < handle_fds.size(); ++i) {
-        if (handle_fds[i] < 0) {
-            handle_fds[i] = fd;
+int fd_of(DosHandle handle) {
+    const HandleSlot* slot = slot_of(handle);
+    return slot ? slot->fd : -1;
+}
+
+DosHandle give_handle(int fd, bool waits) {
+    for (std::size_t i = 0; i < handle_slots.size(); ++i) {
+        if (handle_slots[i].fd < 0) {
+            handle_slots[i] = {fd, waits};
             return first_handle + DosHandle(i);
         }
     }
-    handle_fds.push_back(fd);
-    return first_handle + DosHandle(handle_fds.size() - 1);
+    handle_slots.push_back({fd, waits});
+    return first_handle + DosHandle(handle_slots.size() - 1);
 }
 
 // Takes an opened descriptor as a handle; a directory is refused.
@@ -45,10 +58,12 @@ DosError adopt_opened(int fd, int flags, DosHandle& handle) {
         close(fd);
         return dos_access_denied;
     }
-    // Reading a FIFO or a device must not hang; writing to one goes at its pace.
-    if (S_ISREG(st.st_mode) || (flags & O_ACCMODE) != O_RDONLY)
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    handle = give_handle(fd);
+    // A file with a size goes back to blocking I/O; anything else stays non-blocking and
+    // is waited on with the terminal, so that it can never hang the program.
+    bool reads_only = (flags & (O_ACCMODE | O_CREAT)) == O_RDONLY;
+    bool waits = !S_ISREG(st.st_mode) || (st.st_size == 0 && reads_only);
+    if (!waits) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    handle = give_handle(fd, waits);
     return dos_ok;
 }
 
@@ -254,12 +269,18 @@ DosError dos_create(std::string_view path, uint8_t attributes, DosHandle& handle
 
 DosError dos_read(DosHandle handle, std::span<uint8_t> buffer, std::size_t& count) {
     count = 0;
-    int fd = fd_of(handle);
-    if (fd < 0) return dos_invalid_handle;
+    const HandleSlot* slot = slot_of(handle);
+    if (!slot) return dos_invalid_handle;
+    // Input that never ends (a device) never has to wait, so Esc is looked for first.
+    if (slot->waits && io_stop_typed()) return dos_interrupted;
     while (count < buffer.size()) {
-        ssize_t n = read(fd, buffer.data() + count, buffer.size() - count);
+        ssize_t n = read(slot->fd, buffer.data() + count, buffer.size() - count);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EAGAIN) break; // nothing waiting in a FIFO or device
+        if (n < 0 && errno == EAGAIN) {
+            if (count > 0) break; // what has come so far
+            if (io_wait_ready(slot->fd, false) == IoWait::stopped) return dos_interrupted;
+            continue;
+        }
         if (n < 0) return count == 0 ? dos_error_from_errno(errno) : dos_ok;
         if (n == 0) break;
         count += std::size_t(n);
@@ -269,8 +290,9 @@ DosError dos_read(DosHandle handle, std::span<uint8_t> buffer, std::size_t& coun
 
 DosError dos_write(DosHandle handle, std::span<const uint8_t> bytes, std::size_t& count) {
     count = 0;
-    int fd = fd_of(handle);
-    if (fd < 0) return dos_invalid_handle;
+    const HandleSlot* slot = slot_of(handle);
+    if (!slot) return dos_invalid_handle;
+    int fd = slot->fd;
     if (bytes.empty()) {
         off_t position = lseek(fd, 0, SEEK_CUR);
         struct stat st {};
@@ -279,9 +301,14 @@ DosError dos_write(DosHandle handle, std::span<const uint8_t> bytes, std::size_t
             return dos_error_from_errno(errno);
         return dos_ok;
     }
+    if (slot->waits && io_stop_typed()) return dos_interrupted;
     while (count < bytes.size()) {
         ssize_t n = write(fd, bytes.data() + count, bytes.size() - count);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) {
+            if (io_wait_ready(fd, true) == IoWait::stopped) return dos_interrupted;
+            continue;
+        }
         if (n < 0) {
             // A full disk or the file size limit: DOS writes what fits and reports no error.
             if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT) return dos_ok;
@@ -322,7 +349,7 @@ DosError dos_seek(DosHandle handle, int64_t offset, DosSeek origin, uint64_t& po
 DosError dos_close(DosHandle handle) {
     int fd = fd_of(handle);
     if (fd < 0) return dos_invalid_handle;
-    handle_fds[std::size_t(handle - first_handle)] = -1;
+    handle_slots[std::size_t(handle - first_handle)] = HandleSlot{};
     close(fd);
     return dos_ok;
 }

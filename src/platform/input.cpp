@@ -273,3 +273,10 @@ void input_wait() {
         // A resize only redraws; the caller's wait goes on.
     }
 }
+
+bool input_escape_typed() {
+    pump_terminal();
+    for (const InputEvent& e : input.events)
+        if (e.kind == InputEventKind::key && !e.needs_wait && key_char(e.key) == 0x1B) return true;
+    return false;
+}

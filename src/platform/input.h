@@ -35,3 +35,7 @@ void input_poll_mouse();
 void input_wait();
 // Shows the screen now (before a pause, for instance).
 void input_present();
+
+// Whether Esc is among the keys typed so far; it stays queued for whoever reads keys
+// next. Reads what the terminal sent first. Long waits on a FIFO or a device end on it.
+bool input_escape_typed();

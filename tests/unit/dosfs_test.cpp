@@ -5,6 +5,8 @@
 #include "platform/dosfs_mounts.h"
 #include "platform/dosfs_path.h"
 #include "platform/dosfs_posix.h"
+#include "platform/input.h"
+#include "platform/keys.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -939,6 +942,68 @@ TEST_F(Dosfs, OpeningAFifoOrDeviceNeverBlocks) {
     ASSERT_EQ(dos_open("C:\\dev\\null", DosAccess::write, handle), dos_ok);
     EXPECT_EQ(dos_write(handle, bytes_of("discard"), count), dos_ok);
     EXPECT_EQ(count, 7u);
+    dos_close(handle);
+}
+
+// Output that never takes the data and input that never comes wait with the keys: Esc
+// ends the wait, the call reports it, and the Esc stays for the caller's own check.
+TEST_F(Dosfs, EscEndsAWaitOnAFifoOrDevice) {
+    ASSERT_EQ(mkfifo(at("pipe").c_str(), 0644), 0);
+    struct Case {
+        const char* what;
+        std::function<DosError(std::size_t&)> call;
+        std::size_t count;
+    };
+    std::string block(1 << 20, 'x');
+    int writer = -1; // keeps the FIFO's writing end open without writing
+    Case cases[] = {
+        {"writing a FIFO nobody reads",
+         [&block](std::size_t& count) {
+             DosHandle handle;
+             if (dos_create("pipe", 0, handle) != dos_ok) return dos_general_failure;
+             DosFile file(handle);
+             return dos_write(handle, bytes_of(block), count);
+         },
+         0},
+        {"reading a FIFO nobody writes",
+         [this, &writer](std::size_t& count) {
+             DosHandle handle;
+             if (dos_open("pipe", DosAccess::read, handle) != dos_ok) return dos_general_failure;
+             DosFile file(handle);
+             writer = open(at("pipe").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+             uint8_t buffer[64];
+             return dos_read(handle, buffer, count);
+         },
+         0},
+        {"reading a device that never ends",
+         [](std::size_t& count) {
+             DosHandle handle;
+             if (dos_open("C:\\dev\\zero", DosAccess::read, handle) != dos_ok)
+                 return dos_general_failure;
+             DosFile file(handle);
+             uint8_t buffer[64];
+             return dos_read(handle, buffer, count);
+         },
+         0},
+    };
+    input_use_script();
+    for (const Case& c : cases) {
+        input_script_clear();
+        input_script_typeahead(key_esc);
+        std::size_t count = 99;
+        EXPECT_EQ(c.call(count), dos_interrupted) << c.what;
+        EXPECT_EQ(count, c.count) << c.what;
+        EXPECT_TRUE(input_escape_typed()) << c.what;
+    }
+    if (writer >= 0) close(writer);
+    input_script_clear();
+    // Without Esc the device reads as ever.
+    DosHandle handle;
+    ASSERT_EQ(dos_open("C:\\dev\\zero", DosAccess::read, handle), dos_ok);
+    uint8_t buffer[64];
+    std::size_t count = 0;
+    EXPECT_EQ(dos_read(handle, buffer, count), dos_ok);
+    EXPECT_EQ(count, sizeof buffer);
     dos_close(handle);
 }
 
