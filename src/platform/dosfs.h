@@ -130,6 +130,8 @@ DosError dos_close(DosHandle handle);
 DosError dos_get_file_time(DosHandle handle, uint16_t& time, uint16_t& date);
 DosError dos_set_file_time(DosHandle handle, uint16_t time, uint16_t date);
 bool dos_handle_open(DosHandle handle);
+// Whether the handle is of a plain file (not a FIFO or a device), whatever size it reports.
+bool dos_is_plain_file(DosHandle handle);
 
 // Closes the handle when it goes out of scope.
 struct DosFile {

@@ -375,6 +375,12 @@ bool dos_handle_open(DosHandle handle) {
     return fd_of(handle) >= 0;
 }
 
+bool dos_is_plain_file(DosHandle handle) {
+    struct stat st {};
+    int fd = fd_of(handle);
+    return fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool dos_read_file_start(std::string_view path, std::span<uint8_t> buffer, std::size_t& count) {
     count = 0;
     DosHandle handle = dos_no_handle;

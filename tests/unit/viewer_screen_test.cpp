@@ -167,6 +167,25 @@ TEST_F(Viewer, DevicesShowAsEmpty) {
     }
 }
 
+// A file that reports size 0 but has content is read to its end; one that is truly empty
+// still shows the notice.
+TEST_F(Viewer, FilesThatReportNoSizeButHaveContentAreShown) {
+    ASSERT_EQ(dos_change_directory("/proc"), dos_ok);
+    then_check([] {
+        EXPECT_EQ(row_text(0, 0, 9), "MemTotal:");
+        EXPECT_EQ(tones_sounded.error, 0u);
+    });
+    press(key_esc);
+    put_list_cell("meminfo");
+    view_file();
+    ASSERT_EQ(dos_change_directory(dir.path), dos_ok);
+    tones_sounded = ToneCounts{};
+    dir.write("empty.txt", "");
+    put_list_cell("empty.txt");
+    view_file();
+    EXPECT_EQ(tones_sounded.error, 1u);
+}
+
 TEST_F(Viewer, AFileOfTwentyThreeLineFeedsFitsAndOnlyVF1F2AndEscAct) {
     std::string content = numbered_lines(23, true) + "\xC9";
     auto shown = std::make_shared<VideoMemory>();
