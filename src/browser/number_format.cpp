@@ -53,6 +53,12 @@ void put_text(const std::string& text) {
     }
 }
 
+std::string count_field(uint64_t value, int width) {
+    std::string digits = std::to_string(value);
+    if (digits.size() < std::size_t(width)) digits.insert(0, std::size_t(width) - digits.size(), ' ');
+    return digits;
+}
+
 void put_decimal(uint32_t value, int width, bool zero_fill) { put_text(decimal_field(value, width, zero_fill)); }
 
 namespace {

@@ -34,6 +34,9 @@ std::string split_number_field(uint64_t value, int high_width);
 
 // Screen writers at the text cursor in the current attribute.
 void put_decimal(uint32_t value, int width, bool zero_fill = false);
+// A count right-aligned in at least `width` columns with leading blanks; a count with more
+// digits is written whole, wider.
+std::string count_field(uint64_t value, int width);
 void put_text(const std::string& text);
 
 // Month, day and year of the date fields: 13 characters ("Jan.  5 1992 "). The screen

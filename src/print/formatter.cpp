@@ -672,8 +672,10 @@ void show_page_number(bool now) {
     TextCursor saved = text_cursor;
     uint8_t saved_attr = current_attr;
     current_attr = page_display.attr;
-    set_cursor(page_display.row, page_display.col);
-    put_decimal(formatter.page_number, 5);
+    std::string count = count_field(formatter.page_number, 5);
+    int col = page_display.col - (page_display.grows_left ? int(count.size()) - 5 : 0);
+    set_cursor(page_display.row, uint8_t(col));
+    put_text(count);
     current_attr = saved_attr;
     text_cursor = saved;
 }

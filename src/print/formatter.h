@@ -14,7 +14,7 @@ struct FormatterState {
     uint16_t right = 0;  // 0 = no right margin
     uint32_t column = 0; // position on the output line; `left` at its first text character
     uint16_t line_on_page = 0;
-    uint16_t page_number = 1;
+    uint32_t page_number = 1; // wide: a file of many form feeds has more than 65535 pages
     uint16_t line_number = 1;
     uint8_t blank_run = 0; // line ends since the last ordinary character
     bool after_line_feed = false;
@@ -46,6 +46,9 @@ struct PageDisplay {
     uint8_t row = 0;
     uint8_t col = 0;
     uint8_t attr = 0;
+    // A number wider than the 5-column field takes the columns on its left (else on its
+    // right), where the window has room.
+    bool grows_left = false;
 };
 extern PageDisplay page_display;
 

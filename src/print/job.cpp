@@ -19,7 +19,7 @@
 
 bool page_range_requested = false;
 uint16_t copies_left = 1;
-uint16_t last_copy_pages = 1;
+uint32_t last_copy_pages = 1;
 
 namespace {
 

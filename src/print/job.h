@@ -24,7 +24,7 @@ void print_job_with_framing();
 void run_redirect_job();
 
 // Pages of the last copy the job formatted (the preview reads its counts here).
-extern uint16_t last_copy_pages;
+extern uint32_t last_copy_pages;
 
 // For the formatter: after consumed characters, a look at the keyboard for Esc ...
 void abort_check();

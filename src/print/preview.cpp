@@ -28,9 +28,11 @@ void draw_table() {
     window_rect.left = 0;
 }
 
-void write_count(uint8_t mode, uint16_t count) {
-    set_cursor(uint8_t(first_mode_row + mode), count_col);
-    put_decimal(count, 5);
+// Right-aligned in 5 columns; a wider count takes the blanks on the left.
+void write_count(uint8_t mode, uint32_t count) {
+    std::string text = count_field(count, 5);
+    set_cursor(uint8_t(first_mode_row + mode), uint8_t(count_col + 5 - int(text.size())));
+    put_text(text);
 }
 
 // Counts the pages of every mode; false when Esc stopped the counting.
@@ -40,11 +42,12 @@ bool count_pages() {
         formatter.page_number = 1;
         formatter.start_page = 1;
         formatter.abort_status = abort_none;
-        page_display = {true, uint8_t(first_mode_row + mode), count_col, settings.color_today};
+        page_display = {true, uint8_t(first_mode_row + mode), count_col, settings.color_today,
+                        true};
         run_print_job();
         if (formatter.abort_status == abort_this_file) return false;
         if (mode == 0 && formatter.page_empty && last_copy_pages > 1)
-            write_count(0, uint16_t(last_copy_pages - 1));
+            write_count(0, last_copy_pages - 1);
     }
     return true;
 }
