@@ -98,6 +98,20 @@ void anchor_settings_path(uint8_t drive, const std::string& directory) {
     settings_path_anchored = true;
 }
 
+bool repair_invisible_colours(SettingsRecord& record) {
+    const uint8_t colours[] = {record.color_normal, record.color_highlight, record.color_mark,
+                               record.color_cursor, record.color_today};
+    for (uint8_t attr : colours)
+        if ((attr & 0x0F) != (attr >> 4)) return false;
+    SettingsRecord defaults = default_settings();
+    record.color_normal = defaults.color_normal;
+    record.color_highlight = defaults.color_highlight;
+    record.color_mark = defaults.color_mark;
+    record.color_cursor = defaults.color_cursor;
+    record.color_today = defaults.color_today;
+    return true;
+}
+
 bool load_settings() {
     std::size_t count = 0;
     if (!dos_read_file_start(settings_path, {settings_bytes(settings), settings_record_size}, count)) {

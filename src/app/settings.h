@@ -165,6 +165,9 @@ void build_settings_path();
 void anchor_settings_path(uint8_t drive, const std::string& directory);
 bool load_settings();
 bool save_settings();
+// When every colour that draws text has its foreground equal to its background (a record
+// of all 00h or all FFh), the five colours become the defaults; true when they did.
+[[nodiscard]] bool repair_invisible_colours(SettingsRecord& record);
 
 // The record's bytes, as the file holds them.
 uint8_t* settings_bytes(SettingsRecord& record);

@@ -224,3 +224,27 @@ TEST_F(SettingsFile, AReadOnlyDirectoryWithAWritableFileIsRewrittenInPlace) {
     EXPECT_EQ(start_state.settings_save_result, ReplaceResult::access_denied);
     EXPECT_EQ(dir.read("velk6.dat"), "old");
 }
+
+// Colours that hide every text are replaced by the defaults; one readable colour is enough
+// to keep the user's choice, and the other fields are never touched.
+TEST(SettingsColours, InvisibleColoursBecomeTheDefaults) {
+    using Colours = std::array<uint8_t, 5>;
+    constexpr Colours defaults{0x07, 0x31, 0x1F, 0x6E, 0x09};
+    struct Case {
+        Colours colours;
+        bool repaired;
+    } cases[] = {
+        {{0x00, 0x00, 0x00, 0x00, 0x00}, true},  {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, true},
+        {{0x11, 0x22, 0x77, 0xEE, 0x00}, true},  {{0x00, 0x00, 0x00, 0x00, 0x07}, false},
+        {{0x70, 0x31, 0x1F, 0x6E, 0x09}, false},
+    };
+    for (const Case& c : cases) {
+        SettingsRecord r = default_settings();
+        std::memcpy(settings_bytes(r), c.colours.data(), c.colours.size());
+        r.sound_off = 1;
+        EXPECT_EQ(repair_invisible_colours(r), c.repaired) << int(c.colours[0]);
+        const Colours& expected = c.repaired ? defaults : c.colours;
+        EXPECT_EQ(0, std::memcmp(settings_bytes(r), expected.data(), 5)) << int(c.colours[0]);
+        EXPECT_EQ(r.sound_off, 1);
+    }
+}
