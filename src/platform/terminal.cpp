@@ -280,6 +280,11 @@ void suspend_now() {
     apply_resize();
 }
 
+bool cursor_addressing() {
+    const char* cup = tigetstr(const_cast<char*>("cup"));
+    return cup && cup != reinterpret_cast<const char*>(-1) && *cup;
+}
+
 void drain_wake_pipe() {
     char buf[64];
     while (::read(state.wake_pipe[0], buf, sizeof buf) > 0) {}
@@ -304,6 +309,15 @@ bool terminal_start(std::string& error) {
         return false;
     }
     set_term(state.screen);
+    if (!cursor_addressing()) {
+        // A terminal that cannot place the cursor would show nothing usable.
+        endwin();
+        delscreen(state.screen);
+        state.screen = nullptr;
+        if (state.have_original) tcsetattr(STDIN_FILENO, TCSANOW, &state.original);
+        error = "tavrel: this terminal cannot place the cursor (check TERM)";
+        return false;
+    }
     set_program_modes();
     intrflush(stdscr, FALSE);
     keypad(stdscr, FALSE);
