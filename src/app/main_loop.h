@@ -1,13 +1,5 @@
-// The main screen's command loop and the flags through which other parts ask it to act.
+// The main screen's command loop: commands tell it by their result what comes next.
 #pragma once
-
-#include <cstdint>
-
-extern bool rebuild_requested;
-extern bool reread_requested;
-extern bool print_pages_requested;
-extern uint8_t last_command;
-extern bool skip_title_redraw;
 
 // Returns when the user confirmed quitting.
 void main_loop();

@@ -1,7 +1,7 @@
 #include "app/settings_error.h"
 
-#include "app/settings.h"
-#include "app/start_state.h"
+#include "core/settings.h"
+#include "core/start_state.h"
 #include "ui/input.h"
 #include "ui/screen.h"
 
@@ -50,7 +50,7 @@ constexpr std::size_t path_width = 72 - text_col + 1;
 } // namespace
 
 void show_settings_save_error() {
-    TextCursor saved = text_cursor;
+    ScopedDrawingState saved{DrawingPart::cursor};
     flush_keys();
     set_window(7, 7, 18, 73);
     current_attr = settings.color_normal;
@@ -68,5 +68,4 @@ void show_settings_save_error() {
     }
     wait_key_or_click();
     close_window();
-    text_cursor = saved;
 }

@@ -1,10 +1,9 @@
 #include "browser/drives.h"
 
-#include "app/main_loop.h"
-#include "app/settings.h"
-#include "app/start_state.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
+#include "core/settings.h"
+#include "core/start_state.h"
 #include "platform/dosfs.h"
 #include "ui/input.h"
 #include "ui/line_editor.h"
@@ -15,12 +14,6 @@
 #include <algorithm>
 
 namespace {
-
-// Menu bar positions the two menus walk to.
-constexpr uint8_t position_file_from_drive = 4;
-constexpr uint8_t position_drive = 5;
-constexpr uint8_t position_dir = 6;
-constexpr uint8_t position_set = 7;
 
 constexpr uint8_t drive_list_first_row = 7;
 constexpr int drive_rows_shown = 17;
@@ -35,10 +28,9 @@ struct DriveMenuState {
 uint8_t bar_row(const DriveMenuState& s) { return uint8_t(drive_list_first_row + s.selected - s.first_shown); }
 
 void paint_drive_bar(const DriveMenuState& s, uint8_t attr) {
-    WindowRect saved = window_rect;
+    ScopedDrawingState saved{DrawingPart::window};
     set_window(4, 33, 24, 55);
     paint_row_attr(bar_row(s), attr);
-    window_rect = saved;
 }
 
 void draw_drive_letters(const DriveMenuState& s) {
@@ -83,7 +75,7 @@ void draw_drive_menu(const DriveMenuState& s) {
 }
 
 // The drive is selected when DOS reports it current afterwards.
-void choose_drive(const DriveMenuState& s, int drive) {
+NextStep choose_drive(const DriveMenuState& s, int drive) {
     uint8_t before = dos_current_drive();
     dos_select_drive(uint8_t(drive));
     if (dos_current_drive() != drive || !dos_drive_valid(uint8_t(drive))) {
@@ -92,7 +84,7 @@ void choose_drive(const DriveMenuState& s, int drive) {
         delay_hundredths(90);
         dos_select_drive(before);
     }
-    rebuild_requested = true;
+    return NextStep::rebuild;
 }
 
 enum class DriveAction { none, down, up, choose, leave, left, right };
@@ -139,9 +131,9 @@ DriveAction next_drive_action(int& letter_drive) {
 }
 
 constexpr PullDownMenu dir_layout{
-    .position = position_dir,
-    .left_neighbour = position_drive,
-    .right_neighbour = position_set,
+    .position = MenuPosition::dir,
+    .left_neighbour = MenuPosition::x_drive,
+    .right_neighbour = MenuPosition::set,
     .box = {45, 4, 70, 10},
     .connector_col = 48,
     .connector = "\xBC     \xC8",
@@ -197,29 +189,26 @@ std::string build_cursor_path() {
         return cut == std::string::npos ? "\\" : "\\" + dir.substr(0, cut);
     }
     if (!current_name.empty() && current_name[0] == '.') return "\\.";
-    return "\\" + dir + (dir.empty() ? "" : "\\") + current_name;
+    return dos_exact_path("\\" + dir + (dir.empty() ? "" : "\\"), current_name);
 }
 
 EntryKind cursor_entry_kind() {
     read_cell_name_into_current();
     uint8_t attributes = 0;
-    if (current_name.empty() || dos_get_attributes(current_name, attributes) != dos_ok) return EntryKind::not_found;
+    if (current_name.empty() || dos_get_attributes(current_path(), attributes) != dos_ok) return EntryKind::not_found;
     return attributes == dos_attr_directory ? EntryKind::directory : EntryKind::file;
 }
 
 void change_directory() {
     uint8_t attributes = 0;
-    bool is_directory = !current_name.empty() && dos_get_attributes(current_name, attributes) == dos_ok &&
+    bool is_directory = !current_name.empty() && dos_get_attributes(current_path(), attributes) == dos_ok &&
                         attributes == dos_attr_directory;
-    TextCursor saved = text_cursor;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
     if (is_directory) {
         apply_change_directory(build_cursor_path());
     } else {
         ask_and_change_directory();
     }
-    text_cursor = saved;
-    current_attr = saved_attr;
 }
 
 bool restore_start_directory() {
@@ -229,8 +218,9 @@ bool restore_start_directory() {
     return false;
 }
 
-void dir_menu() {
-    TextCursor list_cursor = text_cursor;
+NextStep dir_menu() {
+    NextStep next = NextStep::stay;
+    ScopedDrawingState list_cursor{DrawingPart::cursor};
     MenuSession session;
     menu_open(session, dir_layout);
     bool done = false;
@@ -239,9 +229,9 @@ void dir_menu() {
         switch (e.kind) {
         case MenuEventKind::choose:
             if (e.item == 1) {
-                text_cursor = list_cursor;
+                text_cursor = list_cursor.cursor;
                 change_directory();
-                rebuild_requested = true;
+                next = NextStep::rebuild;
             }
             done = true;
             break;
@@ -252,13 +242,13 @@ void dir_menu() {
         }
     }
     menu_close(session);
-    text_cursor = list_cursor;
+    return next;
 }
 
-void drive_menu() {
-    TextCursor saved_cursor = text_cursor;
-    uint8_t saved_attr = current_attr;
-    menu_bar_position = position_drive;
+NextStep drive_menu() {
+    NextStep next = NextStep::stay;
+    ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
+    menu_bar_position = MenuPosition::x_drive;
     DriveMenuState s;
     s.count = std::clamp<int>(dos_select_drive(dos_current_drive()), 1, 26);
     draw_drive_menu(s);
@@ -271,16 +261,16 @@ void drive_menu() {
         case DriveAction::down: move_drive_bar(s, 1); break;
         case DriveAction::up: move_drive_bar(s, -1); break;
         case DriveAction::choose:
-            choose_drive(s, letter_drive >= 0 ? letter_drive : s.selected);
+            next = choose_drive(s, letter_drive >= 0 ? letter_drive : s.selected);
             done = true;
             break;
         case DriveAction::leave: done = true; break;
         case DriveAction::left:
-            menu_bar_position = position_file_from_drive;
+            menu_bar_position = MenuPosition::file_x_drive_boundary;
             done = true;
             break;
         case DriveAction::right:
-            menu_bar_position = position_dir;
+            menu_bar_position = MenuPosition::dir;
             done = true;
             break;
         case DriveAction::none: break;
@@ -288,7 +278,6 @@ void drive_menu() {
     }
     dos_select_drive(dos_current_drive());
     close_window();
-    text_cursor = saved_cursor;
-    current_attr = saved_attr;
     mouse_main_area();
+    return next;
 }

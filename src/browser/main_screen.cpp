@@ -1,11 +1,13 @@
 // The fixed parts of the main screen: the top area with title, margins and menu line,
 // the status line, the Page Dn marker and the ROOT label.
-#include "app/settings.h"
+#include "browser/main_screen.h"
+
 #include "browser/file_list.h"
 #include "browser/file_table.h"
-#include "browser/number_format.h"
+#include "core/number_format.h"
+#include "core/settings.h"
+#include "platform/cp437.h"
 #include "platform/dosfs.h"
-#include "setup/box_chars.h"
 #include "ui/screen.h"
 
 #include <array>
@@ -37,6 +39,18 @@ std::string box_edge_line(uint8_t first, uint8_t middle, uint8_t centre, uint8_t
     return line;
 }
 
+constexpr std::string_view label_ibm = "IBM Box Graphics         ";
+constexpr std::string_view label_user = "User Defined Box Graphics";
+constexpr uint8_t label_row = 24;
+constexpr uint8_t label_col = 43;
+
+void write_box_translate_label(bool user_defined) {
+    ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
+    current_attr = settings.color_highlight;
+    put_string_at(label_row, label_col, user_defined ? label_user : label_ibm);
+    put_char(frame_vertical);
+}
+
 constexpr std::string_view status_text = "INS\xBA Pmode:  \xBA Header:     \xBA All Tag Tog \xBA";
 
 struct Indicator {
@@ -57,18 +71,15 @@ void put_indicator(const Indicator& i, bool on) {
 }
 
 
+// The label stands on the "." entry only: a search pattern may leave it out.
 void draw_root_label() {
     std::string dir;
     dos_get_current_directory(0, dir);
     if (dir.empty() || !file_list.first_page_shown) return;
+    if (list_page.count == 0 || file_table.entries[list_page.cells[0].entry].real_name != ".") return;
     current_attr = settings.color_highlight;
     put_string_at(list_first_row, 1, ".  ROOT    ");
 }
-
-// Puts the caller's cursor, window and colour back when a drawing routine returns.
-struct RestoredOnReturn : DrawingState {
-    ~RestoredOnReturn() { restore(); }
-};
 
 } // namespace
 
@@ -79,14 +90,17 @@ std::string shortened_path(const std::string& path, std::size_t room) {
 }
 
 void draw_title_line() {
-    RestoredOnReturn saved;
+    ScopedDrawingState saved;
     current_attr = settings.color_mark;
     put_string_at(0, title_col, title_text);
-    put_string_at(0, path_col, shortened_path(dos_current_path_display(), path_last_col - path_col + 1));
+    // The names as the file system holds them, in the screen's characters: a control byte
+    // in a name never reaches the screen.
+    std::string path = host_text_to_cp437(dos_current_path_display());
+    put_string_at(0, path_col, shortened_path(path, path_last_col - path_col + 1));
 }
 
 void draw_margin_figures() {
-    RestoredOnReturn saved;
+    ScopedDrawingState saved;
     bool compressed = settings.compress_on != 0;
     current_attr = compressed ? settings.color_highlight : settings.color_normal;
     uint16_t left = compressed ? settings.compress_left_margin : settings.left_margin;
@@ -97,14 +111,24 @@ void draw_margin_figures() {
     put_decimal(right, 5);
 }
 
+void toggle_box_translate() {
+    bool user_defined = settings.box_translate != 1;
+    settings.box_translate = user_defined ? 1 : 0;
+    write_box_translate_label(user_defined);
+}
+
+void show_box_translate_label() {
+    write_box_translate_label(settings.box_translate == 1);
+}
+
 void show_page_down_marker() {
-    RestoredOnReturn saved;
+    ScopedDrawingState saved;
     current_attr = settings.color_mark;
     put_string_at(4, 1, "[~Page Dn~]");
 }
 
 void draw_status_line() {
-    RestoredOnReturn saved;
+    ScopedDrawingState saved;
     set_window(0, 0, 24, 79);
     clear_area(24, 0, 24, 79, settings.color_highlight);
     put_string_at(24, 0, status_text);
@@ -121,7 +145,7 @@ void draw_status_line() {
 }
 
 void draw_top_area() {
-    RestoredOnReturn saved;
+    ScopedDrawingState saved;
     set_window(0, 0, 24, 79);
     clear_area(3, 0, 3, 79, settings.color_normal);
     put_string_at(2, 0, box_edge_line(0xCC, 0xCB, 0xCE, 0xB9));

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -32,12 +31,6 @@ sigset_t ending_set() {
     return set;
 }
 
-struct CleanupSlot {
-    std::atomic<int> directory_fd{-1};
-    std::atomic<const char*> name{nullptr};
-};
-std::array<CleanupSlot, 4> cleanup_slots;
-
 } // namespace
 
 std::span<const int> ending_signals() {
@@ -56,27 +49,4 @@ EndingSignalsHeld::~EndingSignalsHeld() {
     sigset_t old;
     std::memcpy(&old, saved_, sizeof old);
     sigprocmask(SIG_SETMASK, &old, nullptr);
-}
-
-int signal_cleanup_add(int directory_fd, const char* name) {
-    for (std::size_t i = 0; i < cleanup_slots.size(); ++i) {
-        CleanupSlot& slot = cleanup_slots[i];
-        if (slot.name.load() != nullptr) continue;
-        slot.directory_fd.store(directory_fd);
-        slot.name.store(name);
-        return int(i);
-    }
-    return -1;
-}
-
-void signal_cleanup_forget(int slot) {
-    if (slot < 0 || std::size_t(slot) >= cleanup_slots.size()) return;
-    cleanup_slots[std::size_t(slot)].name.store(nullptr);
-}
-
-void signal_cleanup_run() {
-    for (CleanupSlot& slot : cleanup_slots) {
-        const char* name = slot.name.exchange(nullptr);
-        if (name) unlinkat(slot.directory_fd.load(), name, 0);
-    }
 }

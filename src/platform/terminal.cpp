@@ -1,5 +1,7 @@
 #include "platform/terminal.h"
 
+#include "platform/signal_cleanup.h"
+
 #include "platform/cp437.h"
 #include "platform/mouse_driver.h"
 #include "platform/signals.h"

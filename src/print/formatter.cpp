@@ -1,14 +1,14 @@
 #include "print/formatter.h"
 
-#include "app/settings.h"
 #include "browser/inspect.h"
-#include "browser/number_format.h"
+#include "core/number_format.h"
+#include "core/settings.h"
+#include "core/translate.h"
 #include "platform/clock.h"
 #include "print/job.h"
 #include "print/output.h"
 #include "print/page_header.h"
 #include "print/single_sheet.h"
-#include "print/translate.h"
 #include "ui/input.h"
 #include "ui/screen.h"
 
@@ -669,13 +669,10 @@ void show_page_number(bool now) {
     if (!now && ms - page_number_shown_ms < redraw_interval_ms) return;
     page_number_shown_ms = ms;
     page_number_dirty = false;
-    TextCursor saved = text_cursor;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
     current_attr = page_display.attr;
     std::string count = count_field(formatter.page_number, 5);
     int col = page_display.col - (page_display.grows_left ? int(count.size()) - 5 : 0);
     set_cursor(page_display.row, uint8_t(col));
     put_text(count);
-    current_attr = saved_attr;
-    text_cursor = saved;
 }

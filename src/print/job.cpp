@@ -1,10 +1,10 @@
 #include "print/job.h"
 
-#include "app/settings.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
 #include "browser/inspect.h"
-#include "browser/number_format.h"
+#include "core/number_format.h"
+#include "core/settings.h"
 #include "platform/clock.h"
 #include "platform/dosfs.h"
 #include "print/formatter.h"
@@ -58,8 +58,7 @@ void start_progress(const std::string& name) {
 }
 
 void draw_bar() {
-    TextCursor saved = text_cursor;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
     if (!progress.bar_drawn) {
         current_attr = settings.color_normal;
         std::string track = "\xB0" + std::string(bar_cells, '\xB2') + "\xB0";
@@ -69,8 +68,6 @@ void draw_bar() {
     current_attr = progress.suppressed ? settings.color_normal : settings.mouse_pointer_attr;
     put_string_at(3, 3, std::string(progress.cells, '\xC4') + "\xDB");
     progress.drawn_ms = clock_steady_ms();
-    current_attr = saved_attr;
-    text_cursor = saved;
 }
 
 void fail_job() {
@@ -93,7 +90,7 @@ void measure_left_margin() {
     // The preview counts quietly, with what the inspection window would have found.
     std::array<uint8_t, 10240> sample;
     std::size_t count = 0;
-    if (dos_read_file_start(current_name, sample, count))
+    if (dos_read_file_start(current_path(), sample, count))
         inspect_results = inspect_sample(sample.data(), count);
 }
 
@@ -135,16 +132,17 @@ Next print_file() {
     if (formatter.range_active && !formatter.preview && !ask_page_range()) return Next::end_job;
     if (copies_left == 0) copies_left = 1;
     for (;;) {
-        start_progress(current_name);
+        start_progress(current_path());
         if (settings.delete_left_margin) measure_left_margin();
         DosHandle h = dos_no_handle;
-        if (same_file_as_output(current_name) ||
-            dos_open(current_name, DosAccess::read, h) != dos_ok) {
+        if (same_file_as_output(current_path()) ||
+            dos_open(current_path(), DosAccess::read, h) != dos_ok) {
             fail_job();
             return Next::end_job;
         }
         DosFile input(h);
-        if (!formatter.preview) draw_progress_window(current_name, output_state.redirecting);
+        if (!formatter.preview)
+            draw_progress_window(current_name, output_state.redirecting);
         if (!begin_copy(h)) {
             fail_job();
             return Next::end_job;
@@ -208,7 +206,7 @@ void job_end_tone() {
 }
 
 void show_printer_not_ready() {
-    TextCursor saved = text_cursor;
+    ScopedDrawingState saved{DrawingPart::cursor};
     set_window(1, 1, 3, 78);
     current_attr = 0x40;
     open_window();
@@ -218,7 +216,6 @@ void show_printer_not_ready() {
     wait_key_or_click();
     wait_buttons_released();
     close_window();
-    text_cursor = saved;
 }
 
 } // namespace
@@ -245,9 +242,7 @@ void progress_add(std::size_t consumed, bool suppressed) {
 }
 
 void show_copies() {
-    TextCursor saved = text_cursor;
-    WindowRect saved_window = window_rect;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved;
     int index = cell_index();
     uint8_t count = (index >= 0 && index < list_cells) ? copies_table[std::size_t(index)] : 1;
     current_attr = settings.color_mark;
@@ -257,34 +252,29 @@ void show_copies() {
     set_cursor(0, 9);
     put_decimal(count, 5);
     copies_left = count;
-    window_rect = saved_window;
-    current_attr = saved_attr;
-    text_cursor = saved;
 }
 
 void ask_copies() {
-    TextCursor cell = text_cursor;
+    ScopedDrawingState saved{DrawingPart::cursor};
     uint16_t count = 0;
     if (ask_copy_count(count)) {
-        text_cursor = cell;
+        text_cursor = saved.cursor;
         int index = cell_index();
         if (index >= 0 && index < list_cells) copies_table[std::size_t(index)] = uint8_t(count);
         copies_left = count;
     }
-    text_cursor = cell;
 }
 
 void run_print_job() {
-    TextCursor saved = text_cursor;
+    ScopedDrawingState saved{DrawingPart::cursor};
     if (output_state.redirecting) copies_left = 1;
     send_job_codes();
     if (formatter.preview) {
         copies_left = 1;
         print_file();
     } else {
-        print_tagged_files(saved);
+        print_tagged_files(saved.cursor);
     }
-    text_cursor = saved;
 }
 
 void print_job_with_framing() {

@@ -1,8 +1,8 @@
 #include "print/job_screens.h"
 
-#include "app/settings.h"
 #include "browser/file_table.h"
-#include "browser/number_format.h"
+#include "core/number_format.h"
+#include "core/settings.h"
 #include "print/formatter.h"
 #include "ui/input.h"
 #include "ui/line_editor.h"
@@ -32,10 +32,9 @@ bool enter_number() {
 }
 
 void clear_range_row(uint8_t row) {
-    WindowRect saved = window_rect;
+    ScopedDrawingState saved{DrawingPart::window};
     set_window(row, range_text_col, row, uint8_t(range_text_col + range_clear_width - 1));
     clear_window();
-    window_rect = saved;
 }
 
 // One page number of the range: empty gives `empty_value`; a value below `minimum`
@@ -66,35 +65,32 @@ bool ask_page(uint8_t row, std::string_view label, uint16_t empty_value, uint16_
 } // namespace
 
 void open_progress_area() {
-    DrawingState s;
+    ScopedDrawingState s;
     set_window(1, 1, 3, 78);
     open_window();
-    s.restore();
 }
 
 void close_progress_area() {
-    DrawingState s;
+    ScopedDrawingState s;
     close_window();
-    s.restore();
 }
 
 void draw_progress_window(const std::string& name, bool redirect) {
-    DrawingState s;
+    ScopedDrawingState s;
     set_window(1, 1, 3, 78);
     current_attr = settings.color_highlight;
     clear_window();
     draw_frame();
     put_string_at(2, 45, redirect ? writing_text : printing_text);
-    put_string_at(2, 3, name.substr(0, progress_name_width));
+    put_string_at(2, 3, text_in_field(name, progress_name_width));
     put_string_at(2, 20, page_label);
     set_cursor(2, 30);
     put_decimal(formatter.start_page, 5);
     page_display = {true, 2, 30, settings.color_highlight};
-    s.restore();
 }
 
 uint8_t ask_abort() {
-    DrawingState s;
+    ScopedDrawingState s;
     open_framed_window(11, 0, 13, 79, settings.color_highlight);
     put_string_at(12, 10, abort_text);
     delay_hundredths(50);
@@ -113,12 +109,11 @@ uint8_t ask_abort() {
         }
     }
     close_window();
-    s.restore();
     return status;
 }
 
 bool ask_page_range() {
-    DrawingState s;
+    ScopedDrawingState s;
     open_framed_window(10, 25, 15, 55, settings.color_highlight);
     uint16_t start = 1, last = 1;
     bool ok = ask_page(11, "Start at page:", 1, 1, true, start) &&
@@ -130,12 +125,11 @@ bool ask_page_range() {
         formatter.range_active = true;
     }
     close_window();
-    s.restore();
     return ok;
 }
 
 bool ask_copy_count(uint16_t& count) {
-    DrawingState s;
+    ScopedDrawingState s;
     open_framed_window(1, 5, 3, 27, settings.color_mark);
     put_string_at(2, 6, "How many copies?");
     set_cursor(2, 23);
@@ -148,19 +142,18 @@ bool ask_copy_count(uint16_t& count) {
         }
     }
     close_window();
-    s.restore();
     return changed;
 }
 
 bool confirm_print_file_name(bool tagged_found) {
-    DrawingState s;
+    ScopedDrawingState s;
     TextCursor cell = text_cursor;
     mouse_hide();
     bool print = !tagged_found;
     open_framed_window(uint8_t(cell.row - 1), uint8_t(cell.col - 1), uint8_t(cell.row + 1),
                        uint8_t(cell.col + 13), settings.color_highlight);
     if (print) {
-        put_string_at(cell.row, cell.col, current_name);
+        put_string_at(cell.row, cell.col, current_name_in_field(12));
         set_cursor(cell.row, cell.col);
         move_hw_cursor();
         show_cursor();

@@ -44,9 +44,7 @@ bool write_all(std::span<const uint8_t> bytes, std::size_t& written) {
 
 // The print error dialog; true when the user asks to try again.
 bool ask_retry() {
-    TextCursor saved = text_cursor;
-    WindowRect saved_window = window_rect;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved;
     open_framed_window(5, 20, 7, 60, settings.color_highlight);
     put_string_at(6, 22, print_error_text);
     bool retry = false;
@@ -59,9 +57,6 @@ bool ask_retry() {
         if (ch == 27) break;
     }
     close_window();
-    window_rect = saved_window;
-    current_attr = saved_attr;
-    text_cursor = saved;
     return retry;
 }
 
@@ -85,8 +80,7 @@ void select_next_device() {
 }
 
 void edit_device_name() {
-    TextCursor saved = text_cursor;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
     open_framed_window(12, 20, 19, 62, settings.color_normal);
     for (const Text& t : device_name_texts) put_string_at(t.row, t.col, t.text);
     set_window(16, 21, 16, 61);
@@ -106,8 +100,6 @@ void edit_device_name() {
     }
     close_window();
     hide_cursor();
-    current_attr = saved_attr;
-    text_cursor = saved;
 }
 
 bool open_output() {

@@ -1,9 +1,9 @@
 #include "print/preview.h"
 
-#include "app/settings.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
-#include "browser/number_format.h"
+#include "core/number_format.h"
+#include "core/settings.h"
 #include "print/formatter.h"
 #include "print/job.h"
 #include "ui/input.h"
@@ -17,7 +17,7 @@ constexpr uint8_t first_mode_row = 18;
 constexpr uint8_t count_col = 45;
 
 void draw_table() {
-    put_string_at(16, 1, current_name);
+    put_string_at(16, 1, current_name_in_field(78));
     window_rect.left = 1;
     std::string text = " In print mode   \xBA" + std::string(17, ' ') + "will print     \r";
     text += std::string(78, '\xCD') + "\r";
@@ -67,9 +67,7 @@ void wait_key_or_right_click() {
 void page_preview() {
     read_cell_name_into_current();
     uint8_t saved_mode = settings.print_mode;
-    TextCursor saved_cursor = text_cursor;
-    WindowRect saved_window = window_rect;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved;
     bool saved_range = formatter.range_active;
     formatter.range_active = false;
     formatter.preview = true;
@@ -84,7 +82,4 @@ void page_preview() {
     formatter.range_active = saved_range;
     formatter.page_number = 1;
     settings.print_mode = saved_mode;
-    window_rect = saved_window;
-    current_attr = saved_attr;
-    text_cursor = saved_cursor;
 }

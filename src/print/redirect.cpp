@@ -1,7 +1,6 @@
-#include "app/main_loop.h"
-#include "app/settings.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
+#include "core/settings.h"
 #include "print/formatter.h"
 #include "print/job.h"
 #include "print/output.h"
@@ -22,7 +21,7 @@ constexpr uint8_t redirect_name_length = 65;
 bool cursor_names_a_file() {
     read_cell_name_into_current();
     uint8_t attributes = 0;
-    return !current_name.empty() && dos_get_attributes(current_name, attributes) == dos_ok &&
+    return !current_name.empty() && dos_get_attributes(current_path(), attributes) == dos_ok &&
            !(attributes & (dos_attr_directory | dos_attr_volume));
 }
 
@@ -84,10 +83,9 @@ bool open_redirect_file() {
 
 } // namespace
 
-void redirect_to_file() {
-    TextCursor saved = text_cursor;
-    WindowRect saved_window = window_rect;
-    uint8_t saved_attr = current_attr;
+NextStep redirect_to_file() {
+    NextStep next = NextStep::stay;
+    ScopedDrawingState saved;
     if (!cursor_names_a_file()) {
         show_not_a_file();
     } else {
@@ -95,11 +93,11 @@ void redirect_to_file() {
         formatter.page_number = 1;
         uint8_t single_sheet = settings.single_sheet;
         settings.single_sheet = 0;
-        text_cursor = saved;
+        text_cursor = saved.cursor;
         if (open_redirect_file()) {
-            text_cursor = saved;
+            text_cursor = saved.cursor;
             run_redirect_job();
-            reread_requested = true;
+            next = NextStep::rebuild;
         }
         settings.single_sheet = single_sheet;
         close_after_job();
@@ -107,7 +105,5 @@ void redirect_to_file() {
         output_state.device_status = device_ok;
         output_state.write_failed = false;
     }
-    window_rect = saved_window;
-    current_attr = saved_attr;
-    text_cursor = saved;
+    return next;
 }

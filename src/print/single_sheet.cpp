@@ -1,7 +1,7 @@
 #include "print/single_sheet.h"
 
-#include "app/settings.h"
-#include "browser/number_format.h"
+#include "core/number_format.h"
+#include "core/settings.h"
 #include "print/formatter.h"
 #include "print/output.h"
 #include "ui/input.h"
@@ -38,9 +38,7 @@ bool sheet_prompt() {
         formatter.first_sheet = false;
     else
         ++formatter.sheet_number;
-    TextCursor saved = text_cursor;
-    WindowRect saved_window = window_rect;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved;
     open_framed_window(7, 7, 18, 63, settings.color_highlight);
     for (const Text& t : prompt_texts) put_string_at(t.row, t.col, t.text);
     set_cursor(12, 21);
@@ -49,9 +47,6 @@ bool sheet_prompt() {
     KeyOrClick answer = wait_key_or_click();
     wait_buttons_released();
     close_window();
-    window_rect = saved_window;
-    current_attr = saved_attr;
-    text_cursor = saved;
     bool cancelled = answer.is_key && (key_char(answer.key) == 27 || key_scan(answer.key) == 1);
     if (!cancelled) return true;
     formatter.abort_status = abort_sheet_cancelled;

@@ -1,7 +1,6 @@
 #include "setup/colours.h"
 
-#include "app/main_loop.h"
-#include "app/settings.h"
+#include "core/settings.h"
 #include "ui/input.h"
 #include "ui/screen.h"
 
@@ -167,10 +166,8 @@ bool handle_input(Picker& picker) {
 
 } // namespace
 
-void colour_setup() {
-    TextCursor saved_cursor = text_cursor;
-    uint8_t saved_attr = current_attr;
-    WindowRect saved_window = window_rect;
+NextStep colour_setup() {
+    ScopedDrawingState saved;
     set_window(0, 0, 24, 79);
     current_attr = settings.color_normal;
     open_window();
@@ -182,8 +179,5 @@ void colour_setup() {
     close_window();
     hide_cursor();
     wait_buttons_released();
-    window_rect = saved_window;
-    current_attr = saved_attr;
-    text_cursor = saved_cursor;
-    reread_requested = true;
+    return NextStep::rebuild;
 }

@@ -1,4 +1,7 @@
 // Alt-C: the five screen colours picked from all 256 attributes.
 #pragma once
 
-void colour_setup();
+#include "core/next_step.h"
+
+// The colour screen; the main screen is drawn again in the new colours.
+NextStep colour_setup();

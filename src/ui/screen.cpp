@@ -1,6 +1,7 @@
 #include "ui/screen.h"
 
-#include "app/settings.h"
+#include "core/number_format.h"
+#include "core/settings.h"
 #include "platform/video.h"
 #include "ui/input.h"
 
@@ -86,10 +87,9 @@ void put_string(std::string_view s) {
             continue;
         }
         if (ch == uint8_t(text_highlight_next) && i + 1 < s.size()) {
-            uint8_t saved = current_attr;
+            ScopedDrawingState saved{DrawingPart::attr};
             current_attr = settings.color_highlight;
             put_char(uint8_t(s[++i]));
-            current_attr = saved;
         } else if (ch == ' ' && transparent_spaces) {
             output_offset = uint16_t(output_offset + 2);
         } else {
@@ -105,6 +105,18 @@ void put_string_at(uint8_t row, uint8_t col, std::string_view s) {
     put_string(s);
 }
 
+void put_text(std::string_view text) {
+    for (char c : text) {
+        sync_output_position();
+        put_char(uint8_t(c));
+        cursor_right();
+    }
+}
+
+void put_decimal(uint32_t value, int width, bool zero_fill) {
+    put_text(decimal_field(value, width, zero_fill));
+}
+
 void clear_window() {
     mouse_hide();
     video_scroll_up(window_rect.top, window_rect.left, window_rect.bottom, window_rect.right, 0,
@@ -113,11 +125,10 @@ void clear_window() {
 }
 
 void clear_area(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attr) {
-    WindowRect saved = window_rect;
+    ScopedDrawingState saved{DrawingPart::window};
     set_window(top, left, bottom, right);
     current_attr = attr;
     clear_window();
-    window_rect = saved;
 }
 
 void clear_screen() { video_scroll_up(0, 0, 24, 79, 0, 0x07); }
@@ -182,6 +193,15 @@ bool close_window() {
                 std::size_t(std::min(link + 1, window_save_area_size) - record));
     mouse_show();
     return true;
+}
+
+void ScopedDrawingState::restore() {
+    if (restored) return;
+    restored = true;
+    auto borrowed = [this](DrawingPart part) { return (uint8_t(parts) & uint8_t(part)) != 0; };
+    if (borrowed(DrawingPart::cursor)) text_cursor = cursor;
+    if (borrowed(DrawingPart::window)) window_rect = window;
+    if (borrowed(DrawingPart::attr)) current_attr = attr;
 }
 
 int saved_window_count() {

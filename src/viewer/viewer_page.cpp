@@ -1,8 +1,8 @@
 #include "viewer/viewer_page.h"
 
-#include "app/settings.h"
 #include "browser/file_table.h"
-#include "print/translate.h"
+#include "core/settings.h"
+#include "core/translate.h"
 #include "ui/input.h"
 #include "ui/screen.h"
 #include "viewer/viewer_buffer.h"
@@ -127,21 +127,17 @@ void view_redraw_in_place() {
 
 void draw_view_status_line() {
     mouse_hide();
-    TextCursor saved_cursor = text_cursor;
-    WindowRect saved_window = window_rect;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved;
     current_attr = settings.color_mark;
     set_window(view_status_row, 0, view_status_row, 79);
     clear_window();
-    window_rect = saved_window;
+    window_rect = saved.window;
     current_attr = settings.color_highlight;
     transparent_spaces = true;
     put_string_at(view_status_row, status_labels.col, status_labels.text);
     transparent_spaces = false;
     current_attr = settings.color_mark;
     put_string_at(view_status_row, status_name_col,
-                  std::string_view(current_name).substr(0, status_name_length));
-    current_attr = saved_attr;
-    text_cursor = saved_cursor;
+                  current_name_in_field(status_name_length));
     mouse_show();
 }

@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "core/settings.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/mouse_driver.h"

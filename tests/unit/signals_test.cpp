@@ -1,4 +1,5 @@
 // The ending signals: held off for a scope, and the temporary files their handler removes.
+#include "platform/signal_cleanup.h"
 #include "platform/signals.h"
 #include "test_support.h"
 
@@ -54,9 +55,10 @@ TEST(SignalCleanup, RemovesTheFilesStillRegisteredAndOnlyThose) {
     dir.write("temporary", "t");
     int fd = open(dir.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
-    { SignalCleanup forgotten(fd, "kept"); }
-    SignalCleanup registered(fd, "temporary");
-    EXPECT_GE(registered.slot, 0);
+    int forgotten = -1, registered = -1;
+    ASSERT_TRUE(signal_cleanup_add(fd, "kept", forgotten));
+    signal_cleanup_remove(forgotten);
+    ASSERT_TRUE(signal_cleanup_add(fd, "temporary", registered));
     signal_cleanup_run();
     EXPECT_EQ(dir.read("kept"), "k");
     EXPECT_NE(access(dir.file("temporary").c_str(), F_OK), 0);

@@ -1,7 +1,9 @@
 #include "test_support.h"
 
-#include "app/settings.h"
-#include "app/start_state.h"
+#include "browser/file_list.h"
+#include "browser/file_table.h"
+#include "core/settings.h"
+#include "core/start_state.h"
 #include "platform/input.h"
 #include "platform/mouse_driver.h"
 #include "platform/video.h"
@@ -53,7 +55,7 @@ void ScriptedTest::SetUp() {
     start_state = StartState{};
     tones_sounded = ToneCounts{};
     menu_colour = settings.color_mark;
-    menu_bar_position = 0;
+    menu_bar_position = MenuPosition::none;
     mouse_reset();
     mouse_show();
     mouse_main_area();
@@ -107,4 +109,15 @@ bool forbid_new_entries(const std::string& directory, bool on) {
 bool forbid_changes(const std::string& file, bool on) {
     if (geteuid() == 0) return set_immutable(file, on);
     return chmod(file.c_str(), on ? 0444 : 0644) == 0;
+}
+
+void list_one_entry(const std::string& real_name) {
+    file_table = FileTable{};
+    FileEntry entry = file_entry_from_name(real_name.c_str());
+    entry.real_name = real_name;
+    file_table.entries.push_back(std::move(entry));
+    file_table.total_count = 1;
+    list_page = FileListPage{};
+    list_page.count = 1;
+    set_cursor(list_first_row, 1);
 }

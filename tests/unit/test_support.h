@@ -26,6 +26,10 @@ void then_check_at_pause(std::function<void()> check);
 // A click of the left (or right) mouse button on a cell: move there, press, release.
 void click(int row, int col, bool right = false);
 
+// The file list holds one entry, `real_name`, in its top left cell, where the cursor
+// goes; nothing is drawn.
+void list_one_entry(const std::string& real_name);
+
 class ScriptedTest : public ::testing::Test {
   protected:
     void SetUp() override;

@@ -1,6 +1,6 @@
 #!/bin/bash
-# A move onto a FIFO of the same name (Y to overwrite) that nobody reads waits for the
-# reader with the keyboard: Esc ends it, the source stays, and the program goes on.
+# A move onto a FIFO of the same name that nobody reads (Y to overwrite) never freezes
+# the program: the FIFO is replaced by the moved file.
 source "$(dirname "$0")/lib.sh"
 
 src="$WORK/src"
@@ -19,11 +19,11 @@ keys -l "$dst"
 keys Enter
 wait_for "File Exist!  Overwrite? (y/n)"
 keys y
-wait_for "Moving  to: "
-sleep 0.5
-keys Escape
-wait_gone "Moving  to: "
-[ "$(stat -c %s "$src/a.txt")" = 300000 ] || fail "the source of the stopped move is gone"
+wait_gone "a.txt" 20
+[ -f "$dst/a.txt" ] && [ "$(stat -c %s "$dst/a.txt")" = 300000 ] ||
+    fail "the FIFO was not replaced by the moved file"
+[ -e "$src/a.txt" ] && fail "the moved source is still there"
+
 quit_program
 expect_terminal_restored
 pass

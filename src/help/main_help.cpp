@@ -1,8 +1,9 @@
 // The quick-reference screen of the file list.
-#include "app/settings.h"
-#include "browser/file_list.h"
-#include "fileops/file_menu.h"
 #include "help/help.h"
+
+#include "browser/file_list.h"
+#include "core/settings.h"
+#include "fileops/file_menu.h"
 #include "help/info.h"
 #include "print/margins.h"
 #include "setup/printer_codes.h"
@@ -91,9 +92,9 @@ void draw_main_help() {
 
 } // namespace
 
-void show_main_help() {
-    TextCursor saved_cursor = text_cursor;
-    uint8_t saved_attr = current_attr;
+NextStep show_main_help() {
+    NextStep next = NextStep::stay;
+    ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
     open_framed_window(0, 0, 24, 79, settings.color_normal);
     draw_main_help();
     for (bool open = true; open;) {
@@ -105,7 +106,7 @@ void show_main_help() {
         } else if (k == key_f(4)) {
             install_printer_model();
         } else if (k == key_f(5)) {
-            make_directory();
+            next = next | make_directory();
         } else if (k == key_f(9)) {
             show_info_screen();
         } else if (k == key_f(10)) {
@@ -119,7 +120,7 @@ void show_main_help() {
     }
     close_window();
     wait_buttons_released();
-    text_cursor = saved_cursor;
-    current_attr = saved_attr;
+    saved.restore();
     draw_margin_figures();
+    return next;
 }

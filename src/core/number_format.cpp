@@ -1,7 +1,6 @@
-#include "browser/number_format.h"
+#include "core/number_format.h"
 
 #include "platform/clock.h"
-#include "ui/screen.h"
 
 DateFields date_fields{};
 
@@ -25,6 +24,13 @@ std::string decimal_field(uint32_t value, int width, bool zero_fill) {
     return s;
 }
 
+std::string count_field(uint64_t value, int width) {
+    std::string digits = std::to_string(value);
+    if (digits.size() < std::size_t(width))
+        digits.insert(0, std::size_t(width) - digits.size(), ' ');
+    return digits;
+}
+
 std::string split_number_field(uint64_t value, int high_width) {
     uint64_t limit = 1;
     for (int i = 0; i < high_width + 4; ++i) limit *= 10;
@@ -44,22 +50,6 @@ std::string split_number_field(uint64_t value, int high_width) {
     }
     return std::string(std::size_t(width), '*');
 }
-
-void put_text(const std::string& text) {
-    for (char c : text) {
-        sync_output_position();
-        put_char(uint8_t(c));
-        cursor_right();
-    }
-}
-
-std::string count_field(uint64_t value, int width) {
-    std::string digits = std::to_string(value);
-    if (digits.size() < std::size_t(width)) digits.insert(0, std::size_t(width) - digits.size(), ' ');
-    return digits;
-}
-
-void put_decimal(uint32_t value, int width, bool zero_fill) { put_text(decimal_field(value, width, zero_fill)); }
 
 namespace {
 

@@ -1,9 +1,8 @@
-#include "app/settings.h"
+#include "core/settings.h"
 
-#include "app/start_state.h"
+#include "core/start_state.h"
 #include "platform/dosfs.h"
 #include "platform/system.h"
-#include "ui/tone.h"
 
 #include <cstring>
 
@@ -114,11 +113,7 @@ bool repair_invisible_colours(SettingsRecord& record) {
 
 bool load_settings() {
     std::size_t count = 0;
-    if (!dos_read_file_start(settings_path, {settings_bytes(settings), settings_record_size}, count)) {
-        beep(tone_error);
-        return false;
-    }
-    return true;
+    return dos_read_file_start(settings_path, {settings_bytes(settings), settings_record_size}, count);
 }
 
 bool save_settings() {
@@ -126,7 +121,6 @@ bool save_settings() {
     ReplaceResult result =
         dos_replace_file(settings_path, {settings_bytes(settings), settings_record_size});
     if (!replace_succeeded(result)) {
-        beep(tone_error);
         start_state.settings_save_failed = true;
         start_state.settings_save_result = result;
         return false;

@@ -163,8 +163,8 @@ void build_settings_path();
 // DOS gives it with a leading backslash, so the save at exit goes there wherever the
 // user went meanwhile, even if that directory is gone.
 void anchor_settings_path(uint8_t drive, const std::string& directory);
-bool load_settings();
-bool save_settings();
+[[nodiscard]] bool load_settings();
+[[nodiscard]] bool save_settings();
 // When every colour that draws text has its foreground equal to its background (a record
 // of all 00h or all FFh), the five colours become the defaults; true when they did.
 [[nodiscard]] bool repair_invisible_colours(SettingsRecord& record);
