@@ -383,7 +383,9 @@ DosError dos_set_file_time(DosHandle handle, uint16_t time, uint16_t date) {
     return dos_ok;
 }
 
-DosStagedFile::~DosStagedFile() { dos_discard_staged(*this); }
+DosStagedFile::~DosStagedFile() {
+    dos_discard_staged(*this);
+}
 
 DosError dos_create_staged(std::string_view path, DosStagedFile& staged) {
     dos_discard_staged(staged);
@@ -414,9 +416,8 @@ DosError dos_commit_staged(DosStagedFile& staged) {
     if (staged.directory_fd < 0) return dos_invalid_handle;
     DosError error = dos_close(staged.handle);
     staged.handle = dos_no_handle;
-    if (error == dos_ok &&
-        renameat(staged.directory_fd, staged.temporary.c_str(), staged.directory_fd,
-                 staged.name.c_str()) != 0)
+    if (error == dos_ok && renameat(staged.directory_fd, staged.temporary.c_str(),
+                                    staged.directory_fd, staged.name.c_str()) != 0)
         error = errno == EISDIR ? dos_access_denied : dos_error_from_errno(errno);
     if (error != dos_ok) {
         dos_discard_staged(staged);
