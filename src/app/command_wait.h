@@ -16,7 +16,6 @@ struct MousePosition {
     uint16_t x = 104;
     uint16_t y = 40;
 };
-extern MousePosition saved_mouse_position;
 
 struct LoopCommand {
     uint8_t letter = command_none;

@@ -451,6 +451,10 @@ bool dos_is_plain_file(DosHandle handle) {
     return fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+int dos_handle_fd(DosHandle handle) {
+    return fd_of(handle);
+}
+
 bool dos_read_file_start(std::string_view path, std::span<uint8_t> buffer, std::size_t& count) {
     count = 0;
     DosHandle handle = dos_no_handle;

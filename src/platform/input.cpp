@@ -22,8 +22,12 @@ struct InputState {
     KeyDecoder decoder;
     std::deque<InputEvent> events;
     uint64_t last_byte_ms = 0;
-    // Whether the program read the mouse since its last wait: a loop that reads the mouse
-    // takes each report itself, so the wait must not move the driver on in its place.
+    // The terminal's mouse reports reach the driver as they are read; a wait ends on them.
+    bool mouse_news = false;
+    bool quit_asked = false; // Esc typed on the size notice
+    void (*quit_handler)() = nullptr;
+    // Scripted: whether the program read the mouse since its last wait. A loop that reads
+    // the mouse takes each report itself, so the wait must not move the driver on for it.
     bool mouse_polled = false;
     uint64_t last_present_ms = 0;
 };
@@ -31,12 +35,46 @@ struct InputState {
 InputState input;
 
 void script_exhausted() {
-    std::fputs("input script exhausted: the program waited for input the test did not give\n", stderr);
+    std::fputs("input script exhausted: the program waited for input the test did not give\n",
+               stderr);
     std::abort();
 }
 
+bool is_mouse_event(const InputEvent& e) {
+    return e.kind == InputEventKind::mouse || e.kind == InputEventKind::mouse_hold;
+}
+
+// The terminal's mouse reports go to the driver at once, which keeps every press for the
+// program to read; keys queue up.
+// The size notice hides the screen, so what is typed is not the program's: only Esc then
+// Y, or Ctrl-C, which quit.
+void size_notice_key(Key k) {
+    uint8_t ch = uint8_t(k & 0xFF);
+    bool quit = ch == 0x03 || (input.quit_asked && (ch == 'y' || ch == 'Y'));
+    input.quit_asked = !quit && ch == 0x1B;
+    terminal_ask_quit_on_size_notice(input.quit_asked);
+    if (quit && input.quit_handler) input.quit_handler();
+}
+
 void take_decoded(std::vector<InputEvent>& decoded) {
-    for (InputEvent& e : decoded) input.events.push_back(e);
+    if (!input.scripted && terminal_too_small()) {
+        for (const InputEvent& e : decoded)
+            if (e.kind == InputEventKind::key) size_notice_key(e.key);
+        decoded.clear();
+        return;
+    }
+    if (input.quit_asked) {
+        input.quit_asked = false;
+        terminal_ask_quit_on_size_notice(false);
+    }
+    for (InputEvent& e : decoded) {
+        if (!input.scripted && e.kind == InputEventKind::mouse) {
+            mouse_driver_apply(e.mouse);
+            input.mouse_news = true;
+            continue;
+        }
+        input.events.push_back(e);
+    }
     decoded.clear();
 }
 
@@ -47,7 +85,8 @@ void present_now() {
 
 // Test callbacks at the front of the script run as soon as the program looks for input.
 void run_script_calls(bool pausing = false) {
-    while (input.scripted && !input.events.empty() && input.events.front().kind == InputEventKind::script_call) {
+    while (input.scripted && !input.events.empty() &&
+           input.events.front().kind == InputEventKind::script_call) {
         if (pausing && !input.events.front().at_pause) return;
         std::function<void()> call = std::move(input.calls[input.events.front().call_index]);
         input.events.pop_front();
@@ -79,41 +118,18 @@ void pump_terminal() {
     if (now - input.last_present_ms >= busy_present_interval_ms) present_now();
 }
 
-bool is_mouse_event(const InputEvent& e) {
-    return e.kind == InputEventKind::mouse || e.kind == InputEventKind::mouse_hold;
-}
-
-
-
-// Applies one mouse event; returns whether it changed the buttons.
-bool apply_mouse_event(InputEvent& e) {
-    if (e.kind == InputEventKind::mouse_hold) return false;
-    uint8_t before = mouse_driver.buttons;
-    mouse_driver_apply(e.mouse);
-    return mouse_driver.buttons != before;
-}
-
-// Scripted: strictly in order, one event per poll. Terminal: all moves up to the next
-// button change, passing over keys typed meanwhile.
+// Scripted mouse reports reach the driver strictly in order, one per poll, or all the
+// reports of one terminal read together.
 bool apply_next_mouse_events() {
-    if (input.scripted) {
-        if (input.events.empty() || !is_mouse_event(input.events.front())) return false;
+    bool applied = false;
+    while (!input.events.empty() && is_mouse_event(input.events.front())) {
         InputEvent& e = input.events.front();
         if (e.kind == InputEventKind::mouse_hold && --e.hold_polls > 0) return true;
-        apply_mouse_event(e);
+        if (e.kind == InputEventKind::mouse) mouse_driver_apply(e.mouse);
+        bool joined = e.same_read;
         input.events.pop_front();
-        return true;
-    }
-    bool applied = false;
-    for (auto it = input.events.begin(); it != input.events.end();) {
-        if (!is_mouse_event(*it)) {
-            ++it;
-            continue;
-        }
-        bool changed = apply_mouse_event(*it);
-        it = input.events.erase(it);
         applied = true;
-        if (changed) break;
+        if (!joined) break;
     }
     return applied;
 }
@@ -134,11 +150,14 @@ bool key_queued() {
 void input_use_script() {
     input = InputState{};
     input.scripted = true;
+    mouse_driver = MouseDriver{};
     mouse_driver.installed = true;
     clock_use_virtual({1992, 1, 5, 0}, {10, 0, 0, 0});
 }
 
-bool input_is_scripted() { return input.scripted; }
+bool input_is_scripted() {
+    return input.scripted;
+}
 
 // A scripted key is typed when the program waits for input, as a user who sees the
 // screen types; only keys marked as typed ahead reach a program that merely looks.
@@ -156,10 +175,22 @@ void input_script_typeahead(Key key) {
 
 void input_script_bytes(std::string_view bytes) {
     std::vector<InputEvent> decoded;
-    key_decoder_feed(input.decoder,
-                     {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, decoded);
+    key_decoder_feed(input.decoder, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()},
+                     decoded);
     key_decoder_timeout(input.decoder, decoded);
     for (InputEvent& e : decoded) e.needs_wait = e.kind == InputEventKind::key;
+    take_decoded(decoded);
+}
+
+void input_script_read(std::string_view bytes) {
+    std::vector<InputEvent> decoded;
+    key_decoder_feed(input.decoder, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()},
+                     decoded);
+    for (std::size_t i = 0; i < decoded.size(); ++i) {
+        decoded[i].needs_wait = decoded[i].kind == InputEventKind::key;
+        decoded[i].same_read =
+            i + 1 < decoded.size() && decoded[i + 1].kind == InputEventKind::mouse;
+    }
     take_decoded(decoded);
 }
 
@@ -183,12 +214,22 @@ void input_script_call(std::function<void()> check, bool at_pause) {
     input.events.push_back(e);
 }
 
-bool input_script_done() { return input.events.empty(); }
+bool input_script_done() {
+    return input.events.empty();
+}
 
-void input_script_clear() { input.events.clear(); }
+void input_script_clear() {
+    input.events.clear();
+}
+
+void input_on_quit_request(void (*handler)()) {
+    input.quit_handler = handler;
+}
 
 void input_use_terminal() {
+    void (*quit_handler)() = input.quit_handler;
     input = InputState{};
+    input.quit_handler = quit_handler;
     input.decoder.utf8 = terminal_info.utf8;
     input.decoder.known_sequences = terminal_key_sequences();
     mouse_driver.installed = terminal_info.mouse;
@@ -224,8 +265,14 @@ int input_discard_typeahead(int limit) {
 
 void input_poll_mouse() {
     pump_terminal();
+    if (!input.scripted) return;
     apply_next_mouse_events();
     input.mouse_polled = true;
+}
+
+bool input_mouse_report_waiting() {
+    // The terminal's reports reach the driver as they are read; a script's wait their turn.
+    return input.scripted && !input.events.empty() && is_mouse_event(input.events.front());
 }
 
 void input_present() {
@@ -237,18 +284,14 @@ void input_present() {
     present_now();
 }
 
-static bool mouse_report_queued() {
-    for (const InputEvent& e : input.events)
-        if (is_mouse_event(e)) return true;
-    return false;
-}
-
-// Something for the caller: a key, or a mouse report it reads itself or that the wait
-// hands to the driver for a caller that does not read the mouse.
+// Something for the caller: a key, or news of the mouse. A scripted report waiting is
+// news too: the caller reads it with its next poll, or the wait hands it to the driver
+// when the caller does not read the mouse.
 static bool input_for_caller() {
     if (key_queued()) return true;
+    if (!input.scripted) return std::exchange(input.mouse_news, false);
     bool polled = std::exchange(input.mouse_polled, false);
-    if (polled && mouse_report_queued()) return true;
+    if (polled && !input.events.empty() && is_mouse_event(input.events.front())) return true;
     return apply_next_mouse_events();
 }
 

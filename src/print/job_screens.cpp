@@ -3,7 +3,7 @@
 #include "browser/file_table.h"
 #include "core/number_format.h"
 #include "core/settings.h"
-#include "print/formatter.h"
+#include "print/job.h"
 #include "ui/input.h"
 #include "ui/line_editor.h"
 #include "ui/screen.h"
@@ -75,7 +75,7 @@ void close_progress_area() {
     close_window();
 }
 
-void draw_progress_window(const std::string& name, bool redirect) {
+void draw_progress_window(const std::string& name, bool redirect, uint16_t start_page) {
     ScopedDrawingState s;
     set_window(1, 1, 3, 78);
     current_attr = settings.color_highlight;
@@ -85,25 +85,25 @@ void draw_progress_window(const std::string& name, bool redirect) {
     put_string_at(2, 3, text_in_field(name, progress_name_width));
     put_string_at(2, 20, page_label);
     set_cursor(2, 30);
-    put_decimal(formatter.start_page, 5);
+    put_decimal(start_page, 5);
     page_display = {true, 2, 30, settings.color_highlight};
 }
 
-uint8_t ask_abort() {
+AbortStatus ask_abort() {
     ScopedDrawingState s;
     open_framed_window(11, 0, 13, 79, settings.color_highlight);
     put_string_at(12, 10, abort_text);
     delay_hundredths(50);
-    uint8_t status = abort_none;
+    AbortStatus status = AbortStatus::none;
     for (;;) {
         uint8_t ch = to_upper(key_char(read_key()));
         if (ch == 27) {
-            status = abort_all;
+            status = AbortStatus::all;
             break;
         }
         if (ch == 'C') break;
         if (ch == 'T') {
-            status = abort_this_file;
+            status = AbortStatus::this_file;
             beep(tone_error);
             break;
         }
@@ -112,18 +112,13 @@ uint8_t ask_abort() {
     return status;
 }
 
-bool ask_page_range() {
+bool ask_page_range(PageRange& range) {
     ScopedDrawingState s;
     open_framed_window(10, 25, 15, 55, settings.color_highlight);
     uint16_t start = 1, last = 1;
     bool ok = ask_page(11, "Start at page:", 1, 1, true, start) &&
               ask_page(14, "Last page    :", start, start, false, last);
-    if (ok) {
-        formatter.start_page = start;
-        formatter.last_page = last;
-        formatter.range_done = false;
-        formatter.range_active = true;
-    }
+    if (ok) range = {true, start, last};
     close_window();
     return ok;
 }
@@ -184,7 +179,6 @@ bool confirm_print_file_name(bool tagged_found) {
     close_window();
     hide_cursor();
     flush_keys();
-    s.restore();
     mouse_show();
     return print;
 }

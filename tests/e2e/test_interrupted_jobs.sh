@@ -10,7 +10,8 @@ dir="$WORK/files"
 mkdir -p "$dir"
 for i in $(seq 1 150); do echo "line $i of the long text"; done > "$dir/a.txt"
 
-sheet_prompt() { wait_for "S I N G L E   S H E E T   F E E D"; screen_text | grep -qE "Insert page: +$1 " || fail "not the prompt for page $1"; }
+# sheet_prompt N: until the prompt for sheet N shows (the one before may still be there).
+sheet_prompt() { wait_for "S I N G L E   S H E E T   F E E D"; wait_for "$(printf 'Insert page:%5d ' "$1")"; }
 start_print() {
     cursor_to "$(file_row 0)"
     keys p
@@ -27,7 +28,7 @@ wait_for "a.txt"
 keys q
 wait_for "Quit Tavrel?"
 tm resize-window -t main -x 70 -y 20
-wait_for "needs a terminal of 80x25"
+wait_for "TAVREL needs 80x25"
 tm resize-window -t main -x 80 -y 25
 wait_for "Quit Tavrel?"
 expect_row 7 "[Y]es"
@@ -46,7 +47,7 @@ start_print
 sheet_prompt 1
 # Resized during the print: the notice, then the prompt again; the print goes on.
 tm resize-window -t main -x 60 -y 24
-wait_for "needs a terminal of 80x25"
+wait_for "TAVREL needs 80x25"
 tm resize-window -t main -x 80 -y 25
 sheet_prompt 1
 keys Space
