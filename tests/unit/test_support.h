@@ -2,6 +2,7 @@
 // settings and a blank screen; helpers read rows and attributes back from video memory.
 #pragma once
 
+#include "core/menu_position.h"
 #include "platform/keys.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The text of a row, code page 437 bytes as they are.
 std::string row_text(int row, int col = 0, int length = 80);
@@ -29,6 +31,10 @@ void click(int row, int col, bool right = false);
 // The file list holds one entry, `real_name`, in its top left cell, where the cursor
 // goes; nothing is drawn.
 void list_one_entry(const std::string& real_name);
+// The file table of these names, packed as a scan packs them, in this order; the entries
+// numbered in `directories` (from 0) are directories.
+void table_of_names(const std::vector<std::string>& names,
+                    const std::vector<std::size_t>& directories = {});
 
 class ScriptedTest : public ::testing::Test {
   protected:
@@ -50,3 +56,8 @@ struct TempDir {
 // (the immutable flag as root, the permission bits otherwise); false when not possible.
 bool forbid_new_entries(const std::string& directory, bool on);
 bool forbid_changes(const std::string& file, bool on);
+
+// Where a menu's answer leads: the neighbour it was left for, or the menu itself.
+inline MenuPosition menu_answer(const MenuResult& result, MenuPosition own) {
+    return result.neighbour == MenuPosition::none ? own : result.neighbour;
+}

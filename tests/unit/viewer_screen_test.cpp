@@ -447,13 +447,21 @@ TEST_F(Viewer, ALineLongerThanTwoGibibytesPagesDownAndBackUp) {
     press(key_pgdn);
     then_check([] {
         EXPECT_EQ(top_row(), "line 25");
-        EXPECT_EQ(row_text(7), padded("line 1"));
+        EXPECT_EQ(row_text(5), padded("line 30"));
+        EXPECT_EQ(char_at(6, 0), 0) << "the long line of the hole";
     });
     press(key_pgup);
     then_check([] {
         EXPECT_EQ(top_row(), "line 1");
         EXPECT_EQ(row_text(23), padded("line 24"));
     });
+    press(key_end);
+    then_check([] {
+        EXPECT_EQ(row_text(22), padded("line 30"));
+        EXPECT_EQ(row_text(23), padded(""));
+    });
+    press(key_home);
+    then_check([] { EXPECT_EQ(top_row(), "line 1"); });
     press(key_esc);
     put_list_cell("sparse.txt");
     view_file();
