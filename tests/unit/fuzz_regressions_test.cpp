@@ -20,9 +20,13 @@ struct Target {
 };
 
 constexpr Target targets[] = {
-    {"key_decoder", fuzz_key_decoder},     {"settings_loader", fuzz_settings_loader},
-    {"alias_builder", fuzz_alias_builder}, {"dos_path", fuzz_dos_path},
-    {"formatter", fuzz_formatter},         {"viewer", fuzz_viewer},
+    {"key_decoder", fuzz_key_decoder},
+    {"settings_loader", fuzz_settings_loader},
+    {"alias_builder", fuzz_alias_builder},
+    {"dos_path", fuzz_dos_path},
+    {"formatter", fuzz_formatter},
+    {"viewer", fuzz_viewer},
+    {"utf8", fuzz_utf8},
 };
 
 } // namespace
