@@ -422,3 +422,7 @@ uint8_t command_wait() {
         if (rebuild_requested || reread_requested) return command_none;
     }
 }
+
+void command_wait_reset_state() {
+    saved_mouse_position = MousePosition{};
+}

@@ -17,3 +17,5 @@ struct MousePosition {
 extern MousePosition saved_mouse_position;
 
 uint8_t command_wait();
+
+void command_wait_reset_state();

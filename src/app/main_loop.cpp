@@ -212,3 +212,11 @@ void main_loop() {
         if (dispatch(command) == After::quit) return;
     }
 }
+
+void main_loop_reset_state() {
+    rebuild_requested = false;
+    reread_requested = false;
+    print_pages_requested = false;
+    last_command = 0;
+    skip_title_redraw = false;
+}

@@ -15,3 +15,6 @@ void main_loop();
 void start_print_job();
 // The DISK FULL box after a copy or move that ran out of space.
 void show_disk_full_box();
+
+// Back to the state at start: no command pending.
+void main_loop_reset_state();

@@ -346,3 +346,8 @@ void reset_list_colours() {
     }
     text_cursor = saved;
 }
+
+void file_list_reset_state() {
+    file_list = FileListState{};
+    copies_table.fill(0);
+}

@@ -78,3 +78,6 @@ void draw_margin_figures();
 void show_page_down_marker();
 void remove_sort_message_box();
 void show_main_help();
+
+// Back to the state at start: no page shown.
+void file_list_reset_state();

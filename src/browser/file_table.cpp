@@ -130,3 +130,10 @@ void scan_directory() {
     }
     failed_scans = 0;
 }
+
+void file_table_reset_state() {
+    file_table = FileTable{};
+    current_name.clear();
+    shown_free_space = 0;
+    failed_scans = 0;
+}

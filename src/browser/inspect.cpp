@@ -120,3 +120,9 @@ void inspect_file() {
     window_rect = saved_window;
     current_attr = saved_attr;
 }
+
+void inspect_reset_state() {
+    inspect_results = InspectResults{};
+    inspect_called_from_printing = false;
+    margin_found = false;
+}

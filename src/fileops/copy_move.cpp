@@ -323,3 +323,7 @@ void copy_move_tagged(CopyMode mode) {
     draw_top_area();
     draw_title_line();
 }
+
+void copy_move_reset_state() {
+    disk_full = false;
+}

@@ -7,3 +7,5 @@ enum class CopyMode { copy, move };
 extern bool disk_full;
 
 void copy_move_tagged(CopyMode mode);
+
+void copy_move_reset_state();

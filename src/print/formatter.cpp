@@ -677,3 +677,16 @@ void show_page_number(bool now) {
     current_attr = saved_attr;
     text_cursor = saved;
 }
+
+void formatter_reset_state() {
+    formatter = FormatterState{};
+    page_display = PageDisplay{};
+    end = 0;
+    line_start = 0;
+    deferred_blanks = 0;
+    skip_left = 0;
+    poll_countdown = abort_poll_interval;
+    page_number_dirty = false;
+    page_number_shown_ms = 0;
+    block = BlockSettings{};
+}

@@ -49,9 +49,8 @@ struct PageDisplay {
 };
 extern PageDisplay page_display;
 
-// Consumed characters between two calls of key_waiting(), which itself asks the
-// terminal only every key_check_interval calls: at printing speed Esc is still seen
-// within a few milliseconds.
+// Consumed characters between two calls of key_waiting(), which itself looks at the
+// terminal every few milliseconds.
 constexpr unsigned abort_poll_interval = 256;
 
 // The start of a copy: state, header (read from `input` for the file date) and the
@@ -69,3 +68,6 @@ void release_held_line();
 constexpr uint64_t redraw_interval_ms = 40;
 // Shows the page number if it changed: `now`, or when it was last shown a while ago.
 void show_page_number(bool now);
+
+// Back to the state at start: no copy under way, no page number shown.
+void formatter_reset_state();

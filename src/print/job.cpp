@@ -332,3 +332,11 @@ void run_redirect_job() {
     close_progress_area();
     page_display.enabled = false;
 }
+
+void job_reset_state() {
+    page_range_requested = false;
+    copies_left = 1;
+    last_copy_pages = 1;
+    job = JobState{};
+    progress = Progress{};
+}

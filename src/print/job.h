@@ -30,3 +30,6 @@ extern uint16_t last_copy_pages;
 void abort_check();
 // ... and after each block, the consumed bytes for the progress bar.
 void progress_add(std::size_t consumed, bool suppressed);
+
+// Back to the state at start: no job run, one copy, no page range.
+void job_reset_state();

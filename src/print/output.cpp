@@ -196,3 +196,7 @@ void send_form_feed_now() {
     std::swap(device, output_state.device);
     device_close(device);
 }
+
+void output_reset_state() {
+    output_state = OutputState{};
+}

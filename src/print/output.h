@@ -59,3 +59,5 @@ void discard_codes();
 void write_block(std::span<const uint8_t> bytes);
 // Single-sheet feeding: a failure is recorded without a dialog.
 void write_byte(uint8_t byte);
+
+void output_reset_state();

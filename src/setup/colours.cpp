@@ -187,3 +187,7 @@ void colour_setup() {
     text_cursor = saved_cursor;
     reread_requested = true;
 }
+
+void colours_reset_state() {
+    edited_item = 1;
+}

@@ -2,3 +2,6 @@
 #pragma once
 
 void colour_setup();
+
+// Back to the state at start: the first item is edited next.
+void colours_reset_state();

@@ -126,7 +126,8 @@ struct MousePosition {
     uint16_t x, y;
 };
 // Where the pointer was when the screen was last left.
-MousePosition remembered_pointer = {320, 96};
+constexpr MousePosition initial_pointer = {320, 96};
+MousePosition remembered_pointer = initial_pointer;
 
 std::string_view on_off(bool on) {
     return on ? text_on : text_off;
@@ -307,4 +308,8 @@ void set_menu() {
         menu_select(session, 1);
     }
     menu_close(session);
+}
+
+void defaults_reset_state() {
+    remembered_pointer = initial_pointer;
 }

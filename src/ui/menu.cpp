@@ -3,8 +3,9 @@
 #include "app/settings.h"
 #include "ui/input.h"
 
+constexpr uint8_t initial_menu_colour = 0x1F;
 uint8_t menu_bar_position = 0;
-uint8_t menu_colour = 0x1F;
+uint8_t menu_colour = initial_menu_colour;
 
 namespace {
 
@@ -137,4 +138,9 @@ void menu_close(MenuSession& s) {
     text_cursor = s.saved_cursor;
     current_attr = s.saved_attr;
     mouse_main_area();
+}
+
+void menu_reset_state() {
+    menu_bar_position = 0;
+    menu_colour = initial_menu_colour;
 }

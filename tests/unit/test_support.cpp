@@ -1,14 +1,30 @@
 #include "test_support.h"
 
+#include "app/command_wait.h"
+#include "app/main_loop.h"
 #include "app/settings.h"
 #include "app/start_state.h"
+#include "browser/file_info.h"
+#include "browser/file_list.h"
+#include "browser/file_table.h"
+#include "browser/inspect.h"
+#include "browser/number_format.h"
+#include "browser/sort.h"
+#include "fileops/copy_move.h"
 #include "platform/input.h"
-#include "platform/mouse_driver.h"
+#include "platform/key_decoder.h"
 #include "platform/video.h"
+#include "print/formatter.h"
+#include "print/job.h"
+#include "print/output.h"
+#include "setup/colours.h"
+#include "setup/defaults.h"
 #include "ui/input.h"
+#include "ui/line_editor.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
 #include "ui/tone.h"
+#include "viewer/viewer_buffer.h"
 
 #include <filesystem>
 #include <fstream>
@@ -39,16 +55,37 @@ void click(int row, int col, bool right) {
     input_script_mouse(col, row, 0);
 }
 
-void ScriptedTest::SetUp() {
-    input_use_script();
+void reset_program_state() {
     video_memory.fill(Cell{});
-    screen_reset_state();
+    hardware_cursor = HardwareCursor{};
     settings = default_settings();
     display_info = DisplayInfo{};
     start_state = StartState{};
-    tones_sounded = ToneCounts{};
+    screen_reset_state();
+    tone_reset_state();
+    line_editor_reset_state();
+    menu_reset_state();
+    file_table_reset_state();
+    file_list_reset_state();
+    file_info_reset_state();
+    sort_reset_state();
+    inspect_reset_state();
+    number_format_reset_state();
+    formatter_reset_state();
+    job_reset_state();
+    output_reset_state();
+    copy_move_reset_state();
+    viewer_reset_state();
+    colours_reset_state();
+    defaults_reset_state();
+    command_wait_reset_state();
+    main_loop_reset_state();
+}
+
+void ScriptedTest::SetUp() {
+    input_use_script();
+    reset_program_state();
     menu_colour = settings.color_mark;
-    menu_bar_position = 0;
     mouse_reset();
     mouse_show();
     mouse_main_area();
