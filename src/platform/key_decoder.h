@@ -22,20 +22,15 @@ struct MouseReport {
     uint8_t buttons = 0; // buttons held after this report
 };
 
-enum class InputEventKind : uint8_t { key, mouse, mouse_hold, script_call };
+enum class InputEventKind : uint8_t { key, mouse };
 
 struct InputEvent {
     InputEventKind kind = InputEventKind::key;
     Key key = 0;
     MouseReport mouse{};
-    int hold_polls = 0; // mouse_hold: polls for which the state stays as it is
-    int call_index = 0; // script_call: which test callback runs here
-    bool typeahead = false;  // scripted: typed while the program was busy, so it may be discarded
-    bool needs_wait = false; // scripted: typed only once the program waits for input
-    bool at_pause = false;   // script_call: runs at a pause as well as at a wait
 
-    static InputEvent of_key(Key k) { return {InputEventKind::key, k, {}, 0}; }
-    static InputEvent of_mouse(MouseReport m) { return {InputEventKind::mouse, 0, m, 0}; }
+    static InputEvent of_key(Key k) { return {InputEventKind::key, k, {}}; }
+    static InputEvent of_mouse(MouseReport m) { return {InputEventKind::mouse, 0, m}; }
 };
 
 // An extra sequence for one key, as the terminal description names it.

@@ -1,6 +1,8 @@
 #include "ui/screen.h"
 
 #include "app/settings.h"
+#include "platform/clock.h"
+#include "platform/terminal.h"
 #include "platform/video.h"
 #include "ui/input.h"
 
@@ -26,6 +28,8 @@ std::array<uint8_t, window_save_area_size> save_area{};
 constexpr int max_open_nesting = 256;
 std::array<bool, max_open_nesting> open_refused{};
 int open_depth = 0;
+
+uint64_t shown_ms = 0;
 
 uint16_t link_at(int pos) { return uint16_t(save_area[pos + 4] | (save_area[pos + 5] << 8)); }
 
@@ -60,6 +64,19 @@ void screen_reset_state() {
     scrolled_this_draw = false;
     save_area.fill(0);
     open_depth = 0;
+    shown_ms = 0;
+}
+
+bool screen_refresh_if_due() {
+    uint64_t now = clock_steady_ms();
+    if (now - shown_ms < screen_refresh_interval_ms) return false;
+    shown_ms = now;
+    terminal_present();
+    return true;
+}
+
+void screen_shown() {
+    shown_ms = clock_steady_ms();
 }
 
 void sync_output_position() { output_offset = uint16_t((text_cursor.row * 80 + text_cursor.col) * 2); }

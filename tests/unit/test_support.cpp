@@ -11,7 +11,6 @@
 #include "browser/number_format.h"
 #include "browser/sort.h"
 #include "fileops/copy_move.h"
-#include "platform/input.h"
 #include "platform/key_decoder.h"
 #include "platform/video.h"
 #include "print/formatter.h"
@@ -62,6 +61,7 @@ void reset_program_state() {
     display_info = DisplayInfo{};
     start_state = StartState{};
     screen_reset_state();
+    input_reset_state();
     tone_reset_state();
     line_editor_reset_state();
     menu_reset_state();

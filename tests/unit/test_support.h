@@ -4,6 +4,8 @@
 #pragma once
 
 #include "platform/keys.h"
+#include "scripted_input.h"
+#include "virtual_clock.h"
 
 #include <gtest/gtest.h>
 
