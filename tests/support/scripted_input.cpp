@@ -44,7 +44,6 @@ class ScriptedInput final : public InputSource {
     std::deque<Step> steps;
     std::vector<std::function<void()>> calls;
     KeyDecoder decoder;
-    int presents = 0;
     // Whether the program read the mouse since its last wait: a loop that reads the mouse
     // takes each report itself, so the wait must not move the driver on in its place.
     bool mouse_polled = false;
@@ -89,10 +88,7 @@ class ScriptedInput final : public InputSource {
     }
 
     // A pause shows the screen: a test's look at it belongs here too.
-    void present() override {
-        ++presents;
-        run_calls(true);
-    }
+    void present() override { run_calls(true); }
 
   private:
     bool mouse_step_queued() const {
@@ -137,7 +133,6 @@ void input_use_script() {
     script.steps.clear();
     script.calls.clear();
     script.decoder = KeyDecoder{};
-    script.presents = 0;
     script.mouse_polled = false;
     mouse_driver.installed = true;
     input_install(script);
@@ -195,8 +190,4 @@ bool input_script_done() {
 
 void input_script_clear() {
     script.steps.clear();
-}
-
-int input_script_presents() {
-    return script.presents;
 }

@@ -21,5 +21,3 @@ void input_script_mouse_hold(int polls); // the state stays for that many polls
 void input_script_call(std::function<void()> check, bool at_pause = false);
 bool input_script_done();
 void input_script_clear();
-// How often the program showed the screen outside a wait.
-int input_script_presents();
