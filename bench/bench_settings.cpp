@@ -2,7 +2,7 @@
 // measured start goes straight to the main screen.
 //
 //   bench_settings FILE
-#include "app/settings.h"
+#include "core/settings.h"
 
 #include <cstdio>
 

@@ -2,8 +2,8 @@
 // end_copy into the null device, with the header and line numbers on, as a print job
 // runs them. The text is generated: lines of words of varied length, some tabs and
 // empty lines. With --file PATH the blocks are read from that file instead.
-#include "app/settings.h"
 #include "browser/file_table.h"
+#include "core/settings.h"
 #include "platform/dosfs.h"
 #include "platform/input.h"
 #include "print/formatter.h"

@@ -1,8 +1,8 @@
 // The parts of showing a large directory: building the aliases, reading the listing,
 // the scan into the file table, and the sort, on 100,000 names of one prefix.
-#include "app/settings.h"
 #include "browser/file_table.h"
 #include "browser/sort.h"
+#include "core/settings.h"
 #include "platform/alias.h"
 #include "platform/dosfs.h"
 #include "platform/dosfs_listing.h"
@@ -47,7 +47,7 @@ void BM_scan_directory(benchmark::State& state) {
     dos_change_directory(directory());
     suppress_sort_message = true;
     for (auto _ : state) {
-        scan_directory();
+        (void)scan_directory();
         benchmark::DoNotOptimize(file_table.entries.data());
     }
 }
@@ -59,7 +59,7 @@ void BM_first_scan(benchmark::State& state) {
     suppress_sort_message = true;
     for (auto _ : state) {
         clear_listing_cache();
-        scan_directory();
+        (void)scan_directory();
         benchmark::DoNotOptimize(file_table.entries.data());
     }
 }
@@ -69,7 +69,7 @@ void BM_sort_file_group(benchmark::State& state) {
     dos_init();
     dos_change_directory(directory());
     suppress_sort_message = true;
-    scan_directory();
+    (void)scan_directory();
     std::vector<FileEntry> unsorted = file_table.entries;
     for (auto _ : state) {
         file_table.entries = unsorted;

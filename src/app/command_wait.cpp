@@ -1,12 +1,12 @@
 #include "app/command_wait.h"
 
-#include "app/main_loop.h"
-#include "app/settings.h"
 #include "browser/file_info.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
 #include "browser/inspect.h"
+#include "browser/main_screen.h"
 #include "browser/sort.h"
+#include "core/settings.h"
 #include "fileops/file_menu.h"
 #include "help/help.h"
 #include "help/info.h"
@@ -14,7 +14,6 @@
 #include "print/margins.h"
 #include "print/output.h"
 #include "print/preview.h"
-#include "setup/box_chars.h"
 #include "setup/colours.h"
 #include "setup/defaults.h"
 #include "setup/printer_codes.h"
@@ -237,7 +236,15 @@ enum class Poll : uint8_t { handled, command, idle };
 struct PollResult {
     Poll kind = Poll::idle;
     uint8_t command = command_none;
+    NextStep next = NextStep::stay;
+    bool print_pages = false;
 };
+
+// A command done in place whose result asks the loop for more: a rebuild ends the wait.
+PollResult done_in_place(NextStep next) {
+    if (next == NextStep::rebuild) return {Poll::command, command_none, next};
+    return {Poll::handled};
+}
 
 PollResult poll_mouse() {
     mouse_read();
@@ -273,41 +280,36 @@ PollResult poll_mouse() {
 }
 
 PollResult alt_key_command(uint8_t scan) {
-    if (scan == key_scan(alt_key('c'))) {
-        colour_setup();
-        reread_requested = true; // everything is drawn again in the new colours
-        return {Poll::command, command_none};
-    }
+    if (scan == key_scan(alt_key('c'))) return done_in_place(colour_setup());
     if (scan == key_scan(alt_key('a'))) show_key_page(key_page_alt);
     else if (scan == key_scan(alt_key('b'))) toggle_box_translate();
     else if (scan == key_scan(alt_key('d'))) {
         beep(tone_error);
         delete_entry_under_cursor();
-        last_command = 'E';
     } else if (scan == key_scan(alt_key('f'))) toggle_cursor_blink();
     else if (scan == key_scan(alt_key('i'))) toggle_info_display();
     else if (scan == key_scan(alt_key('m'))) toggle_setting(settings.auto_tag_advance);
     else if (scan == key_scan(alt_key('p'))) page_preview();
-    else if (scan == key_scan(alt_key('r'))) rename_entry_under_cursor();
+    else if (scan == key_scan(alt_key('r'))) return done_in_place(rename_entry_under_cursor());
     else if (scan == key_scan(alt_key('s'))) toggle_setting(settings.sound_off);
     return {Poll::handled};
 }
 
-uint8_t function_key_command(uint8_t scan) {
+PollResult function_key_command(uint8_t scan) {
     switch (scan) {
-    case scan_f1: return 'H';
+    case scan_f1: return {Poll::command, 'H'};
     case scan_f2:
         margins_screen();
         draw_margin_figures();
         break;
     case scan_f4: install_printer_model(); break;
-    case scan_f5: make_directory(); break;
+    case scan_f5: return done_in_place(make_directory());
     case scan_f8: inspect_file(); break;
     case scan_f9: show_info_screen(); break;
     case scan_f10: show_key_page(key_page_mouse); break;
     default: break;
     }
-    return command_none;
+    return {Poll::handled};
 }
 
 // Ctrl-letter keys arrive as their control characters.
@@ -319,16 +321,12 @@ PollResult control_key_command(uint8_t ch) {
     case 'N': toggle_line_numbers(); break;
     case 'P':
         for (int i = 0; i < 3; ++i) select_next_device();
-        print_pages_requested = true;
-        return {Poll::command, command_none};
-    case 'R':
-        reread_requested = true;
-        return {Poll::command, command_none};
+        return {Poll::command, command_none, NextStep::stay, true};
+    case 'R': return {Poll::command, command_none, NextStep::rebuild};
     case 'S': ask_mouse_scroll_speed(); break;
     case 'X':
         next_sort_mode();
-        rebuild_requested = true;
-        return {Poll::command, command_none};
+        return {Poll::command, command_none, NextStep::rebuild};
     default: break;
     }
     return {Poll::handled};
@@ -347,11 +345,7 @@ PollResult handle_key(Key k) {
         case scan_end: move_end(); break;
         case scan_pgdn: page_down(); break;
         default:
-            if (scan >= scan_f1 && scan <= scan_f10) {
-                uint8_t c = function_key_command(scan);
-                if (c) return {Poll::command, c};
-                break;
-            }
+            if (scan >= scan_f1 && scan <= scan_f10) return function_key_command(scan);
             return alt_key_command(scan);
         }
         return {Poll::handled};
@@ -374,18 +368,16 @@ PollResult handle_key(Key k) {
 }
 
 void refresh_before_command() {
-    if (skip_title_redraw) {
-        skip_title_redraw = false;
-    } else {
-        paint_cell(settings.color_cursor);
+    paint_cell(settings.color_cursor);
+    {
         TextCursor saved = text_cursor;
         uint8_t saved_attr = current_attr;
         current_attr = settings.color_mark;
         put_string_at(title_row, 1, " TAVREL V6.4v ");
         current_attr = saved_attr;
         text_cursor = saved;
-        if (file_list.cursor_on_tagged) show_copies();
     }
+    if (file_list.cursor_on_tagged) show_copies();
     if (info_display_on) {
         show_file_info();
         show_free_space();
@@ -402,9 +394,8 @@ void refresh_before_command() {
 
 } // namespace
 
-uint8_t command_wait() {
+LoopCommand command_wait() {
     numlock_off();
-    print_pages_requested = false;
     for (;;) {
         refresh_before_command();
         PollResult r;
@@ -417,9 +408,7 @@ uint8_t command_wait() {
             }
             wait_for_input();
         }
-        if (r.kind == Poll::command) return r.command;
-        // A command done in place that changed the directory: the loop rebuilds first.
-        if (rebuild_requested || reread_requested) return command_none;
+        if (r.kind == Poll::command) return {r.command, r.next, r.print_pages};
     }
 }
 

@@ -2,10 +2,12 @@
 // everything that stays on the main screen, and hands the rest back as a command.
 #pragma once
 
+#include "core/next_step.h"
+
 #include <cstdint>
 
 // Commands handed back: an upper-case letter of the menu bar, Enter (0Dh), Esc (1Bh), or
-// none (0) when the loop only has to look at its flags (a rebuild, a print request).
+// none (0) when a command done in place only asks for a rebuild or a print.
 constexpr uint8_t command_none = 0;
 constexpr uint8_t command_enter = 0x0D;
 constexpr uint8_t command_quit = 0x1B;
@@ -16,6 +18,12 @@ struct MousePosition {
 };
 extern MousePosition saved_mouse_position;
 
-uint8_t command_wait();
+struct LoopCommand {
+    uint8_t letter = command_none;
+    NextStep next = NextStep::stay; // a command done in place changed what the list shows
+    bool print_pages = false;       // Ctrl-P: print from page n to page m
+};
+
+LoopCommand command_wait();
 
 void command_wait_reset_state();

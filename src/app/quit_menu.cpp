@@ -6,9 +6,9 @@
 namespace {
 
 constexpr PullDownMenu quit_layout{
-    .position = 9,
-    .left_neighbour = 8,
-    .right_neighbour = 1,
+    .position = MenuPosition::quit,
+    .left_neighbour = MenuPosition::help,
+    .right_neighbour = MenuPosition::view,
     .box = {56, 4, 79, 11},
     .connector_col = 68,
     .connector = "\xBC          \xBA",

@@ -1,6 +1,6 @@
 #include "app/settings_error.h"
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "ui/input.h"
 #include "ui/screen.h"
 

@@ -1,12 +1,12 @@
 #include "app/startup.h"
 
 #include "app/main_loop.h"
-#include "app/settings.h"
 #include "app/settings_error.h"
-#include "app/start_state.h"
 #include "app/title.h"
 #include "browser/drives.h"
 #include "browser/sort.h"
+#include "core/settings.h"
+#include "core/start_state.h"
 #include "platform/dosfs.h"
 #include "platform/input.h"
 #include "platform/system.h"
@@ -17,8 +17,17 @@
 
 #include <cstdio>
 
-DisplayInfo display_info{};
-StartState start_state{};
+bool load_settings_at_start() {
+    if (load_settings()) return true;
+    beep(tone_error);
+    return false;
+}
+
+bool save_settings_at_exit() {
+    if (save_settings()) return true;
+    beep(tone_error);
+    return false;
+}
 
 namespace {
 
@@ -53,7 +62,7 @@ void start_up() {
     start_state.start_drive = dos_current_drive();
     dos_select_drive(start_state.start_drive);
     read_start_directory();
-    load_settings();
+    load_settings_at_start();
     mouse_set_pointer_look();
     init_sort_message();
     restore_start_directory();
@@ -81,7 +90,7 @@ void shut_down() {
         move_hw_cursor();
     }
     show_cursor();
-    save_settings();
+    save_settings_at_exit();
     restore_start_directory();
     if (start_state.settings_save_failed) show_settings_save_error();
 }

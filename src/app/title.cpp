@@ -1,7 +1,7 @@
 #include "app/title.h"
 
-#include "app/settings.h"
-#include "app/start_state.h"
+#include "core/settings.h"
+#include "core/start_state.h"
 #include "ui/input.h"
 #include "ui/screen.h"
 

@@ -1,10 +1,9 @@
 #include "browser/drives.h"
 
-#include "app/main_loop.h"
-#include "app/settings.h"
-#include "app/start_state.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
+#include "core/settings.h"
+#include "core/start_state.h"
 #include "platform/dosfs.h"
 #include "ui/input.h"
 #include "ui/line_editor.h"
@@ -15,12 +14,6 @@
 #include <algorithm>
 
 namespace {
-
-// Menu bar positions the two menus walk to.
-constexpr uint8_t position_file_from_drive = 4;
-constexpr uint8_t position_drive = 5;
-constexpr uint8_t position_dir = 6;
-constexpr uint8_t position_set = 7;
 
 constexpr uint8_t drive_list_first_row = 7;
 constexpr int drive_rows_shown = 17;
@@ -83,7 +76,7 @@ void draw_drive_menu(const DriveMenuState& s) {
 }
 
 // The drive is selected when DOS reports it current afterwards.
-void choose_drive(const DriveMenuState& s, int drive) {
+NextStep choose_drive(const DriveMenuState& s, int drive) {
     uint8_t before = dos_current_drive();
     dos_select_drive(uint8_t(drive));
     if (dos_current_drive() != drive || !dos_drive_valid(uint8_t(drive))) {
@@ -92,7 +85,7 @@ void choose_drive(const DriveMenuState& s, int drive) {
         delay_hundredths(90);
         dos_select_drive(before);
     }
-    rebuild_requested = true;
+    return NextStep::rebuild;
 }
 
 enum class DriveAction { none, down, up, choose, leave, left, right };
@@ -139,9 +132,9 @@ DriveAction next_drive_action(int& letter_drive) {
 }
 
 constexpr PullDownMenu dir_layout{
-    .position = position_dir,
-    .left_neighbour = position_drive,
-    .right_neighbour = position_set,
+    .position = MenuPosition::dir,
+    .left_neighbour = MenuPosition::x_drive,
+    .right_neighbour = MenuPosition::set,
     .box = {45, 4, 70, 10},
     .connector_col = 48,
     .connector = "\xBC     \xC8",
@@ -197,19 +190,19 @@ std::string build_cursor_path() {
         return cut == std::string::npos ? "\\" : "\\" + dir.substr(0, cut);
     }
     if (!current_name.empty() && current_name[0] == '.') return "\\.";
-    return "\\" + dir + (dir.empty() ? "" : "\\") + current_name;
+    return dos_exact_path("\\" + dir + (dir.empty() ? "" : "\\"), current_name);
 }
 
 EntryKind cursor_entry_kind() {
     read_cell_name_into_current();
     uint8_t attributes = 0;
-    if (current_name.empty() || dos_get_attributes(current_name, attributes) != dos_ok) return EntryKind::not_found;
+    if (current_name.empty() || dos_get_attributes(current_path(), attributes) != dos_ok) return EntryKind::not_found;
     return attributes == dos_attr_directory ? EntryKind::directory : EntryKind::file;
 }
 
 void change_directory() {
     uint8_t attributes = 0;
-    bool is_directory = !current_name.empty() && dos_get_attributes(current_name, attributes) == dos_ok &&
+    bool is_directory = !current_name.empty() && dos_get_attributes(current_path(), attributes) == dos_ok &&
                         attributes == dos_attr_directory;
     TextCursor saved = text_cursor;
     uint8_t saved_attr = current_attr;
@@ -229,7 +222,8 @@ bool restore_start_directory() {
     return false;
 }
 
-void dir_menu() {
+NextStep dir_menu() {
+    NextStep next = NextStep::stay;
     TextCursor list_cursor = text_cursor;
     MenuSession session;
     menu_open(session, dir_layout);
@@ -241,7 +235,7 @@ void dir_menu() {
             if (e.item == 1) {
                 text_cursor = list_cursor;
                 change_directory();
-                rebuild_requested = true;
+                next = NextStep::rebuild;
             }
             done = true;
             break;
@@ -253,12 +247,14 @@ void dir_menu() {
     }
     menu_close(session);
     text_cursor = list_cursor;
+    return next;
 }
 
-void drive_menu() {
+NextStep drive_menu() {
+    NextStep next = NextStep::stay;
     TextCursor saved_cursor = text_cursor;
     uint8_t saved_attr = current_attr;
-    menu_bar_position = position_drive;
+    menu_bar_position = MenuPosition::x_drive;
     DriveMenuState s;
     s.count = std::clamp<int>(dos_select_drive(dos_current_drive()), 1, 26);
     draw_drive_menu(s);
@@ -271,16 +267,16 @@ void drive_menu() {
         case DriveAction::down: move_drive_bar(s, 1); break;
         case DriveAction::up: move_drive_bar(s, -1); break;
         case DriveAction::choose:
-            choose_drive(s, letter_drive >= 0 ? letter_drive : s.selected);
+            next = choose_drive(s, letter_drive >= 0 ? letter_drive : s.selected);
             done = true;
             break;
         case DriveAction::leave: done = true; break;
         case DriveAction::left:
-            menu_bar_position = position_file_from_drive;
+            menu_bar_position = MenuPosition::file_x_drive_boundary;
             done = true;
             break;
         case DriveAction::right:
-            menu_bar_position = position_dir;
+            menu_bar_position = MenuPosition::dir;
             done = true;
             break;
         case DriveAction::none: break;
@@ -291,4 +287,5 @@ void drive_menu() {
     text_cursor = saved_cursor;
     current_attr = saved_attr;
     mouse_main_area();
+    return next;
 }

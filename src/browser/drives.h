@@ -2,15 +2,17 @@
 // cursor, and the start directory.
 #pragma once
 
+#include "core/next_step.h"
+
 #include <cstdint>
 #include <string>
 
 enum class EntryKind : uint8_t { directory = 0, file = 1, not_found = 2 };
 
-// Both menus leave a neighbour request in menu_bar_position and set rebuild_requested
-// when the directory changed.
-void drive_menu();
-void dir_menu();
+// Both menus leave a neighbour request in menu_bar_position and ask for a rebuild when
+// the directory changed.
+NextStep drive_menu();
+NextStep dir_menu();
 void change_directory();
 std::string build_cursor_path();
 EntryKind cursor_entry_kind();

@@ -1,9 +1,9 @@
 #include "browser/file_info.h"
 
-#include "app/settings.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
-#include "browser/number_format.h"
+#include "core/number_format.h"
+#include "core/settings.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "ui/screen.h"
@@ -20,24 +20,21 @@ constexpr uint8_t name_room = 17; // columns 1 to 17, before "FILE SIZE:"
 void clear_info_area(uint8_t attr) { clear_area(info_row, info_first_col, info_row, info_last_col, attr); }
 
 // The real name where the list shows an alias, cut to fit with a mark at its end.
-std::string shown_name(std::size_t room) {
-    std::string real = host_text_to_cp437(dos_real_name(current_name));
-    if (real.empty()) real = current_name;
-    if (real.size() > room) real = real.substr(0, room - 1) + '\xAF';
-    return real;
-}
+std::string shown_name(std::size_t room) { return current_name_in_field(room); }
 
 bool show_file_line() {
     DosHandle h = dos_no_handle;
-    if (dos_open(current_name, DosAccess::read, h) != dos_ok) return false;
+    if (dos_open(current_path(), DosAccess::read, h) != dos_ok) return false;
     DosFile file(h);
     uint64_t size = 0;
     dos_seek(h, 0, DosSeek::end, size);
     clear_info_area(settings.color_highlight);
-    set_cursor(info_row, 28);
-    put_text(split_number_field(size, 5));
     put_string_at(info_row, 1, shown_name(name_room));
     put_string_at(info_row, 19, "FILE SIZE:");
+    // The label's colon is column 28: the size keeps columns 29 to 36, eight digits and
+    // then a larger unit.
+    set_cursor(info_row, 29);
+    put_text(split_number_field(size, 4));
     if (read_file_date_time(h)) {
         put_string_at(info_row, 41, date_text_screen());
         put_string_at(info_row, 53, time_text());
@@ -52,12 +49,11 @@ void show_file_info() {
     uint8_t saved_attr = current_attr;
     read_cell_name_into_current();
     uint8_t attributes = 0;
-    bool found = !current_name.empty() && dos_get_attributes(current_name, attributes) == dos_ok;
+    bool found = !current_name.empty() && dos_get_attributes(current_path(), attributes) == dos_ok;
     if (found && attributes == dos_attr_directory) {
         clear_info_area(0x70);
         put_string_at(info_row, 2, "DIRECTORY \xBA");
-        std::string real = host_text_to_cp437(dos_real_name(current_name));
-        if (!real.empty() && real != current_name) put_string_at(info_row, 14, shown_name(24));
+        if (current_name != read_cell_alias()) put_string_at(info_row, 14, shown_name(24));
     } else if (!found || !show_file_line()) {
         clear_info_area(saved_attr);
         put_string_at(info_row, 2, "Not a Valid Text File!");
@@ -69,7 +65,7 @@ void show_file_info() {
 FileSize size_of_current_file() {
     FileSize result;
     DosHandle h = dos_no_handle;
-    if (dos_open(current_name, DosAccess::read, h) != dos_ok) return result;
+    if (dos_open(current_path(), DosAccess::read, h) != dos_ok) return result;
     DosFile file(h);
     uint64_t size = 0;
     dos_seek(h, 0, DosSeek::end, size);

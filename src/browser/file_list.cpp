@@ -1,18 +1,18 @@
 #include "browser/file_list.h"
 
-#include "app/settings.h"
-#include "app/start_state.h"
 #include "browser/file_table.h"
-#include "browser/number_format.h"
+#include "core/number_format.h"
+#include "core/settings.h"
+#include "core/start_state.h"
 #include "platform/dosfs.h"
 #include "platform/video.h"
-#include "setup/box_chars.h"
 #include "ui/input.h"
 #include "ui/screen.h"
 
 #include <algorithm>
 
 FileListState file_list{};
+FileListPage list_page{};
 std::array<uint8_t, list_cells> copies_table{};
 
 namespace {
@@ -21,6 +21,18 @@ constexpr int cell_width = 13;
 constexpr int marker_offset = 12;
 
 bool cursor_at(const TextCursor& c) { return text_cursor.row == c.row && text_cursor.col == c.col; }
+
+// The name current_name held when it was last taken from the list.
+std::string list_taken_name;
+
+int slot_of(TextCursor position) {
+    if (position.row < list_first_row || position.row > list_last_row) return -1;
+    for (int column = 0; column < list_columns; ++column) {
+        if (list_cell_columns[std::size_t(column)] == position.col)
+            return column * list_rows + (position.row - list_first_row);
+    }
+    return -1;
+}
 
 Cell& cell_at_cursor(int offset = 0) { return video_cell(text_cursor.row, text_cursor.col + offset); }
 
@@ -39,15 +51,22 @@ void set_marker(uint8_t marker, uint8_t attr) {
     c.attr = attr;
 }
 
-bool file_dated_today(const std::string& name) {
+bool file_dated_today(const std::string& real_name) {
     DosHandle h = dos_no_handle;
-    if (dos_open(name, DosAccess::read, h) != dos_ok) return false;
+    if (dos_open(dos_exact_path("", real_name), DosAccess::read, h) != dos_ok) return false;
     DosFile file(h);
     uint16_t time = 0, date = 0;
     return dos_get_file_time(h, time, date) == dos_ok && date == packed_today();
 }
 
 void repaint_by_marker() { paint_cell(settings.color_normal); }
+
+void draw_marker_of(const ListCell& cell) {
+    Cell& c = cell_at_cursor(marker_offset);
+    c.ch = cell_marker_of(cell);
+}
+
+ListCell* cursor_cell() { return list_cell_at(text_cursor); }
 
 void bar_on_cursor() { paint_cell(settings.color_cursor); }
 
@@ -65,11 +84,39 @@ uint8_t marker_colour(uint8_t marker) {
     }
 }
 
-bool cell_is_empty() { return text_cursor.row > list_last_row || cell_at_cursor().ch <= 0x20; }
+uint8_t cell_marker_of(const ListCell& cell) {
+    if (cell.deleted) return marker_deleted;
+    if (cell.directory) return marker_directory;
+    if (cell.tagged) return cell.today ? marker_tagged_today : marker_tagged;
+    return cell.today ? marker_today : marker_file;
+}
 
-uint8_t cell_marker() { return cell_at_cursor(marker_offset).ch; }
+ListCell* list_cell_at(TextCursor position) {
+    int slot = slot_of(position);
+    if (slot < 0 || std::size_t(slot) >= list_page.count) return nullptr;
+    return &list_page.cells[std::size_t(slot)];
+}
 
-void set_cell_marker(uint8_t marker) { cell_at_cursor(marker_offset).ch = marker; }
+std::string current_path() {
+    if (!current_name.empty() && current_name == list_taken_name)
+        return dos_exact_path("", current_name);
+    return current_name;
+}
+
+bool cell_is_empty() { return cursor_cell() == nullptr; }
+
+uint8_t cell_marker() {
+    const ListCell* cell = cursor_cell();
+    return cell ? cell_marker_of(*cell) : 0;
+}
+
+void set_cell_marker(uint8_t marker) {
+    ListCell* cell = cursor_cell();
+    if (!cell) return;
+    cell->deleted = marker == marker_deleted;
+    cell->tagged = marker == marker_tagged || marker == marker_tagged_today;
+    draw_marker_of(*cell);
+}
 
 int cell_index() {
     int column_number = text_cursor.col <= 1 ? 0 : (text_cursor.col + 1) / cell_width;
@@ -77,51 +124,52 @@ int cell_index() {
 }
 
 void draw_entry() {
-    const FileEntry& entry = file_table.entries[file_list.next_entry];
+    const std::size_t index = file_list.next_entry;
+    const FileEntry& entry = file_table.entries[index];
+    int slot = slot_of(text_cursor);
+    if (slot < 0) return;
+    ListCell& cell = list_page.cells[std::size_t(slot)];
+    cell = ListCell{index};
+    list_page.count = std::max(list_page.count, std::size_t(slot) + 1);
     uint8_t saved_attr = current_attr;
     current_attr = settings.color_normal;
     sync_output_position();
     for (uint8_t b : entry.name) put_char(b <= 0x20 ? 0 : b);
-    current_name = file_entry_name(entry);
-    set_marker(marker_file, settings.color_normal);
+    current_name = entry.real_name;
     ++file_list.next_entry;
     ++file_list.next_entry_number;
     file_list.list_not_empty = true;
     file_list.last_drawn_cell = text_cursor;
 
-    uint8_t attr = settings.color_normal;
-    uint8_t attributes = 0;
-    bool found = dos_get_attributes(current_name, attributes) == dos_ok;
-    if (found && attributes == dos_attr_directory) {
-        set_marker(marker_directory, settings.color_highlight);
-        attr = settings.color_highlight;
-    } else if (found && !(attributes & dos_attr_directory) && file_dated_today(current_name)) {
-        set_marker(marker_today, settings.color_today);
-        attr = settings.color_today;
-    }
-    paint_name(attr);
+    // Exactly the directory bit: other bits make an entry a file of the list.
+    cell.directory = entry.attributes == dos_attr_directory;
+    cell.today = !(entry.attributes & dos_attr_directory) && file_dated_today(entry.real_name);
+    uint8_t marker = cell_marker_of(cell);
+    set_marker(marker, marker_colour(marker));
+    paint_name(marker_colour(marker));
     current_attr = saved_attr;
 }
 
-void next_cell_down() {
+bool next_cell_down() {
     if (text_cursor.row + 1 <= list_last_row) {
         ++text_cursor.row;
-        return;
+        return true;
     }
-    if (text_cursor.col + cell_width >= 75) {
-        file_list.page_full = true;
-        return;
-    }
+    if (text_cursor.col + cell_width >= 75) return false;
     text_cursor.row = list_first_row;
     text_cursor.col = uint8_t(text_cursor.col + cell_width);
+    return true;
 }
 
 void continue_page() {
+    list_page = FileListPage{};
     set_cursor(list_first_row, 1);
     while (file_list.next_entry_number <= file_table.total_count) {
         draw_entry();
-        next_cell_down();
-        if (file_list.page_full) break;
+        if (!next_cell_down()) {
+            file_list.page_full = true;
+            break;
+        }
         blank_name_buffer();
     }
     remove_sort_message_box();
@@ -159,16 +207,19 @@ void paint_cell(uint8_t attr) {
 }
 
 std::string read_cell_name() {
-    std::string name;
-    for (int i = 0; i < marker_offset; ++i) {
-        uint8_t ch = video_cell(text_cursor.row, text_cursor.col + i).ch;
-        if (ch <= 0x20) break;
-        name += char(ch);
-    }
-    return name;
+    const ListCell* cell = cursor_cell();
+    return cell ? file_table.entries[cell->entry].real_name : std::string();
 }
 
-void read_cell_name_into_current() { current_name = read_cell_name(); }
+std::string read_cell_alias() {
+    const ListCell* cell = cursor_cell();
+    return cell ? file_entry_name(file_table.entries[cell->entry]) : std::string();
+}
+
+void read_cell_name_into_current() {
+    current_name = read_cell_name();
+    list_taken_name = current_name;
+}
 
 void move_down() {
     repaint_by_marker();
@@ -284,17 +335,11 @@ bool toggle_tag() {
     if (cell_is_empty()) return false;
     uint8_t marker = cell_marker();
     if (marker == marker_directory || marker == marker_deleted) return false;
-    uint8_t next = marker_tagged;
-    if (marker == marker_tagged) {
-        next = marker_file;
-    } else if (marker == marker_today) {
-        next = marker_tagged_today;
-    } else if (marker == marker_tagged_today) {
-        next = marker_today;
-    }
-    cell_at_cursor(marker_offset).ch = next;
+    ListCell& cell = *cursor_cell();
+    cell.tagged = !cell.tagged;
+    draw_marker_of(cell);
     copies_table[std::size_t(std::clamp(cell_index(), 0, list_cells - 1))] = 1;
-    return next == marker_tagged || next == marker_tagged_today;
+    return cell.tagged;
 }
 
 void toggle_all_tags() {
@@ -349,5 +394,7 @@ void reset_list_colours() {
 
 void file_list_reset_state() {
     file_list = FileListState{};
+    list_page = FileListPage{};
     copies_table.fill(0);
+    list_taken_name.clear();
 }

@@ -2,6 +2,7 @@
 // top area, the status line, paging, and the quick-reference screen.
 #pragma once
 
+#include "core/next_step.h"
 #include "ui/screen.h"
 
 #include <array>
@@ -23,6 +24,33 @@ constexpr int list_last_row = 23;
 constexpr int list_columns = 6;
 constexpr int list_cells = 114;
 constexpr std::array<uint8_t, list_columns> list_cell_columns = {1, 14, 27, 40, 53, 66};
+constexpr int list_rows = list_last_row - list_first_row + 1;
+
+// One cell of the page shown: the table entry it stands for and its marks. Commands take
+// names and marks from here, never from the screen.
+struct ListCell {
+    std::size_t entry = 0; // position in file_table.entries
+    bool directory = false;
+    bool today = false;
+    bool tagged = false;
+    bool deleted = false;
+};
+
+// The page of the file list the screen shows, its cells in list order: down each
+// column, then the next column.
+struct FileListPage {
+    std::array<ListCell, list_cells> cells{};
+    std::size_t count = 0;
+};
+
+extern FileListPage list_page;
+
+uint8_t cell_marker_of(const ListCell& cell);
+// The cell at a list position; null where the page has none.
+ListCell* list_cell_at(TextCursor position);
+// The path the file services are given for current_name: the exact real name when it
+// came from the list, else the name as typed.
+std::string current_path();
 
 struct FileListState {
     std::size_t next_entry = 0;        // table position of the next entry to draw
@@ -44,12 +72,17 @@ extern std::array<uint8_t, list_cells> copies_table;
 void draw_page();
 void continue_page();
 void draw_entry();
-void next_cell_down();
+// The next cell down the column, then the top of the next column; false (and the
+// cursor kept) at the last cell of the page.
+bool next_cell_down();
 void paint_cell(uint8_t attr);
 // Colour of a cell by its marker.
 uint8_t marker_colour(uint8_t marker);
+// The real name of the entry under the cursor ("" for an empty cell).
 std::string read_cell_name();
 void read_cell_name_into_current();
+// The 8.3 name the cell under the cursor shows.
+std::string read_cell_alias();
 bool cell_is_empty();
 uint8_t cell_marker();
 // Writes the marker of the cursor cell, keeping the cell's colour.
@@ -77,7 +110,6 @@ void draw_status_line();
 void draw_margin_figures();
 void show_page_down_marker();
 void remove_sort_message_box();
-void show_main_help();
 
 // Back to the state at start: no page shown.
 void file_list_reset_state();

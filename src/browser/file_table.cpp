@@ -1,11 +1,11 @@
 #include "browser/file_table.h"
 
-#include "app/main_loop.h"
-#include "app/settings.h"
-#include "app/start_state.h"
 #include "browser/file_list.h"
-#include "browser/number_format.h"
 #include "browser/sort.h"
+#include "core/number_format.h"
+#include "core/settings.h"
+#include "core/start_state.h"
+#include "platform/cp437.h"
 #include "ui/screen.h"
 #include "ui/tone.h"
 
@@ -38,18 +38,43 @@ bool run_pass(bool files_pass) {
     return e == dos_no_more_files || e == dos_file_not_found;
 }
 
-void scan_failure() {
+// The drive and directory of the last scan that worked, as a DOS path.
+std::string last_listed_directory;
+
+std::string current_dos_directory() {
+    std::string directory;
+    if (dos_get_current_directory(0, directory) != dos_ok) return {};
+    return std::string(1, char('A' + dos_current_drive())) + ":\\" + directory;
+}
+
+NextStep scan_failure() {
     beep(tone_error);
     file_table.scan_failed = true;
+    // A directory that cannot be listed: back where the user came from.
+    std::string failed = current_dos_directory();
+    if (!last_listed_directory.empty() && failed != last_listed_directory) {
+        uint8_t drive = uint8_t(last_listed_directory[0] - 'A');
+        dos_select_drive(drive);
+        if (dos_current_drive() == drive && dos_change_directory(last_listed_directory) == dos_ok)
+            return NextStep::rebuild;
+    }
     ++failed_scans;
     dos_select_drive(start_state.start_drive);
-    if (failed_scans == 1) {
-        rebuild_requested = true;
-    } else if (failed_scans == 2) {
+    if (failed_scans == 1) return NextStep::rebuild;
+    if (failed_scans == 2) {
         // The start drive failed too: its root is the last place worth a try.
-        dos_change_directory("\\");
-        rebuild_requested = true;
+        (void)dos_change_directory("\\");
+        return NextStep::rebuild;
     }
+    return NextStep::stay;
+}
+
+std::size_t leading_dot_entries() {
+    std::size_t count = 0;
+    for (const char* dot : {".", ".."}) {
+        if (count < file_table.group_count && file_table.entries[count].real_name == dot) ++count;
+    }
+    return count;
 }
 
 } // namespace
@@ -61,6 +86,7 @@ FileEntry file_entry_from_name(const char* name) {
     if (n > 12) n = 12;
     std::memcpy(e.name.data(), name, n);
     if (n < 12) e.name[n] = 0;
+    e.real_name.assign(name, n);
     return e;
 }
 
@@ -73,12 +99,23 @@ std::string file_entry_name(const FileEntry& e) {
     return s;
 }
 
+std::string text_in_field(std::string_view host_text, std::size_t room) {
+    std::string shown = host_text_to_cp437(host_text);
+    if (room > 0 && shown.size() > room) shown = shown.substr(0, room - 1) + '\xAF';
+    return shown;
+}
+
+std::string current_name_in_field(std::size_t room) { return text_in_field(current_name, room); }
+
 void blank_name_buffer() { current_name.clear(); }
 
 bool append_found_entry(bool files_pass, const DosFindRecord& record) {
     bool is_directory_entry = record.attributes == dos_attr_directory;
     if (is_directory_entry == files_pass) return false;
-    file_table.entries.push_back(file_entry_from_name(record.name.data()));
+    FileEntry entry = file_entry_from_name(record.name.data());
+    entry.real_name = record.real_name.empty() ? file_entry_name(entry) : record.real_name;
+    entry.attributes = record.attributes;
+    file_table.entries.push_back(std::move(entry));
     ++file_table.total_count;
     ++file_table.group_count;
     file_list.list_not_empty = true;
@@ -104,7 +141,7 @@ void show_free_space() {
     text_cursor = saved;
 }
 
-void scan_directory() {
+NextStep scan_directory() {
     file_table = FileTable{};
     uint16_t saved_length = settings.sort_key_length;
     uint16_t saved_offset = settings.sort_key_offset;
@@ -115,20 +152,21 @@ void scan_directory() {
 
     bool ok = run_pass(false);
     file_table.file_group_start = file_table.entries.size();
-    sort_group(0, file_table.group_count, false);
+    // "." and ".." stay the first two entries in every sort mode: a name such as "#notes"
+    // sorts before them in byte order.
+    std::size_t dots = leading_dot_entries();
+    sort_group(dots, file_table.group_count - dots, false);
     settings.sort_key_length = saved_length;
     settings.sort_key_offset = saved_offset;
     if (!ok) {
-        scan_failure();
         file_table.group_count = 0;
-        return;
+        return scan_failure();
     }
     file_table.group_count = 0;
-    if (!run_pass(true)) {
-        scan_failure();
-        return;
-    }
+    if (!run_pass(true)) return scan_failure();
     failed_scans = 0;
+    last_listed_directory = current_dos_directory();
+    return NextStep::stay;
 }
 
 void file_table_reset_state() {
@@ -136,4 +174,5 @@ void file_table_reset_state() {
     current_name.clear();
     shown_free_space = 0;
     failed_scans = 0;
+    last_listed_directory.clear();
 }

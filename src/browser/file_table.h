@@ -1,18 +1,23 @@
 // The file table: the 8.3 names of the current directory, directories first.
 #pragma once
 
+#include "core/next_step.h"
 #include "platform/dosfs.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
-// A name as the directory search gives it: the 8.3 name with its dot, then a zero byte
-// when shorter than 12 characters, then blanks up to byte 11.
+// An entry as the directory search gives it. `name` is its 8.3 list name, fixed for the
+// listing: the name with its dot, then a zero byte when shorter than 12 characters,
+// then blanks up to byte 11.
 struct FileEntry {
     std::array<uint8_t, 12> name{};
+    std::string real_name;
+    uint8_t attributes = 0;
 };
 
 struct FileTable {
@@ -25,15 +30,21 @@ struct FileTable {
 
 extern FileTable file_table;
 
-// The name of the list cell under the cursor, read back from the screen, and the name
-// the viewer, printing, inspection and file operations act on.
+// The real name of the list cell under the cursor, or a typed name: the name the viewer,
+// printing, inspection and file operations act on (through current_path()).
 extern std::string current_name;
+
+// current_name as a field of `room` cells shows it: in code page 437, and cut with a
+// mark at its end when longer.
+std::string current_name_in_field(std::size_t room);
+std::string text_in_field(std::string_view host_text, std::size_t room);
 
 FileEntry file_entry_from_name(const char* name);
 std::string file_entry_name(const FileEntry& e);
 
 void blank_name_buffer();
-void scan_directory();
+// A failed scan asks for another rebuild where one is worth a try.
+NextStep scan_directory();
 // Appends the record's name when it belongs to the pass; false when rejected.
 bool append_found_entry(bool files_pass, const DosFindRecord& record);
 void show_free_space();

@@ -1,9 +1,9 @@
 #include "browser/inspect.h"
 
-#include "app/settings.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
-#include "browser/number_format.h"
+#include "core/number_format.h"
+#include "core/settings.h"
 #include "platform/dosfs.h"
 #include "ui/input.h"
 #include "ui/screen.h"
@@ -47,6 +47,29 @@ int indentation_at(const uint8_t* s, std::size_t start, std::size_t n) {
 }
 
 bool margin_found = false;
+constexpr std::size_t inspect_name_room = 17; // the box's top edge, columns 29 to 45
+// The window with a long real name whole, below the box.
+constexpr uint8_t whole_name_top = 14;
+constexpr uint8_t whole_name_first_col = 2;
+constexpr uint8_t whole_name_last_col = 77;
+constexpr std::size_t whole_name_max_lines = 8;
+
+// A real name longer than the box's title is shown whole below the box, wrapped.
+bool show_whole_name() {
+    std::string name = text_in_field(current_name, 0);
+    if (name.size() <= inspect_name_room) return false;
+    constexpr std::size_t width = whole_name_last_col - whole_name_first_col + 1;
+    std::size_t lines = std::min((name.size() + width - 1) / width, whole_name_max_lines);
+    open_framed_window(whole_name_top, whole_name_first_col - 1, uint8_t(whole_name_top + lines + 1),
+                       whole_name_last_col + 1, settings.color_highlight);
+    current_attr = settings.color_mark;
+    for (std::size_t line = 0; line < lines; ++line) {
+        std::string piece = name.substr(line * width, width);
+        if (line + 1 == lines && name.size() > lines * width) piece.back() = '\xAF';
+        put_string_at(uint8_t(whole_name_top + 1 + line), whole_name_first_col, piece);
+    }
+    return true;
+}
 
 void show_inspect_box() {
     set_window(8, 28, 13, 48);
@@ -54,7 +77,7 @@ void show_inspect_box() {
     open_window();
     open_framed_window(7, 27, 12, 47, settings.color_highlight);
     current_attr = settings.color_mark;
-    put_string_at(7, 29, current_name);
+    put_string_at(7, 29, current_name_in_field(inspect_name_room));
     current_attr = settings.color_highlight;
     window_rect.left = 29;
     put_string_at(8, 29, "FORMFEEDS:\rLEFT MARGIN:\rTABS:\rLONGEST LINE:");
@@ -105,13 +128,15 @@ void inspect_file() {
     std::array<uint8_t, sample_size> sample;
     std::size_t count = 0;
     DosHandle h = dos_no_handle;
-    bool ok = dos_open(current_name, DosAccess::read, h) == dos_ok;
+    bool ok = dos_open(current_path(), DosAccess::read, h) == dos_ok;
     DosFile file(h);
     if (ok) ok = dos_read(h, sample, count) == dos_ok;
     if (ok) {
         inspect_results = inspect_sample(sample.data(), count);
         show_inspect_box();
+        bool whole_name = !inspect_called_from_printing && show_whole_name();
         if (!inspect_called_from_printing) wait_key_or_click();
+        if (whole_name) close_window();
         close_window();
         close_window();
     }

@@ -1,11 +1,13 @@
 // The fixed parts of the main screen: the top area with title, margins and menu line,
 // the status line, the Page Dn marker and the ROOT label.
-#include "app/settings.h"
+#include "browser/main_screen.h"
+
 #include "browser/file_list.h"
 #include "browser/file_table.h"
-#include "browser/number_format.h"
+#include "core/number_format.h"
+#include "core/settings.h"
+#include "platform/cp437.h"
 #include "platform/dosfs.h"
-#include "setup/box_chars.h"
 #include "ui/screen.h"
 
 #include <array>
@@ -37,6 +39,21 @@ std::string box_edge_line(uint8_t first, uint8_t middle, uint8_t centre, uint8_t
     return line;
 }
 
+constexpr std::string_view label_ibm = "IBM Box Graphics         ";
+constexpr std::string_view label_user = "User Defined Box Graphics";
+constexpr uint8_t label_row = 24;
+constexpr uint8_t label_col = 43;
+
+void write_box_translate_label(bool user_defined) {
+    TextCursor saved_cursor = text_cursor;
+    uint8_t saved_attr = current_attr;
+    current_attr = settings.color_highlight;
+    put_string_at(label_row, label_col, user_defined ? label_user : label_ibm);
+    put_char(frame_vertical);
+    current_attr = saved_attr;
+    text_cursor = saved_cursor;
+}
+
 constexpr std::string_view status_text = "INS\xBA Pmode:  \xBA Header:     \xBA All Tag Tog \xBA";
 
 struct Indicator {
@@ -57,10 +74,12 @@ void put_indicator(const Indicator& i, bool on) {
 }
 
 
+// The label stands on the "." entry only: a search pattern may leave it out.
 void draw_root_label() {
     std::string dir;
     dos_get_current_directory(0, dir);
     if (dir.empty() || !file_list.first_page_shown) return;
+    if (list_page.count == 0 || file_table.entries[list_page.cells[0].entry].real_name != ".") return;
     current_attr = settings.color_highlight;
     put_string_at(list_first_row, 1, ".  ROOT    ");
 }
@@ -82,7 +101,10 @@ void draw_title_line() {
     RestoredOnReturn saved;
     current_attr = settings.color_mark;
     put_string_at(0, title_col, title_text);
-    put_string_at(0, path_col, shortened_path(dos_current_path_display(), path_last_col - path_col + 1));
+    // The names as the file system holds them, in the screen's characters: a control byte
+    // in a name never reaches the screen.
+    std::string path = host_text_to_cp437(dos_current_path_display());
+    put_string_at(0, path_col, shortened_path(path, path_last_col - path_col + 1));
 }
 
 void draw_margin_figures() {
@@ -95,6 +117,16 @@ void draw_margin_figures() {
     put_decimal(left, 2);
     set_cursor(3, 9);
     put_decimal(right, 5);
+}
+
+void toggle_box_translate() {
+    bool user_defined = settings.box_translate != 1;
+    settings.box_translate = user_defined ? 1 : 0;
+    write_box_translate_label(user_defined);
+}
+
+void show_box_translate_label() {
+    write_box_translate_label(settings.box_translate == 1);
 }
 
 void show_page_down_marker() {

@@ -1,8 +1,9 @@
 #include "browser/sort.h"
 
-#include "app/settings.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
+#include "core/settings.h"
+#include "ui/input.h"
 #include "ui/screen.h"
 
 #include <algorithm>
@@ -94,6 +95,8 @@ void next_sort_mode() {
     }
     settings.sort_message_ref = mode;
     show_message_box(sort_message());
+    // A short notice: the sort and the redraw that follow take no visible time.
+    delay_hundredths(notice_hundredths);
 }
 
 void init_sort_message() {

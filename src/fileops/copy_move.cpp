@@ -1,9 +1,8 @@
 #include "fileops/copy_move.h"
 
-#include "app/main_loop.h"
-#include "app/settings.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
+#include "core/settings.h"
 #include "platform/dosfs.h"
 #include "platform/video.h"
 #include "ui/input.h"
@@ -14,12 +13,12 @@
 #include <algorithm>
 #include <array>
 
-bool disk_full = false;
-
 namespace {
 
 constexpr std::size_t transfer_size = 10240;
 constexpr std::size_t destination_length = 65;
+// The progress text fits the box's row: "Copying to: " from column 3 to column 77.
+constexpr std::size_t progress_room = 75 - 12;
 
 struct Texts {
     const char* prompt;
@@ -36,6 +35,7 @@ struct CopyRun {
     const Texts* texts;
     std::string destination; // the directory, ending in a backslash
     uint8_t destination_drive = 0;
+    CopyOutcome outcome;
 };
 
 const Texts& texts_of(CopyMode mode) { return mode == CopyMode::copy ? copy_texts : move_texts; }
@@ -53,6 +53,10 @@ void normalise_destination(std::string text, CopyRun& run) {
         char letter = char(to_upper(uint8_t(text[colon - 1])));
         text[colon - 1] = letter;
         run.destination_drive = uint8_t(letter - 'A');
+        // On the current drive C:DIR\ is \DIR\ as C:\DIR\ is, as a path without a drive is.
+        if (run.destination_drive == dos_current_drive() && colon + 1 < text.size() &&
+            !is_separator(text[colon + 1]))
+            text.insert(text.begin() + std::ptrdiff_t(colon) + 1, '\\');
     } else if (!is_separator(text.front())) {
         text.insert(text.begin(), '\\');
     }
@@ -100,6 +104,8 @@ bool ask_destination_path(const CopyRun& run, std::string& typed) {
     return !line_field_cancelled(field) && !typed.empty();
 }
 
+void clear_progress_line() { clear_area(2, 2, 2, 77, settings.color_highlight); }
+
 void progress_message(const std::string& text) {
     set_window(1, 1, 3, 78);
     current_attr = settings.color_highlight;
@@ -119,8 +125,8 @@ void no_room(const CopyRun& run) {
     close_window();
 }
 
-Outcome source_not_found(DosError error) {
-    disk_full = false;
+Outcome source_not_found(CopyRun& run, DosError error) {
+    run.outcome.disk_full = false;
     set_window(1, 1, 3, 78);
     current_attr = settings.color_highlight;
     open_window();
@@ -199,6 +205,7 @@ Transfer transfer(DosHandle from, DosHandle to, DosError& error) {
 }
 
 void cannot_copy_to_itself() {
+    clear_progress_line();
     put_string_at(2, 3, "Cannot copy file to itself!");
     beep(tone_error);
     delay_hundredths(90);
@@ -212,70 +219,83 @@ void untag_cell(const TextCursor& cell) {
     text_cursor = saved;
 }
 
-// The copy takes the source's real name; one with a backslash in it could not be told
-// from a path, so it keeps the name the list shows.
-std::string target_name(const std::string& list_name) {
-    std::string real = dos_real_name(list_name);
-    if (real.empty() || real.find('\\') != std::string::npos) return list_name;
-    return real;
+// The file of a list cell: its real name, and the exact path the file services take.
+struct SourceFile {
+    std::string name;
+    std::string path;
+};
+
+// A moved file whose source cannot be deleted is said so and stays tagged.
+Outcome delete_moved_source(CopyRun& run, const SourceFile& file, const TextCursor& cell) {
+    run.outcome.next = NextStep::rebuild;
+    if (dos_delete_file(file.path) == dos_ok) return Outcome::next_file;
+    clear_progress_line();
+    put_string_at(2, 3, "File NOT Deleted. " + text_in_field(file.name, progress_room));
+    beep(tone_error);
+    delay_hundredths(90);
+    TextCursor saved = text_cursor;
+    text_cursor = cell;
+    toggle_tag(); // untagged when its copy was complete
+    paint_cell(settings.color_normal);
+    text_cursor = saved;
+    return Outcome::next_file;
 }
 
-Outcome copy_one_file(const CopyRun& run, const std::string& list_name, const TextCursor& cell) {
-    std::string target = run.destination + target_name(list_name);
-    progress_message(run.texts->progress + target);
+Outcome copy_one_file(CopyRun& run, const SourceFile& file, const TextCursor& cell) {
+    // The copy takes the source's real name, matched exactly in the destination: an alias
+    // there never stands for it.
+    std::string target = dos_exact_path(run.destination, file.name);
+    progress_message(run.texts->progress + text_in_field(run.destination + file.name, progress_room));
 
     DosHandle source = dos_no_handle;
-    if (DosError e = dos_open(list_name, DosAccess::read, source); e != dos_ok) return source_not_found(e);
+    if (DosError e = dos_open(file.path, DosAccess::read, source); e != dos_ok) {
+        // A file that is there but may not be read fails as a read does.
+        if (e == dos_access_denied) return write_error(e);
+        return source_not_found(run, e);
+    }
     DosFile source_file(source);
 
     DosIdentity source_id, target_id;
-    if (dos_identity(list_name, source_id) == dos_ok && dos_identity(target, target_id) == dos_ok &&
+    if (dos_identity(file.path, source_id) == dos_ok && dos_identity(target, target_id) == dos_ok &&
         source_id == target_id) {
         cannot_copy_to_itself();
         return Outcome::next_file;
     }
     uint8_t attributes = 0;
     if (dos_get_attributes(target, attributes) == dos_ok) {
-        Overwrite answer = ask_overwrite(run, list_name, target);
+        Overwrite answer = ask_overwrite(run, file.path, target);
         if (answer == Overwrite::skip) return Outcome::next_file;
         if (answer == Overwrite::stop) return Outcome::stop;
     }
     uint16_t time = 0, date = 0;
     dos_get_file_time(source, time, date);
 
-    DosHandle destination = dos_no_handle;
-    if (DosError e = dos_create(target, 0, destination); e != dos_ok) return write_error(e);
-    DosFile destination_file(destination);
-    disk_full = false;
+    // The copy is written under a temporary name and takes the target's name only when
+    // it is complete: an interrupted copy never leaves a partial file under that name.
+    DosStagedFile staged;
+    if (DosError e = dos_create_staged(target, staged); e != dos_ok) return write_error(e);
+    run.outcome.disk_full = false;
     DosError error = dos_ok;
-    Transfer result = transfer(source, destination, error);
-    if (result != Transfer::complete) {
-        // Nothing half-written stays behind; the source is untouched.
-        destination_file.close();
-        source_file.close();
-        dos_delete_file(target);
-        if (result == Transfer::disk_full) {
-            disk_full = true;
-            no_room(run);
-            return Outcome::next_file;
-        }
-        return write_error(error);
+    Transfer result = transfer(source, staged.handle, error);
+    if (result == Transfer::disk_full) {
+        dos_discard_staged(staged);
+        run.outcome.disk_full = true;
+        no_room(run);
+        return Outcome::next_file;
     }
-    if (settings.new_copy_date != 1) dos_set_file_time(destination, time, date);
-    destination_file.close();
+    if (result != Transfer::complete) return write_error(error);
+    if (settings.new_copy_date != 1) dos_set_file_time(staged.handle, time, date);
+    if (DosError e = dos_commit_staged(staged); e != dos_ok) return write_error(e);
     source_file.close();
 
     bool opened = false;
-    bool verified = file_length(target, opened) == file_length(list_name, opened);
+    bool verified = file_length(target, opened) == file_length(file.path, opened);
     untag_cell(cell);
-    if (run.mode == CopyMode::move && verified) {
-        dos_delete_file(list_name);
-        rebuild_requested = true;
-    }
+    if (run.mode == CopyMode::move && verified) return delete_moved_source(run, file, cell);
     return Outcome::next_file;
 }
 
-void copy_loop(const CopyRun& run) {
+void copy_loop(CopyRun& run) {
     WindowRect saved_window = window_rect;
     set_window(1, 1, 3, 78);
     current_attr = settings.color_highlight;
@@ -288,14 +308,13 @@ void copy_loop(const CopyRun& run) {
         set_cursor(list_first_row, 1);
         for (;;) {
             if (!next_tagged_cell()) break;
-            std::string list_name = current_name;
+            SourceFile file{current_name, current_path()};
             if (key_waiting() && key_char(read_key()) == 0x1B) break;
             TextCursor cell = text_cursor;
-            Outcome outcome = copy_one_file(run, list_name, cell);
+            Outcome outcome = copy_one_file(run, file, cell);
             text_cursor = cell;
             if (outcome == Outcome::stop) break;
-            next_cell_down();
-            if (file_list.page_full || cell_is_empty()) break;
+            if (!next_cell_down() || cell_is_empty()) break;
         }
         paint_cell(settings.color_normal);
         reset_list_colours();
@@ -307,11 +326,10 @@ void copy_loop(const CopyRun& run) {
 
 } // namespace
 
-void copy_move_tagged(CopyMode mode) {
-    disk_full = false;
+CopyOutcome copy_move_tagged(CopyMode mode) {
     TextCursor saved = text_cursor;
     uint8_t saved_attr = current_attr;
-    CopyRun run{mode, &texts_of(mode), {}, 0};
+    CopyRun run{mode, &texts_of(mode), {}, 0, {}};
     settings.copy_mode_active = 1;
     std::string typed;
     if (ask_destination_path(run, typed)) {
@@ -325,8 +343,5 @@ void copy_move_tagged(CopyMode mode) {
     current_attr = saved_attr;
     draw_top_area();
     draw_title_line();
-}
-
-void copy_move_reset_state() {
-    disk_full = false;
+    return run.outcome;
 }

@@ -1,11 +1,13 @@
 // Copying and moving the tagged files to a typed directory.
 #pragma once
 
+#include "core/next_step.h"
+
 enum class CopyMode { copy, move };
 
-// Set when a write came up short; the main loop shows the DISK FULL box.
-extern bool disk_full;
+struct [[nodiscard]] CopyOutcome {
+    NextStep next = NextStep::stay; // a move took files out of the list
+    bool disk_full = false;         // the last write came up short: the DISK FULL box
+};
 
-void copy_move_tagged(CopyMode mode);
-
-void copy_move_reset_state();
+CopyOutcome copy_move_tagged(CopyMode mode);

@@ -1,10 +1,9 @@
 #include "fileops/file_menu.h"
 
-#include "app/main_loop.h"
-#include "app/settings.h"
 #include "browser/file_info.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
+#include "core/settings.h"
 #include "platform/dosfs.h"
 #include "ui/input.h"
 #include "ui/line_editor.h"
@@ -18,12 +17,17 @@ namespace {
 
 constexpr uint8_t warning_attr = 0x4E;
 constexpr std::size_t rename_length = 65;
+constexpr std::size_t rename_name_room = 73; // row 10 from column 2, before the '>'.
 constexpr std::size_t directory_name_length = 20;
+// Room for the name in " DELETING FILE ...name Press [Esc] to abort" inside the box.
+constexpr std::size_t deleted_name_room = 24;
+// Room for the name after " DELETE  FILE?  (y/n) " on row 1.
+constexpr std::size_t asked_name_room = 28;
 
 constexpr PullDownMenu file_layout{
-    .position = 3,
-    .left_neighbour = 2,
-    .right_neighbour = 4,
+    .position = MenuPosition::file,
+    .left_neighbour = MenuPosition::print,
+    .right_neighbour = MenuPosition::file_x_drive_boundary,
     .box = {30, 4, 60, 15},
     .connector_col = 31,
     .connector = "\xBC      \xC8",
@@ -87,7 +91,8 @@ FileMenuChoice file_menu() {
     return choice;
 }
 
-void delete_tagged_files() {
+NextStep delete_tagged_files() {
+    NextStep next = NextStep::stay;
     DrawingState saved;
     set_window(1, 1, 4, 78);
     current_attr = settings.color_highlight;
@@ -105,15 +110,15 @@ void delete_tagged_files() {
             if (!next_tagged_cell()) break;
             std::string name = current_name;
             TextCursor cell = text_cursor;
-            deletion_report_box(2, 6, " DELETING FILE ..." + name + " Press [Esc] to abort");
+            deletion_report_box(2, 6, " DELETING FILE ..." + current_name_in_field(deleted_name_room) +
+                                          " Press [Esc] to abort");
             if (key_waiting() && key_char(read_key()) == 0x1B) break;
             text_cursor = cell;
             toggle_tag();
             paint_cell(settings.color_normal);
-            if (dos_delete_file(name) == dos_ok) ++count;
-            rebuild_requested = true;
-            next_cell_down();
-            if (file_list.tagged_search_found_none || file_list.page_full) break;
+            if (dos_delete_file(dos_exact_path("", name)) == dos_ok) ++count;
+            next = NextStep::rebuild;
+            if (!next_cell_down()) break;
         }
         deletion_report_box(3, 6, "");
         set_cursor(3, 6);
@@ -124,22 +129,23 @@ void delete_tagged_files() {
     close_window();
     saved.restore();
     paint_cell(settings.color_cursor);
+    return next;
 }
 
 void delete_entry_under_cursor() {
     read_cell_name_into_current();
-    std::string name = current_name;
+    std::string path = current_path();
     DrawingState saved;
     clear_row_1(1, warning_attr);
     put_string_at(1, 8, " DELETE  FILE?  (y/n) ");
-    put_string_at(1, 51, name);
+    put_string_at(1, 51, current_name_in_field(asked_name_room));
     bool deleted = false;
     if (read_one_of("YN\x1B") == 'Y') {
         clear_row_1(10, warning_attr);
         put_string_at(1, 8, " DELETING FILE ...");
         bool exists = false;
-        bool directory = is_directory(name, exists);
-        DosError e = directory ? dos_remove_directory(name) : dos_delete_file(name);
+        bool directory = is_directory(path, exists);
+        DosError e = directory ? dos_remove_directory(path) : dos_delete_file(path);
         deleted = exists && e == dos_ok;
         if (!deleted) {
             put_string_at(1, 9, "File NOT Deleted. ");
@@ -151,20 +157,20 @@ void delete_entry_under_cursor() {
     if (deleted) set_cell_marker(marker_deleted);
 }
 
-void rename_entry_under_cursor() {
+NextStep rename_entry_under_cursor() {
     read_cell_name_into_current();
-    std::string old_name = current_name;
+    std::string old_path = current_path();
     bool exists = false;
-    bool directory = is_directory(old_name, exists);
+    bool directory = is_directory(old_path, exists);
     if (!exists) {
         beep(tone_error);
-        return;
+        return NextStep::stay;
     }
     DrawingState saved;
     open_framed_window(9, 0, 12, 77, settings.color_highlight);
     put_string_at(9, 2, " RENAME ");
     std::string dir_mark = directory ? "<DIR> " : "";
-    put_string_at(10, 2, dir_mark + old_name + ">");
+    put_string_at(10, 2, dir_mark + current_name_in_field(rename_name_room - dir_mark.size()) + ">");
     put_string_at(11, 2, dir_mark);
     LineField field = make_line_field(rename_length);
     show_cursor();
@@ -174,16 +180,15 @@ void rename_entry_under_cursor() {
     saved.restore();
     if (line_field_cancelled(field)) {
         beep(tone_error);
-        return;
+        return NextStep::stay;
     }
-    if (dos_rename(old_name, line_field_text(field)) == dos_ok) {
-        rebuild_requested = true;
-    } else {
-        beep(tone_error);
-    }
+    if (dos_rename(old_path, line_field_text(field)) == dos_ok) return NextStep::rebuild;
+    beep(tone_error);
+    return NextStep::stay;
 }
 
-void make_directory() {
+NextStep make_directory() {
+    NextStep next = NextStep::stay;
     DrawingState saved;
     flush_keys();
     open_framed_window(7, 7, 14, 73, settings.color_highlight);
@@ -196,9 +201,9 @@ void make_directory() {
     hide_cursor();
     if (!line_field_cancelled(field)) {
         std::string name = line_field_text(field);
-        rebuild_requested = true;
-        if (dos_make_directory(name) != dos_ok) {
-            rebuild_requested = false;
+        if (dos_make_directory(name) == dos_ok) {
+            next = NextStep::rebuild;
+        } else {
             beep(tone_error);
             put_string_at(12, 9, " Can not make the directory: " + name);
             wait_key_or_click();
@@ -208,4 +213,5 @@ void make_directory() {
     close_window();
     saved.restore();
     hide_cursor();
+    return next;
 }

@@ -1,13 +1,16 @@
 // The File pull-down, deleting, renaming and making directories.
 #pragma once
 
+#include "core/next_step.h"
+
 #include <cstdint>
 
 enum class FileMenuChoice : uint8_t { none, copy, move, delete_tagged };
 
 // A neighbour request leaves its position in menu_bar_position.
 FileMenuChoice file_menu();
-void delete_tagged_files();
+// Each asks for a rebuild when it changed the directory.
+NextStep delete_tagged_files();
 void delete_entry_under_cursor();
-void rename_entry_under_cursor();
-void make_directory();
+NextStep rename_entry_under_cursor();
+NextStep make_directory();

@@ -1,7 +1,7 @@
 #include "help/help.h"
 
-#include "app/settings.h"
 #include "browser/file_list.h"
+#include "core/settings.h"
 #include "ui/input.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
@@ -14,9 +14,9 @@
 namespace {
 
 constexpr PullDownMenu help_layout{
-    .position = 8,
-    .left_neighbour = 7,
-    .right_neighbour = 9,
+    .position = MenuPosition::help,
+    .left_neighbour = MenuPosition::set,
+    .right_neighbour = MenuPosition::quit,
     .box = {54, 4, 79, 16},
     .connector_col = 61,
     .connector = "\xBC      \xC8",
@@ -132,22 +132,18 @@ void pointer_beside_row(uint8_t row) {
     mouse_set_position(pointer_col_after_page * 8, uint16_t(row * 8));
 }
 
-using HelpScreen = void (*)();
+using HelpScreen = NextStep (*)();
 
 // Runs one help screen from the menu; the pointer comes back beside the selected item.
-void run_from_menu(const MenuSession& session, HelpScreen screen) {
-    screen();
+NextStep run_from_menu(const MenuSession& session, HelpScreen screen) {
+    NextStep next = screen();
     pointer_beside_row(menu_item_row(*session.menu, session.selected));
+    return next;
 }
 
-void show_alt_page() {
-    show_key_page(key_page_alt);
-}
-void show_ctrl_page() {
-    show_key_page(key_page_ctrl);
-}
-void show_mouse_page() {
-    show_key_page(key_page_mouse);
+template <uint8_t selector> NextStep key_page() {
+    show_key_page(selector);
+    return NextStep::stay;
 }
 
 HelpScreen screen_of_item(int item) {
@@ -155,11 +151,11 @@ HelpScreen screen_of_item(int item) {
     case item_main_help:
         return show_main_help;
     case item_alt_keys:
-        return show_alt_page;
+        return key_page<key_page_alt>;
     case item_ctrl_keys:
-        return show_ctrl_page;
+        return key_page<key_page_ctrl>;
     case item_mouse_keys:
-        return show_mouse_page;
+        return key_page<key_page_mouse>;
     default:
         return nullptr;
     }
@@ -167,7 +163,8 @@ HelpScreen screen_of_item(int item) {
 
 } // namespace
 
-void help_menu() {
+NextStep help_menu() {
+    NextStep next = NextStep::stay;
     MenuSession session;
     menu_open(session, help_layout);
     for (;;) {
@@ -189,9 +186,10 @@ void help_menu() {
         }
         if (item == item_abort) break;
         menu_select(session, item);
-        if (HelpScreen screen = screen_of_item(item)) run_from_menu(session, screen);
+        if (HelpScreen screen = screen_of_item(item)) next = next | run_from_menu(session, screen);
     }
     menu_close(session);
+    return next;
 }
 
 void show_key_page(uint8_t selector) {

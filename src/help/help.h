@@ -1,5 +1,7 @@
-// The Help pull-down and the three key pages.
+// The Help pull-down, the main screen's help page and the three key pages.
 #pragma once
+
+#include "core/next_step.h"
 
 #include <cstdint>
 
@@ -7,5 +9,9 @@ constexpr uint8_t key_page_alt = 1;
 constexpr uint8_t key_page_ctrl = 2;
 constexpr uint8_t key_page_mouse = 3;
 
-void help_menu();
+// A rebuild when a screen run from it changed the directory (F5 on the quick reference).
+NextStep help_menu();
+// The quick-reference page of the file list, with its function keys; a rebuild when F5
+// made a directory.
+NextStep show_main_help();
 void show_key_page(uint8_t selector);

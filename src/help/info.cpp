@@ -1,8 +1,8 @@
 #include "help/info.h"
 
-#include "app/settings.h"
-#include "app/start_state.h"
-#include "browser/number_format.h"
+#include "core/number_format.h"
+#include "core/settings.h"
+#include "core/start_state.h"
 #include "ui/input.h"
 #include "ui/screen.h"
 

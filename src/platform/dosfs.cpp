@@ -257,8 +257,16 @@ DosError dos_free_space(uint8_t drive, uint64_t& bytes) {
     return dos_ok;
 }
 
+std::string dos_exact_path(std::string_view directory, std::string_view real_name) {
+    std::string path(directory);
+    path += exact_name_mark;
+    path += real_name;
+    return path;
+}
+
 std::string dos_real_name(std::string_view name) {
-    name = name.substr(0, name.find('\0'));
+    if (std::size_t mark = name.find(exact_name_mark); mark != std::string_view::npos)
+        return std::string(name.substr(mark + exact_name_mark.size()));
     std::string real(name);
     if (name == "." || name == "..") return real;
     uint8_t drive = drive_table().current;

@@ -65,6 +65,13 @@ DosError dos_free_space(uint8_t drive, uint64_t& bytes);
 // The real name behind a name of the current directory's list (an alias or itself).
 std::string dos_real_name(std::string_view name);
 
+// A path naming the entry `real_name` of `directory` (a DOS path, "" for the current
+// directory) exactly: no alias, letter case, pattern or separator is read into the name.
+// Every service that takes a path takes it.
+std::string dos_exact_path(std::string_view directory, std::string_view real_name);
+// What stands between the directory and the name in such a path.
+constexpr std::string_view exact_name_mark{"\0\0", 2};
+
 // Identity of the directory or file a path names, to tell whether two spellings meet.
 struct DosIdentity {
     uint64_t device = 0;
@@ -81,6 +88,7 @@ struct DosFindRecord {
     uint16_t date = 0;
     uint64_t size = 0;
     std::array<char, 13> name{}; // 8.3 name, zero-terminated
+    std::string real_name;       // the name the directory holds
     int search = -1;             // the search this record continues
     std::size_t next = 0;
 };
@@ -137,6 +145,27 @@ struct DosFile {
     }
     bool is_open() const { return handle != dos_no_handle; }
 };
+
+// A new file written under a temporary name beside the entry a path names, then put in
+// its place in one step (an existing entry, a symbolic link included, is replaced, never
+// written through); until then a signal that ends the program removes it, and so does
+// the destructor when it was not put in place.
+struct DosStagedFile {
+    DosHandle handle = dos_no_handle;
+    int directory_fd = -1;
+    std::string temporary;
+    std::string name;
+    int cleanup_slot = -1;
+    DosStagedFile() = default;
+    DosStagedFile(const DosStagedFile&) = delete;
+    DosStagedFile& operator=(const DosStagedFile&) = delete;
+    ~DosStagedFile();
+};
+DosError dos_create_staged(std::string_view path, DosStagedFile& staged);
+// Closes the file and renames it into place.
+DosError dos_commit_staged(DosStagedFile& staged);
+// Closes and removes it.
+void dos_discard_staged(DosStagedFile& staged);
 
 // ---- Whole files, for the settings file.
 

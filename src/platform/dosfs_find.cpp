@@ -125,6 +125,7 @@ DosError dos_find_next(DosFindRecord& record) {
         record.date = 0;
         if (search.details) dos_pack_time(facts.mtime, record.time, record.date);
         fill_name(record, short_name);
+        record.real_name = name;
         record.next = i + 1;
         return dos_ok;
     }

@@ -3,6 +3,7 @@
 
 #include "platform/dosfs_path.h"
 #include "platform/dosfs_posix.h"
+#include "platform/signal_cleanup.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -237,6 +238,63 @@ DosError dos_set_file_time(DosHandle handle, uint16_t time, uint16_t date) {
     timespec times[2] = {{0, UTIME_OMIT}, {std::time_t(dos_unpack_time(time, date)), 0}};
     if (futimens(fd, times) != 0) return dos_error_from_errno(errno);
     return dos_ok;
+}
+
+DosStagedFile::~DosStagedFile() { dos_discard_staged(*this); }
+
+DosError dos_create_staged(std::string_view path, DosStagedFile& staged) {
+    dos_discard_staged(staged);
+    DosEntry entry;
+    if (DosError error = resolve_dos_entry(path, DosLastName::may_be_new, entry); error != dos_ok)
+        return error == dos_file_not_found ? dos_path_not_found : error;
+    if (entry.drive_root || entry.dot_entry) return dos_access_denied;
+    int dir_fd = entry.parent.fd.fd;
+    UniqueFd out;
+    std::string temporary;
+    for (int attempt = 0; attempt < 100 && !out.valid(); ++attempt) {
+        temporary = temporary_name(entry.name, attempt);
+        out.reset(openat(dir_fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (!out.valid() && errno != EEXIST) return dos_error_from_errno(errno);
+    }
+    if (!out.valid()) return dos_access_denied;
+    // The parent is an O_PATH descriptor: unlinkat and renameat take it.
+    staged.directory_fd = entry.parent.fd.release();
+    staged.temporary = temporary;
+    staged.name = entry.name;
+    if (!signal_cleanup_add(staged.directory_fd, temporary.c_str(), staged.cleanup_slot))
+        staged.cleanup_slot = -1;
+    staged.handle = give_handle(out.release());
+    return dos_ok;
+}
+
+DosError dos_commit_staged(DosStagedFile& staged) {
+    if (staged.directory_fd < 0) return dos_invalid_handle;
+    DosError error = dos_close(staged.handle);
+    staged.handle = dos_no_handle;
+    if (error == dos_ok &&
+        renameat(staged.directory_fd, staged.temporary.c_str(), staged.directory_fd,
+                 staged.name.c_str()) != 0)
+        error = errno == EISDIR ? dos_access_denied : dos_error_from_errno(errno);
+    if (error != dos_ok) {
+        dos_discard_staged(staged);
+        return error;
+    }
+    signal_cleanup_remove(staged.cleanup_slot);
+    close(staged.directory_fd);
+    staged.directory_fd = -1;
+    staged.cleanup_slot = -1;
+    return dos_ok;
+}
+
+void dos_discard_staged(DosStagedFile& staged) {
+    if (staged.handle != dos_no_handle) dos_close(staged.handle);
+    staged.handle = dos_no_handle;
+    if (staged.directory_fd < 0) return;
+    unlinkat(staged.directory_fd, staged.temporary.c_str(), 0);
+    signal_cleanup_remove(staged.cleanup_slot);
+    close(staged.directory_fd);
+    staged.directory_fd = -1;
+    staged.cleanup_slot = -1;
 }
 
 bool dos_handle_open(DosHandle handle) {

@@ -103,8 +103,14 @@ struct ParsedPath {
 
 // Splits at "\" and "/" and applies "." and ".." as names, from the drive's current
 // directory unless the path starts at the root. ".." at the root stays at the root.
+// A path ends at its first zero byte, as DOS has it; after the mark of dos_exact_path
+// comes an exact real name, the last part.
 DosError parse_dos_path(std::string_view path, ParsedPath& parsed) {
-    path = path.substr(0, path.find('\0'));
+    std::size_t zero = path.find('\0');
+    std::optional<std::string_view> exact_name;
+    if (zero != std::string_view::npos && path.substr(zero).starts_with(exact_name_mark))
+        exact_name = path.substr(zero + exact_name_mark.size());
+    path = path.substr(0, zero);
     parsed.drive = drive_table().current;
     if (path.size() >= 2 && path[1] == ':' && is_letter(path[0])) {
         parsed.drive = uint8_t((path[0] & ~0x20) - 'A');
@@ -135,6 +141,13 @@ DosError parse_dos_path(std::string_view path, ParsedPath& parsed) {
         }
     }
     parsed.trailing_separator = path.size() > 1 && is_separator(path.back());
+    if (exact_name) {
+        if (exact_name->empty()) return dos_path_not_found;
+        parsed.parts.push_back({std::string(*exact_name), true});
+        parsed.empty = false;
+        parsed.dot_entry = false;
+        parsed.trailing_separator = false;
+    }
     return dos_ok;
 }
 
@@ -188,6 +201,17 @@ DosError walk(uint8_t drive, const std::vector<TypedPart>& parts, std::size_t co
 bool names_directory(int dir_fd, const std::string& name) {
     struct stat st {};
     return fstatat(dir_fd, name.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+}
+
+// An exact name is never looked up: it exists as it stands, or it is new.
+DosError check_exact_entry(DosLastName last, DosEntry& entry) {
+    struct stat st {};
+    if (fstatat(entry.parent.fd.fd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        entry.exists = true;
+        return dos_ok;
+    }
+    if (errno == EACCES || errno == EPERM) return dos_access_denied;
+    return last == DosLastName::must_exist ? dos_file_not_found : dos_ok;
 }
 
 } // namespace
@@ -262,6 +286,7 @@ DosError resolve_dos_entry(std::string_view path, DosLastName last, DosEntry& en
     const TypedPart& final_part = parsed.parts.back();
     entry.name = final_part.name;
     entry.typed_name = final_part.name;
+    if (final_part.real) return check_exact_entry(last, entry);
     DosError error = find_real_name(entry.parent.fd.fd, final_part.name, entry.name);
     if (error == dos_ok) {
         entry.exists = true;

@@ -1,5 +1,7 @@
 #include "platform/terminal.h"
 
+#include "platform/signal_cleanup.h"
+
 #include "platform/cp437.h"
 #include "platform/mouse_driver.h"
 #include "platform/video.h"
@@ -86,11 +88,13 @@ extern "C" void on_wake_signal(int sig) {
 }
 
 extern "C" void on_ending_signal(int) {
+    signal_cleanup_run();
     emergency_restore();
     _exit(0);
 }
 
 extern "C" void on_crash_signal(int sig) {
+    signal_cleanup_run();
     emergency_restore();
     std::signal(sig, SIG_DFL);
     std::raise(sig);

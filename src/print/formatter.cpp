@@ -1,14 +1,14 @@
 #include "print/formatter.h"
 
-#include "app/settings.h"
 #include "browser/inspect.h"
-#include "browser/number_format.h"
+#include "core/number_format.h"
+#include "core/settings.h"
+#include "core/translate.h"
 #include "platform/clock.h"
 #include "print/job.h"
 #include "print/output.h"
 #include "print/page_header.h"
 #include "print/single_sheet.h"
-#include "print/translate.h"
 #include "ui/input.h"
 #include "ui/screen.h"
 

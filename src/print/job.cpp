@@ -1,10 +1,10 @@
 #include "print/job.h"
 
-#include "app/settings.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
 #include "browser/inspect.h"
-#include "browser/number_format.h"
+#include "core/number_format.h"
+#include "core/settings.h"
 #include "platform/clock.h"
 #include "platform/dosfs.h"
 #include "print/formatter.h"
@@ -93,7 +93,7 @@ void measure_left_margin() {
     // The preview counts quietly, with what the inspection window would have found.
     std::array<uint8_t, 10240> sample;
     std::size_t count = 0;
-    if (dos_read_file_start(current_name, sample, count))
+    if (dos_read_file_start(current_path(), sample, count))
         inspect_results = inspect_sample(sample.data(), count);
 }
 
@@ -135,16 +135,17 @@ Next print_file() {
     if (formatter.range_active && !formatter.preview && !ask_page_range()) return Next::end_job;
     if (copies_left == 0) copies_left = 1;
     for (;;) {
-        start_progress(current_name);
+        start_progress(current_path());
         if (settings.delete_left_margin) measure_left_margin();
         DosHandle h = dos_no_handle;
-        if (same_file_as_output(current_name) ||
-            dos_open(current_name, DosAccess::read, h) != dos_ok) {
+        if (same_file_as_output(current_path()) ||
+            dos_open(current_path(), DosAccess::read, h) != dos_ok) {
             fail_job();
             return Next::end_job;
         }
         DosFile input(h);
-        if (!formatter.preview) draw_progress_window(current_name, output_state.redirecting);
+        if (!formatter.preview)
+            draw_progress_window(current_name, output_state.redirecting);
         if (!begin_copy(h)) {
             fail_job();
             return Next::end_job;

@@ -1,8 +1,8 @@
 #include "print/job_screens.h"
 
-#include "app/settings.h"
 #include "browser/file_table.h"
-#include "browser/number_format.h"
+#include "core/number_format.h"
+#include "core/settings.h"
 #include "print/formatter.h"
 #include "ui/input.h"
 #include "ui/line_editor.h"
@@ -85,7 +85,7 @@ void draw_progress_window(const std::string& name, bool redirect) {
     clear_window();
     draw_frame();
     put_string_at(2, 45, redirect ? writing_text : printing_text);
-    put_string_at(2, 3, name.substr(0, progress_name_width));
+    put_string_at(2, 3, text_in_field(name, progress_name_width));
     put_string_at(2, 20, page_label);
     set_cursor(2, 30);
     put_decimal(formatter.start_page, 5);
@@ -160,7 +160,7 @@ bool confirm_print_file_name(bool tagged_found) {
     open_framed_window(uint8_t(cell.row - 1), uint8_t(cell.col - 1), uint8_t(cell.row + 1),
                        uint8_t(cell.col + 13), settings.color_highlight);
     if (print) {
-        put_string_at(cell.row, cell.col, current_name);
+        put_string_at(cell.row, cell.col, current_name_in_field(12));
         set_cursor(cell.row, cell.col);
         move_hw_cursor();
         show_cursor();

@@ -1,8 +1,8 @@
 #include "print/margins.h"
 
-#include "app/settings.h"
 #include "browser/file_list.h"
-#include "browser/number_format.h"
+#include "core/number_format.h"
+#include "core/settings.h"
 #include "ui/input.h"
 #include "ui/line_editor.h"
 #include "ui/screen.h"

@@ -3,7 +3,8 @@
 // feed, and the redirect into a new file.
 #pragma once
 
-#include "app/settings.h"
+#include "core/next_step.h"
+#include "core/settings.h"
 #include "platform/dosfs.h"
 #include "platform/printer.h"
 
@@ -39,7 +40,8 @@ void edit_device_name();
 // F in the print menu.
 void send_form_feed_now();
 // R: the formatted pages of the tagged files (or the file under the cursor) into a new file.
-void redirect_to_file();
+// The new file may be in the list: a rebuild after a redirect that ran.
+NextStep redirect_to_file();
 
 // Opens the destination of a print job; false (with the error tone) when it cannot be.
 bool open_output();

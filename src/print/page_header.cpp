@@ -1,10 +1,11 @@
 #include "print/page_header.h"
 
-#include "app/settings.h"
 #include "browser/file_table.h"
-#include "browser/number_format.h"
+#include "core/number_format.h"
+#include "core/settings.h"
+#include "core/translate.h"
+#include "platform/cp437.h"
 #include "print/output.h"
-#include "print/translate.h"
 
 #include <string>
 #include <string_view>
@@ -50,8 +51,9 @@ template <std::size_t N> void put_pieces(const Piece (&pieces)[N]) {
 // The name as printed: at most the first 55 bytes, control bytes left out, upper case.
 std::string printed_name() {
     std::string name;
-    for (std::size_t i = 0; i < current_name.size() && i < name_scan_limit; ++i) {
-        uint8_t b = uint8_t(current_name[i]);
+    std::string shown = host_text_to_cp437(current_name);
+    for (std::size_t i = 0; i < shown.size() && i < name_scan_limit; ++i) {
+        uint8_t b = uint8_t(shown[i]);
         if (b < 32) continue;
         if (b >= 'a' && b <= 'z') b = uint8_t(b - 32);
         name += char(b);

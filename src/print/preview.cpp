@@ -1,9 +1,9 @@
 #include "print/preview.h"
 
-#include "app/settings.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
-#include "browser/number_format.h"
+#include "core/number_format.h"
+#include "core/settings.h"
 #include "print/formatter.h"
 #include "print/job.h"
 #include "ui/input.h"
@@ -17,7 +17,7 @@ constexpr uint8_t first_mode_row = 18;
 constexpr uint8_t count_col = 45;
 
 void draw_table() {
-    put_string_at(16, 1, current_name);
+    put_string_at(16, 1, current_name_in_field(78));
     window_rect.left = 1;
     std::string text = " In print mode   \xBA" + std::string(17, ' ') + "will print     \r";
     text += std::string(78, '\xCD') + "\r";

@@ -1,12 +1,12 @@
 #include "print/print_menu.h"
 
-#include "app/settings.h"
 #include "browser/file_list.h"
+#include "browser/main_screen.h"
+#include "core/settings.h"
 #include "platform/video.h"
 #include "print/margins.h"
 #include "print/output.h"
 #include "print/preview.h"
-#include "setup/box_chars.h"
 #include "ui/input.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
@@ -30,9 +30,9 @@ enum Item : int {
 };
 
 constexpr PullDownMenu print_layout{
-    .position = 2,
-    .left_neighbour = 1,
-    .right_neighbour = 3,
+    .position = MenuPosition::print,
+    .left_neighbour = MenuPosition::view,
+    .right_neighbour = MenuPosition::file,
     .box = {23, 4, 64, 23},
     .connector_col = 23,
     .connector = "\xBA       \xC8",

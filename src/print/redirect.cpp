@@ -1,7 +1,6 @@
-#include "app/main_loop.h"
-#include "app/settings.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
+#include "core/settings.h"
 #include "print/formatter.h"
 #include "print/job.h"
 #include "print/output.h"
@@ -22,7 +21,7 @@ constexpr uint8_t redirect_name_length = 65;
 bool cursor_names_a_file() {
     read_cell_name_into_current();
     uint8_t attributes = 0;
-    return !current_name.empty() && dos_get_attributes(current_name, attributes) == dos_ok &&
+    return !current_name.empty() && dos_get_attributes(current_path(), attributes) == dos_ok &&
            !(attributes & (dos_attr_directory | dos_attr_volume));
 }
 
@@ -84,7 +83,8 @@ bool open_redirect_file() {
 
 } // namespace
 
-void redirect_to_file() {
+NextStep redirect_to_file() {
+    NextStep next = NextStep::stay;
     TextCursor saved = text_cursor;
     WindowRect saved_window = window_rect;
     uint8_t saved_attr = current_attr;
@@ -99,7 +99,7 @@ void redirect_to_file() {
         if (open_redirect_file()) {
             text_cursor = saved;
             run_redirect_job();
-            reread_requested = true;
+            next = NextStep::rebuild;
         }
         settings.single_sheet = single_sheet;
         close_after_job();
@@ -110,4 +110,5 @@ void redirect_to_file() {
     window_rect = saved_window;
     current_attr = saved_attr;
     text_cursor = saved;
+    return next;
 }

@@ -1,7 +1,7 @@
 #include "print/single_sheet.h"
 
-#include "app/settings.h"
-#include "browser/number_format.h"
+#include "core/number_format.h"
+#include "core/settings.h"
 #include "print/formatter.h"
 #include "print/output.h"
 #include "ui/input.h"

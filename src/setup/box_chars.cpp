@@ -1,6 +1,7 @@
 #include "setup/box_chars.h"
 
-#include "app/settings.h"
+#include "core/settings.h"
+#include "core/translate.h"
 #include "ui/line_editor.h"
 #include "ui/screen.h"
 
@@ -9,25 +10,7 @@
 
 namespace {
 
-// The IBM character of each of the eleven box kinds, in box_chars order, then a blank.
-constexpr std::string_view ibm_box_kinds = "\xDA\xBF\xC0\xD9\xC5\xB3\xC4\xC3\xB4\xC2\xC1 ";
-constexpr std::size_t box_kind_count = 11;
-
-enum BoxKind : uint8_t {
-    top_left,
-    top_right,
-    bottom_left,
-    bottom_right,
-    cross,
-    vertical,
-    horizontal,
-    left_tee,
-    right_tee,
-    top_tee,
-    bottom_tee,
-    other_above_127,
-    no_kind, // a blank cell of the sample
-};
+constexpr auto no_kind = BoxKind(other_above_127 + 1); // a blank cell of the sample
 
 // The sample shape, five rows of five, by kind.
 constexpr std::array<std::array<BoxKind, 5>, 5> sample_shape = {{
@@ -40,11 +23,6 @@ constexpr std::array<std::array<BoxKind, 5>, 5> sample_shape = {{
 constexpr uint8_t sample_row = 9;
 constexpr uint8_t sample_col = 44;
 constexpr uint8_t other_sample_row = 15;
-
-constexpr std::string_view label_ibm = "IBM Box Graphics         ";
-constexpr std::string_view label_user = "User Defined Box Graphics";
-constexpr uint8_t label_row = 24;
-constexpr uint8_t label_col = 43;
 
 // The editor window.
 constexpr uint8_t editor_text_col = 7;
@@ -60,16 +38,6 @@ void put_char_at(uint8_t row, uint8_t col, uint8_t ch) {
     put_char(ch);
 }
 
-void write_label(bool user_defined) {
-    TextCursor saved_cursor = text_cursor;
-    uint8_t saved_attr = current_attr;
-    current_attr = settings.color_highlight;
-    put_string_at(label_row, label_col, user_defined ? label_user : label_ibm);
-    put_char(frame_vertical);
-    current_attr = saved_attr;
-    text_cursor = saved_cursor;
-}
-
 // One kind: shows the current replacement and takes a one-character entry. False after Esc.
 bool edit_box_char(std::size_t kind) {
     put_char_at(editor_entry_row, editor_entry_col, settings.box_chars[kind]);
@@ -83,16 +51,6 @@ bool edit_box_char(std::size_t kind) {
 }
 
 } // namespace
-
-void toggle_box_translate() {
-    bool user_defined = settings.box_translate != 1;
-    settings.box_translate = user_defined ? 1 : 0;
-    write_label(user_defined);
-}
-
-void show_box_translate_label() {
-    write_label(settings.box_translate == 1);
-}
 
 void edit_box_chars() {
     TextCursor saved_cursor = text_cursor;

@@ -1,7 +1,6 @@
 #include "setup/colours.h"
 
-#include "app/main_loop.h"
-#include "app/settings.h"
+#include "core/settings.h"
 #include "ui/input.h"
 #include "ui/screen.h"
 
@@ -167,7 +166,7 @@ bool handle_input(Picker& picker) {
 
 } // namespace
 
-void colour_setup() {
+NextStep colour_setup() {
     TextCursor saved_cursor = text_cursor;
     uint8_t saved_attr = current_attr;
     WindowRect saved_window = window_rect;
@@ -185,7 +184,7 @@ void colour_setup() {
     window_rect = saved_window;
     current_attr = saved_attr;
     text_cursor = saved_cursor;
-    reread_requested = true;
+    return NextStep::rebuild;
 }
 
 void colours_reset_state() {

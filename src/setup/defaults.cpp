@@ -1,8 +1,8 @@
 #include "setup/defaults.h"
 
-#include "app/main_loop.h"
-#include "app/settings.h"
 #include "browser/file_list.h"
+#include "browser/main_screen.h"
+#include "core/settings.h"
 #include "print/margins.h"
 #include "print/output.h"
 #include "setup/box_chars.h"
@@ -19,9 +19,9 @@
 namespace {
 
 constexpr PullDownMenu set_layout{
-    .position = 7,
-    .left_neighbour = 6,
-    .right_neighbour = 8,
+    .position = MenuPosition::set,
+    .left_neighbour = MenuPosition::dir,
+    .right_neighbour = MenuPosition::help,
     .box = {50, 4, 70, 10},
     .connector_col = 54,
     .connector = "\xBC      \xC8",
@@ -99,23 +99,32 @@ void margins() {
 struct HotKey {
     char key;
     uint8_t row, col;
-    void (*command)();
+    NextStep (*command)();
 };
 
+// A hot key whose command leaves the main screen as it is.
+template <void (*command)()> NextStep stays() {
+    command();
+    return NextStep::stay;
+}
+
+// What the commands run on this screen ask of the main loop, for when it closes.
+NextStep requested_step = NextStep::stay;
+
 constexpr HotKey hot_keys[] = {
-    {'B', 9, 3, toggle_box_translate},
-    {'P', 9, 54, next_print_mode},
-    {'E', 11, 3, edit_box_chars},
-    {'H', 11, 54, toggle_header},
+    {'B', 9, 3, stays<toggle_box_translate>},
+    {'P', 9, 54, stays<next_print_mode>},
+    {'E', 11, 3, stays<edit_box_chars>},
+    {'H', 11, 54, stays<toggle_header>},
     {'C', 13, 3, colour_setup},
-    {'U', 13, 32, mouse_pointer_picker},
-    {'T', 13, 54, select_next_device},
-    {'S', 15, 11, printer_code_screen},
-    {'O', 15, 32, toggle_snow},
-    {'N', 15, 54, new_copy_date},
-    {'F', 17, 16, toggle_single_sheet},
-    {'R', 17, 30, toggle_control_codes},
-    {'M', 17, 54, margins},
+    {'U', 13, 32, stays<mouse_pointer_picker>},
+    {'T', 13, 54, stays<select_next_device>},
+    {'S', 15, 11, stays<printer_code_screen>},
+    {'O', 15, 32, stays<toggle_snow>},
+    {'N', 15, 54, stays<new_copy_date>},
+    {'F', 17, 16, stays<toggle_single_sheet>},
+    {'R', 17, 30, stays<toggle_control_codes>},
+    {'M', 17, 54, stays<margins>},
 };
 
 constexpr std::string_view text_on = " ON  ";
@@ -210,7 +219,7 @@ const HotKey* hot_key_at(uint8_t row, uint8_t col) {
 bool click_at(uint8_t row, uint8_t col) {
     if (row == esc_row && col >= esc_first_col && col <= esc_last_col) return false;
     if (const HotKey* h = hot_key_at(row, col)) {
-        h->command();
+        requested_step = requested_step | h->command();
         show_values();
     }
     wait_buttons_released();
@@ -224,7 +233,7 @@ bool key_command(Key k) {
     if (k == alt_key('s')) {
         edit_device_name();
     } else if (const HotKey* h = ch ? hot_key_of(ch) : nullptr) {
-        h->command();
+        requested_step = requested_step | h->command();
     } else {
         return true;
     }
@@ -276,7 +285,8 @@ void show_new_copy_date() {
     text_cursor = saved_cursor;
 }
 
-void default_settings_screen() {
+NextStep default_settings_screen() {
+    requested_step = NextStep::stay;
     uint8_t saved_attr = current_attr;
     TextCursor saved_cursor = text_cursor;
     MouseState saved_mouse = mouse_state;
@@ -294,22 +304,28 @@ void default_settings_screen() {
     current_attr = saved_attr;
     text_cursor = saved_cursor;
     mouse_show();
+    return requested_step;
 }
 
-void set_menu() {
+NextStep set_menu() {
+    NextStep step = NextStep::stay;
     MenuSession session;
     menu_open(session, set_layout);
     for (;;) {
         MenuEvent e = menu_next_event(session);
         if (e.kind == MenuEventKind::key || e.kind == MenuEventKind::click_between) continue;
         if (e.kind != MenuEventKind::choose || e.item != 1) break;
-        default_settings_screen();
-        if (reread_requested) break;
+        if (default_settings_screen() == NextStep::rebuild) {
+            step = NextStep::rebuild;
+            break;
+        }
         menu_select(session, 1);
     }
     menu_close(session);
+    return step;
 }
 
 void defaults_reset_state() {
+    requested_step = NextStep::stay;
     remembered_pointer = initial_pointer;
 }

@@ -2,8 +2,11 @@
 // mouse scroll speed prompt.
 #pragma once
 
-void set_menu();
-void default_settings_screen();
+#include "core/next_step.h"
+
+NextStep set_menu();
+// The settings screen; a rebuild when what it changed needs the whole screen drawn again.
+NextStep default_settings_screen();
 void mouse_pointer_picker();
 // Ctrl-S on the main screen.
 void ask_mouse_scroll_speed();

@@ -1,5 +1,5 @@
 // The mouse pointer picker and the mouse scroll speed prompt (declared in setup/defaults.h).
-#include "app/settings.h"
+#include "core/settings.h"
 #include "setup/defaults.h"
 #include "ui/input.h"
 #include "ui/line_editor.h"

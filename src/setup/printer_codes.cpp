@@ -1,7 +1,7 @@
 #include "setup/printer_codes.h"
 
-#include "app/settings.h"
-#include "browser/number_format.h"
+#include "core/number_format.h"
+#include "core/settings.h"
 #include "ui/input.h"
 #include "ui/line_editor.h"
 #include "ui/screen.h"

@@ -1,7 +1,7 @@
 // The printer control codes screen and the table of printer models.
 #pragma once
 
-#include "app/settings.h"
+#include "core/settings.h"
 
 #include <cstdint>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "ui/input.h"
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/mouse_driver.h"

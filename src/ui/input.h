@@ -55,6 +55,8 @@ uint8_t read_one_of(std::string_view keys);
 void wait_buttons_released();
 void mouse_pace();
 void delay_hundredths(unsigned n);
+// How long a short notice stays.
+constexpr unsigned notice_hundredths = 90;
 
 // Blocks until something new may have arrived: the idle step of every polling loop.
 void wait_for_input();

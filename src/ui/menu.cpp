@@ -1,10 +1,10 @@
 #include "ui/menu.h"
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "ui/input.h"
 
 constexpr uint8_t initial_menu_colour = 0x1F;
-uint8_t menu_bar_position = 0;
+MenuPosition menu_bar_position = MenuPosition::none;
 uint8_t menu_colour = initial_menu_colour;
 
 namespace {
@@ -141,6 +141,6 @@ void menu_close(MenuSession& s) {
 }
 
 void menu_reset_state() {
-    menu_bar_position = 0;
+    menu_bar_position = MenuPosition::none;
     menu_colour = initial_menu_colour;
 }

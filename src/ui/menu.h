@@ -2,22 +2,22 @@
 // each menu's geometry, items and neighbours.
 #pragma once
 
+#include "core/menu_position.h"
 #include "platform/keys.h"
 #include "ui/screen.h"
 
 #include <cstdint>
 #include <string_view>
 
-// Menu bar positions: 1 View, 2 Print, 3 File, 4 the File / X Drive boundary, 5 X Drive,
-// 6 Dir, 7 Set, 8 Help, 9 Quit; 10 = view the file.
-extern uint8_t menu_bar_position;
+// The menu that is open, or the neighbour or answer the last menu asked for.
+extern MenuPosition menu_bar_position;
 // The working menu colour, a copy of color_mark taken at every rebuild of the main screen.
 extern uint8_t menu_colour;
 
 struct PullDownMenu {
-    uint8_t position;       // this menu's menu_bar_position
-    uint8_t left_neighbour; // positions asked for by Left and Right
-    uint8_t right_neighbour;
+    MenuPosition position;       // this menu's menu_bar_position
+    MenuPosition left_neighbour; // positions asked for by Left and Right
+    MenuPosition right_neighbour;
     WindowRect box;
     uint8_t connector_col;  // row 4: the characters joining the box to the menu bar
     std::string_view connector;

@@ -1,6 +1,7 @@
 #include "ui/screen.h"
 
-#include "app/settings.h"
+#include "core/number_format.h"
+#include "core/settings.h"
 #include "platform/clock.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
@@ -120,6 +121,18 @@ void put_string(std::string_view s) {
 void put_string_at(uint8_t row, uint8_t col, std::string_view s) {
     set_cursor(row, col);
     put_string(s);
+}
+
+void put_text(std::string_view text) {
+    for (char c : text) {
+        sync_output_position();
+        put_char(uint8_t(c));
+        cursor_right();
+    }
+}
+
+void put_decimal(uint32_t value, int width, bool zero_fill) {
+    put_text(decimal_field(value, width, zero_fill));
 }
 
 void clear_window() {

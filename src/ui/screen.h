@@ -86,6 +86,10 @@ inline void set_window(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right)
     window_rect = {left, top, right, bottom};
 }
 void put_string_at(uint8_t row, uint8_t col, std::string_view s);
+// Text taken as it is (no line breaks or hot letters), and a number in decimal_field's
+// form, at the text cursor in the current attribute.
+void put_text(std::string_view text);
+void put_decimal(uint32_t value, int width, bool zero_fill = false);
 // A window in one attribute, opened (saving what it covers) and framed.
 bool open_framed_window(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attr);
 

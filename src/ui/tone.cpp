@@ -1,6 +1,6 @@
 #include "ui/tone.h"
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "platform/terminal.h"
 #include "ui/input.h"
 

@@ -6,15 +6,10 @@
 
 namespace {
 
-constexpr uint8_t position_view = 1;
-constexpr uint8_t position_print = 2;
-constexpr uint8_t position_quit = 9;
-constexpr uint8_t position_view_file = 10;
-
 constexpr PullDownMenu view_layout{
-    .position = position_view,
-    .left_neighbour = position_quit,
-    .right_neighbour = position_print,
+    .position = MenuPosition::view,
+    .left_neighbour = MenuPosition::quit,
+    .right_neighbour = MenuPosition::print,
     .box = {15, 4, 32, 10},
     .connector_col = 15,
     .connector = "\xBA       \xC8",
@@ -35,7 +30,7 @@ void view_menu() {
     // Other keys are ignored; a click between the items answers nothing, as Esc does.
     MenuEvent e = menu_next_event(session);
     while (e.kind == MenuEventKind::key) e = menu_next_event(session);
-    if (e.kind == MenuEventKind::choose && e.item == 1) menu_bar_position = position_view_file;
+    if (e.kind == MenuEventKind::choose && e.item == 1) menu_bar_position = MenuPosition::view_file;
     menu_close(session);
     mouse_set_position(saved_x, saved_y);
 }

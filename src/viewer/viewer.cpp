@@ -2,10 +2,10 @@
 // by the status line's buttons.
 #include "viewer/viewer.h"
 
-#include "app/settings.h"
 #include "browser/file_info.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
+#include "core/settings.h"
 #include "ui/input.h"
 #include "ui/screen.h"
 #include "ui/tone.h"
@@ -215,7 +215,7 @@ void view_current_file() {
     }
     set_cursor(0, 0);
     DosHandle handle = dos_no_handle;
-    if (dos_open(current_name, DosAccess::read, handle) != dos_ok) return;
+    if (dos_open(current_path(), DosAccess::read, handle) != dos_ok) return;
     DosFile file(handle);
     view_start(handle);
     show_first_page();

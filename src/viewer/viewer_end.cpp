@@ -4,7 +4,7 @@
 // end of the file, so the cost does not grow with the file.
 #include "viewer/viewer_buffer.h"
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "ui/screen.h"
 
 #include <algorithm>

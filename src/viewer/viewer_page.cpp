@@ -1,8 +1,8 @@
 #include "viewer/viewer_page.h"
 
-#include "app/settings.h"
 #include "browser/file_table.h"
-#include "print/translate.h"
+#include "core/settings.h"
+#include "core/translate.h"
 #include "ui/input.h"
 #include "ui/screen.h"
 #include "viewer/viewer_buffer.h"
@@ -140,7 +140,7 @@ void draw_view_status_line() {
     transparent_spaces = false;
     current_attr = settings.color_mark;
     put_string_at(view_status_row, status_name_col,
-                  std::string_view(current_name).substr(0, status_name_length));
+                  current_name_in_field(status_name_length));
     current_attr = saved_attr;
     text_cursor = saved_cursor;
     mouse_show();

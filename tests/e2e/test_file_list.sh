@@ -40,14 +40,17 @@ wait_for "zzz.doc"
 screen_text | grep -qF "aaa.txt" && fail "PgDn still shows the first page"
 keys PageDown
 wait_for "aaa.txt"
-# Ctrl-X: extension sort puts the .c files before aaa.txt.
+# Ctrl-X: extension sort puts the .c files before aaa.txt; the mode's notice shows first.
 keys C-x
-sleep 0.5
+wait_for "Extension sort on"
+wait_gone "Extension sort on"
 screen_row 7 | grep -qE '^ f[0-9]{3}\.c ' || fail "extension sort does not put the .c files first: $(screen_row 7)"
 keys C-x
-sleep 0.3
+wait_for "Sorting off"
+wait_gone "Sorting off"
 keys C-x
-sleep 0.3
+wait_for "Alpha sort on"
+wait_gone "Alpha sort on"
 wait_for "aaa.txt"
 expect_row 7 "aaa.txt"
 keys q y

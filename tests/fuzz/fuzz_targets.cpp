@@ -1,6 +1,6 @@
 #include "fuzz_targets.h"
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "platform/alias.h"
 #include "platform/dosfs.h"
 #include "platform/key_decoder.h"

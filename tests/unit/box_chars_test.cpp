@@ -1,4 +1,5 @@
-#include "app/settings.h"
+#include "browser/main_screen.h"
+#include "core/settings.h"
 #include "platform/video.h"
 #include "setup/box_chars.h"
 #include "test_support.h"

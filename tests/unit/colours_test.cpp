@@ -1,5 +1,4 @@
-#include "app/main_loop.h"
-#include "app/settings.h"
+#include "core/settings.h"
 #include "platform/video.h"
 #include "setup/colours.h"
 #include "test_support.h"
@@ -12,7 +11,6 @@ class Colours : public ScriptedTest {
   protected:
     void SetUp() override {
         ScriptedTest::SetUp();
-        reread_requested = false;
     }
 };
 
@@ -70,16 +68,15 @@ TEST_F(Colours, DrawsThePaletteTheTextsAndTheItems) {
         }
     });
     press(key_esc);
-    colour_setup();
+    EXPECT_EQ(colour_setup(), NextStep::rebuild) << "the main screen is drawn again";
     EXPECT_EQ(video_memory, before);
-    EXPECT_TRUE(reread_requested);
 }
 
 TEST_F(Colours, TheTopLeftCellGivesBlackOnBlack) {
     type("n\r");
     then_check([] { EXPECT_EQ(attr_at(7, 4), 0x00) << "the sample shows the new colour"; });
     press(key_esc);
-    colour_setup();
+    (void)colour_setup();
     EXPECT_EQ(settings.color_normal, 0x00);
 }
 
@@ -93,7 +90,7 @@ TEST_F(Colours, TheLowerHalfOfThePaletteSetsTheBlinkBit) {
     });
     type("\r");
     press(key_esc);
-    colour_setup();
+    (void)colour_setup();
     EXPECT_EQ(settings.color_cursor, 0x8E);
     EXPECT_EQ(settings.color_normal, 0x07) << "only the edited item changes";
 }
@@ -126,7 +123,7 @@ TEST_F(Colours, ThePickerStaysInsideThePaletteAndMovesItsMarks) {
     type("x");
     click(5, 65);
     press(key_esc);
-    colour_setup();
+    (void)colour_setup();
     EXPECT_EQ(settings.color_normal, 0x07);
 }
 
@@ -134,7 +131,7 @@ TEST_F(Colours, ASecondOpeningKeepsTheItemButNotThePicker) {
     type("t");
     press(key_down);
     press(key_esc);
-    colour_setup();
+    (void)colour_setup();
     then_check([] {
         EXPECT_EQ(row_text(2, 50, 8), "TODAY   ");
         EXPECT_EQ(picker_cell().row, 1);
@@ -142,6 +139,6 @@ TEST_F(Colours, ASecondOpeningKeepsTheItemButNotThePicker) {
     });
     type("\r");
     click(3, 3, true);
-    colour_setup();
+    (void)colour_setup();
     EXPECT_EQ(settings.color_today, 0x00);
 }

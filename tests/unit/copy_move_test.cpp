@@ -1,17 +1,19 @@
-#include "app/main_loop.h"
-#include "app/settings.h"
-#include "app/start_state.h"
+#include "browser/drives.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
 #include "browser/sort.h"
+#include "core/settings.h"
+#include "core/start_state.h"
 #include "fileops/copy_move.h"
 #include "fileops/file_menu.h"
 #include "platform/dosfs.h"
+#include "platform/signal_cleanup.h"
 #include "scripted_input.h"
 #include "test_support.h"
 #include "ui/tone.h"
 
 #include <filesystem>
+#include <functional>
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -42,7 +44,6 @@ class CopyMove : public ScriptedTest {
     }
     void TearDown() override {
         suppress_sort_message = false;
-        rebuild_requested = false;
         dos_change_directory("\\");
         ScriptedTest::TearDown();
     }
@@ -64,7 +65,7 @@ class CopyMove : public ScriptedTest {
     // Shows the list of src; the list names are tagged.
     void list_and_tag(std::initializer_list<std::string> list_names) {
         ASSERT_EQ(dos_change_directory(src), dos_ok);
-        scan_directory();
+        (void)scan_directory();
         sort_group(file_table.file_group_start, file_table.group_count, true);
         file_list = FileListState{};
         draw_page();
@@ -73,7 +74,7 @@ class CopyMove : public ScriptedTest {
             for (uint8_t col : list_cell_columns)
                 for (int row = list_first_row; row <= list_last_row && !found; ++row) {
                     set_cursor(uint8_t(row), col);
-                    if (read_cell_name() == name) {
+                    if (read_cell_alias() == name) {
                         toggle_tag();
                         found = true;
                     }
@@ -84,9 +85,9 @@ class CopyMove : public ScriptedTest {
     }
     // The destination is typed first; what the test scripts after it answers the questions.
     void destination(const std::string& typed) { type(typed + "\r"); }
-    void copy_to(const std::string& typed, CopyMode mode = CopyMode::copy) {
+    CopyOutcome copy_to(const std::string& typed, CopyMode mode = CopyMode::copy) {
         destination(typed);
-        copy_move_tagged(mode);
+        return copy_move_tagged(mode);
     }
     // The destination typed as a DOS path from the root of C:.
     std::string dos_form(const std::string& host) {
@@ -106,14 +107,15 @@ TEST_F(CopyMove, CopiesTaggedFilesKeepingDataAndDate) {
     utimbuf old{694569900, 694569900};
     utime((src + "/a.txt").c_str(), &old);
     list_and_tag({"a.txt", "c.txt"});
-    copy_to(dst);
+    CopyOutcome outcome = copy_to(dst);
     EXPECT_EQ(read(dst + "/a.txt"), "alpha");
     EXPECT_EQ(read(dst + "/c.txt"), "gamma");
     EXPECT_FALSE(fs::exists(dst + "/b.txt"));
     struct stat st {};
     stat((dst + "/a.txt").c_str(), &st);
     EXPECT_EQ(st.st_mtime / 2, 694569900 / 2) << "the copy keeps the source's time (to two seconds)";
-    EXPECT_FALSE(disk_full);
+    EXPECT_FALSE(outcome.disk_full);
+    EXPECT_EQ(outcome.next, NextStep::stay) << "a copy leaves the list as it is";
 }
 
 TEST_F(CopyMove, NewCopyDateGivesTheTimeOfWriting) {
@@ -122,7 +124,7 @@ TEST_F(CopyMove, NewCopyDateGivesTheTimeOfWriting) {
     utime((src + "/a.txt").c_str(), &old);
     settings.new_copy_date = 1;
     list_and_tag({"a.txt"});
-    copy_to(dst);
+    (void)copy_to(dst);
     struct stat st {};
     stat((dst + "/a.txt").c_str(), &st);
     EXPECT_GT(st.st_mtime, 694569900 + 100000);
@@ -141,7 +143,7 @@ TEST_F(CopyMove, TheCurrentDirectoryInAnySpellingIsRefused) {
         list_and_tag({"a.txt"});
         destination(spelling);
         then_check_at_pause([&spelling] { EXPECT_EQ(row_text(2, 3, 27), "Cannot copy file to itself!") << spelling; });
-        copy_move_tagged(CopyMode::copy);
+        (void)copy_move_tagged(CopyMode::copy);
         EXPECT_EQ(read(src + "/a.txt"), "alpha") << spelling;
     }
 }
@@ -154,13 +156,13 @@ TEST_F(CopyMove, ExistingDestinationIsOverwrittenOnlyAfterYes) {
     destination(dst);
     then_check([] { EXPECT_EQ(row_text(6, 9, 30), " File Exist!  Overwrite? (y/n)"); });
     type("n");
-    copy_move_tagged(CopyMode::copy);
+    (void)copy_move_tagged(CopyMode::copy);
     EXPECT_EQ(read(dst + "/a.txt"), "old contents");
     EXPECT_EQ(read(dst + "/b.txt"), "bee") << "N goes on with the next file";
     list_and_tag({"a.txt"});
     destination(dst);
     type("y");
-    copy_move_tagged(CopyMode::copy);
+    (void)copy_move_tagged(CopyMode::copy);
     EXPECT_EQ(read(dst + "/a.txt"), "new");
 }
 
@@ -172,7 +174,7 @@ TEST_F(CopyMove, BlockSizedAndEmptySources) {
     utimbuf old{694569900, 694569900};
     utime((src + "/empty.txt").c_str(), &old);
     list_and_tag({"block.dat", "empty.txt"});
-    copy_to(dst);
+    (void)copy_to(dst);
     EXPECT_EQ(read(dst + "/block.dat"), block);
     EXPECT_EQ(read(dst + "/empty.txt"), "");
     struct stat st {};
@@ -183,7 +185,7 @@ TEST_F(CopyMove, BlockSizedAndEmptySources) {
 TEST_F(CopyMove, LongNamesAreKept) {
     write(src + "/A Long Name, with commas.txt", "long");
     list_and_tag({"ALONGN~1.TXT"});
-    copy_to(dst);
+    (void)copy_to(dst);
     EXPECT_EQ(read(dst + "/A Long Name, with commas.txt"), "long");
 }
 
@@ -191,12 +193,12 @@ TEST_F(CopyMove, MoveDeletesTheSourcesAfterTheirCopies) {
     write(src + "/a.txt", "alpha");
     write(src + "/b.txt", "beta");
     list_and_tag({"a.txt", "b.txt"});
-    copy_to(dst, CopyMode::move);
+    CopyOutcome outcome = copy_to(dst, CopyMode::move);
     EXPECT_EQ(read(dst + "/a.txt"), "alpha");
     EXPECT_EQ(read(dst + "/b.txt"), "beta");
     EXPECT_FALSE(fs::exists(src + "/a.txt"));
     EXPECT_FALSE(fs::exists(src + "/b.txt"));
-    EXPECT_TRUE(rebuild_requested);
+    EXPECT_EQ(outcome.next, NextStep::rebuild);
 }
 
 TEST_F(CopyMove, MissingDestinationDirectoryStopsWithTheWriteError) {
@@ -205,7 +207,7 @@ TEST_F(CopyMove, MissingDestinationDirectoryStopsWithTheWriteError) {
     destination(dir.file("nowhere"));
     then_check([] { EXPECT_EQ(row_text(2, 3, 29), "WRITE ERROR!  Disk in drive? "); });
     type("x");
-    copy_move_tagged(CopyMode::move);
+    (void)copy_move_tagged(CopyMode::move);
     EXPECT_EQ(read(src + "/a.txt"), "alpha") << "a failed move keeps its source";
 }
 
@@ -213,9 +215,9 @@ TEST_F(CopyMove, EscapeOrAnEmptyEntryCancels) {
     write(src + "/a.txt", "alpha");
     list_and_tag({"a.txt"});
     type("\x1B");
-    copy_move_tagged(CopyMode::copy);
+    (void)copy_move_tagged(CopyMode::copy);
     type("\r");
-    copy_move_tagged(CopyMode::copy);
+    (void)copy_move_tagged(CopyMode::copy);
     EXPECT_TRUE(fs::is_empty(dst));
 }
 
@@ -232,10 +234,10 @@ TEST_F(CopyMove, DiskFullRemovesThePartialCopyAndSetsTheFlag) {
         bool shown = false;
         destination(dst);
         then_check_at_pause([&shown] { shown = row_text(6, 9, 21) == "No room to copy file!"; });
-        copy_move_tagged(CopyMode::copy);
+        CopyOutcome outcome = copy_move_tagged(CopyMode::copy);
         bool partial_gone = !fs::exists(dst + "/z_big.dat");
         bool next_copied = fs::exists(dst + "/a_small.txt");
-        _exit((disk_full ? 0 : 1) | (partial_gone ? 0 : 2) | (shown ? 0 : 4) | (next_copied ? 0 : 8));
+        _exit((outcome.disk_full ? 0 : 1) | (partial_gone ? 0 : 2) | (shown ? 0 : 4) | (next_copied ? 0 : 8));
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -261,7 +263,7 @@ TEST_F(CopyMove, DeleteTaggedCountsTheFilesDeleted) {
     then_check([] { EXPECT_EQ(row_text(3, 3, 37), "DELETE ALL OF THE MARK FILES !! (y/n)"); });
     type("y");
     then_check_at_pause([] { EXPECT_EQ(row_text(3, 6, 20), "  2 File(s) Deleted."); });
-    delete_tagged_files();
+    (void)delete_tagged_files();
     if (geteuid() == 0) std::system(("chattr -i " + src + "/b.txt").c_str());
     EXPECT_FALSE(fs::exists(src + "/a.txt"));
     EXPECT_TRUE(fs::exists(src + "/b.txt"));
@@ -294,15 +296,200 @@ TEST_F(CopyMove, RenameAndMakeDirectory) {
     set_cursor(7, 1);
     then_check([] { EXPECT_EQ(row_text(10, 2, 6), "a.txt>"); });
     type("renamed.txt\r");
-    rename_entry_under_cursor();
+    EXPECT_EQ(rename_entry_under_cursor(), NextStep::rebuild);
     EXPECT_TRUE(fs::exists(src + "/renamed.txt"));
-    EXPECT_TRUE(rebuild_requested);
     type("newdir\r");
-    make_directory();
+    EXPECT_EQ(make_directory(), NextStep::rebuild);
     EXPECT_TRUE(fs::is_directory(src + "/newdir"));
     type("\r");
     then_check([] { EXPECT_EQ(row_text(12, 9, 29), " Can not make the directory: "); });
     type("x");
-    make_directory();
+    (void)make_directory();
     EXPECT_GE(tones_sounded.error, 1u);
+}
+
+// Tagged long names whose aliases share a basis: the files acted on are the ones tagged,
+// however the aliases are numbered once the first has gone.
+TEST_F(CopyMove, TaggedLongNamesAreTheFilesActedOn) {
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        bool moved;
+    };
+    const std::vector<Case> cases = {
+        {"delete",
+         [] {
+             type("y");
+             (void)delete_tagged_files();
+         },
+         false},
+        {"move", [this] { (void)copy_to(dos_form(dst), CopyMode::move); }, true},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(src);
+        fs::remove_all(dst);
+        fs::create_directory(src);
+        fs::create_directory(dst);
+        for (const char* letter : {"a", "b", "c"})
+            write(src + "/long name " + letter + ".txt", letter);
+        list_and_tag({"LONGNA~1.TXT", "LONGNA~2.TXT"});
+        c.run();
+        EXPECT_FALSE(fs::exists(src + "/long name a.txt")) << c.name;
+        EXPECT_FALSE(fs::exists(src + "/long name b.txt")) << c.name;
+        EXPECT_TRUE(fs::exists(src + "/long name c.txt")) << c.name << ": untagged";
+        EXPECT_EQ(fs::exists(dst + "/long name a.txt"), c.moved) << c.name;
+        EXPECT_EQ(fs::exists(dst + "/long name b.txt"), c.moved) << c.name;
+        EXPECT_FALSE(fs::exists(dst + "/long name c.txt")) << c.name;
+    }
+}
+
+TEST_F(CopyMove, DeleteUnderCursorTakesTheFileShownWhenANewcomerTakesItsAlias) {
+    write(src + "/long name b.txt", "b");
+    list_and_tag({});
+    set_cursor(7, 1); // . .. LONGNA~1.TXT
+    ASSERT_EQ(read_cell_alias(), "LONGNA~1.TXT");
+    write(src + "/long name a.txt", "a"); // now the first of the basis in byte order
+    type("y");
+    delete_entry_under_cursor();
+    EXPECT_FALSE(fs::exists(src + "/long name b.txt"));
+    EXPECT_TRUE(fs::exists(src + "/long name a.txt")) << "the newcomer is left alone";
+}
+
+// 112 files and the two dot entries fill a page but one cell.
+TEST_F(CopyMove, EveryTaggedFileOfAFullPageIsHandled) {
+    for (int i = 0; i < 112; ++i) write(src + "/f" + std::to_string(100 + i) + ".txt", "x");
+    const std::initializer_list<std::string> tagged = {"f100.txt", "f150.txt", "f211.txt"};
+    list_and_tag(tagged);
+    ASSERT_TRUE(file_list.page_full);
+    (void)copy_to(dos_form(dst));
+    for (const std::string& name : tagged) EXPECT_TRUE(fs::exists(dst + "/" + name)) << name;
+
+    list_and_tag(tagged);
+    ASSERT_TRUE(file_list.page_full);
+    type("y");
+    then_check_at_pause([] { EXPECT_EQ(row_text(3, 6, 20), "  3 File(s) Deleted."); });
+    (void)delete_tagged_files();
+    for (const std::string& name : tagged) EXPECT_FALSE(fs::exists(src + "/" + name)) << name;
+    EXPECT_TRUE(fs::exists(src + "/f101.txt"));
+}
+
+// A destination name is a real name: an alias there never stands for it.
+TEST_F(CopyMove, AnAliasAtTheDestinationIsNeverOverwrittenForARealName) {
+    write(src + "/LONGFI~1.TXT", "short");
+    write(dst + "/Long file name with spaces.txt", "long");
+    list_and_tag({"LONGFI~1.TXT"});
+    (void)copy_to(dos_form(dst));
+    EXPECT_EQ(read(dst + "/LONGFI~1.TXT"), "short");
+    EXPECT_EQ(read(dst + "/Long file name with spaces.txt"), "long");
+}
+
+// What is drawn over the list (a long progress line, a stray message) is never read back.
+TEST_F(CopyMove, CellsDrawnOverStillNameTheirEntries) {
+    write(src + "/a.txt", "a");
+    fs::create_directory(src + "/sub");
+    list_and_tag({"a.txt"});
+    const std::string list_rows_before = row_text(6) + row_text(7);
+    const std::string deep = dir.file(std::string(64 - dos_form(dir.path).size() - 2, 'M'));
+    fs::create_directories(deep);
+    (void)copy_to(dos_form(deep));
+    EXPECT_TRUE(fs::exists(deep + "/a.txt"));
+    EXPECT_EQ(row_text(6) + row_text(7), list_rows_before) << "the progress line stays in its box";
+    put_string_at(6, 1, "MMMM.txt     "); // over the ".." cell
+    set_cursor(6, 1);
+    EXPECT_EQ(read_cell_name(), "..");
+    EXPECT_EQ(cursor_entry_kind(), EntryKind::directory);
+    set_cursor(7, 1);
+    EXPECT_EQ(read_cell_name(), "sub");
+}
+
+TEST_F(CopyMove, NamesWithPatternCharactersAreCopiedAsNames) {
+    for (const char* name : {"a*b.txt", "q?.txt", "aXb.txt"}) write(src + "/" + name, name);
+    list_and_tag({});
+    for (uint8_t row = 7; row <= 9; ++row) {
+        set_cursor(row, 1);
+        if (read_cell_name() != "aXb.txt") toggle_tag();
+    }
+    set_cursor(list_first_row, 1);
+    (void)copy_to(dos_form(dst));
+    EXPECT_EQ(read(dst + "/a*b.txt"), "a*b.txt");
+    EXPECT_EQ(read(dst + "/q?.txt"), "q?.txt");
+    EXPECT_FALSE(fs::exists(dst + "/aXb.txt")) << "a pattern would have matched it";
+}
+
+// C:DIR on the current drive is taken from the root, as DIR and C:\DIR are.
+TEST_F(CopyMove, ADriveLetterBeforeARelativePathStartsAtTheRoot) {
+    write(src + "/a.txt", "a");
+    list_and_tag({"a.txt"});
+    std::string letter(1, char('A' + dos_current_drive()));
+    (void)copy_to(letter + ":" + dos_form(dst));
+    EXPECT_EQ(read(dst + "/a.txt"), "a");
+}
+
+// A file the copy cannot delete afterwards: immutable for root, read-only otherwise.
+bool protect_file(const std::string& path) {
+    if (geteuid() == 0) return std::system(("chattr +i '" + path + "' 2>/dev/null").c_str()) == 0;
+    return chmod(path.c_str(), 0444) == 0;
+}
+void unprotect_file(const std::string& path) {
+    if (geteuid() == 0) (void)std::system(("chattr -i '" + path + "' 2>/dev/null").c_str());
+}
+
+TEST_F(CopyMove, AMoveWhoseSourceCannotBeDeletedSaysSoAndKeepsItTagged) {
+    write(src + "/a.txt", "a");
+    if (!protect_file(src + "/a.txt")) GTEST_SKIP() << "no way to protect a file here";
+    list_and_tag({"a.txt"});
+    destination(dos_form(dst));
+    then_check_at_pause([] { EXPECT_EQ(row_text(2, 3, 18), "File NOT Deleted. "); });
+    CopyOutcome outcome = copy_move_tagged(CopyMode::move);
+    unprotect_file(src + "/a.txt");
+    EXPECT_EQ(read(dst + "/a.txt"), "a") << "the copy is made";
+    EXPECT_TRUE(fs::exists(src + "/a.txt"));
+    set_cursor(7, 1);
+    EXPECT_EQ(cell_marker(), marker_tagged);
+    EXPECT_EQ(outcome.next, NextStep::rebuild);
+}
+
+TEST_F(CopyMove, CannotCopyToItselfIsWrittenOnAClearedLine) {
+    write(src + "/a.txt", "a");
+    fs::create_hard_link(src + "/a.txt", dst + "/a.txt");
+    list_and_tag({"a.txt"});
+    destination(dos_form(dst));
+    then_check_at_pause([] { EXPECT_EQ(row_text(2, 3, 75), "Cannot copy file to itself!" + std::string(48, ' ')); });
+    (void)copy_move_tagged(CopyMode::copy);
+}
+
+TEST_F(CopyMove, ASourceThatMayNotBeReadIsAReadError) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    write(src + "/a.txt", "a");
+    chmod((src + "/a.txt").c_str(), 0);
+    list_and_tag({"a.txt"});
+    destination(dos_form(dst));
+    then_check([] { EXPECT_EQ(row_text(2, 3, 33), "WRITE PROTECT ON / Too many Files"); });
+    type("x");
+    (void)copy_move_tagged(CopyMode::copy);
+    EXPECT_FALSE(fs::exists(dst + "/a.txt"));
+}
+
+// A copy is written beside its target and renamed into place whole; a symbolic link in
+// its way is replaced, never written through.
+TEST_F(CopyMove, CopiesAreStagedAndReplaceLinksAtTheTarget) {
+    write(dir.file("outside"), "secret");
+    fs::create_symlink(dir.file("outside"), dst + "/victim.txt");
+    DosStagedFile staged;
+    ASSERT_EQ(dos_create_staged(dos_exact_path("\\" + dos_form(dst) + "\\", "victim.txt"), staged), dos_ok);
+    std::size_t written = 0;
+    const std::string text = "new";
+    ASSERT_EQ(dos_write(staged.handle, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), written),
+              dos_ok);
+    EXPECT_EQ(read(dst + "/victim.txt"), "secret") << "nothing under the name before the rename";
+    ASSERT_EQ(dos_commit_staged(staged), dos_ok);
+    EXPECT_FALSE(fs::is_symlink(dst + "/victim.txt"));
+    EXPECT_EQ(read(dst + "/victim.txt"), "new");
+    EXPECT_EQ(read(dir.file("outside")), "secret");
+
+    ASSERT_EQ(dos_create_staged(dos_exact_path("\\" + dos_form(dst) + "\\", "cut.txt"), staged), dos_ok);
+    signal_cleanup_run(); // what a signal that ends the program does first
+    dos_discard_staged(staged);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dst), fs::directory_iterator()), 1)
+        << "the temporary file is gone and nothing took the name";
 }

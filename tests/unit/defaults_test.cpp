@@ -1,6 +1,5 @@
-#include "app/main_loop.h"
-#include "app/settings.h"
 #include "browser/file_list.h"
+#include "core/settings.h"
 #include "platform/mouse_driver.h"
 #include "platform/video.h"
 #include "setup/defaults.h"
@@ -18,7 +17,6 @@ class DefaultsScreen : public ScriptedTest {
   protected:
     void SetUp() override {
         ScriptedTest::SetUp();
-        reread_requested = false;
     }
 };
 
@@ -27,7 +25,7 @@ void on_screen(std::string_view keys, std::function<void()> check) {
     type(keys);
     then_check(std::move(check));
     press(key_esc);
-    default_settings_screen();
+    (void)default_settings_screen();
 }
 
 void set_device_name(const char* name) {
@@ -111,7 +109,7 @@ TEST_F(DefaultsScreen, TogglesAndTheirValues) {
     settings = default_settings();
     type("HOFRP");
     press(key_esc);
-    default_settings_screen();
+    (void)default_settings_screen();
     EXPECT_EQ(settings.header_off, 0);
     EXPECT_EQ(settings.snow_check, 1);
     EXPECT_EQ(settings.single_sheet, 1);
@@ -211,20 +209,19 @@ TEST_F(DefaultsScreen, AClickOnAHotLetterActsAsItsKey) {
         EXPECT_EQ(settings.header_off, 0);
     });
     click(7, 27);
-    default_settings_screen();
-    EXPECT_TRUE(reread_requested) << "the colour setup ran";
+    EXPECT_EQ(default_settings_screen(), NextStep::rebuild) << "the colour setup ran";
 }
 
 TEST_F(DefaultsScreen, TheRightButtonLeavesAndThePointerComesBackWhereItWasLeft) {
     click(10, 10);
     click(10, 10, true);
-    default_settings_screen();
+    (void)default_settings_screen();
     then_check([] {
         EXPECT_EQ(mouse_driver.x, 80);
         EXPECT_EQ(mouse_driver.y, 80);
     });
     press(key_esc);
-    default_settings_screen();
+    (void)default_settings_screen();
 }
 
 TEST_F(DefaultsScreen, OtherKeysDoNothing) {
@@ -232,7 +229,7 @@ TEST_F(DefaultsScreen, OtherKeysDoNothing) {
     type("xz9");
     press(key_f(1));
     press(key_esc);
-    default_settings_screen();
+    (void)default_settings_screen();
     EXPECT_EQ(std::memcmp(&settings, &old, sizeof settings), 0);
 }
 
@@ -270,31 +267,31 @@ TEST_F(SetMenu, OpensBelowItsMenuBarItemAndLeadsToTheScreen) {
         EXPECT_EQ(mouse_state.x_min, 400) << "the menu's area again";
     });
     press(key_esc);
-    set_menu();
+    (void)set_menu();
     EXPECT_EQ(video_memory, before);
-    EXPECT_EQ(menu_bar_position, 7);
+    EXPECT_EQ(menu_bar_position, MenuPosition::set);
     EXPECT_EQ(mouse_state.x_min, 8);
 }
 
 TEST_F(SetMenu, Answers) {
     struct Case {
         std::function<void()> input;
-        uint8_t position;
+        MenuPosition position;
     } cases[] = {
-        {[] { press(key_esc); }, 7},
-        {[] { press(key_left); }, 6},
-        {[] { press(key_right); }, 8},
-        {[] { press(key_down), press(key_enter); }, 7},
-        {[] { press(key_up), press(key_enter); }, 7},
-        {[] { click(8, 60); }, 7},
-        {[] { click(7, 60), click(6, 60, true); }, 7},
-        {[] { click(6, 50); }, 6},
-        {[] { click(8, 70); }, 8},
-        {[] { press(key_enter), press(key_esc), press(key_esc); }, 7},
+        {[] { press(key_esc); }, MenuPosition::set},
+        {[] { press(key_left); }, MenuPosition::dir},
+        {[] { press(key_right); }, MenuPosition::help},
+        {[] { press(key_down), press(key_enter); }, MenuPosition::set},
+        {[] { press(key_up), press(key_enter); }, MenuPosition::set},
+        {[] { click(8, 60); }, MenuPosition::set},
+        {[] { click(7, 60), click(6, 60, true); }, MenuPosition::set},
+        {[] { click(6, 50); }, MenuPosition::dir},
+        {[] { click(8, 70); }, MenuPosition::help},
+        {[] { press(key_enter), press(key_esc), press(key_esc); }, MenuPosition::set},
     };
     for (const Case& c : cases) {
         c.input();
-        set_menu();
+        (void)set_menu();
         EXPECT_EQ(menu_bar_position, c.position);
     }
 }
@@ -303,6 +300,5 @@ TEST_F(SetMenu, ChangedColoursCloseTheMenu) {
     type("sc");
     press(key_esc);
     press(key_esc);
-    set_menu();
-    EXPECT_TRUE(reread_requested);
+    EXPECT_EQ(set_menu(), NextStep::rebuild);
 }

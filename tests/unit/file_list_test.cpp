@@ -1,10 +1,12 @@
-#include "app/settings.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
 #include "browser/sort.h"
+#include "core/settings.h"
 #include "platform/video.h"
 #include "test_support.h"
 #include "ui/screen.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -12,10 +14,14 @@ namespace {
 // is drawn as an ordinary file.
 class FileList : public ScriptedTest {
   protected:
-    void show(std::size_t count) {
+    // Entries numbered in `directories` (from 1) are directories.
+    void show(std::size_t count, std::initializer_list<std::size_t> directories = {}) {
         file_table = FileTable{};
-        for (std::size_t i = 1; i <= count; ++i)
+        for (std::size_t i = 1; i <= count; ++i) {
             file_table.entries.push_back(file_entry_from_name(("F" + std::to_string(i) + ".TXT").c_str()));
+            if (std::find(directories.begin(), directories.end(), i) != directories.end())
+                file_table.entries.back().attributes = dos_attr_directory;
+        }
         file_table.total_count = count;
         file_table.group_count = count;
         file_list = FileListState{};
@@ -129,19 +135,18 @@ TEST_F(FileList, PageOf114FillsExactly) {
 }
 
 TEST_F(FileList, TagTogglesAndMarkers) {
-    show(3);
+    show(3, {1});
     set_cursor(6, 1);
     EXPECT_TRUE(toggle_tag());
     EXPECT_EQ(char_at(6, 13), marker_tagged);
     EXPECT_FALSE(toggle_tag());
     EXPECT_EQ(char_at(6, 13), marker_file);
-    video_cell(7, 13).ch = marker_today;
+    list_page.cells[2].today = true; // (7, 1): the third cell down the first column
     set_cursor(7, 1);
     EXPECT_TRUE(toggle_tag());
     EXPECT_EQ(char_at(7, 13), marker_tagged_today);
     EXPECT_FALSE(toggle_tag());
     EXPECT_EQ(char_at(7, 13), marker_today);
-    video_cell(5, 13).ch = marker_directory;
     set_cursor(5, 1);
     EXPECT_FALSE(toggle_tag());
     EXPECT_EQ(char_at(5, 13), marker_directory) << "directories are never tagged";
@@ -150,10 +155,9 @@ TEST_F(FileList, TagTogglesAndMarkers) {
 }
 
 TEST_F(FileList, TabTogglesEveryFileOfThePage) {
-    show(7);
+    show(7, {5});
     set_cursor(6, 1);
     toggle_tag();
-    video_cell(9, 13).ch = marker_directory;
     set_cursor(8, 1);
     toggle_all_tags();
     std::string markers;

@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "core/settings.h"
 #include "help/help.h"
 #include "platform/mouse_driver.h"
 #include "platform/video.h"
@@ -42,30 +42,30 @@ TEST_F(HelpMenu, OpensBelowItsMenuBarItem) {
         EXPECT_EQ(mouse_state.y_max, 112);
     });
     press(key_esc);
-    help_menu();
+    (void)help_menu();
     EXPECT_EQ(video_memory, before);
-    EXPECT_EQ(menu_bar_position, 8);
+    EXPECT_EQ(menu_bar_position, MenuPosition::help);
 }
 
 TEST_F(HelpMenu, Answers) {
     struct Case {
         std::function<void()> input;
-        uint8_t position;
+        MenuPosition position;
     } cases[] = {
-        {[] { press(key_esc); }, 8},
-        {[] { type("q"); }, 8},
-        {[] { press(key_left); }, 7},
-        {[] { press(key_right); }, 9},
-        {[] { press(key_up), press(key_enter); }, 8},
-        {[] { click(14, 60); }, 8},
-        {[] { click(10, 60, true); }, 8},
-        {[] { click(9, 54); }, 7},
-        {[] { click(9, 79); }, 9},
-        {[] { type("hx"), press(key_f(1)), type("x"), press(key_esc); }, 8},
+        {[] { press(key_esc); }, MenuPosition::help},
+        {[] { type("q"); }, MenuPosition::help},
+        {[] { press(key_left); }, MenuPosition::set},
+        {[] { press(key_right); }, MenuPosition::quit},
+        {[] { press(key_up), press(key_enter); }, MenuPosition::help},
+        {[] { click(14, 60); }, MenuPosition::help},
+        {[] { click(10, 60, true); }, MenuPosition::help},
+        {[] { click(9, 54); }, MenuPosition::set},
+        {[] { click(9, 79); }, MenuPosition::quit},
+        {[] { type("hx"), press(key_f(1)), type("x"), press(key_esc); }, MenuPosition::help},
     };
     for (const Case& c : cases) {
         c.input();
-        help_menu();
+        (void)help_menu();
         EXPECT_EQ(menu_bar_position, c.position);
     }
 }
@@ -84,7 +84,7 @@ TEST_F(HelpMenu, TheMainHelpScreenOpensFromTheMenu) {
         EXPECT_EQ(mouse_driver.y, 6 * 8);
     });
     press(key_esc);
-    help_menu();
+    (void)help_menu();
 }
 
 TEST_F(HelpMenu, EachKeyPageOpensFromTheMenuAndTheMenuStays) {
@@ -110,7 +110,7 @@ TEST_F(HelpMenu, EachKeyPageOpensFromTheMenuAndTheMenuStays) {
         EXPECT_EQ(mouse_driver.y, 12 * 8);
     });
     press(key_esc);
-    help_menu();
+    (void)help_menu();
 }
 
 namespace {

@@ -1,5 +1,5 @@
-#include "app/settings.h"
-#include "app/start_state.h"
+#include "core/settings.h"
+#include "core/start_state.h"
 #include "help/info.h"
 #include "platform/video.h"
 #include "test_support.h"

@@ -60,8 +60,7 @@ TEST_F(InspectBox, ShowsTheResultsOfTheFileUnderTheCursorAndWaits) {
     TempDir dir;
     dir.write("t.txt", "x\n    one\n    two\n\f");
     ASSERT_EQ(dos_change_directory(dir.path), dos_ok);
-    put_string_at(5, 1, "t.txt");
-    set_cursor(5, 1);
+    list_one_entry("t.txt");
     then_check([] {
         EXPECT_EQ(row_text(7, 29, 5), "t.txt");
         EXPECT_EQ(row_text(8, 29, 17), "FORMFEEDS:    Yes");
@@ -79,13 +78,29 @@ TEST_F(InspectBox, EmptyFileShowsNoMarginFoundAndLengthOne) {
     TempDir dir;
     dir.write("e.txt", "");
     ASSERT_EQ(dos_change_directory(dir.path), dos_ok);
-    put_string_at(5, 1, "e.txt");
-    set_cursor(5, 1);
+    list_one_entry("e.txt");
     then_check([] {
         EXPECT_EQ(row_text(9, 29, 17), "LEFT MARGIN: 1000");
         EXPECT_EQ(row_text(11, 29, 17), "LONGEST LINE:   1");
     });
     press(key_enter);
     inspect_file();
+    dos_change_directory("\\");
+}
+
+TEST_F(InspectBox, ALongRealNameIsShownWholeBelowTheBox) {
+    TempDir dir;
+    const std::string name = "quarterly report draft version 2.txt";
+    dir.write(name, "x\n");
+    ASSERT_EQ(dos_change_directory(dir.path), dos_ok);
+    list_one_entry(name);
+    then_check([&name] {
+        EXPECT_EQ(row_text(7, 29, 17), "quarterly report\xAF");
+        EXPECT_EQ(row_text(15, 2, int(name.size())), name);
+    });
+    press(key_enter);
+    inspect_file();
+    EXPECT_EQ(row_text(15, 2, 10), std::string(10, ' ')) << "closed with the box";
+    EXPECT_EQ(saved_window_count(), 0);
     dos_change_directory("\\");
 }

@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "core/settings.h"
 #include "test_support.h"
 #include "ui/input.h"
 #include "ui/line_editor.h"

@@ -1,5 +1,5 @@
 // The limits of the margin and page dialogs and the switches of the margins screen.
-#include "app/settings.h"
+#include "core/settings.h"
 #include "print/margins.h"
 #include "test_support.h"
 #include "ui/screen.h"

@@ -1,4 +1,4 @@
-#include "browser/number_format.h"
+#include "core/number_format.h"
 #include "test_support.h"
 
 TEST(NumberFormat, DecimalFields) {

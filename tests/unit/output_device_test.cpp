@@ -1,6 +1,6 @@
 // Output device names and their destinations, the cycling of the device kind and the
 // code buffer.
-#include "app/settings.h"
+#include "core/settings.h"
 #include "print/formatter.h"
 #include "print/output.h"
 #include "test_support.h"

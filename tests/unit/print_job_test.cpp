@@ -1,9 +1,9 @@
 // The print job driver and its framing, with real files in a temporary directory and
 // a named output file: which files print and how often, page ranges, the abort window,
 // the progress bar, and the failures of the output.
-#include "app/settings.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
+#include "core/settings.h"
 #include "platform/dosfs.h"
 #include "print/formatter.h"
 #include "print/job.h"

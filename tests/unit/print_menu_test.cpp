@@ -1,6 +1,6 @@
 // The Print pull-down: its answers, the toggles and their invariant, the mode cells and
 // the device name field.
-#include "app/settings.h"
+#include "core/settings.h"
 #include "print/output.h"
 #include "print/print_menu.h"
 #include "test_support.h"
@@ -31,17 +31,18 @@ TEST_F(PrintMenu, Answers) {
     struct Case {
         const char* keys;
         uint8_t result;
-        uint8_t position;
+        MenuPosition position;
     } cases[] = {
-        {"p", print_menu_print, 2},
-        {"P", print_menu_print, 2},
-        {"r", print_menu_redirect, 2},
-        {"\x1b", print_menu_nothing, 2},
-        {"\r", print_menu_print, 2},
-        {"\x1b[A\r", print_menu_redirect, 2},
-        {"\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\r", print_menu_nothing, 2}, // item 8: Abort
-        {"\x1b[C", print_menu_nothing, 3},
-        {"\x1b[D", print_menu_nothing, 1},
+        {"p", print_menu_print, MenuPosition::print},
+        {"P", print_menu_print, MenuPosition::print},
+        {"r", print_menu_redirect, MenuPosition::print},
+        {"\x1b", print_menu_nothing, MenuPosition::print},
+        {"\r", print_menu_print, MenuPosition::print},
+        {"\x1b[A\r", print_menu_redirect, MenuPosition::print},
+        {"\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\r", print_menu_nothing,
+         MenuPosition::print}, // item 8: Abort
+        {"\x1b[C", print_menu_nothing, MenuPosition::file},
+        {"\x1b[D", print_menu_nothing, MenuPosition::view},
     };
     for (const Case& c : cases) {
         type(c.keys);
@@ -131,10 +132,10 @@ TEST_F(PrintMenu, MouseOnCodesItemsAndEdges) {
     EXPECT_EQ(codes_on(), 1);
     click(8, 64); // the right edge: the File menu
     EXPECT_EQ(print_menu(), print_menu_nothing);
-    EXPECT_EQ(menu_bar_position, 3);
+    EXPECT_EQ(menu_bar_position, MenuPosition::file);
     click(12, 40, true);
     EXPECT_EQ(print_menu(), print_menu_nothing);
-    EXPECT_EQ(menu_bar_position, 2);
+    EXPECT_EQ(menu_bar_position, MenuPosition::print);
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 // file list drawn with given names and tags.
 #pragma once
 
-#include "app/settings.h"
 #include "browser/file_table.h"
+#include "core/settings.h"
 #include "print/formatter.h"
 #include "print/output.h"
 #include "test_support.h"

@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "core/settings.h"
 #include "platform/video.h"
 #include "setup/printer_codes.h"
 #include "test_support.h"

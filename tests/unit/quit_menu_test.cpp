@@ -1,5 +1,5 @@
 #include "app/quit_menu.h"
-#include "app/settings.h"
+#include "core/settings.h"
 #include "platform/key_decoder.h"
 #include "platform/video.h"
 #include "scripted_input.h"
@@ -15,7 +15,7 @@ class QuitMenu : public ScriptedTest {};
 
 struct Answer {
     uint8_t answer;
-    uint8_t position;
+    MenuPosition position;
 };
 
 Answer run() {
@@ -53,19 +53,19 @@ TEST_F(QuitMenu, KeyAnswers) {
     struct Case {
         std::vector<Key> keys;
         uint8_t answer;
-        uint8_t position;
+        MenuPosition position;
     } cases[] = {
-        {{make_key(0x15, 'y')}, quit_answer_yes, 9},
-        {{make_key(0x15, 'Y')}, quit_answer_yes, 9},
-        {{make_key(0x31, 'n')}, quit_answer_no, 9},
-        {{key_esc}, quit_answer_esc, 9},
-        {{key_enter}, quit_answer_yes, 9},
-        {{key_down, key_enter}, quit_answer_esc, 9},
-        {{key_up, key_enter}, quit_answer_esc, 9},
-        {{key_down, key_down, key_enter}, quit_answer_yes, 9},
-        {{make_key(0x1E, 'a'), key_f(1), key_enter}, quit_answer_yes, 9},
-        {{key_right}, quit_answer_esc, 1},
-        {{key_left}, quit_answer_esc, 8},
+        {{make_key(0x15, 'y')}, quit_answer_yes, MenuPosition::quit},
+        {{make_key(0x15, 'Y')}, quit_answer_yes, MenuPosition::quit},
+        {{make_key(0x31, 'n')}, quit_answer_no, MenuPosition::quit},
+        {{key_esc}, quit_answer_esc, MenuPosition::quit},
+        {{key_enter}, quit_answer_yes, MenuPosition::quit},
+        {{key_down, key_enter}, quit_answer_esc, MenuPosition::quit},
+        {{key_up, key_enter}, quit_answer_esc, MenuPosition::quit},
+        {{key_down, key_down, key_enter}, quit_answer_yes, MenuPosition::quit},
+        {{make_key(0x1E, 'a'), key_f(1), key_enter}, quit_answer_yes, MenuPosition::quit},
+        {{key_right}, quit_answer_esc, MenuPosition::view},
+        {{key_left}, quit_answer_esc, MenuPosition::help},
     };
     for (const Case& c : cases) {
         for (Key k : c.keys) press(k);
@@ -80,16 +80,16 @@ TEST_F(QuitMenu, MouseAnswers) {
         int row, col;
         bool right;
         uint8_t answer;
-        uint8_t position;
+        MenuPosition position;
     } cases[] = {
-        {7, 60, false, quit_answer_yes, 9},
-        {9, 60, false, quit_answer_esc, 9},
-        {8, 60, false, quit_answer_esc, 9},
-        {7, 56, false, quit_answer_esc, 8},
-        {9, 79, false, quit_answer_esc, 1},
-        {8, 60, true, quit_answer_no, 9},
+        {7, 60, false, quit_answer_yes, MenuPosition::quit},
+        {9, 60, false, quit_answer_esc, MenuPosition::quit},
+        {8, 60, false, quit_answer_esc, MenuPosition::quit},
+        {7, 56, false, quit_answer_esc, MenuPosition::help},
+        {9, 79, false, quit_answer_esc, MenuPosition::view},
+        {8, 60, true, quit_answer_no, MenuPosition::quit},
         // Outside its area the pointer is held at the area's edge.
-        {20, 10, false, quit_answer_esc, 8},
+        {20, 10, false, quit_answer_esc, MenuPosition::help},
     };
     for (const Case& c : cases) {
         click(c.row, c.col, c.right);

@@ -1,11 +1,10 @@
-#include "app/main_loop.h"
-#include "app/settings.h"
-#include "app/start_state.h"
 #include "browser/drives.h"
 #include "browser/file_info.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
 #include "browser/sort.h"
+#include "core/settings.h"
+#include "core/start_state.h"
 #include "platform/dosfs.h"
 #include "test_support.h"
 #include "ui/tone.h"
@@ -14,6 +13,7 @@
 #include <fstream>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 namespace {
@@ -35,7 +35,7 @@ class Browser : public ScriptedTest {
     }
     void enter(const std::string& path) { ASSERT_EQ(dos_change_directory(path), dos_ok) << path; }
     std::vector<std::string> scanned() {
-        scan_directory();
+        (void)scan_directory();
         sort_group(file_table.file_group_start, file_table.group_count, true);
         std::vector<std::string> names;
         for (const FileEntry& e : file_table.entries) names.push_back(file_entry_name(e));
@@ -103,7 +103,8 @@ TEST_F(Browser, LongNamesShowTheirAliasAndTheInformationLineTheRealName) {
     enter(dir.path);
     show();
     set_cursor(7, 1);
-    EXPECT_EQ(read_cell_name(), "ARATHE~1.TXT");
+    EXPECT_EQ(read_cell_alias(), "ARATHE~1.TXT");
+    EXPECT_EQ(read_cell_name(), "a rather long name.txt");
     show_file_info();
     EXPECT_EQ(row_text(1, 1, 17), "a rather long na\xAF");
     EXPECT_EQ(row_text(1, 19, 18), "FILE SIZE:    0005");
@@ -180,7 +181,7 @@ TEST_F(Browser, CursorPathsForDotDotDotAndNames) {
     EXPECT_TRUE(names(build_cursor_path(), dir.path + "/A/B/C"));
     current_name = "E";
     EXPECT_TRUE(names(build_cursor_path(), dir.path + "/A/B/C/D/E"));
-    EXPECT_TRUE(build_cursor_path().ends_with("\\A\\B\\C\\D\\E"));
+    EXPECT_EQ(dos_real_name(build_cursor_path()), "E") << "the name is taken exactly";
     current_name = ".";
     EXPECT_EQ(build_cursor_path(), "\\.");
     current_name = "..";
@@ -231,10 +232,81 @@ TEST_F(Browser, ScanOfAVanishedDirectoryFallsBackToTheStartDrive) {
     std::filesystem::create_directory(dir.file("gone"));
     enter(dir.path + "/gone");
     std::filesystem::remove(dir.file("gone"));
-    rebuild_requested = false;
-    scan_directory();
+    EXPECT_EQ(scan_directory(), NextStep::rebuild);
     EXPECT_TRUE(file_table.scan_failed);
-    EXPECT_TRUE(rebuild_requested);
     EXPECT_EQ(tones_sounded.error, 1u);
-    rebuild_requested = false;
+}
+
+// A directory that cannot be listed (gone, or without read permission) sends the user
+// back to the directory the last scan listed.
+TEST_F(Browser, AFailedScanReturnsToTheDirectoryListedBefore) {
+    std::filesystem::create_directories(dir.file("here/there"));
+    enter(dir.path + "/here");
+    EXPECT_EQ(scanned(), (Names{".", "..", "there"}));
+    enter(dir.path + "/here/there");
+    std::filesystem::remove(dir.file("here/there"));
+    EXPECT_EQ(scan_directory(), NextStep::rebuild);
+    EXPECT_EQ(tones_sounded.error, 1u);
+    EXPECT_EQ(dos_current_path_display().substr(dos_current_path_display().rfind('\\')), "\\here");
+    EXPECT_EQ(scanned(), (Names{".", ".."}));
+}
+
+// "." and ".." come first whatever sorts before them, and the root label marks ".".
+TEST_F(Browser, DotEntriesStayFirstAndTheRootLabelMarksOnlyTheDot) {
+    for (const char* name : {"#notes", "(x)", "-old"}) std::filesystem::create_directory(dir.file(name));
+    enter(dir.path);
+    for (uint8_t mode : {0, 1, 2}) {
+        settings.sort_mode = mode;
+        EXPECT_EQ(scanned(), (Names{".", "..", "#notes", "(x)", "-old"})) << int(mode);
+    }
+    settings.sort_mode = 0;
+    show();
+    draw_top_area();
+    EXPECT_EQ(row_text(5, 1, 8), ".  ROOT ");
+    EXPECT_EQ(row_text(7, 1, 6), "#notes");
+    const std::string pattern = "#*.*";
+    std::copy(pattern.begin(), pattern.end(), settings.search_pattern.begin());
+    show();
+    draw_top_area();
+    EXPECT_EQ(row_text(5, 1, 6), "#notes") << "the label stays off another entry";
+    settings.search_pattern.fill('\0');
+}
+
+TEST_F(Browser, EverySizeKeepsTheColumnsAfterTheLabel) {
+    struct Case {
+        uint64_t size;
+        const char* shown; // columns 28 to 36
+    };
+    const Case cases[] = {
+        {5, ":    0005"}, {99999999, ":99999999"}, {100000000, ":  97656K"}, {123456789012, ": 117738M"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = "s" + std::to_string(c.size);
+        dir.write(name, "");
+        ASSERT_EQ(truncate(dir.file(name).c_str(), off_t(c.size)), 0);
+    }
+    enter(dir.path);
+    show();
+    for (const Case& c : cases) {
+        const std::string name = "s" + std::to_string(c.size);
+        for (uint8_t row = 7; row < 7 + std::size(cases); ++row) {
+            set_cursor(row, 1);
+            if (read_cell_name() != name) continue;
+            show_file_info();
+            EXPECT_EQ(row_text(1, 28, 9), c.shown) << c.size;
+        }
+    }
+}
+
+// Directory names on the title line are drawn as characters: UTF-8 decoded, control
+// bytes shown as a substitute, never sent to the screen as they are.
+TEST_F(Browser, TheTitleLineShowsDirectoryNamesAsCharacters) {
+    const std::string name = "\xC3\xBCn\xC3\xAF" "code\r\x01";
+    std::filesystem::create_directory(dir.file(name));
+    enter(dir.path + "/" + name);
+    draw_title_line();
+    const std::string title = row_text(0);
+    EXPECT_NE(title.find("\x81n\x8B" "code??"), std::string::npos) << title;
+    EXPECT_EQ(title.find('\r'), std::string::npos);
+    EXPECT_EQ(title.find('\x01'), std::string::npos);
 }

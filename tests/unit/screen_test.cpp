@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "core/settings.h"
 #include "platform/video.h"
 #include "test_support.h"
 #include "ui/screen.h"

@@ -1,5 +1,6 @@
-#include "app/settings.h"
-#include "app/start_state.h"
+#include "app/startup.h"
+#include "core/settings.h"
+#include "core/start_state.h"
 #include "test_support.h"
 #include "ui/tone.h"
 
@@ -89,7 +90,7 @@ TEST(SettingsPath, ValueEndsAtTheEntryEnd) {
 }
 
 TEST_F(SettingsFile, MissingFileKeepsDefaultsWithErrorTone) {
-    EXPECT_FALSE(load_settings());
+    EXPECT_FALSE(load_settings_at_start());
     EXPECT_EQ(tones_sounded.error, 1u);
     EXPECT_EQ(record_bytes(), std::string(reinterpret_cast<const char*>(expected_defaults().data()), 362));
 }
@@ -151,7 +152,7 @@ TEST_F(SettingsFile, OutputNameReferenceFollowsTheDeviceKind) {
 
 TEST_F(SettingsFile, SaveIntoMissingDirectoryFails) {
     settings_path = dir.file("no-such-dir/velk6.dat");
-    EXPECT_FALSE(save_settings());
+    EXPECT_FALSE(save_settings_at_exit());
     EXPECT_TRUE(start_state.settings_save_failed);
     EXPECT_EQ(tones_sounded.error, 1u);
 }

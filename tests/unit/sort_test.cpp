@@ -1,6 +1,6 @@
-#include "app/settings.h"
 #include "browser/file_table.h"
 #include "browser/sort.h"
+#include "core/settings.h"
 #include "test_support.h"
 
 #include <cstring>

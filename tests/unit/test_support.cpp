@@ -1,17 +1,16 @@
 #include "test_support.h"
 
 #include "app/command_wait.h"
-#include "app/main_loop.h"
-#include "app/settings.h"
-#include "app/start_state.h"
 #include "browser/file_info.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
 #include "browser/inspect.h"
-#include "browser/number_format.h"
 #include "browser/sort.h"
-#include "fileops/copy_move.h"
+#include "core/number_format.h"
+#include "core/settings.h"
+#include "core/start_state.h"
 #include "platform/key_decoder.h"
+#include "platform/mouse_driver.h"
 #include "platform/video.h"
 #include "print/formatter.h"
 #include "print/job.h"
@@ -74,12 +73,10 @@ void reset_program_state() {
     formatter_reset_state();
     job_reset_state();
     output_reset_state();
-    copy_move_reset_state();
     viewer_reset_state();
     colours_reset_state();
     defaults_reset_state();
     command_wait_reset_state();
-    main_loop_reset_state();
 }
 
 void ScriptedTest::SetUp() {
@@ -114,4 +111,15 @@ std::string TempDir::read(std::string_view name) const {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+void list_one_entry(const std::string& real_name) {
+    file_table = FileTable{};
+    FileEntry entry = file_entry_from_name(real_name.c_str());
+    entry.real_name = real_name;
+    file_table.entries.push_back(std::move(entry));
+    file_table.total_count = 1;
+    list_page = FileListPage{};
+    list_page.count = 1;
+    set_cursor(list_first_row, 1);
 }

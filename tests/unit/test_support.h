@@ -32,6 +32,10 @@ void click(int row, int col, bool right = false);
 // Puts every subsystem's state back as it is at start.
 void reset_program_state();
 
+// The file list holds one entry, `real_name`, in its top left cell, where the cursor
+// goes; nothing is drawn.
+void list_one_entry(const std::string& real_name);
+
 class ScriptedTest : public ::testing::Test {
   protected:
     void SetUp() override;

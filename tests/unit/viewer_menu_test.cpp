@@ -1,6 +1,6 @@
 // The View pull-down: its box, and the answer every key and click leaves in
 // menu_bar_position.
-#include "app/settings.h"
+#include "core/settings.h"
 #include "platform/video.h"
 #include "test_support.h"
 #include "ui/input.h"
@@ -60,19 +60,19 @@ TEST_F(ViewMenu, DrawsItsBoxUnderViewAndRestoresTheScreen) {
 TEST_F(ViewMenu, KeyAnswers) {
     struct Case {
         std::vector<Key> keys;
-        uint8_t position;
+        MenuPosition position;
     } cases[] = {
-        {{letter('v')}, 10},
-        {{letter('V')}, 10},
-        {{key_enter}, 10},
-        {{key_down, key_enter}, 1},
-        {{key_up, key_enter}, 1},
-        {{key_down, key_down, key_enter}, 10},
-        {{key_up, key_up, key_enter}, 10},
-        {{key_esc}, 1},
-        {{key_left}, 9},
-        {{key_right}, 2},
-        {{letter('x'), key_f(1), letter('e'), key_enter}, 10},
+        {{letter('v')}, MenuPosition::view_file},
+        {{letter('V')}, MenuPosition::view_file},
+        {{key_enter}, MenuPosition::view_file},
+        {{key_down, key_enter}, MenuPosition::view},
+        {{key_up, key_enter}, MenuPosition::view},
+        {{key_down, key_down, key_enter}, MenuPosition::view_file},
+        {{key_up, key_up, key_enter}, MenuPosition::view_file},
+        {{key_esc}, MenuPosition::view},
+        {{key_left}, MenuPosition::quit},
+        {{key_right}, MenuPosition::print},
+        {{letter('x'), key_f(1), letter('e'), key_enter}, MenuPosition::view_file},
     };
     for (const Case& c : cases) {
         for (Key k : c.keys) press(k);
@@ -85,11 +85,13 @@ TEST_F(ViewMenu, MouseAnswers) {
     struct Case {
         int row, col;
         bool right;
-        uint8_t position;
+        MenuPosition position;
     } cases[] = {
-        {6, 20, false, 10}, {6, 31, false, 10}, {8, 20, false, 1},
-        {7, 20, false, 1},  {6, 15, false, 9},  {8, 15, false, 9},
-        {6, 32, false, 2},  {7, 32, false, 2},  {6, 20, true, 1},
+        {6, 20, false, MenuPosition::view_file}, {6, 31, false, MenuPosition::view_file},
+        {8, 20, false, MenuPosition::view},      {7, 20, false, MenuPosition::view},
+        {6, 15, false, MenuPosition::quit},      {8, 15, false, MenuPosition::quit},
+        {6, 32, false, MenuPosition::print},     {7, 32, false, MenuPosition::print},
+        {6, 20, true, MenuPosition::view},
     };
     for (const Case& c : cases) {
         click(c.row, c.col, c.right);

@@ -1,7 +1,7 @@
 // The viewer's window and moves on real files: the examples of lines, page and window
 // boundaries, drawing of special bytes, and End read from the end of the file against
 // End reached by paging through the whole file.
-#include "app/settings.h"
+#include "core/settings.h"
 #include "platform/dosfs.h"
 #include "platform/video.h"
 #include "test_support.h"

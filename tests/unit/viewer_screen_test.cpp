@@ -1,6 +1,6 @@
 // The viewer as the user meets it: the View menu, the screen, the keys, the status-line
 // buttons, the files that fit on one screen, and the files it cannot show.
-#include "app/settings.h"
+#include "core/settings.h"
 #include "platform/clock.h"
 #include "platform/dosfs.h"
 #include "platform/video.h"
@@ -66,7 +66,7 @@ class Viewer : public ScriptedTest {
         for (int col = 0; col < 80; ++col)
             video_cell(5, col) = Cell{uint8_t(col > 13 ? '.' : ' '), 0x07};
         put_string_at(5, 1, name);
-        set_cursor(5, 1);
+        list_one_entry(name);
     }
     void view(const std::string& content, const std::string& name = "view.txt") {
         dir.write(name, content);

@@ -1,7 +1,6 @@
-#include "browser/number_format.h"
+#include "core/number_format.h"
 
 #include "platform/clock.h"
-#include "ui/screen.h"
 
 DateFields date_fields{};
 
@@ -44,16 +43,6 @@ std::string split_number_field(uint64_t value, int high_width) {
     }
     return std::string(std::size_t(width), '*');
 }
-
-void put_text(const std::string& text) {
-    for (char c : text) {
-        sync_output_position();
-        put_char(uint8_t(c));
-        cursor_right();
-    }
-}
-
-void put_decimal(uint32_t value, int width, bool zero_fill) { put_text(decimal_field(value, width, zero_fill)); }
 
 namespace {
 

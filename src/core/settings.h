@@ -157,8 +157,8 @@ extern std::string settings_path;
 // From VELKDATA in the environment block and the display kind.
 std::string settings_path_for(const std::string& environment_block, bool colour_display);
 void build_settings_path();
-bool load_settings();
-bool save_settings();
+[[nodiscard]] bool load_settings();
+[[nodiscard]] bool save_settings();
 
 // The record's bytes, as the file holds them.
 uint8_t* settings_bytes(SettingsRecord& record);

@@ -1,8 +1,9 @@
 // The quick-reference screen of the file list.
-#include "app/settings.h"
-#include "browser/file_list.h"
-#include "fileops/file_menu.h"
 #include "help/help.h"
+
+#include "browser/file_list.h"
+#include "core/settings.h"
+#include "fileops/file_menu.h"
 #include "help/info.h"
 #include "print/margins.h"
 #include "setup/printer_codes.h"
@@ -91,7 +92,8 @@ void draw_main_help() {
 
 } // namespace
 
-void show_main_help() {
+NextStep show_main_help() {
+    NextStep next = NextStep::stay;
     TextCursor saved_cursor = text_cursor;
     uint8_t saved_attr = current_attr;
     open_framed_window(0, 0, 24, 79, settings.color_normal);
@@ -105,7 +107,7 @@ void show_main_help() {
         } else if (k == key_f(4)) {
             install_printer_model();
         } else if (k == key_f(5)) {
-            make_directory();
+            next = next | make_directory();
         } else if (k == key_f(9)) {
             show_info_screen();
         } else if (k == key_f(10)) {
@@ -122,4 +124,5 @@ void show_main_help() {
     text_cursor = saved_cursor;
     current_attr = saved_attr;
     draw_margin_figures();
+    return next;
 }

@@ -1,5 +1,6 @@
 // Decimal numbers, dates and times in fixed-width fields, for the screen and for the
-// print stream, and the one shared set of date fields they read.
+// print stream, and the one shared set of date fields they read. The screen writers
+// are in ui/screen.h.
 #pragma once
 
 #include "platform/dosfs.h"
@@ -31,10 +32,6 @@ std::string decimal_field(uint32_t value, int width, bool zero_fill = false);
 // with leading blanks, then the remainder in four digits with leading zeros. Values past
 // what high_width holds are shown in a larger unit within the same width.
 std::string split_number_field(uint64_t value, int high_width);
-
-// Screen writers at the text cursor in the current attribute.
-void put_decimal(uint32_t value, int width, bool zero_fill = false);
-void put_text(const std::string& text);
 
 // Month, day and year of the date fields: 13 characters ("Jan.  5 1992 "). The screen
 // form writes "BOGUS DATE!" for a month of 0 or above 12; the print form writes

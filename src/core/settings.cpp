@@ -1,9 +1,8 @@
-#include "app/settings.h"
+#include "core/settings.h"
 
-#include "app/start_state.h"
+#include "core/start_state.h"
 #include "platform/dosfs.h"
 #include "platform/system.h"
-#include "ui/tone.h"
 
 #include <cstring>
 
@@ -87,17 +86,12 @@ void build_settings_path() { settings_path = settings_path_for(environment_block
 
 bool load_settings() {
     std::size_t count = 0;
-    if (!dos_read_file_start(settings_path, {settings_bytes(settings), settings_record_size}, count)) {
-        beep(tone_error);
-        return false;
-    }
-    return true;
+    return dos_read_file_start(settings_path, {settings_bytes(settings), settings_record_size}, count);
 }
 
 bool save_settings() {
     settings.output_name_ref = output_name_ref_for(settings.output_device_kind);
     if (!dos_replace_file(settings_path, {settings_bytes(settings), settings_record_size})) {
-        beep(tone_error);
         start_state.settings_save_failed = true;
         return false;
     }

@@ -1,0 +1,4 @@
+#include "core/start_state.h"
+
+DisplayInfo display_info{};
+StartState start_state{};
