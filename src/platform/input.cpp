@@ -73,9 +73,11 @@ class TerminalInput final : public InputSource {
     }
 
     void wait() override {
+        // Taken once: a report that arrives during the wait is still the caller's to read.
+        bool polled = std::exchange(mouse_polled, false);
         for (;;) {
             pump();
-            if (input_for_caller()) return;
+            if (input_for_caller(polled)) return;
             terminal_present();
             int timeout = key_decoder_has_pending(decoder) ? esc_delay_ms : -1;
             terminal_wait(timeout);
@@ -146,11 +148,10 @@ class TerminalInput final : public InputSource {
         return applied;
     }
 
-    // Something for the caller: a key, or a mouse report it reads itself or that the wait
-    // hands to the driver for a caller that does not read the mouse.
-    bool input_for_caller() {
+    // Something for the caller: a key, or a mouse report it reads itself (when it polled
+    // the mouse) or that the wait hands to the driver for a caller that does not.
+    bool input_for_caller(bool polled) {
         if (key_queued()) return true;
-        bool polled = std::exchange(mouse_polled, false);
         if (polled && mouse_report_queued()) return true;
         return apply_next_mouse_events();
     }
