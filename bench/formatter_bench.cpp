@@ -1,13 +1,14 @@
-// Throughput of the page formatter: begin_copy, format_block over 64 KiB blocks and
-// end_copy into the null device, with the header and line numbers on, as a print job
-// runs them. The text is generated: lines of words of varied length, some tabs and
-// empty lines. With --file PATH the blocks are read from that file instead.
-#include "browser/file_table.h"
+// Throughput of the page formatter: begin_copy, feed over 64 KiB blocks and end_copy
+// into the null device, with the header and line numbers on, as a print job runs them.
+// The text is generated: lines of words of varied length, some tabs and empty lines.
+// With --file PATH the blocks are read from that file instead.
 #include "core/settings.h"
 #include "platform/dosfs.h"
 #include "platform/input.h"
 #include "print/formatter.h"
+#include "print/formatter_options.h"
 #include "print/output.h"
+#include "ui/input.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,27 +46,48 @@ std::vector<uint8_t> generated_text() {
     return text;
 }
 
-void setup_print() {
-    // As in the program: key_waiting() looks at the (here absent) terminal every 256 calls.
+// As a job writes: text through write_block, codes through the code buffer, into NUL.
+struct DeviceSink final : PrintSink {
+    AbortStatus text(std::span<const uint8_t> bytes) override { return write_block(bytes); }
+    void codes(std::span<const uint8_t> bytes) override {
+        for (uint8_t b : bytes) append_byte(b);
+        flush_codes();
+    }
+};
+
+// As in the program, the probe looks at the (here absent) terminal.
+AbortStatus look_at_keys() {
+    (void)key_waiting();
+    return AbortStatus::none;
+}
+
+const std::string header_text(6 * 80, '-');
+
+FormatterOptions setup_print() {
     input_use_terminal();
     settings = default_settings();
     settings.header_off = 0;
     settings.line_numbers = 1;
     settings.output_device_kind = 2;
-    current_name = "BENCH.TXT";
     output_state = OutputState{};
     device_open("NUL", output_state.device);
+    return formatter_options(settings);
+}
+
+std::span<const uint8_t> header_bytes() {
+    return {reinterpret_cast<const uint8_t*>(header_text.data()), header_text.size()};
 }
 
 void BM_format_generated(benchmark::State& state) {
     static const std::vector<uint8_t> text = generated_text();
-    setup_print();
+    FormatterOptions options = setup_print();
+    DeviceSink sink;
     for (auto _ : state) {
-        formatter = FormatterState{};
-        begin_copy(dos_no_handle);
+        PageFormatter formatter(sink, look_at_keys);
+        formatter.begin_copy(options, header_bytes());
         for (std::size_t i = 0; i < text.size(); i += block_size)
-            format_block({text.data() + i, std::min(block_size, text.size() - i)});
-        end_copy();
+            (void)formatter.feed({text.data() + i, std::min(block_size, text.size() - i)});
+        formatter.end_copy();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
@@ -73,7 +95,8 @@ BENCHMARK(BM_format_generated)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The same through the file reads a job makes.
 void BM_format_file(benchmark::State& state) {
-    setup_print();
+    FormatterOptions options = setup_print();
+    DeviceSink sink;
     std::vector<uint8_t> block(block_size);
     uint64_t total = 0;
     for (auto _ : state) {
@@ -82,15 +105,15 @@ void BM_format_file(benchmark::State& state) {
             state.SkipWithError("cannot open the --file");
             return;
         }
-        formatter = FormatterState{};
-        begin_copy(h);
+        PageFormatter formatter(sink, look_at_keys);
+        formatter.begin_copy(options, header_bytes());
         for (;;) {
             std::size_t n = 0;
             if (dos_read(h, block, n) != dos_ok || n == 0) break;
-            format_block({block.data(), n});
+            (void)formatter.feed({block.data(), n});
             total += n;
         }
-        end_copy();
+        formatter.end_copy();
         dos_close(h);
     }
     state.SetBytesProcessed(int64_t(total));

@@ -76,16 +76,13 @@ constexpr Notice line_numbers_notice{20, 40, 22, 64, 21, 43};
 
 // Shows a framed notice for 90 hundredths, keeping the list cursor.
 void show_notice(const Notice& n, const char* text, bool confirm_tone) {
-    TextCursor saved = text_cursor;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
     open_framed_window(n.top, n.left, n.bottom, n.right, settings.color_normal);
     put_string_at(n.text_row, n.text_col, text);
     if (confirm_tone) beep(tone_confirm);
     delay_hundredths(90);
     close_window();
     window_rect = {0, 0, 79, 24};
-    current_attr = saved_attr;
-    text_cursor = saved;
 }
 
 void swap_mouse_buttons() {
@@ -103,14 +100,11 @@ void toggle_line_numbers() {
 void toggle_cursor_blink() {
     settings.color_cursor ^= 0x80;
     bool blinking = (settings.color_cursor & 0x80) != 0;
-    TextCursor saved = text_cursor;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
     current_attr = blinking ? settings.color_cursor : settings.color_highlight;
     set_cursor(24, 70);
     sync_output_position();
     put_char(0x0F);
-    current_attr = saved_attr;
-    text_cursor = saved;
 }
 
 void toggle_setting(uint8_t& field) {
@@ -121,9 +115,8 @@ void toggle_setting(uint8_t& field) {
 void toggle_info_display() {
     info_display_on = !info_display_on;
     if (info_display_on) return;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved{DrawingPart::attr};
     clear_area(1, 1, 1, 78, settings.color_normal);
-    current_attr = saved_attr;
 }
 
 void set_print_mode(uint8_t mode) {
@@ -370,26 +363,20 @@ PollResult handle_key(Key k) {
 void refresh_before_command() {
     paint_cell(settings.color_cursor);
     {
-        TextCursor saved = text_cursor;
-        uint8_t saved_attr = current_attr;
+        ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
         current_attr = settings.color_mark;
         put_string_at(title_row, 1, " TAVREL V6.4v ");
-        current_attr = saved_attr;
-        text_cursor = saved;
     }
     if (file_list.cursor_on_tagged) show_copies();
     if (info_display_on) {
         show_file_info();
         show_free_space();
     }
-    TextCursor saved = text_cursor;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
     current_attr = settings.color_normal;
     set_cursor(1, 38);
     sync_output_position();
     put_char(0xBA);
-    current_attr = saved_attr;
-    text_cursor = saved;
 }
 
 } // namespace

@@ -180,14 +180,14 @@ After dispatch(uint8_t command) {
 } // namespace
 
 void start_print_job() {
-    TextCursor saved = text_cursor;
+    ScopedDrawingState saved{DrawingPart::cursor};
     print_job_with_framing();
-    text_cursor = saved;
+    saved.restore();
     redraw_after_job();
 }
 
 void show_disk_full_box() {
-    TextCursor saved = text_cursor;
+    ScopedDrawingState saved{DrawingPart::cursor};
     open_framed_window(1, 1, 3, 78, settings.color_normal);
     put_string_at(2, 4, " DISK FULL! Save not complete.");
     beep(tone_error);
@@ -195,7 +195,6 @@ void show_disk_full_box() {
     wait_key_or_click();
     close_window();
     window_rect = {0, 0, 79, 24};
-    text_cursor = saved;
 }
 
 void main_loop() {

@@ -28,7 +28,7 @@ constexpr std::size_t path_width = 72 - text_col + 1;
 } // namespace
 
 void show_settings_save_error() {
-    TextCursor saved = text_cursor;
+    ScopedDrawingState saved{DrawingPart::cursor};
     flush_keys();
     set_window(7, 7, 18, 73);
     current_attr = settings.color_normal;
@@ -45,5 +45,4 @@ void show_settings_save_error() {
     }
     wait_key_or_click();
     close_window();
-    text_cursor = saved;
 }

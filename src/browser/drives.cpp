@@ -28,10 +28,9 @@ struct DriveMenuState {
 uint8_t bar_row(const DriveMenuState& s) { return uint8_t(drive_list_first_row + s.selected - s.first_shown); }
 
 void paint_drive_bar(const DriveMenuState& s, uint8_t attr) {
-    WindowRect saved = window_rect;
+    ScopedDrawingState saved{DrawingPart::window};
     set_window(4, 33, 24, 55);
     paint_row_attr(bar_row(s), attr);
-    window_rect = saved;
 }
 
 void draw_drive_letters(const DriveMenuState& s) {
@@ -204,15 +203,12 @@ void change_directory() {
     uint8_t attributes = 0;
     bool is_directory = !current_name.empty() && dos_get_attributes(current_path(), attributes) == dos_ok &&
                         attributes == dos_attr_directory;
-    TextCursor saved = text_cursor;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
     if (is_directory) {
         apply_change_directory(build_cursor_path());
     } else {
         ask_and_change_directory();
     }
-    text_cursor = saved;
-    current_attr = saved_attr;
 }
 
 bool restore_start_directory() {
@@ -224,7 +220,7 @@ bool restore_start_directory() {
 
 NextStep dir_menu() {
     NextStep next = NextStep::stay;
-    TextCursor list_cursor = text_cursor;
+    ScopedDrawingState list_cursor{DrawingPart::cursor};
     MenuSession session;
     menu_open(session, dir_layout);
     bool done = false;
@@ -233,7 +229,7 @@ NextStep dir_menu() {
         switch (e.kind) {
         case MenuEventKind::choose:
             if (e.item == 1) {
-                text_cursor = list_cursor;
+                text_cursor = list_cursor.cursor;
                 change_directory();
                 next = NextStep::rebuild;
             }
@@ -246,14 +242,12 @@ NextStep dir_menu() {
         }
     }
     menu_close(session);
-    text_cursor = list_cursor;
     return next;
 }
 
 NextStep drive_menu() {
     NextStep next = NextStep::stay;
-    TextCursor saved_cursor = text_cursor;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
     menu_bar_position = MenuPosition::x_drive;
     DriveMenuState s;
     s.count = std::clamp<int>(dos_select_drive(dos_current_drive()), 1, 26);
@@ -284,8 +278,6 @@ NextStep drive_menu() {
     }
     dos_select_drive(dos_current_drive());
     close_window();
-    text_cursor = saved_cursor;
-    current_attr = saved_attr;
     mouse_main_area();
     return next;
 }

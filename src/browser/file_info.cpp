@@ -45,8 +45,7 @@ bool show_file_line() {
 } // namespace
 
 void show_file_info() {
-    TextCursor saved_cursor = text_cursor;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
     read_cell_name_into_current();
     uint8_t attributes = 0;
     bool found = !current_name.empty() && dos_get_attributes(current_path(), attributes) == dos_ok;
@@ -55,11 +54,9 @@ void show_file_info() {
         put_string_at(info_row, 2, "DIRECTORY \xBA");
         if (current_name != read_cell_alias()) put_string_at(info_row, 14, shown_name(24));
     } else if (!found || !show_file_line()) {
-        clear_info_area(saved_attr);
+        clear_info_area(saved.attr);
         put_string_at(info_row, 2, "Not a Valid Text File!");
     }
-    text_cursor = saved_cursor;
-    current_attr = saved_attr;
 }
 
 FileSize size_of_current_file() {

@@ -131,7 +131,7 @@ void draw_entry() {
     ListCell& cell = list_page.cells[std::size_t(slot)];
     cell = ListCell{index};
     list_page.count = std::max(list_page.count, std::size_t(slot) + 1);
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved{DrawingPart::attr};
     current_attr = settings.color_normal;
     sync_output_position();
     for (uint8_t b : entry.name) put_char(b <= 0x20 ? 0 : b);
@@ -147,7 +147,6 @@ void draw_entry() {
     uint8_t marker = cell_marker_of(cell);
     set_marker(marker, marker_colour(marker));
     paint_name(marker_colour(marker));
-    current_attr = saved_attr;
 }
 
 bool next_cell_down() {
@@ -186,9 +185,8 @@ void draw_page() {
 }
 
 void remove_sort_message_box() {
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved{DrawingPart::attr};
     clear_area(1, 29, 3, 51, settings.color_normal);
-    current_attr = saved_attr;
 }
 
 void paint_cell(uint8_t attr) {
@@ -343,7 +341,7 @@ bool toggle_tag() {
 }
 
 void toggle_all_tags() {
-    TextCursor remembered = text_cursor;
+    ScopedDrawingState remembered{DrawingPart::cursor};
     repaint_by_marker();
     set_cursor(list_first_row, 1);
     toggle_tag();
@@ -355,7 +353,7 @@ void toggle_all_tags() {
         toggle_tag();
     }
     repaint_by_marker();
-    text_cursor = remembered;
+    remembered.restore();
     bar_on_cursor();
 }
 
@@ -380,7 +378,7 @@ bool next_tagged_cell() {
 }
 
 void reset_list_colours() {
-    TextCursor saved = text_cursor;
+    ScopedDrawingState saved{DrawingPart::cursor};
     for (int row = list_first_row; row < screen_rows; ++row)
         for (int col = 0; col < screen_cols; ++col) video_cell(row, col).attr = settings.color_normal;
     for (uint8_t col : list_cell_columns) {
@@ -389,7 +387,6 @@ void reset_list_colours() {
             if (!cell_is_empty()) repaint_by_marker();
         }
     }
-    text_cursor = saved;
 }
 
 void file_list_reset_state() {

@@ -123,8 +123,7 @@ bool append_found_entry(bool files_pass, const DosFindRecord& record) {
 }
 
 void show_free_space() {
-    TextCursor saved = text_cursor;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
     current_attr = settings.color_highlight;
     put_string_at(1, 65, std::string(14, ' '));
     uint64_t bytes = 0;
@@ -137,8 +136,6 @@ void show_free_space() {
     current_attr = settings.color_mark;
     set_cursor(1, 69);
     put_text(split_number_field(shown_free_space, 4));
-    current_attr = saved_attr;
-    text_cursor = saved;
 }
 
 NextStep scan_directory() {

@@ -117,9 +117,7 @@ InspectResults inspect_sample(const uint8_t* s, std::size_t n) {
 }
 
 void inspect_file() {
-    TextCursor saved_cursor = text_cursor;
-    WindowRect saved_window = window_rect;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved;
     flush_keys();
     wait_buttons_released();
     if (!inspect_called_from_printing) read_cell_name_into_current();
@@ -141,9 +139,6 @@ void inspect_file() {
         close_window();
     }
     inspect_called_from_printing = false;
-    text_cursor = saved_cursor;
-    window_rect = saved_window;
-    current_attr = saved_attr;
 }
 
 void inspect_reset_state() {

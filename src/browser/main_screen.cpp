@@ -45,13 +45,10 @@ constexpr uint8_t label_row = 24;
 constexpr uint8_t label_col = 43;
 
 void write_box_translate_label(bool user_defined) {
-    TextCursor saved_cursor = text_cursor;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
     current_attr = settings.color_highlight;
     put_string_at(label_row, label_col, user_defined ? label_user : label_ibm);
     put_char(frame_vertical);
-    current_attr = saved_attr;
-    text_cursor = saved_cursor;
 }
 
 constexpr std::string_view status_text = "INS\xBA Pmode:  \xBA Header:     \xBA All Tag Tog \xBA";
@@ -84,11 +81,6 @@ void draw_root_label() {
     put_string_at(list_first_row, 1, ".  ROOT    ");
 }
 
-// Puts the caller's cursor, window and colour back when a drawing routine returns.
-struct RestoredOnReturn : DrawingState {
-    ~RestoredOnReturn() { restore(); }
-};
-
 } // namespace
 
 std::string shortened_path(const std::string& path, std::size_t room) {
@@ -98,7 +90,7 @@ std::string shortened_path(const std::string& path, std::size_t room) {
 }
 
 void draw_title_line() {
-    RestoredOnReturn saved;
+    ScopedDrawingState saved;
     current_attr = settings.color_mark;
     put_string_at(0, title_col, title_text);
     // The names as the file system holds them, in the screen's characters: a control byte
@@ -108,7 +100,7 @@ void draw_title_line() {
 }
 
 void draw_margin_figures() {
-    RestoredOnReturn saved;
+    ScopedDrawingState saved;
     bool compressed = settings.compress_on != 0;
     current_attr = compressed ? settings.color_highlight : settings.color_normal;
     uint16_t left = compressed ? settings.compress_left_margin : settings.left_margin;
@@ -130,13 +122,13 @@ void show_box_translate_label() {
 }
 
 void show_page_down_marker() {
-    RestoredOnReturn saved;
+    ScopedDrawingState saved;
     current_attr = settings.color_mark;
     put_string_at(4, 1, "[~Page Dn~]");
 }
 
 void draw_status_line() {
-    RestoredOnReturn saved;
+    ScopedDrawingState saved;
     set_window(0, 0, 24, 79);
     clear_area(24, 0, 24, 79, settings.color_highlight);
     put_string_at(24, 0, status_text);
@@ -153,7 +145,7 @@ void draw_status_line() {
 }
 
 void draw_top_area() {
-    RestoredOnReturn saved;
+    ScopedDrawingState saved;
     set_window(0, 0, 24, 79);
     clear_area(3, 0, 3, 79, settings.color_normal);
     put_string_at(2, 0, box_edge_line(0xCC, 0xCB, 0xCE, 0xB9));

@@ -30,17 +30,12 @@ std::size_t extension_offset(const FileEntry& e) {
 }
 
 void show_message_box(const char* message) {
-    TextCursor saved = text_cursor;
-    WindowRect saved_window = window_rect;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved;
     set_window(1, 29, 3, 51);
     current_attr = settings.color_normal;
     clear_window();
     draw_frame();
     put_string_at(2, 31, message);
-    window_rect = saved_window;
-    current_attr = saved_attr;
-    text_cursor = saved;
 }
 
 // The compared bytes of an entry packed big-endian, so that comparing the numbers compares

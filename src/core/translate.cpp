@@ -34,5 +34,9 @@ constexpr std::array<uint8_t, 256> slot_of = make_slots();
 } // namespace
 
 uint8_t translate_char(uint8_t ch) {
-    return ch < 127 ? ch : settings.box_chars[slot_of[ch]];
+    return translate_char(ch, settings.box_chars);
+}
+
+uint8_t translate_char(uint8_t ch, const std::array<uint8_t, 12>& box_chars) {
+    return ch < 127 ? ch : box_chars[slot_of[ch]];
 }

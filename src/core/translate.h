@@ -2,6 +2,7 @@
 // becomes one of the twelve user characters of box_chars.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -27,3 +28,4 @@ constexpr std::size_t box_kind_count = 11; // the kinds with an IBM line charact
 constexpr std::string_view ibm_box_kinds = "\xDA\xBF\xC0\xD9\xC5\xB3\xC4\xC3\xB4\xC2\xC1 ";
 
 uint8_t translate_char(uint8_t ch);
+uint8_t translate_char(uint8_t ch, const std::array<uint8_t, 12>& box_chars);

@@ -211,12 +211,12 @@ void cannot_copy_to_itself() {
     delay_hundredths(90);
 }
 
-void untag_cell(const TextCursor& cell) {
-    TextCursor saved = text_cursor;
+// Tags an untagged cell and untags a tagged one.
+void toggle_cell_tag(const TextCursor& cell) {
+    ScopedDrawingState saved{DrawingPart::cursor};
     text_cursor = cell;
     toggle_tag();
     paint_cell(settings.color_normal);
-    text_cursor = saved;
 }
 
 // The file of a list cell: its real name, and the exact path the file services take.
@@ -233,11 +233,7 @@ Outcome delete_moved_source(CopyRun& run, const SourceFile& file, const TextCurs
     put_string_at(2, 3, "File NOT Deleted. " + text_in_field(file.name, progress_room));
     beep(tone_error);
     delay_hundredths(90);
-    TextCursor saved = text_cursor;
-    text_cursor = cell;
-    toggle_tag(); // untagged when its copy was complete
-    paint_cell(settings.color_normal);
-    text_cursor = saved;
+    toggle_cell_tag(cell); // untagged when its copy was complete
     return Outcome::next_file;
 }
 
@@ -290,17 +286,16 @@ Outcome copy_one_file(CopyRun& run, const SourceFile& file, const TextCursor& ce
 
     bool opened = false;
     bool verified = file_length(target, opened) == file_length(file.path, opened);
-    untag_cell(cell);
+    toggle_cell_tag(cell);
     if (run.mode == CopyMode::move && verified) return delete_moved_source(run, file, cell);
     return Outcome::next_file;
 }
 
 void copy_loop(CopyRun& run) {
-    WindowRect saved_window = window_rect;
+    ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::window};
     set_window(1, 1, 3, 78);
     current_attr = settings.color_highlight;
     open_window();
-    TextCursor list_cursor = text_cursor;
     if (is_same_directory(run)) {
         cannot_copy_to_itself();
     } else {
@@ -319,16 +314,13 @@ void copy_loop(CopyRun& run) {
         paint_cell(settings.color_normal);
         reset_list_colours();
     }
-    text_cursor = list_cursor;
     close_window();
-    window_rect = saved_window;
 }
 
 } // namespace
 
 CopyOutcome copy_move_tagged(CopyMode mode) {
-    TextCursor saved = text_cursor;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
     CopyRun run{mode, &texts_of(mode), {}, 0, {}};
     settings.copy_mode_active = 1;
     std::string typed;
@@ -337,10 +329,9 @@ CopyOutcome copy_move_tagged(CopyMode mode) {
         copy_loop(run);
     }
     set_window(0, 0, 24, 79);
-    text_cursor = saved;
+    saved.restore();
     paint_cell(settings.color_cursor);
     settings.copy_mode_active = 0;
-    current_attr = saved_attr;
     draw_top_area();
     draw_title_line();
     return run.outcome;

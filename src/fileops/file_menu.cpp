@@ -93,7 +93,7 @@ FileMenuChoice file_menu() {
 
 NextStep delete_tagged_files() {
     NextStep next = NextStep::stay;
-    DrawingState saved;
+    ScopedDrawingState saved;
     set_window(1, 1, 4, 78);
     current_attr = settings.color_highlight;
     open_window();
@@ -135,7 +135,7 @@ NextStep delete_tagged_files() {
 void delete_entry_under_cursor() {
     read_cell_name_into_current();
     std::string path = current_path();
-    DrawingState saved;
+    ScopedDrawingState saved;
     clear_row_1(1, warning_attr);
     put_string_at(1, 8, " DELETE  FILE?  (y/n) ");
     put_string_at(1, 51, current_name_in_field(asked_name_room));
@@ -166,7 +166,7 @@ NextStep rename_entry_under_cursor() {
         beep(tone_error);
         return NextStep::stay;
     }
-    DrawingState saved;
+    ScopedDrawingState saved;
     open_framed_window(9, 0, 12, 77, settings.color_highlight);
     put_string_at(9, 2, " RENAME ");
     std::string dir_mark = directory ? "<DIR> " : "";
@@ -189,7 +189,7 @@ NextStep rename_entry_under_cursor() {
 
 NextStep make_directory() {
     NextStep next = NextStep::stay;
-    DrawingState saved;
+    ScopedDrawingState saved;
     flush_keys();
     open_framed_window(7, 7, 14, 73, settings.color_highlight);
     put_string_at(8, 9, "Enter name of the new directory to reside in ");

@@ -193,18 +193,14 @@ NextStep help_menu() {
 }
 
 void show_key_page(uint8_t selector) {
-    uint8_t saved_attr = current_attr;
-    TextCursor saved_cursor = text_cursor;
-    WindowRect saved_window = window_rect;
+    ScopedDrawingState saved;
     mouse_hide();
     draw_page(page_of(selector));
     wait_buttons_released();
     wait_key_or_click();
     wait_buttons_released();
     close_window();
-    current_attr = saved_attr;
-    text_cursor = saved_cursor;
-    window_rect = saved_window;
+    saved.restore();
     pointer_beside_row(text_cursor.row);
     mouse_show();
 }

@@ -62,9 +62,7 @@ void show_settings_directory() {
 } // namespace
 
 void show_info_screen() {
-    TextCursor saved_cursor = text_cursor;
-    uint8_t saved_attr = current_attr;
-    WindowRect saved_window = window_rect;
+    ScopedDrawingState saved;
     open_framed_window(7, 7, 18, 73, settings.color_highlight);
     window_rect.left = text_col;
     put_string_at(text_row, text_col, info_text);
@@ -80,8 +78,6 @@ void show_info_screen() {
     wait_key_or_click();
     wait_buttons_released();
     close_window();
-    window_rect = saved_window;
-    current_attr = saved_attr;
-    text_cursor = saved_cursor;
+    saved.restore();
     hide_cursor();
 }

@@ -94,8 +94,7 @@ void draw_main_help() {
 
 NextStep show_main_help() {
     NextStep next = NextStep::stay;
-    TextCursor saved_cursor = text_cursor;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
     open_framed_window(0, 0, 24, 79, settings.color_normal);
     draw_main_help();
     for (bool open = true; open;) {
@@ -121,8 +120,7 @@ NextStep show_main_help() {
     }
     close_window();
     wait_buttons_released();
-    text_cursor = saved_cursor;
-    current_attr = saved_attr;
+    saved.restore();
     draw_margin_figures();
     return next;
 }

@@ -301,6 +301,10 @@ bool dos_handle_open(DosHandle handle) {
     return fd_of(handle) >= 0;
 }
 
+int dos_handle_fd(DosHandle handle) {
+    return fd_of(handle);
+}
+
 bool dos_read_file_start(std::string_view path, std::span<uint8_t> buffer, std::size_t& count) {
     count = 0;
     DosHandle handle = dos_no_handle;

@@ -24,6 +24,9 @@ struct UniqueFd {
     bool valid() const { return fd >= 0; }
 };
 
+// The descriptor behind an open handle; -1 for none.
+int dos_handle_fd(DosHandle handle);
+
 // The DOS code for a failed call. ENOENT is "file not found"; callers that know a
 // directory was meant say "path not found" themselves.
 DosError dos_error_from_errno(int error);

@@ -1,14 +1,21 @@
 #include "platform/printer.h"
 
+#include "platform/dosfs_posix.h"
+#include "platform/terminal.h"
+
 #include <cups/cups.h>
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 
 namespace {
@@ -33,6 +40,9 @@ struct CupsLibrary {
     decltype(&::cupsWriteRequestData) write_request_data = nullptr;
     decltype(&::cupsFinishDestDocument) finish_dest_document = nullptr;
     decltype(&::cupsCancelDestJob) cancel_dest_job = nullptr;
+    decltype(&::httpSetTimeout) set_timeout = nullptr;
+    decltype(&::cupsSetServer) set_server = nullptr;
+    decltype(&::httpFlushWrite) flush_write = nullptr;
 };
 CupsLibrary cups;
 
@@ -60,7 +70,10 @@ bool cups_loaded() {
                   bind(library, cups.start_dest_document, "cupsStartDestDocument") &&
                   bind(library, cups.write_request_data, "cupsWriteRequestData") &&
                   bind(library, cups.finish_dest_document, "cupsFinishDestDocument") &&
-                  bind(library, cups.cancel_dest_job, "cupsCancelDestJob");
+                  bind(library, cups.cancel_dest_job, "cupsCancelDestJob") &&
+                  bind(library, cups.set_timeout, "httpSetTimeout") &&
+                  bind(library, cups.set_server, "cupsSetServer") &&
+                  bind(library, cups.flush_write, "httpFlushWrite");
     return cups.loaded;
 }
 
@@ -81,6 +94,43 @@ int serial_port_of(const std::string& upper) {
     return -1;
 }
 
+using Clock = std::chrono::steady_clock;
+
+long long ms_since(Clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
+}
+
+// ---- Waiting for the print server: every call is bounded in time, and the hook is
+// asked every slice while it waits.
+
+struct ServerWait {
+    Clock::time_point started{};
+    DeviceWaitHook hook;
+    bool stopped = false; // the hook gave up
+};
+ServerWait server_wait;
+
+int server_still_waiting(http_t*, void*) {
+    if (ms_since(server_wait.started) >= server_call_limit_ms) return 0;
+    // The program is ending: the job is cancelled on a connection of its own.
+    if (terminal_ending_asked()) return 0;
+    if (server_wait.hook && !server_wait.hook()) {
+        server_wait.stopped = true;
+        return 0;
+    }
+    return 1;
+}
+
+int server_still_cancelling(http_t*, void*) {
+    return ms_since(server_wait.started) < server_call_limit_ms;
+}
+
+// Marks the start of a call to the server on `http`.
+void server_call(http_t* http) {
+    server_wait.started = Clock::now();
+    cups.set_timeout(http, device_wait_slice_ms / 1000.0, server_still_waiting, nullptr);
+}
+
 // ---- CUPS destinations.
 
 struct PrinterSlot {
@@ -91,9 +141,12 @@ struct PrinterSlot {
     cups_dinfo_t* info = nullptr;
     int job_id = 0;
     bool document_open = false;
+    bool job_lost = false; // the last write failed a job that had begun
 };
 
 std::array<PrinterSlot, 4> printer_slots;
+
+void note_open_jobs();
 
 void release_connection(PrinterSlot& s) {
     if (s.info) cups.free_dest_info(s.info);
@@ -104,14 +157,18 @@ void release_connection(PrinterSlot& s) {
     s.http = nullptr;
     s.job_id = 0;
     s.document_open = false;
+    note_open_jobs();
 }
 
 // A destination that takes jobs now: it exists, is not stopped and accepts jobs.
 bool connect_destination(PrinterSlot& s) {
-    // Without a server cupsGetNamedDest says "not found" too, so ask for the server first.
+    // Without a server cupsGetNamedDest says "not found" too, so ask for the server first
+    // (as the environment names it now).
+    cups.set_server(nullptr);
     s.http = cups.http_connect(cups.server(), cups.ipp_port(), nullptr, AF_UNSPEC,
                                cups.encryption(), 1, connect_timeout_ms, nullptr);
     if (!s.http) return false;
+    server_call(s.http);
     s.dest = cups.get_named_dest(s.http, s.queue.empty() ? nullptr : s.queue.c_str(), nullptr);
     if (!s.dest) return false;
     const char* state = cups.get_option("printer-state", s.dest->num_options, s.dest->options);
@@ -119,8 +176,18 @@ bool connect_destination(PrinterSlot& s) {
     const char* accepting =
         cups.get_option("printer-is-accepting-jobs", s.dest->num_options, s.dest->options);
     if (accepting && std::string_view(accepting) == "false") return false;
+    server_call(s.http);
     s.info = cups.copy_dest_info(s.http, s.dest);
     return s.info != nullptr;
+}
+
+void cancel_open_jobs();
+
+// A job on the server is cancelled when an ending signal stops the program.
+void note_open_jobs() {
+    bool any = false;
+    for (const PrinterSlot& s : printer_slots) any = any || (s.used && s.job_id);
+    terminal_defer_ending(any ? cancel_open_jobs : nullptr);
 }
 
 bool start_job(PrinterSlot& s) {
@@ -128,25 +195,35 @@ bool start_job(PrinterSlot& s) {
         release_connection(s);
         return false;
     }
+    server_call(s.http);
     if (cups.create_dest_job(s.http, s.dest, s.info, &s.job_id, job_title, 0, nullptr) !=
         IPP_STATUS_OK)
         return false;
+    server_call(s.http);
     if (cups.start_dest_document(s.http, s.dest, s.info, s.job_id, job_title, CUPS_FORMAT_RAW, 0,
                                  nullptr, 1) != HTTP_STATUS_CONTINUE)
         return false;
     s.document_open = true;
+    note_open_jobs();
     return true;
 }
 
 bool printer_write(PrinterSlot& s, std::span<const uint8_t> bytes) {
+    s.job_lost = false;
     if (!s.document_open && !start_job(s)) {
         // The next try connects afresh and starts a new job for what is still to go.
         release_connection(s);
         return false;
     }
+    server_call(s.http);
+    // Sent at once, not kept in the connection's buffer: a server that went away is
+    // noticed by the write that follows, not only when the job is finished.
     if (cups.write_request_data(s.http, reinterpret_cast<const char*>(bytes.data()),
-                                bytes.size()) == HTTP_STATUS_CONTINUE)
+                                bytes.size()) == HTTP_STATUS_CONTINUE &&
+        cups.flush_write(s.http) >= 0)
         return true;
+    s.job_lost = true;
+    server_call(s.http);
     if (s.job_id) cups.cancel_dest_job(s.http, s.dest, s.job_id);
     release_connection(s);
     return false;
@@ -154,11 +231,28 @@ bool printer_write(PrinterSlot& s, std::span<const uint8_t> bytes) {
 
 bool printer_close(PrinterSlot& s) {
     bool delivered = true;
+    if (s.document_open) server_call(s.http);
     if (s.document_open)
-        delivered = cups.finish_dest_document(s.http, s.dest, s.info) <= IPP_STATUS_OK_EVENTS_COMPLETE;
+        delivered =
+            cups.finish_dest_document(s.http, s.dest, s.info) <= IPP_STATUS_OK_EVENTS_COMPLETE;
     release_connection(s);
     s.used = false;
+    note_open_jobs();
     return delivered;
+}
+
+void cancel_open_jobs() {
+    for (PrinterSlot& s : printer_slots) {
+        if (!s.used || !s.job_id || !s.dest) continue;
+        http_t* http = cups.http_connect(cups.server(), cups.ipp_port(), nullptr, AF_UNSPEC,
+                                         cups.encryption(), 1, connect_timeout_ms, nullptr);
+        if (!http) continue;
+        server_wait.started = Clock::now();
+        server_wait.hook = nullptr;
+        cups.set_timeout(http, device_wait_slice_ms / 1000.0, server_still_cancelling, nullptr);
+        cups.cancel_dest_job(http, s.dest, s.job_id);
+        cups.http_close(http);
+    }
 }
 
 DosError open_printer(const std::string& upper, OutputDevice& device) {
@@ -190,15 +284,50 @@ DosError open_serial(int port, OutputDevice& device) {
     return dos_ok;
 }
 
-bool write_fd(int fd, std::span<const uint8_t> bytes, std::size_t& written) {
+// A slow device takes its bytes in pieces of at most this many.
+constexpr std::size_t slow_piece = 4096;
+
+// Waits until `fd` takes bytes, the terminal has input or a slice has passed; true when
+// the terminal has input.
+bool wait_writable(int fd) {
+    pollfd fds[2] = {{fd, POLLOUT, 0}, {STDIN_FILENO, POLLIN, 0}};
+    nfds_t count = terminal_info.active ? 2 : 1;
+    int r = ::poll(fds, count, device_wait_slice_ms);
+    return r > 0 && count == 2 && (fds[1].revents & POLLIN);
+}
+
+// Writes to a descriptor that does not block, in pieces, asking `hook` every slice.
+WriteEnd write_slowly(int fd, std::span<const uint8_t> bytes, std::size_t& written,
+                      const DeviceWaitHook& hook) {
     written = 0;
+    Clock::time_point asked = Clock::now();
     while (written < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        written += std::size_t(n);
+        std::size_t piece = std::min(slow_piece, bytes.size() - written);
+        ssize_t n = ::write(fd, bytes.data() + written, piece);
+        bool input = false;
+        if (n > 0) {
+            written += std::size_t(n);
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            input = wait_writable(fd);
+        } else if (!(n < 0 && errno == EINTR)) {
+            return WriteEnd::failed;
+        }
+        if (hook && (input || ms_since(asked) >= device_wait_slice_ms)) {
+            asked = Clock::now();
+            if (!hook()) return WriteEnd::stopped;
+        }
     }
-    return true;
+    return WriteEnd::done;
+}
+
+// A FIFO or a character device behind a file handle: its writes no longer block.
+int slow_descriptor(const OutputDevice& device) {
+    int fd = dos_handle_fd(device.handle);
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0 || S_ISREG(st.st_mode)) return -1;
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    return fd;
 }
 
 } // namespace
@@ -263,25 +392,47 @@ void device_seek_end(OutputDevice& device) {
 }
 
 bool device_write(OutputDevice& device, std::span<const uint8_t> bytes, std::size_t& written) {
+    return device_write_paced(device, bytes, written, {}) == WriteEnd::done;
+}
+
+WriteEnd device_write_paced(OutputDevice& device, std::span<const uint8_t> bytes,
+                            std::size_t& written, const DeviceWaitHook& hook) {
     written = 0;
     switch (device.device_class) {
     case DeviceClass::none:
-        return false;
+        return WriteEnd::failed;
     case DeviceClass::null_device:
         written = bytes.size();
-        return true;
+        return WriteEnd::done;
     case DeviceClass::serial:
-        return write_fd(device.serial_fd, bytes, written);
-    case DeviceClass::printer:
-        if (!printer_write(printer_slots[std::size_t(device.printer)], bytes)) return false;
+        return write_slowly(device.serial_fd, bytes, written, hook);
+    case DeviceClass::printer: {
+        DeviceWaitHook saved = server_wait.hook;
+        if (hook) server_wait.hook = hook;
+        server_wait.stopped = false;
+        bool ok = printer_write(printer_slots[std::size_t(device.printer)], bytes);
+        server_wait.hook = std::move(saved);
+        if (!ok) return server_wait.stopped ? WriteEnd::stopped : WriteEnd::failed;
         written = bytes.size();
-        return true;
+        return WriteEnd::done;
+    }
     case DeviceClass::file: {
+        if (int fd = slow_descriptor(device); fd >= 0)
+            return write_slowly(fd, bytes, written, hook);
         DosError error = dos_write(device.handle, bytes, written);
-        return error == dos_ok && written == bytes.size();
+        return error == dos_ok && written == bytes.size() ? WriteEnd::done : WriteEnd::failed;
     }
     }
-    return false;
+    return WriteEnd::failed;
+}
+
+bool device_job_lost(const OutputDevice& device) {
+    return device.device_class == DeviceClass::printer &&
+           printer_slots[std::size_t(device.printer)].job_lost;
+}
+
+void device_set_server_wait_hook(DeviceWaitHook hook) {
+    server_wait.hook = std::move(hook);
 }
 
 bool device_close(OutputDevice& device) {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,6 +36,25 @@ DosError device_create_file(std::string_view name, OutputDevice& device);
 void device_seek_end(OutputDevice& device);
 // Writes the bytes; `written` tells how many went out when not all of them did.
 bool device_write(OutputDevice& device, std::span<const uint8_t> bytes, std::size_t& written);
+
+// Asked while a device or the print server keeps the program waiting: at least every
+// device_wait_slice_ms, and at once when the terminal has input. False stops the wait.
+using DeviceWaitHook = std::function<bool()>;
+constexpr int device_wait_slice_ms = 20;
+// No call to the print server waits longer than this; it then fails.
+constexpr int server_call_limit_ms = 4000;
+
+enum class WriteEnd : uint8_t { done, failed, stopped };
+// As device_write; a device that takes its bytes slowly (a FIFO, a character device, a
+// serial port) gets them in small pieces while `hook` is asked, so a blocked write never
+// holds the program longer than a slice.
+[[nodiscard]] WriteEnd device_write_paced(OutputDevice& device, std::span<const uint8_t> bytes,
+                                          std::size_t& written, const DeviceWaitHook& hook);
+// A printer whose job failed after it had begun (the print server went away): what was
+// sent is lost with it, and the next write starts a new job.
+[[nodiscard]] bool device_job_lost(const OutputDevice& device);
+// What the print server's calls ask while they wait (none: they only time out).
+void device_set_server_wait_hook(DeviceWaitHook hook);
 // A printer's job is finished here (a job that never got a byte was never made).
 // False when the last of the output could not be delivered (the print server went away,
 // the disk would not take the file's end).

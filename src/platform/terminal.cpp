@@ -52,6 +52,11 @@ TerminalState state;
 volatile std::sig_atomic_t resize_pending = 0;
 volatile std::sig_atomic_t suspend_pending = 0;
 volatile std::sig_atomic_t resume_pending = 0;
+// SIGTERM and the like while work that must be undone is open: the program ends at its
+// next look at the terminal, after the cleanup.
+volatile std::sig_atomic_t ending_deferred = 0;
+volatile std::sig_atomic_t ending_pending = 0;
+void (*ending_cleanup)() = nullptr;
 
 void write_all(int fd, const char* text, std::size_t length) {
     while (length > 0) {
@@ -88,6 +93,13 @@ extern "C" void on_wake_signal(int sig) {
 }
 
 extern "C" void on_ending_signal(int) {
+    if (ending_deferred) {
+        int saved = errno;
+        ending_pending = 1;
+        wake_main_loop();
+        errno = saved;
+        return;
+    }
     signal_cleanup_run();
     emergency_restore();
     _exit(0);
@@ -372,12 +384,34 @@ int terminal_read(uint8_t* buffer, int capacity) {
     return n > 0 ? int(n) : 0;
 }
 
+void terminal_defer_ending(void (*cleanup)()) {
+    ending_cleanup = cleanup;
+    ending_deferred = cleanup != nullptr;
+    if (!cleanup) terminal_end_if_asked();
+}
+
+bool terminal_ending_asked() {
+    return ending_pending != 0;
+}
+
+void terminal_end_if_asked() {
+    if (!ending_pending) return;
+    void (*cleanup)() = ending_cleanup;
+    ending_cleanup = nullptr;
+    if (cleanup) cleanup();
+    signal_cleanup_run();
+    emergency_restore();
+    _exit(0);
+}
+
 void terminal_wait(int timeout_ms) {
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {state.wake_pipe[0], POLLIN, 0}};
     int count = state.wake_pipe[0] >= 0 ? 2 : 1;
+    terminal_end_if_asked();
     if (resize_pending || suspend_pending || resume_pending) return;
     int r = poll(fds, nfds_t(count), timeout_ms);
     if (r > 0 && count == 2 && (fds[1].revents & POLLIN)) drain_wake_pipe();
+    terminal_end_if_asked();
     if (r > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
         // The terminal is gone: nothing can be shown or typed any more.
         emergency_restore();
@@ -386,6 +420,7 @@ void terminal_wait(int timeout_ms) {
 }
 
 void terminal_service_signals() {
+    terminal_end_if_asked();
     if (!terminal_info.active) return;
     if (suspend_pending) {
         suspend_pending = 0;

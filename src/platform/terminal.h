@@ -12,7 +12,7 @@ struct TerminalInfo {
     bool active = false;
     bool colour = false; // 8 colours or more, and NO_COLOR not set
     bool utf8 = false;
-    bool mouse = false;  // the terminal reports the mouse
+    bool mouse = false; // the terminal reports the mouse
 };
 
 extern TerminalInfo terminal_info;
@@ -31,8 +31,15 @@ bool terminal_too_small();
 int terminal_read(uint8_t* buffer, int capacity);
 // Blocks until input or a signal arrives, or until timeout_ms (-1: no timeout).
 void terminal_wait(int timeout_ms);
-// Acts on resize, suspend and resume signals that arrived since the last call.
+// Acts on resize, suspend and resume signals that arrived since the last call, and ends
+// the program when an ending signal was held back.
 void terminal_service_signals();
+// While `cleanup` is set, SIGTERM, SIGHUP, SIGINT and SIGQUIT end the program only at its
+// next look at the terminal, after `cleanup` ran; nullptr ends the holding back (and a
+// signal held back meanwhile takes effect now).
+void terminal_defer_ending(void (*cleanup)());
+bool terminal_ending_asked();
+void terminal_end_if_asked();
 
 void terminal_bell();
 

@@ -1,16 +1,78 @@
 // The page formatter: turns the bytes of one text file into the byte stream for the
 // printer (blank-line modes, margins, line numbers, line breaking, tabs, translation,
-// paging, page ranges, the page header and single-sheet pauses).
+// paging, page ranges and the marks single-sheet feeding pauses at). It has no screen
+// and no keyboard: it is given its options, a sink for the bytes it makes and a probe
+// it asks now and then whether to stop, and is fed the file in blocks of any size.
 #pragma once
 
-#include "platform/dosfs.h"
-
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
 
+enum class AbortStatus : uint8_t {
+    none,            // go on
+    this_file,       // end this file (its final form feed still follows)
+    all,             // end the whole job
+    sheet_cancelled, // the single-sheet prompt was cancelled: the rest is not written
+};
+
+struct PageRange {
+    bool active = false;
+    uint16_t start_page = 1;
+    uint16_t last_page = 0;
+};
+
+struct FormatterOptions {
+    uint8_t print_mode = 0;
+    bool header = false; // the copy opens with the page header given to begin_copy
+    bool line_numbers = false;
+    bool filter_controls = false;
+    bool box_translate = false;
+    std::array<uint8_t, 256> translation{}; // the printed form of every byte, when translating
+    uint16_t left_margin = 0;               // the pair in force (normal or compress)
+    uint16_t right_margin = 80;             // 0 = none
+    uint16_t page_length = 66;
+    uint16_t body_lines = 58; // 0 = no paging
+    bool smart_mode = true;
+    bool linefeed_strip = false;
+    bool trim_leading = false;
+    bool delete_left_margin = false;
+    uint16_t common_indent = 0;  // the file's common left margin, for delete_left_margin
+    bool page_end_marks = false; // single-sheet feeding: mode 0 page ends carry a mark
+    bool final_return = true;    // a carriage return ends every copy
+    bool final_form_feed = true; // and the form feed code, when its page holds text
+    std::array<uint8_t, 9> form_feed_code{12};
+    uint8_t form_feed_length = 1;
+    PageRange range;
+};
+
+// Where the formatted bytes go. `text` takes finished lines and says whether to go on
+// (a sink that gave up, or was told to stop, ends the copy); `codes` takes the page
+// header and the end of a copy, which a failure does not stop.
+class PrintSink {
+  public:
+    virtual AbortStatus text(std::span<const uint8_t> bytes) = 0;
+    virtual void codes(std::span<const uint8_t> bytes) = 0;
+
+  protected:
+    ~PrintSink() = default;
+};
+
+// Asked at least every abort_probe_interval_ms of formatting work (and once early in
+// every copy); what it returns other than none ends the block.
+using AbortProbe = std::function<AbortStatus()>;
+constexpr uint64_t abort_probe_interval_ms = 10;
+// Input bytes between two looks at the clock.
+constexpr std::size_t abort_probe_stride = 4096;
+
+// Marks a page end in the output for single-sheet feeding; never printed itself.
+constexpr uint8_t page_end_mark = 0xFF;
+
 struct FormatterState {
-    uint16_t left = 0;   // effective margins of the current block
+    uint16_t left = 0;   // effective margins of the copy
     uint16_t right = 0;  // 0 = no right margin
     uint32_t column = 0; // position on the output line; `left` at its first text character
     uint16_t line_on_page = 0;
@@ -24,50 +86,37 @@ struct FormatterState {
     bool first_line_pending = false;
     bool suppress_output = false; // pages before the start of the page range
     bool range_done = false;
-    bool range_active = false;
-    uint16_t start_page = 1;
-    uint16_t last_page = 0;
-    uint16_t sheet_number = 1;
-    bool first_sheet = false;
-    uint8_t abort_status = 0;
-    bool preview = false;
+    AbortStatus abort_status = AbortStatus::none;
 };
 
-constexpr uint8_t abort_none = 0;
-constexpr uint8_t abort_this_file = 1;
-constexpr uint8_t abort_all = 2;
-constexpr uint8_t abort_sheet_cancelled = 4;
+struct FormatterEngine;
 
-extern FormatterState formatter;
+// One formatter serves a whole job: blank_run, after_line_feed, page_empty and last_char
+// carry over from copy to copy and from file to file.
+class PageFormatter {
+  public:
+    PageFormatter(PrintSink& sink, AbortProbe probe);
+    ~PageFormatter();
+    PageFormatter(const PageFormatter&) = delete;
+    PageFormatter& operator=(const PageFormatter&) = delete;
 
-// Where the running page number is shown (the progress window, or a preview row).
-struct PageDisplay {
-    bool enabled = false;
-    uint8_t row = 0;
-    uint8_t col = 0;
-    uint8_t attr = 0;
+    // The start of a copy; `header` is written first when options.header is on.
+    void begin_copy(const FormatterOptions& options, std::span<const uint8_t> header);
+    // Formats the next bytes of the file (the input is one stream across calls); returns
+    // how many were consumed: fewer when the range is done or the copy was stopped.
+    std::size_t feed(std::span<const uint8_t> bytes);
+    // After the last block of a copy: the rest of the line, the carriage return and the
+    // final form feed.
+    void end_copy();
+    // Writes the line still held back for line breaking (before a form feed that the
+    // driver sends itself when the whole job is aborted).
+    void release_held_line();
+
+    [[nodiscard]] const FormatterState& state() const;
+    // The pages of the copy so far that received text (a last page still empty is not
+    // counted).
+    [[nodiscard]] uint16_t pages_with_text() const;
+
+  private:
+    std::unique_ptr<FormatterEngine> engine_;
 };
-extern PageDisplay page_display;
-
-// Consumed characters between two calls of key_waiting(), which itself looks at the
-// terminal every few milliseconds.
-constexpr unsigned abort_poll_interval = 256;
-
-// The start of a copy: state, header (read from `input` for the file date) and the
-// first single-sheet prompt. False when that prompt was cancelled.
-bool begin_copy(DosHandle input);
-// Formats bytes of the file; any count, the input is one stream across calls.
-void format_block(std::span<const uint8_t> bytes);
-// After the last block of a copy: the rest of the line, the carriage return and the
-// final form feed.
-void end_copy();
-// Writes the line still held back for line breaking (before a form feed that the driver
-// sends itself when the whole job is aborted).
-void release_held_line();
-// Redraws of the page number and the progress bar at most this often, except the last.
-constexpr uint64_t redraw_interval_ms = 40;
-// Shows the page number if it changed: `now`, or when it was last shown a while ago.
-void show_page_number(bool now);
-
-// Back to the state at start: no copy under way, no page number shown.
-void formatter_reset_state();

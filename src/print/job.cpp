@@ -7,19 +7,24 @@
 #include "core/settings.h"
 #include "platform/clock.h"
 #include "platform/dosfs.h"
-#include "print/formatter.h"
+#include "print/formatter_options.h"
 #include "print/job_screens.h"
 #include "print/output.h"
+#include "print/page_header.h"
+#include "print/single_sheet.h"
 #include "ui/input.h"
 #include "ui/screen.h"
 #include "ui/tone.h"
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <vector>
 
 bool page_range_requested = false;
 uint16_t copies_left = 1;
-uint16_t last_copy_pages = 1;
+PageDisplay page_display{};
+PrintJobResult print_job{};
 
 namespace {
 
@@ -32,7 +37,15 @@ std::array<uint8_t, input_block_size> input_block;
 struct JobState {
     bool tagged_printed = false;
     bool list_end_reached = false;
-    bool failed = false; // ended with the error tone
+    bool failed = false;       // ended with the error tone
+    bool output_begun = false; // the job codes went out, ahead of the job's first byte
+    bool single_sheet = false;
+    bool progress_area_open = false;
+    PageRange range; // of the file being printed
+    SheetFeeder sheets;
+    const PageFormatter* formatter = nullptr; // of the copy being printed
+    uint16_t shown_page = 1;
+    uint64_t page_shown_ms = 0;
 };
 JobState job;
 
@@ -46,6 +59,78 @@ struct Progress {
 };
 Progress progress;
 
+void send_job_codes() {
+    if (output_state.redirecting && settings.redirect_strip_codes) return;
+    const PrinterCodeSet& codes = settings.printer_codes;
+    append_code(codes[slot_init]);
+    if (settings.compress_on) append_code(codes[slot_compress]);
+    if (settings.send_pica) append_code(codes[slot_pica]);
+    if (settings.send_nlq) append_code(codes[slot_nlq]);
+    if (settings.send_special) append_code(codes[slot_special]);
+    flush_codes();
+}
+
+// The job's codes go out with its first byte, so a job that prints nothing sends nothing.
+void begin_output() {
+    if (job.output_begun) return;
+    job.output_begun = true;
+    send_job_codes();
+}
+
+void send_code(const PrinterCode& code) {
+    begin_output();
+    append_code(code);
+    flush_codes();
+}
+
+AbortStatus look_for_abort();
+
+// The formatter's bytes: nothing in a preview; text through the print error dialog or
+// the single-sheet prompts, the header and the end of a copy as printer codes.
+class JobSink final : public PrintSink {
+  public:
+    AbortStatus text(std::span<const uint8_t> bytes) override {
+        if (output_state.preview) return AbortStatus::none;
+        begin_output();
+        if (job.single_sheet) return write_single_sheet(bytes, job.sheets);
+        return write_block(bytes, look_for_abort);
+    }
+    void codes(std::span<const uint8_t> bytes) override {
+        if (output_state.preview) return;
+        begin_output();
+        if (job.single_sheet) release_sheet(job.sheets);
+        for (uint8_t b : bytes) append_byte(b);
+        flush_codes();
+    }
+};
+
+void show_page_number(bool now) {
+    if (!page_display.enabled || !job.formatter) return;
+    uint16_t page = job.formatter->state().page_number;
+    if (page == job.shown_page) return;
+    // A number that changes faster than a person can read is shown now and then.
+    uint64_t ms = clock_steady_ms();
+    if (!now && ms - job.page_shown_ms < redraw_interval_ms) return;
+    job.page_shown_ms = ms;
+    job.shown_page = page;
+    ScopedDrawingState s;
+    current_attr = page_display.attr;
+    set_cursor(page_display.row, page_display.col);
+    put_decimal(page, 5);
+}
+
+// Asked by the formatter while it works: Esc opens the abort question (in a preview it
+// stops at once); other keys are thrown away.
+AbortStatus look_for_abort() {
+    show_page_number(false);
+    while (key_waiting()) {
+        if (read_key() != key_esc) continue;
+        if (output_state.preview) return AbortStatus::this_file;
+        return ask_abort();
+    }
+    return AbortStatus::none;
+}
+
 void start_progress(const std::string& name) {
     uint64_t size = 0;
     DosHandle h = dos_no_handle;
@@ -58,8 +143,7 @@ void start_progress(const std::string& name) {
 }
 
 void draw_bar() {
-    TextCursor saved = text_cursor;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState s;
     if (!progress.bar_drawn) {
         current_attr = settings.color_normal;
         std::string track = "\xB0" + std::string(bar_cells, '\xB2') + "\xB0";
@@ -69,8 +153,16 @@ void draw_bar() {
     current_attr = progress.suppressed ? settings.color_normal : settings.mouse_pointer_attr;
     put_string_at(3, 3, std::string(progress.cells, '\xC4') + "\xDB");
     progress.drawn_ms = clock_steady_ms();
-    current_attr = saved_attr;
-    text_cursor = saved;
+}
+
+void progress_add(std::size_t consumed, bool suppressed) {
+    progress.bytes_into_cell += consumed;
+    uint64_t whole = progress.bytes_into_cell / progress.cell_size;
+    progress.bytes_into_cell %= progress.cell_size;
+    progress.cells = uint32_t(std::min<uint64_t>(progress.cells + whole, bar_cells));
+    progress.suppressed = suppressed;
+    if (!progress.bar_drawn || clock_steady_ms() - progress.drawn_ms >= redraw_interval_ms)
+        draw_bar();
 }
 
 void fail_job() {
@@ -85,7 +177,7 @@ bool same_file_as_output(const std::string& name) {
 }
 
 void measure_left_margin() {
-    if (!formatter.preview) {
+    if (!output_state.preview) {
         inspect_called_from_printing = true;
         inspect_file();
         return;
@@ -97,10 +189,23 @@ void measure_left_margin() {
         inspect_results = inspect_sample(sample.data(), count);
 }
 
+FormatterOptions options_for_copy() {
+    FormatterOptions o = formatter_options(settings);
+    o.range = job.range;
+    o.page_end_marks = job.single_sheet;
+    o.final_return = !output_state.redirecting;
+    o.final_form_feed = !(output_state.redirecting && settings.redirect_strip_codes);
+    if (settings.delete_left_margin) {
+        measure_left_margin();
+        o.common_indent = inspect_results.all_indented ? inspect_results.min_indent : 0;
+    }
+    return o;
+}
+
 enum class Next : uint8_t { next_file, end_job };
 
 // The read loop of one copy; false when the job is to end at once.
-bool print_blocks(DosHandle input) {
+bool print_blocks(DosHandle input, PageFormatter& formatter) {
     for (;;) {
         std::size_t count = 0;
         if (dos_read(input, input_block, count) != dos_ok) {
@@ -108,21 +213,23 @@ bool print_blocks(DosHandle input) {
             return false;
         }
         if (count == 0) return true;
-        format_block({input_block.data(), count});
+        std::size_t used = formatter.feed({input_block.data(), count});
+        if (!output_state.preview) progress_add(used, formatter.state().suppress_output);
+        show_page_number(false);
+        if (output_state.restart_copy) return true;
         if (output_state.write_failed) {
             fail_job();
             return false;
         }
-        if (formatter.range_done) return true;
-        switch (formatter.abort_status) {
-        case abort_none:
+        if (formatter.state().range_done) return true;
+        switch (formatter.state().abort_status) {
+        case AbortStatus::none:
             break;
-        case abort_all:
-            release_held_line();
-            if (!(output_state.redirecting && settings.redirect_strip_codes)) {
-                append_code(settings.printer_codes[slot_formfeed]);
-                flush_codes();
-            }
+        case AbortStatus::all:
+            print_job.abort_status = AbortStatus::all;
+            formatter.release_held_line();
+            if (!(output_state.redirecting && settings.redirect_strip_codes))
+                send_code(settings.printer_codes[slot_formfeed]);
             return false;
         default:
             return true;
@@ -130,62 +237,117 @@ bool print_blocks(DosHandle input) {
     }
 }
 
+// A file of the job that cannot be opened is named; the job goes on with the next.
+void show_cannot_open() {
+    beep(tone_error);
+    if (output_state.preview) return;
+    ScopedDrawingState s;
+    set_window(1, 1, 3, 78);
+    current_attr = 0x40;
+    open_window();
+    constexpr std::string_view before = " Cannot open ";
+    constexpr std::string_view after = ". Press a key";
+    std::string name = current_name_in_field(76 - before.size() - after.size());
+    put_string_at(2, 2, std::string(before) + name + std::string(after));
+    wait_buttons_released();
+    wait_key_or_click();
+    wait_buttons_released();
+    close_window();
+}
+
+enum class CopyEnd : uint8_t { printed, restart, skip_file, end_job };
+
+// One copy of the file in current_name.
+CopyEnd print_copy(PageFormatter& formatter) {
+    if (same_file_as_output(current_path())) {
+        fail_job();
+        return CopyEnd::end_job;
+    }
+    start_progress(current_path());
+    FormatterOptions options = options_for_copy();
+    DosHandle h = dos_no_handle;
+    if (dos_open(current_path(), DosAccess::read, h) != dos_ok) {
+        show_cannot_open();
+        return CopyEnd::skip_file;
+    }
+    DosFile input(h);
+    if (!output_state.preview) {
+        // Rows 1 to 3 keep what they show until the progress window covers them.
+        if (!job.progress_area_open) open_progress_area();
+        job.progress_area_open = true;
+        draw_progress_window(current_name, output_state.redirecting, job.range.start_page);
+    }
+    std::vector<uint8_t> header;
+    if (options.header) header = page_header(h);
+    if (job.single_sheet) {
+        job.sheets = SheetFeeder{};
+        job.sheets.range = job.range;
+        if (!sheet_prompt(job.sheets)) {
+            print_job.abort_status = AbortStatus::sheet_cancelled;
+            fail_job();
+            return CopyEnd::end_job;
+        }
+    }
+    formatter.begin_copy(options, header);
+    job.formatter = &formatter;
+    job.shown_page = formatter.state().page_number;
+    bool go_on = print_blocks(h, formatter);
+    if (output_state.restart_copy) {
+        // The job went with the print server: a new one gets the job codes and this copy
+        // from its start.
+        output_state.restart_copy = false;
+        job.output_begun = false;
+        job.formatter = nullptr;
+        return CopyEnd::restart;
+    }
+    if (go_on) {
+        input.close();
+        formatter.end_copy();
+        show_page_number(true);
+        if (progress.bar_drawn) draw_bar();
+    }
+    job.formatter = nullptr;
+    print_job.abort_status = formatter.state().abort_status;
+    print_job.last_copy_pages = formatter.pages_with_text();
+    return go_on ? CopyEnd::printed : CopyEnd::end_job;
+}
+
 // Every copy of the file in current_name.
-Next print_file() {
-    if (formatter.range_active && !formatter.preview && !ask_page_range()) return Next::end_job;
+Next print_file(PageFormatter& formatter) {
+    job.range = PageRange{};
+    if (page_range_requested && !output_state.preview && !ask_page_range(job.range))
+        return Next::end_job;
     if (copies_left == 0) copies_left = 1;
     for (;;) {
-        start_progress(current_path());
-        if (settings.delete_left_margin) measure_left_margin();
-        DosHandle h = dos_no_handle;
-        if (same_file_as_output(current_path()) ||
-            dos_open(current_path(), DosAccess::read, h) != dos_ok) {
-            fail_job();
+        switch (print_copy(formatter)) {
+        case CopyEnd::end_job:
             return Next::end_job;
+        case CopyEnd::skip_file:
+            return Next::next_file;
+        case CopyEnd::restart:
+            continue;
+        case CopyEnd::printed:
+            break;
         }
-        DosFile input(h);
-        if (!formatter.preview)
-            draw_progress_window(current_name, output_state.redirecting);
-        if (!begin_copy(h)) {
-            fail_job();
-            return Next::end_job;
-        }
-        if (!print_blocks(h)) return Next::end_job;
-        input.close();
-        end_copy();
-        if (progress.bar_drawn) draw_bar();
-        last_copy_pages = formatter.page_number;
-        formatter.page_number = 1;
         --copies_left;
-        if (copies_left == 0 || formatter.abort_status != abort_none) return Next::next_file;
+        if (copies_left == 0 || print_job.abort_status != AbortStatus::none) return Next::next_file;
     }
 }
 
-void send_job_codes() {
-    if (output_state.redirecting && settings.redirect_strip_codes) return;
-    const PrinterCodeSet& codes = settings.printer_codes;
-    append_code(codes[slot_init]);
-    if (settings.compress_on) append_code(codes[slot_compress]);
-    if (settings.send_pica) append_code(codes[slot_pica]);
-    if (settings.send_nlq) append_code(codes[slot_nlq]);
-    if (settings.send_special) append_code(codes[slot_special]);
-    flush_codes();
-}
-
 // The file under the cursor where the job began, when no file was tagged.
-void print_file_under_cursor(TextCursor cell) {
+void print_file_under_cursor(PageFormatter& formatter, TextCursor cell) {
     text_cursor = cell;
     read_cell_name_into_current();
     if (!output_state.redirecting && !confirm_print_file_name(job.tagged_printed)) return;
     // An untagged file prints once, whatever count an earlier tagged file left.
     copies_left = 1;
-    print_file();
+    (void)print_file(formatter);
 }
 
-void print_tagged_files(TextCursor start_cell) {
+void print_tagged_files(PageFormatter& formatter, TextCursor start_cell) {
     TextCursor list{list_first_row, 1};
     for (;;) {
-        formatter.abort_status = abort_none;
+        print_job.abort_status = AbortStatus::none;
         text_cursor = list;
         if (!next_tagged_cell()) break;
         job.tagged_printed = true;
@@ -195,10 +357,10 @@ void print_tagged_files(TextCursor start_cell) {
         paint_cell(settings.color_normal);
         next_cell_down();
         list = text_cursor;
-        if (print_file() == Next::end_job) return;
+        if (print_file(formatter) == Next::end_job) return;
     }
     job.list_end_reached = true;
-    if (!job.tagged_printed) print_file_under_cursor(start_cell);
+    if (!job.tagged_printed) print_file_under_cursor(formatter, start_cell);
 }
 
 void job_end_tone() {
@@ -209,7 +371,7 @@ void job_end_tone() {
 }
 
 void show_printer_not_ready() {
-    TextCursor saved = text_cursor;
+    ScopedDrawingState saved{DrawingPart::cursor};
     set_window(1, 1, 3, 78);
     current_attr = 0x40;
     open_window();
@@ -219,36 +381,28 @@ void show_printer_not_ready() {
     wait_key_or_click();
     wait_buttons_released();
     close_window();
-    text_cursor = saved;
+}
+
+void reset_job() {
+    job = JobState{};
+    print_job.abort_status = AbortStatus::none;
+}
+
+void close_progress() {
+    if (job.progress_area_open) close_progress_area();
+    job.progress_area_open = false;
+}
+
+void send_end_code() {
+    if (!job.output_begun) return;
+    append_code(settings.printer_codes[slot_end]);
+    flush_codes();
 }
 
 } // namespace
 
-void abort_check() {
-    formatter.abort_status = abort_none;
-    if (!key_waiting()) return;
-    if (read_key() != key_esc) return;
-    if (formatter.preview) {
-        formatter.abort_status = abort_this_file;
-        return;
-    }
-    formatter.abort_status = ask_abort();
-}
-
-void progress_add(std::size_t consumed, bool suppressed) {
-    progress.bytes_into_cell += consumed;
-    uint64_t whole = progress.bytes_into_cell / progress.cell_size;
-    progress.bytes_into_cell %= progress.cell_size;
-    progress.cells = uint32_t(std::min<uint64_t>(progress.cells + whole, bar_cells));
-    progress.suppressed = suppressed;
-    if (!progress.bar_drawn || clock_steady_ms() - progress.drawn_ms >= redraw_interval_ms)
-        draw_bar();
-}
-
 void show_copies() {
-    TextCursor saved = text_cursor;
-    WindowRect saved_window = window_rect;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved;
     int index = cell_index();
     uint8_t count = (index >= 0 && index < list_cells) ? copies_table[std::size_t(index)] : 1;
     current_attr = settings.color_mark;
@@ -258,57 +412,43 @@ void show_copies() {
     set_cursor(0, 9);
     put_decimal(count, 5);
     copies_left = count;
-    window_rect = saved_window;
-    current_attr = saved_attr;
-    text_cursor = saved;
 }
 
 void ask_copies() {
-    TextCursor cell = text_cursor;
+    ScopedDrawingState saved{DrawingPart::cursor};
     uint16_t count = 0;
     if (ask_copy_count(count)) {
-        text_cursor = cell;
+        text_cursor = saved.cursor;
         int index = cell_index();
         if (index >= 0 && index < list_cells) copies_table[std::size_t(index)] = uint8_t(count);
         copies_left = count;
     }
-    text_cursor = cell;
 }
 
 void run_print_job() {
-    TextCursor saved = text_cursor;
+    ScopedDrawingState saved{DrawingPart::cursor};
     if (output_state.redirecting) copies_left = 1;
-    send_job_codes();
-    if (formatter.preview) {
+    job.single_sheet = settings.single_sheet != 0 && !output_state.preview;
+    JobSink sink;
+    PageFormatter formatter(sink, look_for_abort);
+    if (output_state.preview) {
         copies_left = 1;
-        print_file();
+        (void)print_file(formatter);
     } else {
-        print_tagged_files(saved);
+        print_tagged_files(formatter, saved.cursor);
     }
-    text_cursor = saved;
 }
 
 void print_job_with_framing() {
-    job = JobState{};
-    formatter.range_done = false;
-    formatter.page_number = 1;
-    formatter.abort_status = abort_none;
-    formatter.range_active = page_range_requested;
-    formatter.start_page = 1;
+    reset_job();
     output_state.redirecting = false;
-    open_progress_area();
     if (open_output()) run_print_job();
     job_end_tone();
-    if (formatter.abort_status != abort_sheet_cancelled &&
-        output_state.device_status == device_ok) {
-        append_code(settings.printer_codes[slot_end]);
-        flush_codes();
-    }
-    formatter.page_number = 1;
-    formatter.range_active = false;
-    formatter.start_page = 1;
+    if (print_job.abort_status != AbortStatus::sheet_cancelled &&
+        output_state.device_status == device_ok)
+        send_end_code();
     close_after_job();
-    close_progress_area();
+    close_progress();
     if (output_state.device_status == device_not_ready) show_printer_not_ready();
     output_state.device_status = device_ok;
     output_state.write_failed = false;
@@ -316,28 +456,19 @@ void print_job_with_framing() {
 }
 
 void run_redirect_job() {
-    job = JobState{};
-    formatter.range_done = false;
-    formatter.page_number = 1;
-    formatter.abort_status = abort_none;
-    formatter.range_active = false;
-    formatter.start_page = 1;
-    open_progress_area();
+    reset_job();
     run_print_job();
-    if (!settings.redirect_strip_codes) {
-        append_code(settings.printer_codes[slot_end]);
-        flush_codes();
-    }
-    formatter.page_number = 1;
+    if (!settings.redirect_strip_codes) send_end_code();
     close_after_job();
-    close_progress_area();
+    close_progress();
     page_display.enabled = false;
 }
 
 void job_reset_state() {
     page_range_requested = false;
     copies_left = 1;
-    last_copy_pages = 1;
+    page_display = PageDisplay{};
+    print_job = PrintJobResult{};
     job = JobState{};
     progress = Progress{};
 }

@@ -1,6 +1,10 @@
 // The print job driver: job codes, the tagged files (or the confirmed file under the
-// cursor) with their copies and page ranges, progress and abort.
+// cursor) with their copies and page ranges, progress and abort. It feeds the page
+// formatter and owns the windows of a job: progress, the abort question, the print error
+// dialog and the single-sheet prompts.
 #pragma once
+
+#include "print/formatter.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +13,22 @@
 extern bool page_range_requested;
 // The copies still to print of the file being printed.
 extern uint16_t copies_left;
+
+// Where the running page number is shown (the progress window, or a preview row).
+struct PageDisplay {
+    bool enabled = false;
+    uint8_t row = 0;
+    uint8_t col = 0;
+    uint8_t attr = 0;
+};
+extern PageDisplay page_display;
+
+// What a job leaves for its caller.
+struct PrintJobResult {
+    AbortStatus abort_status = AbortStatus::none; // how the last copy ended
+    uint16_t last_copy_pages = 1;                 // pages of the last copy that got text
+};
+extern PrintJobResult print_job;
 
 // The # key: the number of copies of the tagged file under the cursor.
 void ask_copies();
@@ -23,13 +43,8 @@ void print_job_with_framing();
 // The job of a redirect, into the file redirect_to_file has opened.
 void run_redirect_job();
 
-// Pages of the last copy the job formatted (the preview reads its counts here).
-extern uint16_t last_copy_pages;
-
-// For the formatter: after consumed characters, a look at the keyboard for Esc ...
-void abort_check();
-// ... and after each block, the consumed bytes for the progress bar.
-void progress_add(std::size_t consumed, bool suppressed);
+// Redraws of the page number and the progress bar at most this often, except the last.
+constexpr uint64_t redraw_interval_ms = 40;
 
 // Back to the state at start: no job run, one copy, no page range.
 void job_reset_state();

@@ -3,7 +3,7 @@
 #include "browser/file_table.h"
 #include "core/number_format.h"
 #include "core/settings.h"
-#include "print/formatter.h"
+#include "print/job.h"
 #include "ui/input.h"
 #include "ui/line_editor.h"
 #include "ui/screen.h"
@@ -32,10 +32,9 @@ bool enter_number() {
 }
 
 void clear_range_row(uint8_t row) {
-    WindowRect saved = window_rect;
+    ScopedDrawingState saved{DrawingPart::window};
     set_window(row, range_text_col, row, uint8_t(range_text_col + range_clear_width - 1));
     clear_window();
-    window_rect = saved;
 }
 
 // One page number of the range: empty gives `empty_value`; a value below `minimum`
@@ -66,20 +65,18 @@ bool ask_page(uint8_t row, std::string_view label, uint16_t empty_value, uint16_
 } // namespace
 
 void open_progress_area() {
-    DrawingState s;
+    ScopedDrawingState s;
     set_window(1, 1, 3, 78);
     open_window();
-    s.restore();
 }
 
 void close_progress_area() {
-    DrawingState s;
+    ScopedDrawingState s;
     close_window();
-    s.restore();
 }
 
-void draw_progress_window(const std::string& name, bool redirect) {
-    DrawingState s;
+void draw_progress_window(const std::string& name, bool redirect, uint16_t start_page) {
+    ScopedDrawingState s;
     set_window(1, 1, 3, 78);
     current_attr = settings.color_highlight;
     clear_window();
@@ -88,54 +85,46 @@ void draw_progress_window(const std::string& name, bool redirect) {
     put_string_at(2, 3, text_in_field(name, progress_name_width));
     put_string_at(2, 20, page_label);
     set_cursor(2, 30);
-    put_decimal(formatter.start_page, 5);
+    put_decimal(start_page, 5);
     page_display = {true, 2, 30, settings.color_highlight};
-    s.restore();
 }
 
-uint8_t ask_abort() {
-    DrawingState s;
+AbortStatus ask_abort() {
+    ScopedDrawingState s;
     open_framed_window(11, 0, 13, 79, settings.color_highlight);
     put_string_at(12, 10, abort_text);
     delay_hundredths(50);
-    uint8_t status = abort_none;
+    AbortStatus status = AbortStatus::none;
     for (;;) {
         uint8_t ch = to_upper(key_char(read_key()));
         if (ch == 27) {
-            status = abort_all;
+            status = AbortStatus::all;
             break;
         }
         if (ch == 'C') break;
         if (ch == 'T') {
-            status = abort_this_file;
+            status = AbortStatus::this_file;
             beep(tone_error);
             break;
         }
     }
     close_window();
-    s.restore();
     return status;
 }
 
-bool ask_page_range() {
-    DrawingState s;
+bool ask_page_range(PageRange& range) {
+    ScopedDrawingState s;
     open_framed_window(10, 25, 15, 55, settings.color_highlight);
     uint16_t start = 1, last = 1;
     bool ok = ask_page(11, "Start at page:", 1, 1, true, start) &&
               ask_page(14, "Last page    :", start, start, false, last);
-    if (ok) {
-        formatter.start_page = start;
-        formatter.last_page = last;
-        formatter.range_done = false;
-        formatter.range_active = true;
-    }
+    if (ok) range = {true, start, last};
     close_window();
-    s.restore();
     return ok;
 }
 
 bool ask_copy_count(uint16_t& count) {
-    DrawingState s;
+    ScopedDrawingState s;
     open_framed_window(1, 5, 3, 27, settings.color_mark);
     put_string_at(2, 6, "How many copies?");
     set_cursor(2, 23);
@@ -148,12 +137,11 @@ bool ask_copy_count(uint16_t& count) {
         }
     }
     close_window();
-    s.restore();
     return changed;
 }
 
 bool confirm_print_file_name(bool tagged_found) {
-    DrawingState s;
+    ScopedDrawingState s;
     TextCursor cell = text_cursor;
     mouse_hide();
     bool print = !tagged_found;
@@ -191,7 +179,6 @@ bool confirm_print_file_name(bool tagged_found) {
     close_window();
     hide_cursor();
     flush_keys();
-    s.restore();
     mouse_show();
     return print;
 }

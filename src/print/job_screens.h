@@ -2,17 +2,19 @@
 // entries and the confirmation of the file under the cursor.
 #pragma once
 
+#include "print/formatter.h"
+
 #include <cstdint>
 #include <string>
 
 // Rows 1 to 3 are kept while a job draws its progress there.
 void open_progress_area();
 void close_progress_area();
-void draw_progress_window(const std::string& name, bool redirect);
-// Esc while printing: abort all (2), this file (1) or continue (0).
-uint8_t ask_abort();
+void draw_progress_window(const std::string& name, bool redirect, uint16_t start_page);
+// Esc while printing: abort all, this file or continue.
+[[nodiscard]] AbortStatus ask_abort();
 // Start and last page of the range for the next file; false on Esc.
-bool ask_page_range();
+[[nodiscard]] bool ask_page_range(PageRange& range);
 // "How many copies?"; false when the count stays as it was.
 bool ask_copy_count(uint16_t& count);
 // The file under the cursor (the text cursor is on its cell): print it (perhaps under a

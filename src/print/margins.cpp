@@ -238,9 +238,7 @@ void page_dialog() {
 }
 
 void margins_screen(bool from_defaults_screen) {
-    TextCursor saved_cursor = text_cursor;
-    WindowRect saved_window = window_rect;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved;
     open_framed_window(7, 14, 24, 52, settings.color_mark);
     set_window(8, 15, 23, 51);
     open_window();
@@ -286,8 +284,6 @@ void margins_screen(bool from_defaults_screen) {
     close_window();
     close_window();
     mouse_main_area();
-    window_rect = saved_window;
-    current_attr = saved_attr;
-    text_cursor = saved_cursor;
+    saved.restore();
     if (!from_defaults_screen) draw_margin_figures();
 }

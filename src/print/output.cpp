@@ -1,6 +1,5 @@
 #include "print/output.h"
 
-#include "print/formatter.h"
 #include "ui/input.h"
 #include "ui/line_editor.h"
 #include "ui/screen.h"
@@ -38,15 +37,17 @@ bool is_device_name(const std::string& name) {
     return device_class_of(name) != DeviceClass::file;
 }
 
+bool names_a_device_file(std::string_view name) {
+    return name.starts_with("/dev/");
+}
+
 bool write_all(std::span<const uint8_t> bytes, std::size_t& written) {
     return device_write(output_state.device, bytes, written);
 }
 
 // The print error dialog; true when the user asks to try again.
 bool ask_retry() {
-    TextCursor saved = text_cursor;
-    WindowRect saved_window = window_rect;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved;
     open_framed_window(5, 20, 7, 60, settings.color_highlight);
     put_string_at(6, 22, print_error_text);
     bool retry = false;
@@ -59,10 +60,13 @@ bool ask_retry() {
         if (ch == 27) break;
     }
     close_window();
-    window_rect = saved_window;
-    current_attr = saved_attr;
-    text_cursor = saved;
     return retry;
+}
+
+bool esc_typed() {
+    while (key_waiting())
+        if (read_key() == key_esc) return true;
+    return false;
 }
 
 } // namespace
@@ -79,14 +83,13 @@ std::string output_device_name() {
 }
 
 void select_next_device() {
+    // Only the name follows the kind: opening the device here could hang on a print
+    // server, or tell a FIFO's reader that its writer is gone.
     settings.output_device_kind = uint8_t((settings.output_device_kind + 1) % 3);
-    OutputDevice probe;
-    if (device_open(output_device_name(), probe) == dos_ok) device_close(probe);
 }
 
 void edit_device_name() {
-    TextCursor saved = text_cursor;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
     open_framed_window(12, 20, 19, 62, settings.color_normal);
     for (const Text& t : device_name_texts) put_string_at(t.row, t.col, t.text);
     set_window(16, 21, 16, 61);
@@ -106,17 +109,19 @@ void edit_device_name() {
     }
     close_window();
     hide_cursor();
-    current_attr = saved_attr;
-    text_cursor = saved;
 }
 
 bool open_output() {
     output_state.identity_known = false;
     std::string name = output_device_name();
+    // While a print server keeps the opening waiting, Esc gives up on it.
+    device_set_server_wait_hook([] { return !esc_typed(); });
     DosError error = device_open(name, output_state.device);
+    device_set_server_wait_hook({});
     bool named_file = settings.output_device_kind == 2 && !is_device_name(name);
-    // Only a file that is not there yet is made; any other failure leaves the name alone.
-    if (error == dos_file_not_found && named_file)
+    // Only a file that is not there yet is made, and never a device that is not there
+    // (an unplugged printer); any other failure leaves the name alone.
+    if (error == dos_file_not_found && named_file && !names_a_device_file(name))
         error = device_create_file(name, output_state.device);
     if (error != dos_ok) {
         output_state.device_status = device_not_ready;
@@ -149,7 +154,7 @@ void append_byte(uint8_t byte) {
 void flush_codes() {
     std::size_t n = output_state.code_count;
     output_state.code_count = 0;
-    if (n == 0 || formatter.preview) return;
+    if (n == 0 || output_state.preview) return;
     std::size_t written = 0;
     if (!write_all({output_state.codes.data(), n}, written))
         output_state.device_status = device_code_write_failed;
@@ -159,29 +164,48 @@ void discard_codes() {
     output_state.code_count = 0;
 }
 
-void write_block(std::span<const uint8_t> bytes) {
+AbortStatus write_block(std::span<const uint8_t> bytes, const AbortProbe& probe) {
+    AbortStatus stopped_by = AbortStatus::none;
+    DeviceWaitHook hook;
+    if (probe)
+        hook = [&] {
+            stopped_by = probe();
+            return stopped_by == AbortStatus::none;
+        };
     for (;;) {
         output_state.device_status = device_ok;
         output_state.write_failed = false;
         std::size_t written = 0;
-        if (write_all(bytes, written)) return;
+        WriteEnd end = device_write_paced(output_state.device, bytes, written, hook);
+        if (end == WriteEnd::done) return AbortStatus::none;
+        // Told to stop while the device was slow: the rest of the text is not written.
+        if (end == WriteEnd::stopped) return stopped_by;
         // What went out before the failure is not written again.
         bytes = bytes.subspan(written);
         output_state.device_status = device_not_ready;
         output_state.write_failed = true;
-        if (!ask_retry()) {
-            formatter.abort_status = abort_this_file;
-            return;
+        if (!ask_retry()) return AbortStatus::this_file;
+        if (device_job_lost(output_state.device)) {
+            // What went before is gone with the job: the copy starts again in a new one.
+            output_state.restart_copy = true;
+            output_state.device_status = device_ok;
+            output_state.write_failed = false;
+            return AbortStatus::this_file;
         }
     }
 }
 
-void write_byte(uint8_t byte) {
+bool write_byte(uint8_t byte) {
     std::size_t written = 0;
-    if (!write_all({&byte, 1}, written)) {
-        output_state.device_status = device_not_ready;
-        output_state.write_failed = true;
+    if (write_all({&byte, 1}, written)) return true;
+    if (device_job_lost(output_state.device)) {
+        // The rest would go to a new job without what went before: the copy starts again.
+        output_state.restart_copy = true;
+        return false;
     }
+    output_state.device_status = device_not_ready;
+    output_state.write_failed = true;
+    return true;
 }
 
 void send_form_feed_now() {

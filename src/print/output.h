@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "platform/dosfs.h"
 #include "platform/printer.h"
+#include "print/formatter.h"
 
 #include <array>
 #include <cstddef>
@@ -23,6 +24,8 @@ struct OutputState {
     uint8_t device_status = device_ok;
     bool write_failed = false; // a text write failed and was not retried
     bool redirecting = false;
+    bool preview = false;      // the page count preview: nothing is written
+    bool restart_copy = false; // the job went with the print server: print the copy again
     bool identity_known = false;
     DosIdentity identity{}; // of a destination that is a file, to refuse printing it into itself
     std::array<uint8_t, 4096> codes{};
@@ -33,7 +36,7 @@ extern OutputState output_state;
 
 // The name the printer output opens: "Lpt1", "Lpt2" or the named device or file.
 std::string output_device_name();
-// output_device_kind to the next value; the new name is probed by opening and closing it.
+// output_device_kind to the next value (the device name follows it; nothing is opened).
 void select_next_device();
 // Alt-S on the defaults screen: the line editor on output_device_name.
 void edit_device_name();
@@ -49,17 +52,22 @@ bool open_output();
 void close_after_job();
 
 // The code buffer: printer codes (up to the first FFh, at most 9 bytes), the page header
-// and single control bytes, written with one write. Nothing is written in a preview; a
-// failed write only records device_status 1.
+// and single control bytes, written with one write (nothing in a preview); a failed
+// write only records device_status 1.
 void append_code(const PrinterCode& code);
 void append_byte(uint8_t byte);
 void flush_codes();
 void discard_codes();
 
 // Formatted text: one write; a failure opens the print error dialog, whose C writes what
-// had not gone out yet and whose Esc gives up (abort_status 1, write_failed kept).
-void write_block(std::span<const uint8_t> bytes);
-// Single-sheet feeding: a failure is recorded without a dialog.
-void write_byte(uint8_t byte);
+// had not gone out yet and whose Esc gives up (this_file, write_failed kept). When the
+// printer's job was lost with the failure, C asks for the copy again (restart_copy, and
+// this_file to end the copy being formatted). While a
+// slow device holds the write, `probe` is asked every slice; what it returns other than
+// none stops the write there and is returned.
+[[nodiscard]] AbortStatus write_block(std::span<const uint8_t> bytes, const AbortProbe& probe = {});
+// Single-sheet feeding: a failure is recorded without a dialog. False when the printer's
+// job was lost with it: the copy is to start again (restart_copy).
+[[nodiscard]] bool write_byte(uint8_t byte);
 
 void output_reset_state();

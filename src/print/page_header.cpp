@@ -5,12 +5,14 @@
 #include "core/settings.h"
 #include "core/translate.h"
 #include "platform/cp437.h"
-#include "print/output.h"
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
+
+using Bytes = std::vector<uint8_t>;
 
 constexpr uint8_t h_line = 196;
 constexpr uint8_t v_line = 179;
@@ -29,23 +31,23 @@ constexpr Piece line_3[] = {{195, 1},     {h_line, 15}, {197, 1},     {h_line, 2
 constexpr Piece line_5[] = {{192, 1},     {h_line, 15}, {193, 1},     {h_line, 25}, {193, 1},
                             {h_line, 10}, {193, 1},     {h_line, 23}, {217, 1}};
 
-void put(uint8_t b) {
-    append_byte(settings.box_translate ? translate_char(b) : b);
+void put(Bytes& out, uint8_t b) {
+    out.push_back(settings.box_translate ? translate_char(b) : b);
 }
 
-void put_text(std::string_view text) {
-    for (char c : text) put(uint8_t(c));
+void put_text(Bytes& out, std::string_view text) {
+    for (char c : text) put(out, uint8_t(c));
 }
 
-void end_of_line() {
-    append_byte(13);
-    append_byte(10);
+void end_of_line(Bytes& out) {
+    out.push_back(13);
+    out.push_back(10);
 }
 
-template <std::size_t N> void put_pieces(const Piece (&pieces)[N]) {
+template <std::size_t N> void put_pieces(Bytes& out, const Piece (&pieces)[N]) {
     for (const Piece& p : pieces)
-        for (int i = 0; i < p.count; ++i) put(p.ch);
-    end_of_line();
+        for (int i = 0; i < p.count; ++i) put(out, p.ch);
+    end_of_line(out);
 }
 
 // The name as printed: at most the first 55 bytes, control bytes left out, upper case.
@@ -61,49 +63,51 @@ std::string printed_name() {
     return name;
 }
 
-void put_name_line() {
-    put(v_line);
-    put_text(" Filename:     ");
-    put(v_line);
-    put(' ');
+void put_name_line(Bytes& out) {
+    put(out, v_line);
+    put_text(out, " Filename:     ");
+    put(out, v_line);
+    put(out, ' ');
     std::string name = printed_name();
-    for (char c : name) append_byte(uint8_t(c));
-    for (std::size_t i = name.size(); i < name_field; ++i) put(' ');
-    put(v_line);
-    end_of_line();
+    for (char c : name) out.push_back(uint8_t(c));
+    for (std::size_t i = name.size(); i < name_field; ++i) put(out, ' ');
+    put(out, v_line);
+    end_of_line(out);
 }
 
 std::string date_and_time() {
     return date_text_print() + time_text();
 }
 
-void put_date_line(DosHandle input) {
+void put_date_line(Bytes& out, DosHandle input) {
     read_today();
     read_now();
     std::string now = date_and_time();
     std::string file_date = read_file_date_time(input) ? date_and_time() : std::string(22, ' ');
-    put(v_line);
-    put_text(" Current date: ");
-    put(v_line);
-    put(' ');
-    put_text(now);
-    put_text("  ");
-    put(v_line);
-    put_text("File Date:");
-    put(v_line);
-    put(' ');
-    put_text(file_date);
-    put(v_line);
-    end_of_line();
+    put(out, v_line);
+    put_text(out, " Current date: ");
+    put(out, v_line);
+    put(out, ' ');
+    put_text(out, now);
+    put_text(out, "  ");
+    put(out, v_line);
+    put_text(out, "File Date:");
+    put(out, v_line);
+    put(out, ' ');
+    put_text(out, file_date);
+    put(out, v_line);
+    end_of_line(out);
 }
 
 } // namespace
 
-void write_page_header(DosHandle input) {
-    put_pieces(line_1);
-    put_name_line();
-    put_pieces(line_3);
-    put_date_line(input);
-    put_pieces(line_5);
-    end_of_line();
+std::vector<uint8_t> page_header(DosHandle input) {
+    Bytes out;
+    put_pieces(out, line_1);
+    put_name_line(out);
+    put_pieces(out, line_3);
+    put_date_line(out, input);
+    put_pieces(out, line_5);
+    end_of_line(out);
+    return out;
 }

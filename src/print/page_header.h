@@ -4,5 +4,8 @@
 
 #include "platform/dosfs.h"
 
-// Appends the header's six lines to the code buffer; `input` gives the file date.
-void write_page_header(DosHandle input);
+#include <cstdint>
+#include <vector>
+
+// The header's six lines; `input` gives the file date.
+[[nodiscard]] std::vector<uint8_t> page_header(DosHandle input);

@@ -4,8 +4,8 @@
 #include "browser/file_table.h"
 #include "core/number_format.h"
 #include "core/settings.h"
-#include "print/formatter.h"
 #include "print/job.h"
+#include "print/output.h"
 #include "ui/input.h"
 #include "ui/screen.h"
 
@@ -37,14 +37,11 @@ void write_count(uint8_t mode, uint16_t count) {
 bool count_pages() {
     for (uint8_t mode = 0; mode < 4; ++mode) {
         settings.print_mode = mode;
-        formatter.page_number = 1;
-        formatter.start_page = 1;
-        formatter.abort_status = abort_none;
         page_display = {true, uint8_t(first_mode_row + mode), count_col, settings.color_today};
         run_print_job();
-        if (formatter.abort_status == abort_this_file) return false;
-        if (mode == 0 && formatter.page_empty && last_copy_pages > 1)
-            write_count(0, uint16_t(last_copy_pages - 1));
+        if (print_job.abort_status == AbortStatus::this_file) return false;
+        // A last page that received no text is not counted, in any mode.
+        write_count(mode, print_job.last_copy_pages);
     }
     return true;
 }
@@ -64,24 +61,17 @@ void wait_key_or_right_click() {
 void page_preview() {
     read_cell_name_into_current();
     uint8_t saved_mode = settings.print_mode;
-    TextCursor saved_cursor = text_cursor;
-    WindowRect saved_window = window_rect;
-    uint8_t saved_attr = current_attr;
-    bool saved_range = formatter.range_active;
-    formatter.range_active = false;
-    formatter.preview = true;
-    formatter.range_done = false;
+    ScopedDrawingState saved;
+    bool saved_range = page_range_requested;
+    page_range_requested = false;
+    output_state.preview = true;
     current_attr = settings.color_today;
     open_framed_window(15, 0, 22, 79, settings.color_today);
     draw_table();
     if (count_pages()) wait_key_or_right_click();
     close_window();
     page_display.enabled = false;
-    formatter.preview = false;
-    formatter.range_active = saved_range;
-    formatter.page_number = 1;
+    output_state.preview = false;
+    page_range_requested = saved_range;
     settings.print_mode = saved_mode;
-    window_rect = saved_window;
-    current_attr = saved_attr;
-    text_cursor = saved_cursor;
 }

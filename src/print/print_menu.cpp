@@ -87,11 +87,11 @@ void put_at(uint8_t row, uint8_t col, std::string_view text, uint8_t attr) {
 }
 
 void draw_code_toggles() {
-    WindowRect saved = window_rect;
+    ScopedDrawingState saved{DrawingPart::window};
     set_window(code_row, 24, code_row, 63);
     current_attr = settings.color_normal;
     clear_window();
-    window_rect = saved;
+    saved.restore();
     for (const CodeToggle& t : code_toggles) {
         bool on = settings.*t.setting != 0;
         for (std::size_t i = 0; i < t.text.size(); ++i) {
@@ -111,8 +111,7 @@ void draw_mode_cells(const MenuState& m) {
 }
 
 void draw_fields(const MenuState& m) {
-    TextCursor saved = text_cursor;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
     std::string name = output_device_name();
     if (settings.output_device_kind == 2 && name.size() >= device_name_limit) name = "Spec";
     put_at(4, 25, name, settings.color_normal);
@@ -123,8 +122,6 @@ void draw_fields(const MenuState& m) {
     put_at(23, 53, settings.filter_controls ? "Filter ON " : "Filter OFF", settings.color_normal);
     draw_code_toggles();
     draw_mode_cells(m);
-    current_attr = saved_attr;
-    text_cursor = saved;
 }
 
 void toggle_code(uint8_t SettingsRecord::*setting) {
@@ -147,30 +144,20 @@ void refresh_main_screen_figures() {
 
 void send_form_feed_and_tell() {
     send_form_feed_now();
-    TextCursor saved = text_cursor;
-    uint8_t saved_attr = current_attr;
-    WindowRect saved_window = window_rect;
+    ScopedDrawingState saved;
     open_framed_window(17, 22, 19, 40, settings.color_normal);
     put_string_at(18, 24, "Form Feed sent!");
     beep(tone_confirm);
     delay_hundredths(90);
     close_window();
-    window_rect = saved_window;
-    current_attr = saved_attr;
-    text_cursor = saved;
 }
 
 // The screens opened from the menu work on the list cursor, not the menu's.
 template <typename F> void with_list_cursor(MenuState& m, F run) {
-    TextCursor saved = text_cursor;
-    WindowRect saved_window = window_rect;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved;
     text_cursor = m.session.saved_cursor;
     window_rect = {0, 0, 79, 24};
     run();
-    window_rect = saved_window;
-    current_attr = saved_attr;
-    text_cursor = saved;
 }
 
 void exit_with(MenuState& m, uint8_t result) {

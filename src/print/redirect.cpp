@@ -1,13 +1,15 @@
 #include "browser/file_list.h"
 #include "browser/file_table.h"
 #include "core/settings.h"
-#include "print/formatter.h"
 #include "print/job.h"
 #include "print/output.h"
 #include "ui/input.h"
 #include "ui/line_editor.h"
 #include "ui/screen.h"
 #include "ui/tone.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -16,6 +18,7 @@ constexpr std::string_view redirect_prompt = " Enter Filename to Redirect: > to:
 constexpr std::string_view overwrite_question = " File Exist!  Overwrite? (y/n)";
 constexpr std::string_view write_protect_text = "WRITE PROTECT ON / Too many Files";
 constexpr std::string_view write_error_text = "WRITE ERROR!  Disk in drive? ";
+constexpr std::string_view into_itself_text = "Cannot redirect file to itself!";
 constexpr uint8_t redirect_name_length = 65;
 
 bool cursor_names_a_file() {
@@ -59,6 +62,37 @@ bool create_redirect_file(const std::string& name) {
     return false;
 }
 
+// The files the job would print: the tagged ones, or else the one under the cursor.
+std::vector<std::string> job_file_paths() {
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < list_page.count; ++i) {
+        const ListCell& cell = list_page.cells[i];
+        if (cell.tagged && !cell.directory && cell.entry < file_table.entries.size())
+            paths.push_back(dos_exact_path("", file_table.entries[cell.entry].real_name));
+    }
+    if (paths.empty()) paths.push_back(current_path());
+    return paths;
+}
+
+// Whether `name` is one of the files the redirect would print (creating it would
+// empty that file before it is read).
+bool redirects_into_itself(const std::string& name) {
+    DosIdentity target;
+    if (dos_identity(name, target) != dos_ok) return false;
+    for (const std::string& source : job_file_paths()) {
+        DosIdentity identity;
+        if (dos_identity(source, identity) == dos_ok && identity == target) return true;
+    }
+    return false;
+}
+
+void show_into_itself() {
+    current_attr = 0x4E;
+    put_string_at(2, 8, into_itself_text);
+    beep(tone_error);
+    delay_hundredths(90);
+}
+
 bool file_exists(const std::string& name) {
     uint8_t attributes = 0;
     return dos_get_attributes(name, attributes) == dos_ok;
@@ -75,7 +109,9 @@ bool open_redirect_file() {
     edit_line(field);
     hide_cursor();
     std::string name = line_field_text(field);
-    bool opened = !name.empty() && (!file_exists(name) || overwrite_confirmed()) &&
+    bool into_itself = !name.empty() && redirects_into_itself(name);
+    if (into_itself) show_into_itself();
+    bool opened = !name.empty() && !into_itself && (!file_exists(name) || overwrite_confirmed()) &&
                   create_redirect_file(name);
     close_window();
     return opened;
@@ -85,19 +121,16 @@ bool open_redirect_file() {
 
 NextStep redirect_to_file() {
     NextStep next = NextStep::stay;
-    TextCursor saved = text_cursor;
-    WindowRect saved_window = window_rect;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved;
     if (!cursor_names_a_file()) {
         show_not_a_file();
     } else {
         output_state.redirecting = true;
-        formatter.page_number = 1;
         uint8_t single_sheet = settings.single_sheet;
         settings.single_sheet = 0;
-        text_cursor = saved;
+        text_cursor = saved.cursor;
         if (open_redirect_file()) {
-            text_cursor = saved;
+            text_cursor = saved.cursor;
             run_redirect_job();
             next = NextStep::rebuild;
         }
@@ -107,8 +140,5 @@ NextStep redirect_to_file() {
         output_state.device_status = device_ok;
         output_state.write_failed = false;
     }
-    window_rect = saved_window;
-    current_attr = saved_attr;
-    text_cursor = saved;
     return next;
 }

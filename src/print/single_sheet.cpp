@@ -2,7 +2,6 @@
 
 #include "core/number_format.h"
 #include "core/settings.h"
-#include "print/formatter.h"
 #include "print/output.h"
 #include "ui/input.h"
 #include "ui/screen.h"
@@ -26,43 +25,58 @@ const Text prompt_texts[] = {
     {12, 9, "Insert page:       and press a key."},
 };
 
-bool prompts_left() {
-    return !(formatter.range_active &&
-             formatter.sheet_number > formatter.last_page - formatter.start_page);
+bool prompts_left(const SheetFeeder& feeder) {
+    return !(feeder.range.active &&
+             feeder.sheet_number > feeder.range.last_page - feeder.range.start_page);
 }
 
 } // namespace
 
-bool sheet_prompt() {
-    if (formatter.first_sheet)
-        formatter.first_sheet = false;
+bool sheet_prompt(SheetFeeder& feeder) {
+    if (feeder.first_sheet)
+        feeder.first_sheet = false;
     else
-        ++formatter.sheet_number;
-    TextCursor saved = text_cursor;
-    WindowRect saved_window = window_rect;
-    uint8_t saved_attr = current_attr;
+        ++feeder.sheet_number;
+    ScopedDrawingState s;
     open_framed_window(7, 7, 18, 63, settings.color_highlight);
     for (const Text& t : prompt_texts) put_string_at(t.row, t.col, t.text);
     set_cursor(12, 21);
-    put_decimal(formatter.sheet_number, 5);
+    put_decimal(feeder.sheet_number, 5);
     wait_buttons_released();
     KeyOrClick answer = wait_key_or_click();
     wait_buttons_released();
     close_window();
-    window_rect = saved_window;
-    current_attr = saved_attr;
-    text_cursor = saved;
-    bool cancelled = answer.is_key && (key_char(answer.key) == 27 || key_scan(answer.key) == 1);
-    if (!cancelled) return true;
-    formatter.abort_status = abort_sheet_cancelled;
-    formatter.last_char = 12;
-    return false;
+    return !(answer.is_key && (key_char(answer.key) == 27 || key_scan(answer.key) == 1));
 }
 
-void write_single_sheet(std::span<const uint8_t> bytes) {
+AbortStatus write_single_sheet(std::span<const uint8_t> bytes, SheetFeeder& feeder) {
     for (uint8_t b : bytes) {
-        if (formatter.abort_status == abort_sheet_cancelled) return;
-        if (b != single_sheet_page_end) write_byte(b);
-        if ((b == 12 || b == single_sheet_page_end) && prompts_left()) sheet_prompt();
+        if (b == page_end_mark) {
+            feeder.prompt_due = true;
+            continue;
+        }
+        if (feeder.prompt_due) {
+            if (b == 13 || b == 10 || b == ' ') {
+                feeder.held.push_back(b);
+                continue;
+            }
+            feeder.prompt_due = false;
+            if (prompts_left(feeder) && !sheet_prompt(feeder)) {
+                feeder.held.clear();
+                return AbortStatus::sheet_cancelled;
+            }
+            release_sheet(feeder);
+            if (output_state.restart_copy) return AbortStatus::this_file;
+        }
+        if (!write_byte(b)) return AbortStatus::this_file;
+        if (b == 12) feeder.prompt_due = true;
     }
+    return AbortStatus::none;
+}
+
+void release_sheet(SheetFeeder& feeder) {
+    for (uint8_t b : feeder.held)
+        if (!write_byte(b)) break;
+    feeder.held.clear();
+    feeder.prompt_due = false;
 }

@@ -1,13 +1,29 @@
-// Single-sheet feeding: the pause for a new sheet at every page end.
+// Single-sheet feeding: formatted text goes out one byte at a time, with a pause for a
+// new sheet at every page end.
 #pragma once
+
+#include "print/formatter.h"
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
-// Marks a page end in the output for the pauses; never written itself.
-constexpr uint8_t single_sheet_page_end = 0xFF;
+struct SheetFeeder {
+    uint16_t sheet_number = 1;
+    bool first_sheet = true; // the next prompt is the copy's first (its number stays)
+    PageRange range;
+    // After a page end the prompt waits for the first byte that prints something, and
+    // the line ends and blanks before it wait with it: a page that never gets text
+    // asks for no sheet.
+    bool prompt_due = false;
+    std::vector<uint8_t> held;
+};
 
-// The prompt for the next sheet; false (abort_status 4) when it was cancelled with Esc.
-bool sheet_prompt();
-// Writes formatted output one byte at a time with a prompt after every page end.
-void write_single_sheet(std::span<const uint8_t> bytes);
+// The prompt for the next sheet; false when it was cancelled with Esc.
+[[nodiscard]] bool sheet_prompt(SheetFeeder& feeder);
+// Writes formatted output byte by byte, page-end marks left out, with a prompt for the
+// page after every form feed and page-end mark; sheet_cancelled when a prompt was
+// cancelled (what waited for it is dropped).
+[[nodiscard]] AbortStatus write_single_sheet(std::span<const uint8_t> bytes, SheetFeeder& feeder);
+// The end of a copy: what waited for a prompt goes out without one.
+void release_sheet(SheetFeeder& feeder);

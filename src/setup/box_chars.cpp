@@ -53,7 +53,7 @@ bool edit_box_char(std::size_t kind) {
 } // namespace
 
 void edit_box_chars() {
-    TextCursor saved_cursor = text_cursor;
+    ScopedDrawingState saved{DrawingPart::cursor};
     open_framed_window(12, 5, 17, 50, settings.color_normal);
     window_rect.left = editor_text_col;
     put_string_at(editor_kind_row, editor_text_col, editor_text);
@@ -70,12 +70,10 @@ void edit_box_chars() {
     }
     close_window();
     hide_cursor();
-    text_cursor = saved_cursor;
 }
 
 void show_box_sample() {
-    TextCursor saved_cursor = text_cursor;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
     current_attr = settings.color_mark;
     bool ibm = settings.box_translate == 0;
     for (std::size_t r = 0; r < sample_shape.size(); ++r) {
@@ -89,6 +87,4 @@ void show_box_sample() {
     // The other-characters row belongs to the user sample; the IBM sample leaves it blank.
     uint8_t other = ibm ? uint8_t(' ') : settings.box_chars[other_above_127];
     for (uint8_t c = 0; c < 5; ++c) put_char_at(other_sample_row, uint8_t(sample_col + c), other);
-    current_attr = saved_attr;
-    text_cursor = saved_cursor;
 }

@@ -167,9 +167,7 @@ bool handle_input(Picker& picker) {
 } // namespace
 
 NextStep colour_setup() {
-    TextCursor saved_cursor = text_cursor;
-    uint8_t saved_attr = current_attr;
-    WindowRect saved_window = window_rect;
+    ScopedDrawingState saved;
     set_window(0, 0, 24, 79);
     current_attr = settings.color_normal;
     open_window();
@@ -181,9 +179,6 @@ NextStep colour_setup() {
     close_window();
     hide_cursor();
     wait_buttons_released();
-    window_rect = saved_window;
-    current_attr = saved_attr;
-    text_cursor = saved_cursor;
     return NextStep::rebuild;
 }
 

@@ -263,8 +263,7 @@ void toggle_new_copy_date() {
 }
 
 void show_new_copy_date() {
-    TextCursor saved_cursor = text_cursor;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
     for (;;) {
         current_attr = settings.color_mark;
         put_string_at(15, 67, on_off(settings.new_copy_date == 1 || settings.new_copy_date == 2));
@@ -281,14 +280,11 @@ void show_new_copy_date() {
         settings.new_copy_date = 0;
     }
     wait_buttons_released();
-    current_attr = saved_attr;
-    text_cursor = saved_cursor;
 }
 
 NextStep default_settings_screen() {
     requested_step = NextStep::stay;
-    uint8_t saved_attr = current_attr;
-    TextCursor saved_cursor = text_cursor;
+    ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
     MouseState saved_mouse = mouse_state;
     mouse_hide();
     draw_screen();
@@ -301,8 +297,6 @@ NextStep default_settings_screen() {
     if (mouse_state.present) remembered_pointer = {mouse_state.x, mouse_state.y};
     close_window();
     mouse_set_area(saved_mouse.x_min, saved_mouse.x_max, saved_mouse.y_min, saved_mouse.y_max);
-    current_attr = saved_attr;
-    text_cursor = saved_cursor;
     mouse_show();
     return requested_step;
 }

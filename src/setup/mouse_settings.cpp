@@ -76,7 +76,7 @@ bool pick_at(uint8_t row, uint8_t col) {
 } // namespace
 
 void mouse_pointer_picker() {
-    TextCursor saved_cursor = text_cursor;
+    ScopedDrawingState saved{DrawingPart::cursor};
     MouseState saved_mouse = mouse_state;
     set_window(0, 0, 24, 79);
     current_attr = settings.color_normal;
@@ -100,12 +100,11 @@ void mouse_pointer_picker() {
     close_window();
     mouse_set_area(saved_mouse.x_min, saved_mouse.x_max, saved_mouse.y_min, saved_mouse.y_max);
     mouse_set_position(saved_mouse.x, saved_mouse.y);
-    text_cursor = saved_cursor;
     wait_buttons_released();
 }
 
 void ask_mouse_scroll_speed() {
-    TextCursor saved_cursor = text_cursor;
+    ScopedDrawingState saved{DrawingPart::cursor};
     open_framed_window(10, 20, 15, 60, settings.color_normal);
     set_cursor(14, 33);
     put_number3(settings.mouse_scroll_speed);
@@ -121,5 +120,4 @@ void ask_mouse_scroll_speed() {
         if (n.ok) settings.mouse_scroll_speed = uint8_t(std::min<uint16_t>(n.value, speed_limit));
     }
     close_window();
-    text_cursor = saved_cursor;
 }

@@ -58,7 +58,7 @@ void show_code(uint8_t row, uint8_t col, const PrinterCode& code) {
 }
 
 void show_all_codes() {
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved{DrawingPart::attr};
     current_attr = settings.color_normal;
     for (std::size_t i = 0; i < code_lines.size(); ++i) {
         uint8_t row = uint8_t(first_code_row + i);
@@ -66,7 +66,6 @@ void show_all_codes() {
                       std::string(code_value_last_col - code_value_col + 1, ' '));
         show_code(row, code_value_col, settings.printer_codes[code_lines[i].slot]);
     }
-    current_attr = saved_attr;
 }
 
 // The stored line: the hot letter marked, the label, its filler and " SET AS:".
@@ -226,8 +225,7 @@ void draw_model_list() {
 } // namespace
 
 void edit_printer_code(PrinterCodeSlot slot, std::string_view label, uint8_t row) {
-    TextCursor saved_cursor = text_cursor;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
     PrinterCode& code = settings.printer_codes[slot];
     const PrinterCode old_code = code;
     open_framed_window(uint8_t(row + 1), 3, uint8_t(row + 7), 69, settings.color_highlight);
@@ -241,13 +239,10 @@ void edit_printer_code(PrinterCodeSlot slot, std::string_view label, uint8_t row
     ensure_terminated(code);
     close_window();
     show_all_codes();
-    current_attr = saved_attr;
-    text_cursor = saved_cursor;
 }
 
 void printer_code_screen() {
-    TextCursor saved_cursor = text_cursor;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
     mouse_hide();
     set_window(6, 0, 19, 79);
     current_attr = settings.color_normal;
@@ -277,13 +272,10 @@ void printer_code_screen() {
     wait_buttons_released();
     close_window();
     mouse_show();
-    current_attr = saved_attr;
-    text_cursor = saved_cursor;
 }
 
 void install_printer_model() {
-    TextCursor saved_cursor = text_cursor;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
     mouse_hide();
     open_framed_window(0, 0, 24, 79, settings.color_normal);
     draw_model_list();
@@ -296,7 +288,5 @@ void install_printer_model() {
         }
     }
     close_window();
-    current_attr = saved_attr;
-    text_cursor = saved_cursor;
     mouse_show();
 }

@@ -12,11 +12,10 @@ namespace {
 constexpr int clickable_items = 8;
 
 void paint_bar(const MenuSession& s, int item, uint8_t attr) {
-    WindowRect saved = window_rect;
+    ScopedDrawingState saved{DrawingPart::window};
     window_rect.left = s.menu->bar_left;
     window_rect.right = s.menu->box.right;
     paint_row_attr(menu_item_row(*s.menu, item), attr);
-    window_rect = saved;
 }
 
 int item_of_key(const PullDownMenu& m, uint8_t ch) {

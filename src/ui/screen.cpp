@@ -104,10 +104,9 @@ void put_string(std::string_view s) {
             continue;
         }
         if (ch == uint8_t(text_highlight_next) && i + 1 < s.size()) {
-            uint8_t saved = current_attr;
+            ScopedDrawingState saved{DrawingPart::attr};
             current_attr = settings.color_highlight;
             put_char(uint8_t(s[++i]));
-            current_attr = saved;
         } else if (ch == ' ' && transparent_spaces) {
             output_offset = uint16_t(output_offset + 2);
         } else {
@@ -143,11 +142,10 @@ void clear_window() {
 }
 
 void clear_area(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attr) {
-    WindowRect saved = window_rect;
+    ScopedDrawingState saved{DrawingPart::window};
     set_window(top, left, bottom, right);
     current_attr = attr;
     clear_window();
-    window_rect = saved;
 }
 
 void clear_screen() { video_scroll_up(0, 0, 24, 79, 0, 0x07); }
@@ -212,6 +210,15 @@ bool close_window() {
                 std::size_t(std::min(link + 1, window_save_area_size) - record));
     mouse_show();
     return true;
+}
+
+void ScopedDrawingState::restore() {
+    if (restored) return;
+    restored = true;
+    auto borrowed = [this](DrawingPart part) { return (uint8_t(parts) & uint8_t(part)) != 0; };
+    if (borrowed(DrawingPart::cursor)) text_cursor = cursor;
+    if (borrowed(DrawingPart::window)) window_rect = window;
+    if (borrowed(DrawingPart::attr)) current_attr = attr;
 }
 
 int saved_window_count() {

@@ -93,17 +93,28 @@ void put_decimal(uint32_t value, int width, bool zero_fill = false);
 // A window in one attribute, opened (saving what it covers) and framed.
 bool open_framed_window(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attr);
 
-// The text cursor, window and colour of a caller, taken when it starts drawing elsewhere
-// and put back with restore().
-struct DrawingState {
+// The parts of the drawing state a routine borrows from its caller.
+enum class DrawingPart : uint8_t { cursor = 1, window = 2, attr = 4, all = 7 };
+constexpr DrawingPart operator|(DrawingPart a, DrawingPart b) {
+    return DrawingPart(uint8_t(a) | uint8_t(b));
+}
+
+// The text cursor, window and colour (or the parts named) of a caller, taken when a routine
+// starts drawing elsewhere and put back when it returns. restore() puts them back at once, for
+// a routine that draws more in the caller's state; the guard then has nothing left to do.
+struct ScopedDrawingState {
     TextCursor cursor = text_cursor;
     WindowRect window = window_rect;
     uint8_t attr = current_attr;
-    void restore() const {
-        text_cursor = cursor;
-        window_rect = window;
-        current_attr = attr;
-    }
+    DrawingPart parts = DrawingPart::all;
+    bool restored = false;
+
+    ScopedDrawingState() = default;
+    explicit ScopedDrawingState(DrawingPart borrowed) : parts(borrowed) {}
+    ~ScopedDrawingState() { restore(); }
+    ScopedDrawingState(const ScopedDrawingState&) = delete;
+    ScopedDrawingState& operator=(const ScopedDrawingState&) = delete;
+    void restore();
 };
 
 // How many windows the save stack holds now (tests look at the stack through it).

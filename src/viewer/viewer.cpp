@@ -225,12 +225,10 @@ void view_current_file() {
 } // namespace
 
 void view_file() {
-    TextCursor saved_cursor = text_cursor;
+    ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
     read_cell_name_into_current();
-    uint8_t saved_attr = current_attr;
     open_viewer_screen();
     view_current_file();
     view_buffer.file = dos_no_handle;
-    close_viewer_screen(saved_cursor);
-    current_attr = saved_attr;
+    close_viewer_screen(saved.cursor);
 }

@@ -26,12 +26,11 @@ constexpr ReadingBox reading_box{{30, 7, 50, 9},
                                  "file ... "};
 
 void show_reading_box() {
-    WindowRect saved = window_rect;
+    ScopedDrawingState saved{DrawingPart::window};
     window_rect = reading_box.rect;
     clear_window();
     draw_frame();
     put_string_at(reading_box.text_row, reading_box.text_col, reading_box.text);
-    window_rect = saved;
 }
 
 // The start of the line after the 24th line feed from the end of the file; false when

@@ -127,13 +127,11 @@ void view_redraw_in_place() {
 
 void draw_view_status_line() {
     mouse_hide();
-    TextCursor saved_cursor = text_cursor;
-    WindowRect saved_window = window_rect;
-    uint8_t saved_attr = current_attr;
+    ScopedDrawingState saved;
     current_attr = settings.color_mark;
     set_window(view_status_row, 0, view_status_row, 79);
     clear_window();
-    window_rect = saved_window;
+    window_rect = saved.window;
     current_attr = settings.color_highlight;
     transparent_spaces = true;
     put_string_at(view_status_row, status_labels.col, status_labels.text);
@@ -141,7 +139,5 @@ void draw_view_status_line() {
     current_attr = settings.color_mark;
     put_string_at(view_status_row, status_name_col,
                   current_name_in_field(status_name_length));
-    current_attr = saved_attr;
-    text_cursor = saved_cursor;
     mouse_show();
 }

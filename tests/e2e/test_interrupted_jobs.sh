@@ -10,7 +10,8 @@ dir="$WORK/files"
 mkdir -p "$dir"
 for i in $(seq 1 150); do echo "line $i of the long text"; done > "$dir/a.txt"
 
-sheet_prompt() { wait_for "S I N G L E   S H E E T   F E E D"; screen_text | grep -qE "Insert page: +$1 " || fail "not the prompt for page $1"; }
+# sheet_prompt N: until the prompt for sheet N shows (the one before may still be there).
+sheet_prompt() { wait_for "S I N G L E   S H E E T   F E E D"; wait_for "$(printf 'Insert page:%5d ' "$1")"; }
 start_print() {
     cursor_to "$(file_row 0)"
     keys p

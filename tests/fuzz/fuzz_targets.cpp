@@ -6,7 +6,7 @@
 #include "platform/key_decoder.h"
 #include "platform/printer.h"
 #include "print/formatter.h"
-#include "print/output.h"
+#include "print/formatter_options.h"
 #include "scripted_input.h"
 #include "ui/screen.h"
 #include "viewer/viewer_buffer.h"
@@ -162,32 +162,29 @@ void scripted_screen_once() {
     (void)ready;
 }
 
-std::string read_all(const std::string& path) {
-    std::string s;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return s;
-    char buf[65536];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    std::fclose(f);
-    return s;
-}
-
-// One copy of `text` formatted in blocks of `block` bytes into `path`.
-std::string format_into(const std::string& path, const uint8_t* text, std::size_t size, std::size_t block,
-                        const SettingsRecord& record, const FormatterState& range) {
-    settings = record;
-    formatter = range;
-    output_state = OutputState{};
-    if (device_create_file(path, output_state.device) != dos_ok) return {};
-    if (begin_copy(dos_no_handle)) {
-        for (std::size_t at = 0; at < size && formatter.abort_status == abort_none && !formatter.range_done;
-             at += block)
-            format_block({text + at, std::min(block, size - at)});
-        end_copy();
+// Keeps what the formatter writes.
+struct StringSink final : PrintSink {
+    std::string bytes;
+    AbortStatus text(std::span<const uint8_t> b) override {
+        bytes.append(b.begin(), b.end());
+        return AbortStatus::none;
     }
-    device_close(output_state.device);
-    return read_all(path);
+    void codes(std::span<const uint8_t> b) override { bytes.append(b.begin(), b.end()); }
+};
+
+// One copy of `text` formatted in blocks of `block` bytes.
+std::string format_into(const uint8_t* text, std::size_t size, std::size_t block,
+                        const FormatterOptions& options) {
+    StringSink sink;
+    PageFormatter formatter(sink, {});
+    static const uint8_t header[] = "[header]\r\n";
+    formatter.begin_copy(options, header);
+    for (std::size_t at = 0; at < size; at += block) {
+        std::size_t n = std::min(block, size - at);
+        if (formatter.feed({text + at, n}) < n) break;
+    }
+    formatter.end_copy();
+    return sink.bytes;
 }
 
 } // namespace
@@ -197,23 +194,20 @@ std::string format_into(const std::string& path, const uint8_t* text, std::size_
 int fuzz_formatter(const uint8_t* data, std::size_t size) {
     constexpr std::size_t head = settings_record_size + 3;
     if (size < head) return 0;
-    scripted_screen_once();
     SettingsRecord record = default_settings();
     std::memcpy(settings_bytes(record), data, settings_record_size);
-    record.single_sheet = 0; // its prompts wait for a key
-    FormatterState range;
-    range.range_active = data[settings_record_size] & 1;
-    range.start_page = uint16_t(1 + data[settings_record_size + 1] % 8);
-    range.last_page = uint16_t(range.start_page + data[settings_record_size + 2] % 8);
+    FormatterOptions options = formatter_options(record);
+    options.range.active = data[settings_record_size] & 1;
+    options.range.start_page = uint16_t(1 + data[settings_record_size + 1] % 8);
+    options.range.last_page = uint16_t(options.range.start_page + data[settings_record_size + 2] % 8);
+    options.common_indent = uint16_t(data[settings_record_size + 1] >> 3);
+    options.final_return = data[settings_record_size] & 2;
     std::size_t block = 1 + data[settings_record_size + 2] % 97;
     const uint8_t* text = data + head;
     std::size_t text_size = std::min<std::size_t>(size - head, 1 << 16);
-    static const std::string whole_path = temp_path("tavrel-fuzz-format-whole.bin");
-    static const std::string split_path = temp_path("tavrel-fuzz-format-split.bin");
-    std::string whole = format_into(whole_path, text, text_size, 1 << 16, record, range);
-    std::string split = format_into(split_path, text, text_size, block, record, range);
+    std::string whole = format_into(text, text_size, 1 << 16, options);
+    std::string split = format_into(text, text_size, block, options);
     require(whole == split);
-    settings = default_settings();
     return 0;
 }
 

@@ -1,7 +1,6 @@
 // The page formatter byte for byte: each case is a text, the settings it is printed
 // with and the bytes the printer must get; every case is run with every block size
 // from 1 to 2560, since block boundaries must not change the output.
-#include "browser/inspect.h"
 #include "print_test_support.h"
 
 #include <functional>
@@ -12,12 +11,20 @@ namespace {
 
 using Setup = std::function<void()>;
 
+// What the job gives the formatter beside the settings record.
+PageRange range;
+uint16_t common_indent = 0;
+
 struct Case {
     const char* name;
     std::string input;
     Setup setup;
     std::string expected;
+    int pages = 0; // pages that received text, when checked
 };
+
+// Stands for the page header, which the job makes.
+const std::string header = "[header]\r\n";
 
 void mode(uint8_t m) {
     settings.print_mode = m;
@@ -36,6 +43,22 @@ void formfeed_code(std::initializer_list<uint8_t> bytes) {
 std::string repeat(char c, std::size_t n) {
     return std::string(n, c);
 }
+
+// "line 1\n" to "line n\n", and how they print in full.
+std::string lines(int n) {
+    std::string s;
+    for (int i = 1; i <= n; ++i) s += "line " + std::to_string(i) + "\n";
+    return s;
+}
+std::string printed_lines(int n) {
+    std::string s;
+    for (int i = 1; i <= n; ++i) s += "line " + std::to_string(i) + "\r\n";
+    return s;
+}
+
+const std::string paragraphs =
+    "    First paragraph, line one\n    line two\n\n    Second paragraph\n\n\n"
+    "    Third paragraph\n";
 
 std::vector<Case> cases() {
     const std::string a20 = repeat('a', 20);
@@ -102,18 +125,14 @@ std::vector<Case> cases() {
          [] {
              mode(1);
              page(4, 2);
-             formatter.range_active = true;
-             formatter.start_page = 3;
-             formatter.last_page = 4;
+             range = {true, 3, 4};
          },
          "\r\nd\r\ne\f\r\nf\r\ng\f\r\n\r"},
         {"a range beyond the end prints nothing", "a\nb",
          [] {
              mode(1);
              page(4, 2);
-             formatter.range_active = true;
-             formatter.start_page = 5;
-             formatter.last_page = 6;
+             range = {true, 5, 6};
          },
          ""},
         {"a page range opens with a number-only line when numbering", "a\nb\nc\nd\ne",
@@ -121,9 +140,7 @@ std::vector<Case> cases() {
              mode(1);
              page(5, 2);
              settings.line_numbers = 1;
-             formatter.range_active = true;
-             formatter.start_page = 2;
-             formatter.last_page = 2;
+             range = {true, 2, 2};
          },
          "    2 \r\n    3 b\r\n    4 c\r\n    5 d\f\r\n    6 \r"},
         {"wrap at the last blank, which is dropped", "aaaa bbbb cccc dddd eeee",
@@ -178,26 +195,114 @@ std::vector<Case> cases() {
         {"delete the common left margin", "    a\n  b\n",
          [] {
              settings.delete_left_margin = 1;
-             inspect_results = InspectResults{};
-             inspect_results.min_indent = 2;
+             common_indent = 2;
          },
          "  a\r\nb\r\n\r\f"},
         {"an empty file still gets the form feed", "", [] {}, "\r\f"},
+        // A word carried over at a page break is the page's text.
+        {"a word carried over at the last page break is ejected",
+         lines(64) + repeat('w', 77) + " okk\n", [] {},
+         printed_lines(64) + repeat('w', 77) + "\r\nokk \r\f", 2},
+        {"a word carried onto a new page in mode 1 is ejected",
+         "l1\nl2\nl3\nl4\nl5\naaaa bbbb cccc dddddx",
+         [] {
+             mode(1);
+             page(10, 3);
+             settings.right_margin = 20;
+         },
+         "l1\r\nl2\r\nl3\r\nl4\r\nl5\r\naaaa bbbb cccc\f\r\ndddddx\r\f", 2},
+        {"mode 0: text carried over at a page break is not a page of line feeds",
+         "a\nb\n" + repeat('y', 21) + "\n\n\n\n\nz\n",
+         [] {
+             mode(0);
+             page(4, 0);
+             settings.right_margin = 20;
+         },
+         "a\r\nb\r\n" + repeat('y', 20) + "\r\ny\r\n\r\n\r\n\r\nz\r\n\r\f", 3},
+        // Leading blanks are skipped at the start of every line, after dropped ones too.
+        {"mode 3 trims the lines after dropped empty lines", paragraphs,
+         [] {
+             mode(3);
+             settings.trim_leading = 1;
+         },
+         "First paragraph, line one\r\nline two\r\nSecond paragraph\r\nThird paragraph\r\n\r\f"},
+        {"mode 2 deletes the left margin after dropped empty lines", paragraphs,
+         [] {
+             mode(2);
+             settings.delete_left_margin = 1;
+             common_indent = 4;
+         },
+         "First paragraph, line one\r\nline two\r\n\r\nSecond paragraph\r\n\r\nThird "
+         "paragraph\r\n\r\f"},
+        {"mode 3: a blanks-only line after a dropped one is empty and dropped", "a\n\n \t \nb",
+         [] {
+             mode(3);
+             settings.trim_leading = 1;
+         },
+         "a\r\nb\r\f"},
+        // A range that starts past the end prints nothing, the header included.
+        {"a range beyond the end prints no header either", "a\nb",
+         [] {
+             mode(1);
+             page(4, 2);
+             settings.header_off = 0;
+             range = {true, 5, 6};
+         },
+         ""},
+        {"the header opens the first page of a range", "a\nb\nc\nd\ne\nf",
+         [] {
+             mode(1);
+             page(9, 0);
+             settings.header_off = 0;
+             range = {true, 2, 2};
+         },
+         header + "\r\nd\r\ne\r\nf\r\f"},
+        // Only pages that receive text count.
+        {"a last page that got only a line end is not counted, in mode 1", lines(57),
+         [] { mode(1); }, printed_lines(56) + "line 57\f\r\n\r", 1},
+        {"nor in mode 3", lines(57), [] { mode(3); }, printed_lines(56) + "line 57\f\r\n\r", 1},
+        {"nor in mode 0 after a form feed", "a\f", [] { mode(0); }, "a\f\r\n\r", 1},
+        {"a page with the header counts", "", [] { settings.header_off = 0; }, header + "\r\f", 1},
     };
 }
 
-class FormatterCases : public ScriptedTest {};
+// One copy of the case's text in blocks of `block` bytes, and the pages it filled.
+struct Result {
+    std::string bytes;
+    int pages = 0;
+};
 
-TEST_F(FormatterCases, EveryBlockSizeGivesTheSameBytes) {
-    TempDir dir;
+Result run_case(const Case& c, std::size_t block) {
+    settings = default_settings();
+    range = PageRange{};
+    common_indent = 0;
+    c.setup();
+    FormatterOptions options = formatter_options(settings);
+    options.range = range;
+    options.common_indent = common_indent;
+    StringSink sink;
+    PageFormatter formatter(sink, {});
+    formatter.begin_copy(options, as_bytes(header));
+    for (std::size_t i = 0; i < c.input.size(); i += block) {
+        std::size_t n = std::min(block, c.input.size() - i);
+        if (formatter.feed(as_bytes(std::string_view(c.input).substr(i, n))) < n) break;
+    }
+    formatter.end_copy();
+    return {sink.bytes, formatter.pages_with_text()};
+}
+
+// Each case fails once, at its first block size that goes wrong.
+TEST(FormatterCases, EveryBlockSizeGivesTheSameBytes) {
     for (const Case& c : cases()) {
         std::size_t largest = std::max<std::size_t>(1, std::min<std::size_t>(2560, c.input.size()));
         for (std::size_t block = 1; block <= largest; ++block) {
-            settings = default_settings();
-            formatter = FormatterState{};
-            c.setup();
-            std::string got = format_copy(dir, c.input, block);
-            ASSERT_EQ(visible(got), visible(c.expected)) << c.name << ", blocks of " << block;
+            Result r = run_case(c, block);
+            bool ok = r.bytes == c.expected && (c.pages == 0 || r.pages == c.pages);
+            EXPECT_EQ(visible(r.bytes), visible(c.expected)) << c.name << ", blocks of " << block;
+            if (c.pages) {
+                EXPECT_EQ(r.pages, c.pages) << c.name << ", blocks of " << block;
+            }
+            if (!ok) break;
         }
     }
 }

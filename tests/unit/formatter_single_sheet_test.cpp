@@ -1,15 +1,55 @@
 // Single-sheet feeding: a prompt for the first sheet and after every page end, the
-// sheet numbers, and Esc at a prompt.
+// sheet numbers, and Esc at a prompt. The formatter marks the page ends; the prompts
+// come from the single-sheet writer the job puts behind it.
+#include "platform/input.h"
+#include "print/output.h"
+#include "print/single_sheet.h"
 #include "print_test_support.h"
 #include "ui/screen.h"
 
 namespace {
 
+struct SheetSink final : PrintSink {
+    SheetFeeder& feeder;
+    explicit SheetSink(SheetFeeder& f) : feeder(f) {}
+    AbortStatus text(std::span<const uint8_t> b) override { return write_single_sheet(b, feeder); }
+    void codes(std::span<const uint8_t> b) override {
+        release_sheet(feeder);
+        for (uint8_t c : b) append_byte(c);
+        flush_codes();
+    }
+};
+
+struct Printed {
+    std::string bytes;
+    AbortStatus status = AbortStatus::none;
+};
+
+// One copy as a job prints it with single-sheet feeding: the first prompt, then the text.
+Printed print_sheets(const TempDir& dir, std::string_view input) {
+    output_state = OutputState{};
+    device_create_file(dir.file("out.bin"), output_state.device);
+    SheetFeeder feeder;
+    Printed p;
+    if (!sheet_prompt(feeder)) {
+        p.status = AbortStatus::sheet_cancelled;
+    } else {
+        SheetSink sink(feeder);
+        PageFormatter formatter(sink, {});
+        formatter.begin_copy(formatter_options(settings), as_bytes("[header]"));
+        (void)formatter.feed(as_bytes(input));
+        formatter.end_copy();
+        p.status = formatter.state().abort_status;
+    }
+    device_close(output_state.device);
+    p.bytes = dir.read("out.bin");
+    return p;
+}
+
 class SingleSheet : public ScriptedTest {
   protected:
     void SetUp() override {
         ScriptedTest::SetUp();
-        formatter = FormatterState{};
         settings.single_sheet = 1;
         settings.print_mode = 1;
         settings.page_length = 3;
@@ -30,7 +70,7 @@ TEST_F(SingleSheet, APromptPerSheet) {
     then_check([] { EXPECT_EQ(row_text(12, 9, 17), "Insert page:    3"); });
     type(" ");
     // The pages end with the form feed code (mode 1); a mode 0 page end is only a mark.
-    EXPECT_EQ(visible(format_copy(dir, "a\nb\nc\nd\ne", 2560)),
+    EXPECT_EQ(visible(print_sheets(dir, "a\nb\nc\nd\ne").bytes),
               visible("a\f\r\nb\r\nc\f\r\nd\r\ne\r\f"));
     EXPECT_EQ(saved_window_count(), 0);
 }
@@ -42,21 +82,31 @@ TEST_F(SingleSheet, PageEndMarksOfMode0AreNotPrinted) {
     settings.skip_lines = 0;
     settings.body_lines = 2;
     type("   ");
-    EXPECT_EQ(visible(format_copy(dir, "a\nb\nc\nd", 2560)), visible("a\r\nb\r\nc\r\nd\r\f"));
+    EXPECT_EQ(visible(print_sheets(dir, "a\nb\nc\nd").bytes), visible("a\r\nb\r\nc\r\nd\r\f"));
 }
 
 TEST_F(SingleSheet, EscAtTheFirstPromptPrintsNothing) {
     TempDir dir;
     settings.header_off = 0;
     type("\x1b");
-    EXPECT_EQ(format_copy(dir, "a\nb\n", 2560), "");
-    EXPECT_EQ(formatter.abort_status, abort_sheet_cancelled);
+    Printed p = print_sheets(dir, "a\nb\n");
+    EXPECT_EQ(p.bytes, "");
+    EXPECT_EQ(p.status, AbortStatus::sheet_cancelled);
 }
 
 TEST_F(SingleSheet, EscAtALaterPromptDropsTheRestAndTheFinalFormFeed) {
     TempDir dir;
     type(" \x1b");
-    EXPECT_EQ(visible(format_copy(dir, "a\nb\nc\nd\ne", 2560)), visible("a\f\r"));
+    Printed p = print_sheets(dir, "a\nb\nc\nd\ne");
+    EXPECT_EQ(visible(p.bytes), visible("a\f\r"));
+    EXPECT_EQ(p.status, AbortStatus::sheet_cancelled);
+}
+
+TEST_F(SingleSheet, ALastPageWithoutTextAsksForNoSheet) {
+    TempDir dir;
+    type("  "); // sheets 1 and 2; a third prompt would find no key
+    EXPECT_EQ(visible(print_sheets(dir, "a\nb\nc\n").bytes), visible("a\f\r\nb\r\nc\f\r\n\r"));
+    EXPECT_TRUE(input_script_done());
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // The formatter on long inputs (past its buffers, lines without a right margin, line
 // number wrap-around) and the page header.
 #include "browser/file_table.h"
+#include "print/page_header.h"
 #include "print_test_support.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,7 +29,6 @@ std::string long_text(std::size_t bytes) {
 }
 
 TEST_F(FormatterStream, LongTextIsTheSameInAnyBlocks) {
-    TempDir dir;
     std::string text = long_text(600 * 1024);
     struct Settings {
         uint8_t mode;
@@ -41,13 +42,11 @@ TEST_F(FormatterStream, LongTextIsTheSameInAnyBlocks) {
         settings.line_numbers = v.numbers;
         settings.linefeed_strip = v.strip;
         settings.header_off = 1;
-        formatter = FormatterState{};
-        std::string whole = format_copy(dir, text, text.size());
+        std::string whole = format_copy(text, text.size());
         ASSERT_GT(whole.size(), text.size() / 2);
         for (std::size_t block :
              {std::size_t(1), std::size_t(977), std::size_t(2560), std::size_t(65536)}) {
-            formatter = FormatterState{};
-            std::string got = format_copy(dir, text, block);
+            std::string got = format_copy(text, block);
             ASSERT_EQ(got.size(), whole.size())
                 << "mode " << int(v.mode) << ", blocks of " << block;
             ASSERT_TRUE(got == whole) << "mode " << int(v.mode) << ", blocks of " << block;
@@ -56,27 +55,39 @@ TEST_F(FormatterStream, LongTextIsTheSameInAnyBlocks) {
 }
 
 TEST_F(FormatterStream, AHugeLineWithoutMarginKeepsOrTrimsItsBlanks) {
-    TempDir dir;
     settings.right_margin = 0;
     std::string trimmed = std::string(300000, 'a') + std::string(200000, ' ') + "\nb";
     std::string kept = std::string(10, 'a') + std::string(200000, ' ') + "c";
     for (std::size_t block : {std::size_t(4096), std::size_t(65536), trimmed.size()}) {
-        formatter = FormatterState{};
-        EXPECT_TRUE(format_copy(dir, trimmed, block) == std::string(300000, 'a') + "\r\nb\r\f")
-            << block;
-        formatter = FormatterState{};
-        EXPECT_TRUE(format_copy(dir, kept, block) == kept + "\r\f") << block;
+        EXPECT_TRUE(format_copy(trimmed, block) == std::string(300000, 'a') + "\r\nb\r\f") << block;
+        EXPECT_TRUE(format_copy(kept, block) == kept + "\r\f") << block;
     }
 }
 
 TEST_F(FormatterStream, LineNumbersWrapFrom65535ToBlank) {
-    TempDir dir;
     settings.line_numbers = 1;
     settings.body_lines = 0;
     std::string text;
     for (int i = 0; i < 65537; ++i) text += "x\n";
-    std::string out = format_copy(dir, text, 2560);
+    std::string out = format_copy(text, 2560);
     EXPECT_NE(out.find("\r\n65535 x\r\n      x\r\n    1 x\r\n"), std::string::npos);
+}
+
+TEST(FormatterProbe, AStopEndsTheCopyWhereTheProbeWasAskedWhateverTheBlocks) {
+    settings = default_settings();
+    settings.right_margin = 0;
+    std::string text(3 * abort_probe_stride, 'x');
+    std::string before_stop(abort_probe_stride, 'x');
+    for (std::size_t block : {std::size_t(1), std::size_t(1000), text.size()}) {
+        int asked = 0;
+        auto stop_at_once = [&asked] {
+            ++asked;
+            return AbortStatus::all;
+        };
+        std::string out = format_copy(text, block, formatter_options(settings), {}, stop_at_once);
+        EXPECT_EQ(asked, 1) << "blocks of " << block;
+        EXPECT_EQ(out, before_stop + "\r\f") << "blocks of " << block;
+    }
 }
 
 TEST_F(FormatterStream, HeaderBoxWithTheDatesOfPrintingAndOfTheFile) {
@@ -90,7 +101,8 @@ TEST_F(FormatterStream, HeaderBoxWithTheDatesOfPrintingAndOfTheFile) {
               dos_ok);
     settings.header_off = 0;
     current_name = "notes.txt";
-    std::string out = format_copy(dir, "hello\n", 2560, h);
+    std::vector<uint8_t> header = page_header(h);
+    std::string out = format_copy("hello\n", 2560, std::string(header.begin(), header.end()));
     dos_close(h);
     auto line = [](std::initializer_list<std::pair<uint8_t, int>> runs) {
         std::string s;

@@ -1,12 +1,20 @@
 // Output device names and their destinations, the cycling of the device kind and the
 // code buffer.
 #include "core/settings.h"
-#include "print/formatter.h"
 #include "print/output.h"
 #include "test_support.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -97,10 +105,10 @@ TEST_F(OutputDevices, CodesStopAtFFhAndNineBytes) {
     append_code({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0xFF});
     append_byte(13);
     flush_codes();
-    formatter.preview = true;
+    output_state.preview = true;
     append_byte(99);
     flush_codes();
-    formatter.preview = false;
+    output_state.preview = false;
     device_close(output_state.device);
     EXPECT_EQ(dir.read("codes.bin"),
               std::string("\x01\x02\x03\x01\x02\x03\x04\x05\x06\x07\x08\x09\r"));
@@ -115,10 +123,61 @@ TEST_F(OutputDevices, NamedFileIsAppendedOrMade) {
     for (const char* text : {"one", "two"}) {
         output_state = OutputState{};
         ASSERT_TRUE(open_output());
-        write_block({reinterpret_cast<const uint8_t*>(text), 3});
+        EXPECT_EQ(write_block({reinterpret_cast<const uint8_t*>(text), 3}), AbortStatus::none);
         close_after_job();
     }
     EXPECT_EQ(dir.read("log.prn"), "onetwo");
+}
+
+void name_device(const std::string& name) {
+    settings.output_device_name.fill(0);
+    std::memcpy(settings.output_device_name.data(), name.data(), name.size());
+}
+
+TEST_F(OutputDevices, CyclingTheKindOpensNothing) {
+    TempDir dir;
+    std::string fifo = dir.file("printer.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    settings.output_device_kind = 2;
+    name_device(fifo);
+    for (int i = 0; i < 3; ++i) select_next_device();
+    EXPECT_EQ(settings.output_device_kind, 2);
+    EXPECT_EQ(output_device_name(), fifo);
+    // A writer that came and went would leave the reader a hang-up.
+    pollfd p{reader, POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 0), 0) << "the FIFO's reader was told its writer is gone";
+    close(reader);
+}
+
+// A print server that takes the connection and never answers.
+struct SilentServer {
+    int fd = -1;
+    std::string address;
+    SilentServer() {
+        fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof a;
+        if (bind(fd, reinterpret_cast<sockaddr*>(&a), length) != 0 || listen(fd, 4) != 0 ||
+            getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) != 0)
+            return;
+        address = "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+    }
+    ~SilentServer() { close(fd); }
+};
+
+TEST_F(OutputDevices, APrintServerThatNeverAnswersIsNotReady) {
+    SilentServer server;
+    ASSERT_FALSE(server.address.empty());
+    setenv("CUPS_SERVER", server.address.c_str(), 1);
+    settings.output_device_kind = 0; // Lpt1: the default destination
+    output_state = OutputState{};
+    EXPECT_FALSE(open_output());
+    EXPECT_EQ(output_state.device_status, device_not_ready);
+    output_state = OutputState{};
 }
 
 } // namespace

@@ -5,9 +5,9 @@
 #include "browser/file_table.h"
 #include "core/settings.h"
 #include "platform/dosfs.h"
-#include "print/formatter.h"
 #include "print/job.h"
 #include "print/output.h"
+#include "print/preview.h"
 #include "scripted_input.h"
 #include "test_support.h"
 #include "ui/screen.h"
@@ -32,7 +32,6 @@ class PrintJob : public ScriptedTest {
         std::filesystem::current_path(dir.path);
         dos_init();
         output_to("out.prn");
-        formatter = FormatterState{};
         page_range_requested = false;
     }
     void TearDown() override {
@@ -147,15 +146,20 @@ TEST_F(PrintJob, PageRangeStartOnlyPrintsThatPage) {
     type("3\r\r");
     print_job_with_framing();
     EXPECT_EQ(printed(), "\r\n4\r\n5\f\r\n\r");
-    EXPECT_FALSE(formatter.range_active) << "the range ends with the job";
+    // The range ends with the job: the next one prints the whole file, without asking.
+    page_range_requested = false;
+    tag(5);
+    print_job_with_framing();
+    EXPECT_EQ(printed(), "\r\n4\r\n5\f\r\n\r"
+                         "1\f\r\n2\r\n3\f\r\n4\r\n5\f\r\n6\r\n7\f\r\n8\r\n9\f\r\n\r");
 }
 
 TEST_F(PrintJob, AbortWindowAnswers) {
     settings.right_margin = 0;
     settings.printer_codes[slot_end] = {27, 'E', 0xFF};
-    std::string line(3 * abort_poll_interval, 'x');
-    // The keyboard is looked at after abort_poll_interval consumed characters.
-    std::string part(abort_poll_interval, 'x');
+    std::string line(3 * abort_probe_stride, 'x');
+    // The keyboard is first looked at after abort_probe_stride consumed characters.
+    std::string part(abort_probe_stride, 'x');
     struct Case {
         const char* answer;
         std::string expected;
@@ -235,6 +239,104 @@ TEST_F(PrintJob, FailedWritesOfferToRetryThenGiveUp) {
     print_job_with_framing();
     EXPECT_EQ(saved_window_count(), 0);
     EXPECT_FALSE(output_state.write_failed);
+}
+
+TEST_F(PrintJob, PreviewCountsOnlyPagesThatReceiveText) {
+    // 57 lines fill the 58 printed lines of a page but for the line end after the last.
+    std::string text;
+    for (int i = 1; i <= 57; ++i) text += "line " + std::to_string(i) + "\n";
+    show({{"a.txt", text}});
+    set_cursor(5, 1);
+    then_check([] {
+        for (int mode = 0; mode < 4; ++mode)
+            EXPECT_EQ(row_text(18 + mode, 45, 14), "    1 page(s).") << "mode " << mode;
+    });
+    type(" ");
+    page_preview();
+    EXPECT_EQ(printed(), "") << "a preview prints nothing";
+}
+
+TEST_F(PrintJob, TheTopRowsStayUntilTheProgressWindowCoversThem) {
+    show({{"a.txt", "A\n"}});
+    for (uint8_t row = 1; row <= 3; ++row) put_string_at(row, 10, "top row " + std::to_string(row));
+    set_cursor(5, 1);
+    page_range_requested = true;
+    auto rows_kept = [] {
+        for (int row = 1; row <= 3; ++row)
+            EXPECT_EQ(row_text(row, 10, 9), "top row " + std::to_string(row));
+    };
+    then_check(rows_kept); // the confirmation box
+    type("\r");
+    then_check(rows_kept); // the page range box
+    type("\r\r");
+    print_job_with_framing();
+    EXPECT_EQ(printed(), "A\r\n\r\f");
+}
+
+TEST_F(PrintJob, ACancelledPrintSendsNoJob) {
+    settings.printer_codes[slot_init] = {27, '@', 0xFF};
+    settings.printer_codes[slot_end] = {27, 'E', 0xFF};
+    show({{"a.txt", "A\n"}});
+    set_cursor(5, 1);
+    type("\x1b"); // Esc at the confirmation
+    print_job_with_framing();
+    EXPECT_EQ(printed(), "");
+    tag(5);
+    page_range_requested = true;
+    type("\x1b"); // Esc at the page range
+    print_job_with_framing();
+    EXPECT_EQ(printed(), "");
+    page_range_requested = false;
+    tag(5);
+    print_job_with_framing();
+    EXPECT_EQ(printed(), "\x1b@A\r\n\r\f\x1b"
+                         "E");
+}
+
+TEST_F(PrintJob, ADeviceThatIsNotThereIsNotMadeAFile) {
+    const std::string device = "/dev/tavrel-test-no-such-printer";
+    std::filesystem::remove(device);
+    show({{"a.txt", "A\n"}});
+    tag(5);
+    output_to(device);
+    then_check([] { EXPECT_EQ(row_text(2, 2, 31), " Printer not ready. Press a key"); });
+    type(" ");
+    print_job_with_framing();
+    EXPECT_FALSE(std::filesystem::exists(device));
+    std::filesystem::remove(device);
+    EXPECT_EQ(char_at(5, 13), marker_tagged) << "nothing was printed";
+}
+
+TEST_F(PrintJob, AFileThatCannotBeOpenedIsNamedAndTheJobGoesOn) {
+    show({{"a.txt", "A\n"}, {"b.txt", "B\n"}, {"c.txt", "C\n"}});
+    tag(5);
+    tag(6);
+    tag(7);
+    std::filesystem::remove(dir.file("b.txt"));
+    then_check([] {
+        EXPECT_EQ(row_text(2, 2, 31), " Cannot open b.txt. Press a key");
+        EXPECT_EQ(attr_at(2, 10), 0x40);
+    });
+    type(" ");
+    print_job_with_framing();
+    EXPECT_EQ(printed(), "A\r\n\r\fC\r\n\r\f");
+    EXPECT_EQ(saved_window_count(), 0);
+}
+
+TEST_F(PrintJob, ARedirectIntoAFileItPrintsIsRefused) {
+    show({{"a.txt", "A\n"}, {"b.txt", "B\n"}});
+    set_cursor(5, 1);
+    type("a.txt\r");
+    then_check_at_pause([] { EXPECT_EQ(row_text(2, 8, 31), "Cannot redirect file to itself!"); });
+    EXPECT_EQ(redirect_to_file(), NextStep::stay) << "nothing new to show";
+    EXPECT_EQ(dir.read("a.txt"), "A\n") << "the file under the cursor";
+    tag(6);
+    set_cursor(5, 1);
+    type("b.txt\r");
+    then_check_at_pause([] { EXPECT_EQ(row_text(2, 8, 31), "Cannot redirect file to itself!"); });
+    EXPECT_EQ(redirect_to_file(), NextStep::stay) << "nothing new to show";
+    EXPECT_EQ(dir.read("b.txt"), "B\n") << "a tagged file";
+    EXPECT_EQ(saved_window_count(), 0);
 }
 
 TEST_F(PrintJob, AFileIsNeverPrintedIntoItself) {

@@ -165,3 +165,69 @@ TEST_F(Screen, TextAreaScrollsOncePerDraw) {
     EXPECT_EQ(row_text(1, 0, 8), "line one");
     EXPECT_EQ(row_text(24, 0, 6), "status") << "the status row stays";
 }
+
+namespace {
+
+struct Borrowed {
+    TextCursor cursor;
+    WindowRect window;
+    uint8_t attr;
+};
+
+bool operator==(const TextCursor& a, const TextCursor& b) {
+    return a.row == b.row && a.col == b.col;
+}
+bool operator==(const WindowRect& a, const WindowRect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+constexpr Borrowed caller{{7, 11}, {2, 3, 60, 20}, 0x1E};
+constexpr Borrowed routine{{23, 70}, {10, 9, 40, 12}, 0x4F};
+
+void take_state(const Borrowed& s) {
+    text_cursor = s.cursor;
+    window_rect = s.window;
+    current_attr = s.attr;
+}
+
+} // namespace
+
+TEST_F(Screen, DrawingStateGuardPutsBackTheBorrowedPartsOnly) {
+    struct Case {
+        DrawingPart parts;
+        bool cursor, window, attr;
+    };
+    constexpr Case cases[] = {
+        {DrawingPart::all, true, true, true},
+        {DrawingPart::cursor, true, false, false},
+        {DrawingPart::cursor | DrawingPart::attr, true, false, true},
+        {DrawingPart::window | DrawingPart::attr, false, true, true},
+    };
+    for (const Case& c : cases) {
+        take_state(caller);
+        {
+            ScopedDrawingState saved{c.parts};
+            take_state(routine);
+        }
+        SCOPED_TRACE(int(c.parts));
+        EXPECT_TRUE(text_cursor == (c.cursor ? caller : routine).cursor);
+        EXPECT_TRUE(window_rect == (c.window ? caller : routine).window);
+        EXPECT_EQ(current_attr, (c.attr ? caller : routine).attr);
+    }
+}
+
+TEST_F(Screen, DrawingStateRestoredEarlyKeepsWhatIsDrawnAfter) {
+    take_state(caller);
+    {
+        ScopedDrawingState saved;
+        take_state(routine);
+        saved.restore();
+        EXPECT_TRUE(text_cursor == caller.cursor);
+        EXPECT_TRUE(window_rect == caller.window);
+        EXPECT_EQ(current_attr, caller.attr);
+        set_cursor(1, 2);
+        current_attr = 0x70;
+    }
+    EXPECT_TRUE(text_cursor == (TextCursor{1, 2})) << "the guard puts the state back once";
+    EXPECT_EQ(current_attr, 0x70);
+}

@@ -12,7 +12,6 @@
 #include "platform/key_decoder.h"
 #include "platform/mouse_driver.h"
 #include "platform/video.h"
-#include "print/formatter.h"
 #include "print/job.h"
 #include "print/output.h"
 #include "setup/colours.h"
@@ -70,7 +69,6 @@ void reset_program_state() {
     sort_reset_state();
     inspect_reset_state();
     number_format_reset_state();
-    formatter_reset_state();
     job_reset_state();
     output_reset_state();
     viewer_reset_state();

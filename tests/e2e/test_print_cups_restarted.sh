@@ -1,0 +1,55 @@
+#!/bin/bash
+# The print server restarts in the middle of a job: the print goes on in a new job that
+# loses no text: the job codes again, then the copy from its start. Single-sheet feeding
+# holds the print at the prompt for page 2, when page 1 has gone to the server.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/cups_server.sh"
+source "$(dirname "$0")/print_lib.sh"
+
+dir="$WORK/files"
+mkdir -p "$dir"
+for i in $(seq 1 150); do echo "line $i of the long text"; done > "$dir/a.txt"
+
+cups_start
+cups_listen
+cups_add_queue testq
+# Single sheet, mode 1, init code ESC @.
+make_settings "$WORK/conf" "313=1" "$OFF_PRINT_MODE=1" "$OFF_INIT_CODE=27,64,255"
+start_program "$dir" "VELKDATA=$WORK/conf" "TAVREL_LPT1=testq" "CUPS_SERVER=$CUPS_SERVER"
+wait_for "a.txt"
+cursor_to "$(file_row 0)"
+keys p
+wait_for "[P]rint"
+keys p
+wait_for "a.txt"
+keys Enter
+wait_for "S I N G L E   S H E E T   F E E D"
+keys Space
+until screen_text | grep -qE "Insert page: +2 "; do sleep 0.05; done
+# The server goes and comes back with the same queue.
+kill -KILL "$CUPS_PID"
+wait "$CUPS_PID" 2>/dev/null || true
+cups_start
+cups_add_queue testq
+# Every sheet asked for from now on, the copy's first again included.
+for _ in $(seq 1 100); do
+    sleep 0.1
+    shows " Printer not ready" && fail "the job was given up"
+    shows "Print Error!" && keys c
+    if shows "S I N G L E   S H E E T"; then
+        keys Space
+        sleep 0.2
+        continue
+    fi
+    shows " Printing. Press" || break
+done
+wait_gone " Printing. Press"
+wait_queue_idle
+last=$(ls "$CAPTURE"/conn-*.bin | sort -V | tail -1)
+[ -n "$last" ] || fail "nothing reached the printer"
+[ "$(head -c 2 "$last" | od -An -c | tr -d ' ')" = '033@' ] ||
+    fail "the new job does not begin with the job codes: $(head -c 20 "$last" | od -c)"
+grep -q "line 1 of the long text" "$last" || fail "the new job lost the start of the copy"
+grep -q "line 150 of the long text" "$last" || fail "the new job lost the end of the copy"
+quit_program
+pass
