@@ -13,7 +13,7 @@ if [ "$(id -u)" -ne 0 ]; then
     exit 1
 fi
 if ! id -u "$user" >/dev/null 2>&1; then
-    useradd --create-home --shell /bin/sh "$user"
+    useradd --create-home --shell /bin/bash "$user"
 fi
 
 home=$(getent passwd "$user" | cut -d: -f6)
@@ -22,7 +22,7 @@ trap 'rm -rf "$copy"' EXIT
 # The tree without version control data or build directories.
 tar --exclude-vcs --exclude='./build*' -cf - . | runuser -u "$user" -- tar -x -C "$copy"
 
-runuser -u "$user" -- env -i HOME="$home" PATH="$PATH" LANG=C.UTF-8 sh -c '
+runuser -u "$user" -- env -i HOME="$home" PATH="$PATH" LANG=C.UTF-8 SHELL=/bin/bash sh -c '
     set -eu
     cd "$1"
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
