@@ -23,11 +23,8 @@
 
 #include <array>
 
-MousePosition saved_mouse_position{};
-
 namespace {
 
-constexpr uint8_t title_row = 0;
 
 // Left clicks on rows 0 to 3: the menu bar item under the pointer.
 struct BarItem {
@@ -185,18 +182,27 @@ bool cursor_to_pointer_cell() {
     return true;
 }
 
-void pointer_follows_cursor() {
-    cell_to_mouse();
-    mouse_set_position(mouse_state.x, mouse_state.y);
-}
+// The step of a held right button last taken: the press and where the mouse was.
+struct RightHold {
+    uint16_t press = 0;
+    uint16_t x = 0, y = 0;
+};
+RightHold right_hold{};
 
-// Right button: tag the file under the pointer, one after another while it is held.
+// Right button: tag the file under the pointer, one after another while it is held. The
+// mouse cannot be moved along with the cursor, so while it stays put the next step goes
+// on from the cursor; moved, the hold goes on from the entry under it.
 void right_button_tag() {
+    if (!mouse_press_in_area()) {
+        wait_buttons_released();
+        return;
+    }
+    RightHold now{mouse_press_serial(), mouse_state.x, mouse_state.y};
+    bool same_place = right_hold.press == now.press && right_hold.x == now.x && right_hold.y == now.y;
     if (settings.auto_tag_advance) mouse_pace();
-    cursor_to_pointer_cell();
-    TextCursor before = text_cursor;
+    if (!same_place) cursor_to_pointer_cell();
+    right_hold = now;
     space_tag();
-    if (text_cursor.row != before.row || text_cursor.col != before.col) pointer_follows_cursor();
 }
 
 uint8_t menu_bar_click() {
@@ -241,7 +247,6 @@ PollResult done_in_place(NextStep next) {
 
 PollResult poll_mouse() {
     mouse_read();
-    saved_mouse_position = {mouse_state.x, mouse_state.y};
     if (!mouse_state.present || !mouse_state.any) return {};
     int row = mouse_state.y / 8;
     if (mouse_state.left && row <= 3) {
@@ -362,11 +367,7 @@ PollResult handle_key(Key k) {
 
 void refresh_before_command() {
     paint_cell(settings.color_cursor);
-    {
-        ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
-        current_attr = settings.color_mark;
-        put_string_at(title_row, 1, " TAVREL V6.4v ");
-    }
+    draw_title();
     if (file_list.cursor_on_tagged) show_copies();
     if (info_display_on) {
         show_file_info();
@@ -400,5 +401,5 @@ LoopCommand command_wait() {
 }
 
 void command_wait_reset_state() {
-    saved_mouse_position = MousePosition{};
+    right_hold = RightHold{};
 }

@@ -16,7 +16,6 @@ struct MousePosition {
     uint16_t x = 104;
     uint16_t y = 40;
 };
-extern MousePosition saved_mouse_position;
 
 struct LoopCommand {
     uint8_t letter = command_none;
@@ -26,4 +25,5 @@ struct LoopCommand {
 
 LoopCommand command_wait();
 
+// Back to the state at start: no right-button hold under way.
 void command_wait_reset_state();

@@ -102,7 +102,6 @@ NextStep rebuild() {
     if (file_list.page_full) show_page_down_marker();
     set_cursor(5, 1);
     mouse_main_area();
-    if (mouse_state.present) saved_mouse_position = {mouse_state.x, mouse_state.y};
     return next;
 }
 
@@ -205,7 +204,6 @@ void main_loop() {
             // A failed scan gets one more try before any key is read.
             while (next == NextStep::rebuild) next = rebuild();
         }
-        mouse_set_position(saved_mouse_position.x, saved_mouse_position.y);
         flush_keys();
         LoopCommand command = command_wait();
         if (command.print_pages) {

@@ -4,20 +4,22 @@
 #include "ui/input.h"
 #include "ui/screen.h"
 
+#include "platform/terminal.h"
+
 #include <algorithm>
+#include <string>
 #include <string_view>
 
 namespace {
 
-constexpr std::string_view settings_error_text =
+constexpr std::string_view settings_error_message =
     "Your SET VELKDATA=  statement is not set up correctly!\r"
     "Please read T64.DOC file or the READ.ME file included,\r"
     "for easy instructions.\r"
     "Else your disk may be write-protected!\r"
     "\r"
-    "Tavrel could not find the following path.\r"
-    "\r\r\r"
-    "Press a key.";
+    "Tavrel could not find the following path.\r";
+constexpr std::string_view settings_error_prompt = "\r\r\rPress a key.";
 
 constexpr uint8_t text_row = 8;
 constexpr uint8_t text_col = 9;
@@ -25,9 +27,25 @@ constexpr uint8_t path_row = 14;
 // The path stays inside the frame; a longer one goes on over the next row.
 constexpr std::size_t path_width = 72 - text_col + 1;
 
+// The path as this system writes it; one that names a drive letter keeps its backslashes.
+std::string shown_settings_path() {
+    std::string path = settings_path;
+    bool drive_path = path.size() >= 2 && path[1] == ':';
+    if (!drive_path) std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
 } // namespace
 
+void print_settings_save_error(std::FILE* out) {
+    std::string text(settings_error_message);
+    std::replace(text.begin(), text.end(), '\r', '\n');
+    std::fprintf(out, "%s%s\n", text.c_str(), shown_settings_path().c_str());
+}
+
 void show_settings_save_error() {
+    // A window no one can see would wait for ever: the message is printed after exit.
+    if (terminal_too_small()) return;
     ScopedDrawingState saved{DrawingPart::cursor};
     flush_keys();
     set_window(7, 7, 18, 73);
@@ -37,8 +55,10 @@ void show_settings_save_error() {
     draw_frame();
     current_attr = settings.color_normal;
     window_rect.left = text_col;
-    put_string_at(text_row, text_col, settings_error_text);
-    std::string_view path = settings_path;
+    put_string_at(text_row, text_col, settings_error_message);
+    put_string(settings_error_prompt);
+    std::string shown = shown_settings_path();
+    std::string_view path = shown;
     for (uint8_t row = path_row; !path.empty(); ++row) {
         put_string_at(row, text_col, path.substr(0, path_width));
         path.remove_prefix(std::min(path.size(), path_width));

@@ -16,6 +16,8 @@
 #include "ui/tone.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <utility>
 
 bool load_settings_at_start() {
     if (load_settings()) return true;
@@ -95,18 +97,38 @@ void shut_down() {
     if (start_state.settings_save_failed) show_settings_save_error();
 }
 
+namespace {
+
+// Gives the terminal back to the shell, which then also shows a settings error.
+void leave_terminal() {
+    bool clear_after = settings.clear_screen_at_exit == 1;
+    terminal_stop();
+    if (clear_after) terminal_clear_after_exit();
+    if (start_state.settings_save_failed) print_settings_save_error(stderr);
+}
+
+// Quitting from the size notice ends the program as the quit menu's Yes does.
+void quit_from_size_notice() {
+    static bool quitting = false;
+    if (std::exchange(quitting, true)) return;
+    shut_down();
+    leave_terminal();
+    std::exit(0);
+}
+
+} // namespace
+
 int program_entry() {
     TerminalSession terminal;
     if (!terminal.ok) {
         std::fprintf(stderr, "%s\n", terminal.error.c_str());
         return 1;
     }
+    input_on_quit_request(quit_from_size_notice);
     input_use_terminal();
     start_up();
     main_loop();
     shut_down();
-    bool clear_after = settings.clear_screen_at_exit == 1;
-    terminal_stop();
-    if (clear_after) terminal_clear_after_exit();
+    leave_terminal();
     return 0;
 }

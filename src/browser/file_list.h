@@ -103,6 +103,8 @@ int cell_index();
 void reset_list_colours();
 
 void draw_top_area();
+// The title with the frame cells beside it; the title line adds the current path.
+void draw_title();
 void draw_title_line();
 // A path cut to `room` characters from the left, its drive prefix kept: "C:\...tail".
 std::string shortened_path(const std::string& path, std::size_t room);

@@ -89,10 +89,20 @@ std::string shortened_path(const std::string& path, std::size_t room) {
     return head + "..." + path.substr(path.size() - (room - head.size() - 3));
 }
 
-void draw_title_line() {
+void draw_title() {
     ScopedDrawingState saved;
     current_attr = settings.color_mark;
     put_string_at(0, title_col, title_text);
+    // The frame cells around the title, which the copies figure clears with it.
+    current_attr = settings.color_normal;
+    put_string_at(0, 0, "\xC9");
+    put_string_at(0, title_col + uint8_t(title_text.size()), "\xCD\xCD");
+}
+
+void draw_title_line() {
+    draw_title();
+    ScopedDrawingState saved;
+    current_attr = settings.color_mark;
     // The names as the file system holds them, in the screen's characters: a control byte
     // in a name never reaches the screen.
     std::string path = host_text_to_cp437(dos_current_path_display());

@@ -102,7 +102,7 @@ NextStep show_main_help() {
         KeyOrClick input = wait_key_or_click();
         Key k = input.is_key ? input.key : 0;
         if (k == key_f(2)) {
-            margins_screen();
+            margins_screen(false); // this screen covers the margin figures
         } else if (k == key_f(4)) {
             install_printer_model();
         } else if (k == key_f(5)) {

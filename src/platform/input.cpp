@@ -14,38 +14,34 @@ namespace {
 
 constexpr int esc_delay_ms = 25;
 
-bool is_mouse_event(const InputEvent& e) {
-    return e.kind == InputEventKind::mouse;
-}
-
-// The terminal: its bytes decoded into keys and mouse reports; a lone Esc is settled
-// after its delay.
+// The terminal: its bytes decoded into keys, which queue up, and mouse reports, which
+// reach the driver at once (it keeps every press for the program to read); a lone Esc
+// is settled after its delay.
 class TerminalInput final : public InputSource {
   public:
+    void (*quit_handler)() = nullptr;
+
     void start() {
         decoder = KeyDecoder{};
         decoder.utf8 = terminal_info.utf8;
         decoder.known_sequences = terminal_key_sequences();
-        events.clear();
+        keys.clear();
         last_byte_ms = 0;
-        mouse_polled = false;
+        mouse_news = false;
+        quit_asked = false;
         mouse_driver.installed = terminal_info.mouse;
     }
 
     bool key_available() override {
         pump();
-        return key_queued();
+        return !keys.empty();
     }
 
     Key take_key() override {
         if (!key_available()) return 0;
-        for (auto it = events.begin(); it != events.end(); ++it) {
-            if (is_mouse_event(*it)) continue;
-            Key k = it->key;
-            events.erase(it);
-            return k;
-        }
-        return 0;
+        Key k = keys.front();
+        keys.pop_front();
+        return k;
     }
 
     int discard_typeahead(int limit) override {
@@ -66,18 +62,14 @@ class TerminalInput final : public InputSource {
         }
     }
 
-    void poll_mouse() override {
-        pump();
-        apply_next_mouse_events();
-        mouse_polled = true;
-    }
+    void poll_mouse() override { pump(); }
+
+    bool mouse_report_waiting() override { return false; }
 
     void wait() override {
-        // Taken once: a report that arrives during the wait is still the caller's to read.
-        bool polled = std::exchange(mouse_polled, false);
         for (;;) {
             pump();
-            if (input_for_caller(polled)) return;
+            if (!keys.empty() || std::exchange(mouse_news, false)) return;
             terminal_present();
             int timeout = key_decoder_has_pending(decoder) ? esc_delay_ms : -1;
             terminal_wait(timeout);
@@ -89,14 +81,40 @@ class TerminalInput final : public InputSource {
 
   private:
     KeyDecoder decoder;
-    std::deque<InputEvent> events;
+    std::deque<Key> keys;
     uint64_t last_byte_ms = 0;
-    // Whether the program read the mouse since its last wait: a loop that reads the mouse
-    // takes each report itself, so the wait must not move the driver on in its place.
-    bool mouse_polled = false;
+    bool mouse_news = false; // a report reached the driver: a wait ends on it
+    bool quit_asked = false; // Esc typed on the size notice
+
+    // The size notice hides the screen, so what is typed is not the program's: only Esc
+    // then Y, or Ctrl-C, which quit.
+    void size_notice_key(Key k) {
+        uint8_t ch = uint8_t(k & 0xFF);
+        bool quit = ch == 0x03 || (quit_asked && (ch == 'y' || ch == 'Y'));
+        quit_asked = !quit && ch == 0x1B;
+        terminal_ask_quit_on_size_notice(quit_asked);
+        if (quit && quit_handler) quit_handler();
+    }
 
     void take_decoded(std::vector<InputEvent>& decoded) {
-        for (InputEvent& e : decoded) events.push_back(e);
+        if (terminal_too_small()) {
+            for (const InputEvent& e : decoded)
+                if (e.kind == InputEventKind::key) size_notice_key(e.key);
+            decoded.clear();
+            return;
+        }
+        if (quit_asked) {
+            quit_asked = false;
+            terminal_ask_quit_on_size_notice(false);
+        }
+        for (const InputEvent& e : decoded) {
+            if (e.kind == InputEventKind::mouse) {
+                mouse_driver_apply(e.mouse);
+                mouse_news = true;
+            } else {
+                keys.push_back(e.key);
+            }
+        }
         decoded.clear();
     }
 
@@ -116,44 +134,7 @@ class TerminalInput final : public InputSource {
             key_decoder_timeout(decoder, decoded);
         take_decoded(decoded);
         // Typed blind: the screen cannot be seen, so the keys are not taken.
-        if (terminal_too_small()) events.clear();
-    }
-
-    bool key_queued() const {
-        for (const InputEvent& e : events)
-            if (!is_mouse_event(e)) return true;
-        return false;
-    }
-
-    bool mouse_report_queued() const {
-        for (const InputEvent& e : events)
-            if (is_mouse_event(e)) return true;
-        return false;
-    }
-
-    // All moves up to the next button change, passing over keys typed meanwhile.
-    bool apply_next_mouse_events() {
-        bool applied = false;
-        for (auto it = events.begin(); it != events.end();) {
-            if (!is_mouse_event(*it)) {
-                ++it;
-                continue;
-            }
-            uint8_t before = mouse_driver.buttons;
-            mouse_driver_apply(it->mouse);
-            it = events.erase(it);
-            applied = true;
-            if (mouse_driver.buttons != before) break;
-        }
-        return applied;
-    }
-
-    // Something for the caller: a key, or a mouse report it reads itself (when it polled
-    // the mouse) or that the wait hands to the driver for a caller that does not.
-    bool input_for_caller(bool polled) {
-        if (key_queued()) return true;
-        if (polled && mouse_report_queued()) return true;
-        return apply_next_mouse_events();
+        if (terminal_too_small()) keys.clear();
     }
 };
 
@@ -171,6 +152,10 @@ void input_use_terminal() {
     source = &terminal_input;
 }
 
+void input_on_quit_request(void (*handler)()) {
+    terminal_input.quit_handler = handler;
+}
+
 bool input_key_available() {
     return source->key_available();
 }
@@ -182,6 +167,9 @@ int input_discard_typeahead(int limit) {
 }
 void input_poll_mouse() {
     source->poll_mouse();
+}
+bool input_mouse_report_waiting() {
+    return source->mouse_report_waiting();
 }
 void input_wait() {
     source->wait();

@@ -15,8 +15,10 @@ class InputSource {
     // Throws away up to `limit` keys typed ahead, and a key still being typed; returns
     // how many keys went.
     virtual int discard_typeahead(int limit) = 0;
-    // Moves the mouse driver on to the next change of a button, taking moves on the way.
+    // Brings the mouse driver up to date with the reports that have come.
     virtual void poll_mouse() = 0;
+    // Whether a mouse report has arrived that the driver has not taken yet.
+    virtual bool mouse_report_waiting() = 0;
     // Shows the screen, then waits until a key or a mouse report arrives.
     virtual void wait() = 0;
     // Shows the screen now (before a pause, for instance).
@@ -28,10 +30,14 @@ void input_install(InputSource& source);
 
 // The terminal as the source: its bytes decoded with its own key sequences as well.
 void input_use_terminal();
+// What runs when the user quits from the size notice (Esc then Y, or Ctrl-C); it ends
+// the program.
+void input_on_quit_request(void (*handler)());
 
 bool input_key_available();
 Key input_take_key();
 int input_discard_typeahead(int limit);
 void input_poll_mouse();
+bool input_mouse_report_waiting();
 void input_wait();
 void input_present();

@@ -98,14 +98,20 @@ Key tilde_key(int code, int modifier) {
     }
 }
 
+// The keypad in application mode: its digits are the cursor keys printed on them, as
+// the PC keypad gives them with Num Lock off.
+constexpr std::array<Key, 10> keypad_digit_keys = {key_ins,  key_end,  key_down, key_pgdn,
+                                                   key_left, 0x4C00,   key_right, key_home,
+                                                   key_up,   key_pgup};
+
 Key keypad_key(uint8_t final) {
-    if (final >= 'p' && final <= 'y') return key_for_ascii(uint8_t('0' + final - 'p'));
+    if (final >= 'p' && final <= 'y') return keypad_digit_keys[std::size_t(final - 'p')];
     switch (final) {
     case 'M': return key_enter;
     case 'j': return key_for_ascii('*');
     case 'k': return key_for_ascii('+');
     case 'm': return key_for_ascii('-');
-    case 'n': return key_for_ascii('.');
+    case 'n': return key_del;
     case 'o': return key_for_ascii('/');
     default: return letter_final_key(final, 1);
     }
@@ -161,13 +167,14 @@ void emit_mouse(KeyDecoder& d, int code, int x, int y, bool release, std::vector
         emit_key((code & 1) ? key_down : key_up, out);
         return;
     }
-    if (!(code & 32)) { // press or release, not motion
-        uint8_t bit = driver_bit_of(code);
-        if (release) {
-            d.held_buttons = bit ? uint8_t(d.held_buttons & ~bit) : 0;
-        } else {
-            d.held_buttons |= bit;
-        }
+    uint8_t bit = driver_bit_of(code);
+    if (code & 32) {
+        // Motion names a held button, or none: a release the terminal lost ends here.
+        d.held_buttons = bit ? uint8_t(d.held_buttons | bit) : 0;
+    } else if (release) {
+        d.held_buttons = bit ? uint8_t(d.held_buttons & ~bit) : 0;
+    } else {
+        d.held_buttons |= bit;
     }
     out.push_back(InputEvent::of_mouse({clamp_cell(x), clamp_cell(y), d.held_buttons}));
 }

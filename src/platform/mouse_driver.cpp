@@ -8,66 +8,74 @@ MouseDriver mouse_driver{};
 
 namespace {
 
-void confine() {
-    mouse_driver.x = std::clamp(mouse_driver.x, mouse_driver.x_min, mouse_driver.x_max);
-    mouse_driver.y = std::clamp(mouse_driver.y, mouse_driver.y_min, mouse_driver.y_max);
-}
+constexpr std::array<uint8_t, 3> button_bits = {mouse_bit_left, mouse_bit_right, mouse_bit_middle};
+// More presses than anyone makes between two reads of the mouse.
+constexpr std::size_t max_unread_presses = 16;
 
-void count_presses(uint8_t before, uint8_t after) {
-    const uint8_t bits[3] = {mouse_bit_left, mouse_bit_right, mouse_bit_middle};
-    for (int i = 0; i < 3; ++i)
-        if ((after & bits[i]) && !(before & bits[i]) && mouse_driver.press_counts[i] < 0xFFFF)
-            ++mouse_driver.press_counts[i];
+// Presses beyond the 80x25 screen (a larger terminal) are nobody's.
+void note_presses(uint8_t before, uint8_t after) {
+    if (!mouse_driver.on_screen) return;
+    for (int i = 0; i < 3; ++i) {
+        uint8_t bit = button_bits[std::size_t(i)];
+        if (!(after & bit) || (before & bit)) continue;
+        uint16_t& count = mouse_driver.press_counts[std::size_t(i)];
+        if (count < 0xFFFF) ++count;
+        if (mouse_driver.unread_presses.size() < max_unread_presses)
+            mouse_driver.unread_presses.push_back(
+                {mouse_driver.x, mouse_driver.y, mouse_driver.on_screen, bit});
+    }
 }
 
 } // namespace
 
 bool mouse_driver_reset(uint16_t& button_count) {
-    bool installed = mouse_driver.installed;
-    mouse_driver = MouseDriver{};
-    mouse_driver.installed = installed;
-    // The reset centres the pointer, as the PC driver does.
-    mouse_driver.x = 320;
-    mouse_driver.y = 96;
-    button_count = installed ? 3 : 0;
-    return installed;
+    MouseDriver fresh{};
+    fresh.installed = mouse_driver.installed;
+    // What the terminal last reported stays true: the mouse is where it is.
+    fresh.reported = mouse_driver.reported;
+    fresh.x = mouse_driver.x;
+    fresh.y = mouse_driver.y;
+    fresh.on_screen = mouse_driver.on_screen;
+    fresh.buttons = mouse_driver.buttons;
+    mouse_driver = fresh;
+    button_count = mouse_driver.installed ? 3 : 0;
+    return mouse_driver.installed;
 }
 
 void mouse_driver_show() {
     if (mouse_driver.visibility < 0) ++mouse_driver.visibility;
 }
 
-void mouse_driver_hide() { --mouse_driver.visibility; }
-
-void mouse_driver_status(int& x, int& y, uint8_t& buttons) {
-    x = mouse_driver.x;
-    y = mouse_driver.y;
-    buttons = mouse_driver.buttons;
+void mouse_driver_hide() {
+    --mouse_driver.visibility;
 }
 
-void mouse_driver_set_position(int x, int y) {
-    mouse_driver.x = x;
-    mouse_driver.y = y;
-    confine();
+MouseStatus mouse_driver_status() {
+    MouseStatus s{mouse_driver.x, mouse_driver.y, mouse_driver.on_screen, mouse_driver.buttons, 0};
+    if (mouse_driver.unread_presses.empty()) return s;
+    MousePress p = mouse_driver.unread_presses.front();
+    mouse_driver.unread_presses.pop_front();
+    return {p.x, p.y, p.on_screen, uint8_t(mouse_driver.buttons | p.button), p.button};
 }
 
 uint16_t mouse_driver_presses(int button) {
     if (button < 0 || button > 2) return 0;
-    uint16_t n = mouse_driver.press_counts[button];
-    mouse_driver.press_counts[button] = 0;
+    uint16_t n = mouse_driver.press_counts[std::size_t(button)];
+    mouse_driver.press_counts[std::size_t(button)] = 0;
+    uint8_t bit = button_bits[std::size_t(button)];
+    std::erase_if(mouse_driver.unread_presses,
+                  [bit](const MousePress& p) { return p.button == bit; });
     return n;
 }
 
 void mouse_driver_set_x_range(int min, int max) {
     mouse_driver.x_min = std::min(min, max);
     mouse_driver.x_max = std::max(min, max);
-    confine();
 }
 
 void mouse_driver_set_y_range(int min, int max) {
     mouse_driver.y_min = std::min(min, max);
     mouse_driver.y_max = std::max(min, max);
-    confine();
 }
 
 void mouse_driver_set_text_pointer(uint8_t pointer_char, uint8_t pointer_attr) {
@@ -77,17 +85,19 @@ void mouse_driver_set_text_pointer(uint8_t pointer_char, uint8_t pointer_attr) {
 
 void mouse_driver_apply(const MouseReport& report) {
     if (!mouse_driver.installed) return;
-    // The terminal reports where the mouse is; the pointer goes there, within its area.
-    mouse_driver.x = std::min(report.col, screen_cols - 1) * 8;
-    mouse_driver.y = std::min(report.row, screen_rows - 1) * 8;
-    confine();
-    count_presses(mouse_driver.buttons, report.buttons);
+    mouse_driver.reported = true;
+    mouse_driver.on_screen =
+        report.col >= 0 && report.col < screen_cols && report.row >= 0 && report.row < screen_rows;
+    mouse_driver.x = std::clamp(report.col, 0, screen_cols - 1) * 8;
+    mouse_driver.y = std::clamp(report.row, 0, screen_rows - 1) * 8;
+    note_presses(mouse_driver.buttons, report.buttons);
     mouse_driver.buttons = report.buttons;
 }
 
 bool mouse_pointer_shown(int& row, int& col) {
     if (!mouse_driver.installed || mouse_driver.visibility != 0) return false;
-    row = std::clamp(mouse_driver.y / 8, 0, screen_rows - 1);
-    col = std::clamp(mouse_driver.x / 8, 0, screen_cols - 1);
+    if (!mouse_driver.reported || !mouse_driver.on_screen) return false;
+    row = mouse_driver.y / 8;
+    col = mouse_driver.x / 8;
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/signal_cleanup.h"
 
+#include "platform/cell_colours.h"
 #include "platform/cp437.h"
 #include "platform/mouse_driver.h"
 #include "platform/video.h"
@@ -42,6 +43,7 @@ struct TerminalState {
     termios original{};
     bool have_original = false;
     int wake_pipe[2] = {-1, -1};
+    bool size_notice_question = false; // Esc was typed on the size notice
     // Written by the signal handlers without allocation.
     std::array<char, 512> restore_text{};
     std::size_t restore_length = 0;
@@ -129,6 +131,27 @@ void install_signal_handlers() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
+const char* capability(const char* name) {
+    const char* s = tigetstr(const_cast<char*>(name));
+    return (s && s != reinterpret_cast<const char*>(-1)) ? s : nullptr;
+}
+
+void put_capability(const char* name) {
+    if (const char* s = capability(name)) write_all(STDOUT_FILENO, s, std::strlen(s));
+}
+
+// The program's own input modes: mouse reports, and the keypad in application mode so
+// that its keys arrive as the cursor keys printed on them, whatever Num Lock says.
+void input_modes_on() {
+    if (terminal_info.mouse) write_all(STDOUT_FILENO, mouse_on_sequence, std::strlen(mouse_on_sequence));
+    put_capability("smkx");
+}
+
+void input_modes_off() {
+    if (terminal_info.mouse) write_all(STDOUT_FILENO, mouse_off_sequence, std::strlen(mouse_off_sequence));
+    put_capability("rmkx");
+}
+
 void append_restore(const char* text) {
     if (!text || text == reinterpret_cast<const char*>(-1)) return;
     std::size_t n = std::strlen(text);
@@ -140,6 +163,7 @@ void append_restore(const char* text) {
 void build_restore_text() {
     state.restore_length = 0;
     if (terminal_info.mouse) append_restore(mouse_off_sequence);
+    append_restore(capability("rmkx"));
     append_restore(tigetstr(const_cast<char*>("sgr0")));
     append_restore(tigetstr(const_cast<char*>("cnorm")));
     append_restore(tigetstr(const_cast<char*>("rmcup")));
@@ -178,7 +202,9 @@ bool detect_mouse() {
 
 void choose_colour_model() {
     state.colours = ColourModel::mono;
-    if (std::getenv("NO_COLOR") || !has_colors()) return;
+    // The convention asks for a value: NO_COLOR set but empty leaves the colours on.
+    const char* no_color = std::getenv("NO_COLOR");
+    if ((no_color && *no_color) || !has_colors()) return;
     if (start_color() == ERR || COLORS < 8) return;
     state.colours = (COLORS >= 16 && COLOR_PAIRS >= 256) ? ColourModel::sixteen : ColourModel::eight;
 }
@@ -216,24 +242,14 @@ Style mono_style(uint8_t attr) {
     return s;
 }
 
-// Bit 7 shows a bright background and blinks, so both readings of it are visible.
 Style colour_style(uint8_t attr) {
+    CellColours c = cell_colours(
+        attr, state.colours == ColourModel::sixteen ? ColourDepth::sixteen : ColourDepth::eight);
     Style s;
-    int fg = attr & 0x0F;
-    int bg = (attr >> 4) & 0x07;
-    if (attr & 0x80) s.attrs |= A_BLINK;
-    if (state.colours == ColourModel::sixteen) {
-        if (attr & 0x80) bg |= 0x08;
-    } else if (fg & 0x08) {
-        s.attrs |= A_BOLD;
-        fg &= 0x07;
-    }
-    if (fg == bg && !(s.attrs & A_BOLD)) {
-        // Text in its background colour cannot be seen: a blank keeps pair 0 free.
-        s.invisible = true;
-        fg = bg == 0 ? 7 : 0;
-    }
-    s.pair = colour_pair(fg, bg);
+    if (c.blink) s.attrs |= A_BLINK;
+    if (c.bold) s.attrs |= A_BOLD;
+    s.invisible = c.invisible;
+    s.pair = colour_pair(c.fg, c.bg);
     return s;
 }
 
@@ -257,13 +273,30 @@ void draw_cell(int row, int col, Cell cell) {
     mvaddch(row, col, glyph | s.attrs | COLOR_PAIR(s.pair));
 }
 
+// Writes `text` from `row` on, broken at blanks to fit the terminal's width; the next row.
+int put_wrapped(int row, const std::string& text) {
+    std::size_t width = std::size_t(std::max(COLS, 1));
+    std::size_t start = 0;
+    while (start < text.size() && row < LINES) {
+        std::size_t length = std::min(width, text.size() - start);
+        if (start + length < text.size()) {
+            std::size_t blank = text.rfind(' ', start + length);
+            if (blank != std::string::npos && blank > start) length = blank - start;
+        }
+        mvaddnstr(row++, 0, text.c_str() + start, int(length));
+        start += length;
+        while (start < text.size() && text[start] == ' ') ++start;
+    }
+    return row;
+}
+
 void show_size_notice() {
     erase();
-    char text[160];
-    std::snprintf(text, sizeof text, "TAVREL needs a terminal of 80x25; this one is %dx%d. Please enlarge it.",
-                  COLS, LINES);
     attrset(A_NORMAL);
-    mvaddnstr(0, 0, text, COLS);
+    char size[32];
+    std::snprintf(size, sizeof size, "%dx%d", COLS, LINES);
+    int row = put_wrapped(0, std::string("TAVREL needs 80x25 (now ") + size + "). Enlarge the window, or Esc to quit");
+    if (state.size_notice_question) put_wrapped(row + 1, "Quit TAVREL? (y/n)");
     curs_set(0);
     refresh();
     state.shown_valid = false;
@@ -278,14 +311,22 @@ void apply_resize() {
 }
 
 void suspend_now() {
-    write_all(STDOUT_FILENO, mouse_off_sequence, terminal_info.mouse ? std::strlen(mouse_off_sequence) : 0);
+    input_modes_off();
     endwin();
     std::signal(SIGTSTP, SIG_DFL);
     kill(getpid(), SIGTSTP);
     // Continued here.
     set_handler(SIGTSTP, on_wake_signal);
     reset_prog_mode();
-    if (terminal_info.mouse) write_all(STDOUT_FILENO, mouse_on_sequence, std::strlen(mouse_on_sequence));
+    input_modes_on();
+    apply_resize();
+}
+
+// Continued after a stop the program did not ask for (SIGSTOP): the shell may have put
+// the terminal back into line mode, so the program's modes go back on.
+void resume_after_stop() {
+    reset_prog_mode();
+    input_modes_on();
     apply_resize();
 }
 
@@ -321,7 +362,7 @@ bool terminal_start(std::string& error) {
     terminal_info.colour = state.colours != ColourModel::mono;
     terminal_info.mouse = detect_mouse();
     build_restore_text();
-    if (terminal_info.mouse) write_all(STDOUT_FILENO, mouse_on_sequence, std::strlen(mouse_on_sequence));
+    input_modes_on();
     terminal_info.active = true;
     state.shown_valid = false;
     return true;
@@ -329,13 +370,19 @@ bool terminal_start(std::string& error) {
 
 void terminal_stop() {
     if (!terminal_info.active) return;
-    if (terminal_info.mouse) write_all(STDOUT_FILENO, mouse_off_sequence, std::strlen(mouse_off_sequence));
+    input_modes_off();
     curs_set(1);
     endwin();
     delscreen(state.screen);
     state.screen = nullptr;
     if (state.have_original) tcsetattr(STDIN_FILENO, TCSANOW, &state.original);
     terminal_info.active = false;
+}
+
+void terminal_ask_quit_on_size_notice(bool asking) {
+    if (state.size_notice_question == asking) return;
+    state.size_notice_question = asking;
+    if (terminal_too_small()) show_size_notice();
 }
 
 bool terminal_too_small() { return terminal_info.active && (LINES < screen_rows || COLS < screen_cols); }
@@ -426,9 +473,14 @@ void terminal_service_signals() {
         suspend_pending = 0;
         suspend_now();
     }
-    if (resize_pending || resume_pending) {
-        resize_pending = 0;
+    if (resume_pending) {
         resume_pending = 0;
+        resize_pending = 0;
+        resume_after_stop();
+        terminal_present();
+    }
+    if (resize_pending) {
+        resize_pending = 0;
         apply_resize();
         terminal_present();
     }

@@ -26,6 +26,8 @@ void terminal_present();
 // Forgets what the terminal shows, so the next present redraws everything.
 void terminal_invalidate();
 bool terminal_too_small();
+// The size notice asks whether to quit (after Esc), or not.
+void terminal_ask_quit_on_size_notice(bool asking);
 
 // Raw input: reads what is there without waiting; returns the count (0 when none).
 int terminal_read(uint8_t* buffer, int capacity);

@@ -237,7 +237,7 @@ void page_dialog() {
     close_dialog_windows();
 }
 
-void margins_screen(bool from_defaults_screen) {
+void margins_screen(bool main_screen_below) {
     ScopedDrawingState saved;
     open_framed_window(7, 14, 24, 52, settings.color_mark);
     set_window(8, 15, 23, 51);
@@ -285,5 +285,5 @@ void margins_screen(bool from_defaults_screen) {
     close_window();
     mouse_main_area();
     saved.restore();
-    if (!from_defaults_screen) draw_margin_figures();
+    if (main_screen_below) draw_margin_figures();
 }

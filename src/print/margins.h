@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-// From the defaults screen the main screen's status line is not refreshed on closing.
-void margins_screen(bool from_defaults_screen = false);
+// On closing it redraws the main screen's margin figures, when the main screen is below.
+void margins_screen(bool main_screen_below = true);
 // One margin pair (the normal or the compress pair).
 void margin_dialog(uint16_t& left, uint16_t& right);
 // Page length and lines to skip; body_lines follows from them.

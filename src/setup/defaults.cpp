@@ -93,7 +93,7 @@ void toggle_control_codes() {
     settings.redirect_strip_codes = toggled(settings.redirect_strip_codes);
 }
 void margins() {
-    margins_screen(true);
+    margins_screen(false);
 }
 
 struct HotKey {

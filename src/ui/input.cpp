@@ -4,8 +4,10 @@
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/mouse_driver.h"
+#include "platform/video.h"
 #include "ui/screen.h"
 
+#include <algorithm>
 #include <utility>
 
 MouseState mouse_state{};
@@ -23,7 +25,67 @@ void force_key_check() {
     key_check.look_due = true;
 }
 
-bool mouse_present() { return mouse_state.present != 0; }
+bool mouse_present() {
+    return mouse_state.present != 0;
+}
+
+// A press and its release are one click, for the screen that received it: once that
+// screen has taken it, or a window has opened or closed since, the button reads as up.
+struct Click {
+    uint8_t live = 0;        // buttons held whose presses the current screen may act on
+    uint8_t held = 0;        // buttons held as the driver last reported them
+    unsigned generation = 0; // window generation of the screen that received the press
+    uint16_t serial = 0;     // counts the presses handed to the program
+    bool in_area = false;    // the last press taken was made inside the pointer area
+};
+
+Click click;
+// A wait for any click takes one anywhere on the screen.
+bool click_anywhere = false;
+
+// Within the pointer area the screen has set, on the 80x25 screen.
+bool in_pointer_area(const MouseStatus& s) {
+    return s.on_screen && s.x >= mouse_state.x_min && s.x <= mouse_state.x_max &&
+           s.y >= mouse_state.y_min && s.y <= mouse_state.y_max;
+}
+
+// A left click acts where it was made, so it counts only inside the area. The right
+// button cancels or tags wherever it is pressed on the screen.
+bool press_counts(const MouseStatus& s) {
+    if (!s.on_screen) return false;
+    bool right = (s.pressed & mouse_bit_left) == 0;
+    if (settings.mouse_buttons_swapped) right = !right;
+    return click_anywhere || right || in_pointer_area(s);
+}
+
+uint8_t live_buttons(const MouseStatus& s) {
+    click.held = s.buttons;
+    if (click.live && click.generation != window_generation()) click.live = 0;
+    click.live &= s.buttons;
+    if (s.pressed && press_counts(s)) {
+        if (!click.live) click.generation = window_generation();
+        click.live |= s.pressed;
+        click.in_area = in_pointer_area(s);
+        ++click.serial;
+    }
+    return click.live;
+}
+
+void take_click() {
+    click.live = 0;
+    mouse_state.left = mouse_state.right = mouse_state.any = 0;
+}
+
+uint16_t clamped(int v, uint16_t lo, uint16_t hi) {
+    return uint16_t(std::clamp<int>(v, lo, std::max(lo, hi)));
+}
+
+void set_buttons(uint16_t left, uint16_t right) {
+    mouse_state.left = left;
+    mouse_state.right = right;
+    if (settings.mouse_buttons_swapped) std::swap(mouse_state.left, mouse_state.right);
+    mouse_state.any = uint16_t(mouse_state.left + mouse_state.right);
+}
 
 } // namespace
 
@@ -51,7 +113,9 @@ void flush_keys() {
     key_waiting_flag = false;
 }
 
-uint8_t to_upper(uint8_t ch) { return (ch >= 'a' && ch <= 'z') ? uint8_t(ch - 0x20) : ch; }
+uint8_t to_upper(uint8_t ch) {
+    return (ch >= 'a' && ch <= 'z') ? uint8_t(ch - 0x20) : ch;
+}
 
 void numlock_off() {}
 
@@ -61,6 +125,10 @@ void mouse_reset() {
     mouse_state = MouseState{};
     mouse_state.present = present ? 1 : 0;
     mouse_state.button_count = buttons;
+    // The reset lets the pointer go anywhere on the screen.
+    mouse_state.x_max = (screen_cols - 1) * 8;
+    mouse_state.y_max = (screen_rows - 1) * 8;
+    click = Click{};
 }
 
 void mouse_show() {
@@ -72,21 +140,32 @@ void mouse_hide() {
 }
 
 void mouse_set_pointer_look() {
-    if (mouse_present()) mouse_driver_set_text_pointer(settings.mouse_pointer_char, settings.mouse_pointer_attr);
+    if (mouse_present())
+        mouse_driver_set_text_pointer(settings.mouse_pointer_char, settings.mouse_pointer_attr);
 }
 
 void mouse_read() {
     if (!mouse_present()) return;
     input_poll_mouse();
-    int x = 0, y = 0;
-    uint8_t buttons = 0;
-    mouse_driver_status(x, y, buttons);
-    mouse_state.x = uint16_t(x);
-    mouse_state.y = uint16_t(y);
-    mouse_state.left = buttons & mouse_bit_left;
-    mouse_state.right = uint16_t(buttons >> 1);
-    if (settings.mouse_buttons_swapped) std::swap(mouse_state.left, mouse_state.right);
-    mouse_state.any = uint16_t(mouse_state.left + mouse_state.right);
+    MouseStatus s = mouse_driver_status();
+    // Within the pointer area, as the program's confinement has it; where the mouse
+    // really is shows in the pointer drawn.
+    mouse_state.x = clamped(s.x, mouse_state.x_min, mouse_state.x_max);
+    mouse_state.y = clamped(s.y, mouse_state.y_min, mouse_state.y_max);
+    uint8_t buttons = live_buttons(s);
+    set_buttons(buttons & mouse_bit_left, uint16_t(buttons >> 1));
+}
+
+uint16_t mouse_press_serial() {
+    return click.serial;
+}
+
+bool mouse_press_in_area() {
+    return click.in_area;
+}
+
+void mouse_take_click() {
+    take_click();
 }
 
 void mouse_presses() {
@@ -95,19 +174,17 @@ void mouse_presses() {
     uint16_t left = mouse_driver_presses(0);
     uint16_t right = mouse_driver_presses(1);
     right = uint16_t(right + mouse_driver_presses(2)); // the middle button counts as right
-    mouse_state.left = left ? 1 : 0;
-    mouse_state.right = right ? 1 : 0;
-    if (settings.mouse_buttons_swapped) std::swap(mouse_state.left, mouse_state.right);
-    mouse_state.any = uint16_t(mouse_state.left + mouse_state.right);
+    // Counted here, those presses are this screen's clicks.
+    if (left || right) click.live = 0;
+    set_buttons(left ? 1 : 0, right ? 1 : 0);
 }
 
-void mouse_set_position(uint16_t x, uint16_t y) {
+// The terminal's mouse is where the user's hand put it: the program cannot move it, so
+// the pointer stays, and the position reads as the mouse's within the pointer area.
+void mouse_set_position(uint16_t, uint16_t) {
     if (!mouse_present()) return;
-    mouse_hide();
-    mouse_driver_set_position(x, y);
-    mouse_state.x = uint16_t(mouse_driver.x);
-    mouse_state.y = uint16_t(mouse_driver.y);
-    mouse_show();
+    mouse_state.x = clamped(mouse_driver.x, mouse_state.x_min, mouse_state.x_max);
+    mouse_state.y = clamped(mouse_driver.y, mouse_state.y_min, mouse_state.y_max);
 }
 
 void mouse_set_area(uint16_t x_min, uint16_t x_max, uint16_t y_min, uint16_t y_max) {
@@ -119,13 +196,13 @@ void mouse_set_area(uint16_t x_min, uint16_t x_max, uint16_t y_min, uint16_t y_m
     mouse_state.x_max = x_max;
     mouse_state.y_min = y_min;
     mouse_state.y_max = y_max;
-    mouse_driver_set_position(x_min + 8, y_min);
-    mouse_state.x = uint16_t(mouse_driver.x);
-    mouse_state.y = uint16_t(mouse_driver.y);
+    mouse_set_position(0, 0);
     mouse_show();
 }
 
-void mouse_main_area() { mouse_set_area(8, 624, 24, 192); }
+void mouse_main_area() {
+    mouse_set_area(8, 624, 24, 192);
+}
 
 void mouse_home_to_list() {
     mouse_main_area();
@@ -145,8 +222,14 @@ void cell_to_mouse() {
 KeyOrClick wait_key_or_click() {
     for (;;) {
         if (mouse_present()) {
+            click_anywhere = true;
             mouse_read();
-            if (mouse_state.any) return {};
+            click_anywhere = false;
+            if (mouse_state.any) {
+                // The click is the caller's, who looks at MouseState for its button.
+                click.live = 0;
+                return {};
+            }
         }
         if (key_waiting()) return {true, read_key()};
         wait_for_input();
@@ -160,15 +243,15 @@ uint8_t read_one_of(std::string_view keys) {
     }
 }
 
+// The click held is over for every screen, so nothing waits for its release (which the
+// terminal may never send): the reports that have come are taken, up to the release.
 void wait_buttons_released() {
     if (mouse_present()) {
-        for (;;) {
+        do {
             mouse_read();
-            if (!mouse_state.any) break;
-            wait_for_input();
-        }
+        } while (click.held && !key_waiting() && input_mouse_report_waiting());
     }
-    mouse_state.any = 0;
+    take_click();
 }
 
 void mouse_pace() {
@@ -212,4 +295,6 @@ void input_reset_state() {
     mouse_state = MouseState{};
     key_waiting_flag = false;
     key_check = KeyCheck{};
+    click = Click{};
+    click_anywhere = false;
 }

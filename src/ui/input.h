@@ -37,6 +37,14 @@ void mouse_hide();
 void mouse_set_pointer_look();
 void mouse_read();
 void mouse_presses();
+// The click held is this screen's: no other screen sees it, though the button is down.
+void mouse_take_click();
+// Counts the presses mouse_read() has handed over: a new count is a new click.
+uint16_t mouse_press_serial();
+// Whether the last press handed over lay inside the pointer area.
+bool mouse_press_in_area();
+// The terminal's mouse is absolute: these leave the pointer where the mouse is. The area
+// is where left clicks count; the position reads within it.
 void mouse_set_position(uint16_t x, uint16_t y);
 void mouse_set_area(uint16_t x_min, uint16_t x_max, uint16_t y_min, uint16_t y_max);
 void mouse_main_area();
@@ -52,6 +60,7 @@ struct KeyOrClick {
 KeyOrClick wait_key_or_click();
 // Reads keys until one whose upper-cased character is in `keys`; returns that character.
 uint8_t read_one_of(std::string_view keys);
+// Ends the click held for every screen, taking the reports that have come.
 void wait_buttons_released();
 void mouse_pace();
 void delay_hundredths(unsigned n);

@@ -27,9 +27,13 @@ std::string line_field_text(const LineField& field) {
 
 namespace {
 
-bool is_ordinary_character(uint8_t ch) { return ch >= 0x20 || ch == 0x1A || (ch >= 0x1C && ch <= 0x1F); }
+bool is_ordinary_character(uint8_t ch) {
+    return ch >= 0x20 || ch == 0x1A || (ch >= 0x1C && ch <= 0x1F);
+}
 
-bool is_erase_key(Key k) { return key_char(k) == 0x08 || k == key_left; }
+bool is_erase_key(Key k) {
+    return key_char(k) == 0x08 || k == key_left;
+}
 
 void finish_entry(std::span<uint8_t> field, std::size_t count, bool cancelled) {
     field[2 + count] = 0x0D;
@@ -44,6 +48,8 @@ Key next_key_or_cancel(bool& cancel) {
     for (;;) {
         mouse_read();
         if (mouse_state.present && mouse_state.right) {
+            // The cancelling click ends here, not on the screen the entry returns to.
+            mouse_take_click();
             cancel = true;
             return 0;
         }
@@ -117,7 +123,9 @@ ParsedNumber parse_decimal(std::span<const uint8_t> field) {
     return result;
 }
 
-ParsedNumber parse_decimal(const LineField& field) { return parse_decimal(std::span<const uint8_t>(field.bytes)); }
+ParsedNumber parse_decimal(const LineField& field) {
+    return parse_decimal(std::span<const uint8_t>(field.bytes));
+}
 
 void put_number3(unsigned n) {
     n %= 1000;

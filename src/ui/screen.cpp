@@ -29,10 +29,13 @@ std::array<uint8_t, window_save_area_size> save_area{};
 constexpr int max_open_nesting = 256;
 std::array<bool, max_open_nesting> open_refused{};
 int open_depth = 0;
+unsigned window_changes = 0;
 
 uint64_t shown_ms = 0;
 
-uint16_t link_at(int pos) { return uint16_t(save_area[pos + 4] | (save_area[pos + 5] << 8)); }
+uint16_t link_at(int pos) {
+    return uint16_t(save_area[pos + 4] | (save_area[pos + 5] << 8));
+}
 
 int stack_end(int* last_record = nullptr) {
     int pos = 0;
@@ -50,6 +53,7 @@ void store_cell(uint16_t offset, uint8_t ch, uint8_t attr) {
 }
 
 void note_open(bool refused) {
+    ++window_changes;
     if (open_depth < max_open_nesting) open_refused[open_depth] = refused;
     ++open_depth;
 }
@@ -65,6 +69,7 @@ void screen_reset_state() {
     scrolled_this_draw = false;
     save_area.fill(0);
     open_depth = 0;
+    window_changes = 0;
     shown_ms = 0;
 }
 
@@ -80,7 +85,9 @@ void screen_shown() {
     shown_ms = clock_steady_ms();
 }
 
-void sync_output_position() { output_offset = uint16_t((text_cursor.row * 80 + text_cursor.col) * 2); }
+void sync_output_position() {
+    output_offset = uint16_t((text_cursor.row * 80 + text_cursor.col) * 2);
+}
 
 void move_hw_cursor() {
     if (text_cursor.row >= 128) text_cursor.row = 0;
@@ -148,7 +155,9 @@ void clear_area(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_
     clear_window();
 }
 
-void clear_screen() { video_scroll_up(0, 0, 24, 79, 0, 0x07); }
+void clear_screen() {
+    video_scroll_up(0, 0, 24, 79, 0, 0x07);
+}
 
 bool open_window() {
     mouse_hide();
@@ -184,6 +193,7 @@ bool open_window() {
 }
 
 bool close_window() {
+    ++window_changes;
     if (open_depth > 0) {
         --open_depth;
         if (open_depth < max_open_nesting && open_refused[open_depth]) return false;
@@ -220,6 +230,8 @@ void ScopedDrawingState::restore() {
     if (borrowed(DrawingPart::window)) window_rect = window;
     if (borrowed(DrawingPart::attr)) current_attr = attr;
 }
+
+unsigned window_generation() { return window_changes; }
 
 int saved_window_count() {
     int count = 0;
@@ -287,9 +299,13 @@ CellContent read_cell() {
     return {c.ch, c.attr};
 }
 
-void hide_cursor() { video_set_cursor_shape(0x20, 0); }
+void hide_cursor() {
+    video_set_cursor_shape(0x20, 0);
+}
 
-void show_cursor() { video_set_cursor_shape(6, 7); }
+void show_cursor() {
+    video_set_cursor_shape(6, 7);
+}
 
 void cursor_right() {
     if (++text_cursor.col > 79) {
@@ -323,7 +339,9 @@ void scroll_window_down_one() {
     mouse_show();
 }
 
-void clear_text_area() { video_scroll_up(0, 0, 23, 79, 0, current_attr); }
+void clear_text_area() {
+    video_scroll_up(0, 0, 23, 79, 0, current_attr);
+}
 
 void scroll_text_up_once() {
     if (scrolled_this_draw) return;

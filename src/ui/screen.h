@@ -117,5 +117,8 @@ struct ScopedDrawingState {
     void restore();
 };
 
+// Counts every opening and closing of a window: a screen came or went when it changes.
+unsigned window_generation();
+
 // How many windows the save stack holds now (tests look at the stack through it).
 int saved_window_count();

@@ -28,7 +28,7 @@ wait_for "a.txt"
 keys q
 wait_for "Quit Tavrel?"
 tm resize-window -t main -x 70 -y 20
-wait_for "needs a terminal of 80x25"
+wait_for "TAVREL needs 80x25"
 tm resize-window -t main -x 80 -y 25
 wait_for "Quit Tavrel?"
 expect_row 7 "[Y]es"
@@ -47,7 +47,7 @@ start_print
 sheet_prompt 1
 # Resized during the print: the notice, then the prompt again; the print goes on.
 tm resize-window -t main -x 60 -y 24
-wait_for "needs a terminal of 80x25"
+wait_for "TAVREL needs 80x25"
 tm resize-window -t main -x 80 -y 25
 sheet_prompt 1
 keys Space

@@ -1,6 +1,7 @@
 #!/bin/bash
 # When the settings file cannot be written at exit, the settings error window names the
-# path and waits for a key; the program still ends with status 0 and a usable terminal.
+# path (with this system's separator) and waits for a key; the program still ends with
+# status 0 and a usable terminal, and the shell shows the same message with the path.
 source "$(dirname "$0")/lib.sh"
 
 # expect_error_window DIR: runs the program with VELKDATA=DIR, quits, and checks the window.
@@ -21,13 +22,15 @@ expect_error_window() {
     second=$(screen_row 15)
     local shown="${first:9:64}${second:9:64}"
     # VELKDATA counts with its first 65 characters.
-    [[ "$shown" == "${dir:0:65}\\velk6.dat"* ]] || fail "the path is not shown: $shown"
+    [[ "$shown" == "${dir:0:65}/velk6.dat"* ]] || fail "the path is not shown: $shown"
     expect_row 17 "Press a key."
     sleep 0.5
     [ -s "$WORK/exit" ] && fail "the window did not wait"
     keys z
     [ "$(wait_exit)" = 0 ] || fail "exit status"
     expect_terminal_restored
+    screen_text | grep -qF "Tavrel could not find the following path." || fail "the shell does not show the message"
+    screen_text | tr -d '\n' | grep -qF "${dir:0:65}/velk6.dat" || fail "the shell does not show the path"
 }
 
 mkdir -p "$WORK/home"

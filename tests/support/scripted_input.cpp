@@ -24,6 +24,7 @@ struct Step {
     bool typeahead = false;  // typed while the program was busy, so it may be discarded
     bool needs_wait = false; // typed only once the program waits for input
     bool at_pause = false;   // call: runs at a pause as well as at a wait
+    bool same_read = false;  // mouse: arrives in one read with the report after it
 };
 
 bool is_mouse_step(const Step& s) {
@@ -75,6 +76,8 @@ class ScriptedInput final : public InputSource {
         mouse_polled = true;
     }
 
+    bool mouse_report_waiting() override { return !steps.empty() && is_mouse_step(steps.front()); }
+
     void wait() override {
         run_calls(false);
         if (steps.empty()) script_exhausted();
@@ -83,7 +86,9 @@ class ScriptedInput final : public InputSource {
             front.needs_wait = false;
             return;
         }
-        if (std::exchange(mouse_polled, false) && mouse_step_queued()) return;
+        // A report waiting is the caller's to read with its next poll, unless it does not
+        // read the mouse: then the wait hands it to the driver.
+        if (std::exchange(mouse_polled, false) && mouse_report_waiting()) return;
         apply_next_mouse_step();
     }
 
@@ -91,12 +96,6 @@ class ScriptedInput final : public InputSource {
     void present() override { run_calls(true); }
 
   private:
-    bool mouse_step_queued() const {
-        for (const Step& s : steps)
-            if (is_mouse_step(s)) return true;
-        return false;
-    }
-
     // Test callbacks at the front of the script run as soon as the program looks for input.
     void run_calls(bool pausing) {
         while (!steps.empty() && steps.front().kind == StepKind::call) {
@@ -107,13 +106,19 @@ class ScriptedInput final : public InputSource {
         }
     }
 
+    // Strictly in order, one report per poll, or all the reports of one read together.
     bool apply_next_mouse_step() {
-        if (steps.empty() || !is_mouse_step(steps.front())) return false;
-        Step& s = steps.front();
-        if (s.kind == StepKind::mouse_hold && --s.hold_polls > 0) return true;
-        if (s.kind == StepKind::mouse) mouse_driver_apply(s.mouse);
-        steps.pop_front();
-        return true;
+        bool applied = false;
+        while (!steps.empty() && is_mouse_step(steps.front())) {
+            Step& s = steps.front();
+            if (s.kind == StepKind::mouse_hold && --s.hold_polls > 0) return true;
+            if (s.kind == StepKind::mouse) mouse_driver_apply(s.mouse);
+            bool joined = s.same_read;
+            steps.pop_front();
+            applied = true;
+            if (!joined) break;
+        }
+        return applied;
     }
 };
 
@@ -134,6 +139,7 @@ void input_use_script() {
     script.calls.clear();
     script.decoder = KeyDecoder{};
     script.mouse_polled = false;
+    mouse_driver = MouseDriver{};
     mouse_driver.installed = true;
     input_install(script);
     clock_use_virtual({1992, 1, 5, 0}, {10, 0, 0, 0});
@@ -158,6 +164,21 @@ void input_script_bytes(std::string_view bytes) {
             add_key(e.key, false);
         else
             input_script_mouse(e.mouse.col, e.mouse.row, e.mouse.buttons);
+    }
+}
+
+void input_script_read(std::string_view bytes) {
+    std::vector<InputEvent> decoded;
+    key_decoder_feed(script.decoder, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()},
+                     decoded);
+    for (std::size_t i = 0; i < decoded.size(); ++i) {
+        if (decoded[i].kind == InputEventKind::key) {
+            add_key(decoded[i].key, false);
+            continue;
+        }
+        input_script_mouse(decoded[i].mouse.col, decoded[i].mouse.row, decoded[i].mouse.buttons);
+        script.steps.back().same_read =
+            i + 1 < decoded.size() && decoded[i + 1].kind == InputEventKind::mouse;
     }
 }
 

@@ -14,6 +14,8 @@ void input_script_key(Key key);
 // A key typed ahead while the program is busy: discarding type-ahead throws it away.
 void input_script_typeahead(Key key);
 void input_script_bytes(std::string_view bytes); // decoded as a terminal would send them
+// Bytes the terminal sends in one write: their mouse reports reach the driver together.
+void input_script_read(std::string_view bytes);
 void input_script_mouse(int col, int row, uint8_t buttons);
 void input_script_mouse_hold(int polls); // the state stays for that many polls
 // Runs `check` when the program next waits for input at this point of the script, or,

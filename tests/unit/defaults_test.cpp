@@ -1,5 +1,6 @@
 #include "browser/file_list.h"
 #include "core/settings.h"
+#include "platform/key_decoder.h"
 #include "platform/mouse_driver.h"
 #include "platform/video.h"
 #include "setup/defaults.h"
@@ -301,4 +302,18 @@ TEST_F(SetMenu, ChangedColoursCloseTheMenu) {
     press(key_esc);
     press(key_esc);
     EXPECT_EQ(set_menu(), NextStep::rebuild);
+}
+
+// The click on the M hot letter opens the margins screen and is over there: the held
+// button does not go on to open a dialog in it.
+TEST_F(DefaultsScreen, TheMarginsClickOpensOnlyTheMarginsScreen) {
+    input_script_mouse(54, 17, 0);
+    input_script_mouse(54, 17, mouse_bit_left);
+    input_script_mouse_hold(4);
+    then_check([] { EXPECT_EQ(saved_window_count(), 3) << "the defaults and margins screens only"; });
+    input_script_mouse(54, 17, 0);
+    press(key_esc);
+    then_check([] { EXPECT_EQ(saved_window_count(), 1); });
+    press(key_esc);
+    (void)default_settings_screen();
 }

@@ -1,3 +1,4 @@
+#include "browser/file_list.h"
 #include "core/settings.h"
 #include "help/help.h"
 #include "platform/mouse_driver.h"
@@ -80,8 +81,8 @@ TEST_F(HelpMenu, TheMainHelpScreenOpensFromTheMenu) {
     then_check([] {
         EXPECT_EQ(row_text(6, 60, 13), "[H]elp screen");
         EXPECT_EQ(attr_at(6, 56), settings.color_highlight) << "the bar on the item chosen";
-        EXPECT_EQ(mouse_driver.x, 55 * 8);
-        EXPECT_EQ(mouse_driver.y, 6 * 8);
+        int row = 0, col = 0;
+        EXPECT_FALSE(mouse_pointer_shown(row, col)) << "no pointer before the mouse reports";
     });
     press(key_esc);
     (void)help_menu();
@@ -94,8 +95,8 @@ TEST_F(HelpMenu, EachKeyPageOpensFromTheMenuAndTheMenuStays) {
     then_check([] {
         EXPECT_EQ(row_text(6, 60, 13), "[H]elp screen") << "the menu is back";
         EXPECT_EQ(attr_at(8, 56), settings.color_highlight) << "the bar on Alt-keys";
-        EXPECT_EQ(mouse_driver.x, 55 * 8);
-        EXPECT_EQ(mouse_driver.y, 8 * 8);
+        int row = 0, col = 0;
+        EXPECT_FALSE(mouse_pointer_shown(row, col)) << "no pointer before the mouse reports";
     });
     type("c");
     then_check([] { expect_title("CTRL-KEYS"); });
@@ -106,8 +107,10 @@ TEST_F(HelpMenu, EachKeyPageOpensFromTheMenuAndTheMenuStays) {
     click(15, 30, true);
     type("x");
     then_check([] {
-        EXPECT_EQ(mouse_driver.x, 55 * 8);
-        EXPECT_EQ(mouse_driver.y, 12 * 8);
+        int row = 0, col = 0;
+        ASSERT_TRUE(mouse_pointer_shown(row, col));
+        EXPECT_EQ(row, 15) << "the pointer stays where the mouse is";
+        EXPECT_EQ(col, 30);
     });
     press(key_esc);
     (void)help_menu();
@@ -139,8 +142,8 @@ TEST_F(KeyPages, TheAltKeyPage) {
     EXPECT_EQ(video_memory, before);
     EXPECT_EQ(text_cursor.row, 9);
     EXPECT_EQ(text_cursor.col, 27);
-    EXPECT_EQ(mouse_driver.x, 55 * 8) << "the pointer beside the cursor's row";
-    EXPECT_EQ(mouse_driver.y, 9 * 8);
+    int row = 0, col = 0;
+    EXPECT_FALSE(mouse_pointer_shown(row, col)) << "the program does not put a pointer anywhere";
 }
 
 TEST_F(KeyPages, TheCtrlKeyPage) {
@@ -179,4 +182,17 @@ TEST_F(KeyPages, AnyOtherSelectorShowsTheAltKeys) {
     then_check([] { expect_title("ALT-KEYS"); });
     press(key_enter);
     show_key_page(0);
+}
+
+// F2 on the quick-reference screen: the margins screen over it, and the help text intact
+// after it closes (the main screen's margin figures are not drawn over the help).
+TEST_F(HelpMenu, MarginsFromTheMainHelpScreenLeaveItsText) {
+    press(key_f(2));
+    press(key_esc);
+    then_check([] {
+        EXPECT_EQ(row_text(3, 2, 42), "The space bar will tag or untag the files.");
+        EXPECT_EQ(saved_window_count(), 1);
+    });
+    press(key_esc);
+    (void)show_main_help();
 }

@@ -62,17 +62,144 @@ TEST_F(Input, PressesCountClicksThatAreOverAlready) {
     EXPECT_EQ(mouse_state.any, 0) << "the count starts again after each query";
 }
 
-TEST_F(Input, AreaConfinesThePointer) {
-    mouse_set_area(448, 632, 56, 72);
-    EXPECT_EQ(mouse_state.x, 456) << "one cell right of the top left corner";
-    EXPECT_EQ(mouse_state.y, 56);
+// The terminal's mouse is absolute: an area limits where clicks count, and the position
+// reads within it, but the pointer stays where the mouse is.
+TEST_F(Input, AnAreaLimitsClicksButDoesNotMoveTheMouse) {
+    int row = 0, col = 0;
+    EXPECT_FALSE(mouse_pointer_shown(row, col)) << "no pointer before the first report";
     input_script_mouse(2, 20, 0);
     mouse_read();
-    EXPECT_EQ(mouse_state.x, 448);
-    EXPECT_EQ(mouse_state.y, 72);
+    mouse_set_area(448, 632, 56, 72);
     mouse_set_position(0, 0);
-    EXPECT_EQ(mouse_state.x, 448);
-    EXPECT_EQ(mouse_state.y, 56);
+    ASSERT_TRUE(mouse_pointer_shown(row, col));
+    EXPECT_EQ(row, 20);
+    EXPECT_EQ(col, 2);
+    EXPECT_EQ(mouse_state.x, 448) << "the position reads within the area";
+    EXPECT_EQ(mouse_state.y, 72);
+    input_script_mouse(2, 20, mouse_bit_left);
+    mouse_read();
+    EXPECT_EQ(mouse_state.any, 0) << "a left click outside the area is ignored";
+    input_script_mouse(2, 20, 0);
+    mouse_read();
+    input_script_mouse(70, 8, mouse_bit_left);
+    mouse_read();
+    EXPECT_EQ(mouse_state.left, 1) << "inside it counts";
+    EXPECT_EQ(mouse_state.x, 560);
+    EXPECT_EQ(mouse_state.y, 64);
+    input_script_mouse(70, 8, 0);
+    mouse_read();
+    input_script_mouse(2, 20, mouse_bit_right);
+    mouse_read();
+    EXPECT_NE(mouse_state.right, 0) << "the right button cancels wherever it is pressed";
+    input_script_mouse(2, 20, 0);
+    mouse_read();
+}
+
+// A terminal larger than the screen reports clicks beyond it: they are nobody's.
+TEST_F(Input, ClicksBeyondTheScreenAreIgnored) {
+    mouse_set_area(0, 632, 0, 192);
+    const MouseReport beyond[] = {{80, 10, 0}, {30, 25, 0}, {120, 40, 0}};
+    for (MouseReport r : beyond) {
+        for (uint8_t b : {mouse_bit_left, mouse_bit_right}) {
+            input_script_mouse(r.col, r.row, b);
+            input_script_mouse(r.col, r.row, 0);
+            KeyOrClick k{};
+            press('x');
+            k = wait_key_or_click();
+            EXPECT_TRUE(k.is_key) << r.col << "," << r.row;
+            int row = 0, col = 0;
+            EXPECT_FALSE(mouse_pointer_shown(row, col)) << "no pointer off the screen";
+        }
+    }
+    mouse_presses();
+    EXPECT_EQ(mouse_state.any, 0) << "nor are they counted as presses";
+}
+
+TEST_F(Input, EveryPressCountsHoweverTheReportsAreSplit) {
+    // Press and release in one read.
+    input_script_read("\x1B[<0;19;4M\x1B[<0;19;4m");
+    mouse_read();
+    EXPECT_EQ(mouse_state.left, 1);
+    EXPECT_EQ(mouse_state.x, 18 * 8);
+    EXPECT_EQ(mouse_state.y, 3 * 8);
+    mouse_read();
+    EXPECT_EQ(mouse_state.any, 0);
+    // Two clicks and a move away in one read: each press where it was made.
+    input_script_read("\x1B[<0;10;6M\x1B[<0;10;6m\x1B[<2;20;7M\x1B[<2;20;7m\x1B[<35;40;9M");
+    mouse_read();
+    EXPECT_EQ(mouse_state.left, 1);
+    EXPECT_EQ(mouse_state.x, 9 * 8);
+    mouse_read();
+    EXPECT_NE(mouse_state.right, 0);
+    EXPECT_EQ(mouse_state.x, 19 * 8);
+    EXPECT_EQ(mouse_state.y, 6 * 8);
+    mouse_read();
+    EXPECT_EQ(mouse_state.any, 0);
+    EXPECT_EQ(mouse_state.x, 39 * 8) << "then where the mouse went";
+    // A wait for a click sees one that came and went in one read.
+    input_script_read("\x1B[<0;30;12M\x1B[<0;30;12m");
+    KeyOrClick k = wait_key_or_click();
+    EXPECT_FALSE(k.is_key);
+    EXPECT_EQ(mouse_state.left, 1);
+}
+
+// A press and its release are one click, for the screen that received it.
+TEST_F(Input, OneClickIsNeverReadTwice) {
+    struct Case {
+        const char* what;
+        void (*end_of_screen)();
+    } const cases[] = {
+        {"the screen takes it with wait_key_or_click", [] { wait_key_or_click(); }},
+        {"a window opened",
+         [] {
+             set_window(5, 5, 8, 30);
+             open_window();
+         }},
+        {"a window closed", [] { close_window(); }},
+    };
+    set_window(10, 10, 12, 40);
+    open_window();
+    for (const Case& c : cases) {
+        input_script_mouse(20, 11, mouse_bit_left);
+        mouse_read();
+        ASSERT_EQ(mouse_state.left, 1) << c.what;
+        c.end_of_screen();
+        input_script_mouse(21, 11, mouse_bit_left); // still held, and moved a little
+        mouse_read();
+        EXPECT_EQ(mouse_state.any, 0) << c.what << ": the button held belongs to the screen before";
+        input_script_mouse(20, 11, 0);
+        input_script_mouse(20, 11, mouse_bit_left);
+        mouse_read();
+        mouse_read();
+        EXPECT_EQ(mouse_state.left, 1) << c.what << ": the next press is a new click";
+        input_script_mouse(20, 11, 0);
+        mouse_read();
+    }
+}
+
+// A release the terminal lost ends with the next motion report or a key, and nothing waits
+// for it.
+TEST_F(Input, ALostReleaseHoldsNothingUp) {
+    type("\x1B[<0;19;4M");
+    mouse_read();
+    EXPECT_EQ(mouse_state.left, 1);
+    type("\x1B[<35;20;4M");
+    wait_buttons_released();
+    EXPECT_EQ(mouse_state.any, 0);
+    type("\x1B[<0;19;4M");
+    mouse_read();
+    press('x');
+    wait_buttons_released();
+    EXPECT_EQ(mouse_state.any, 0);
+    EXPECT_EQ(key_char(read_key()), 'x');
+    type("\x1B[<35;20;4M");
+    mouse_read();
+    // Nothing more comes: the wait does not wait for it, and the press is over.
+    type("\x1B[<0;19;4M");
+    mouse_read();
+    wait_buttons_released();
+    mouse_read();
+    EXPECT_EQ(mouse_state.any, 0);
 }
 
 TEST_F(Input, MouseToCellAndBack) {

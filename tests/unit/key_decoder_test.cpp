@@ -85,7 +85,13 @@ TEST(KeyDecoder, SequencesOfCommonTerminals) {
         {"alt-1", "\x1B" "1", 0x7800},
         {"e acute", "\xC3\xA9", 0x0082},
         {"box drawing typed", "\xE2\x95\x90", 0x00CD},
-        {"keypad 5 in application mode", "\x1BOu", 0x0635},
+        {"keypad 5 in application mode", "\x1BOu", 0x4C00},
+        {"keypad 1 is End", "\x1BOq", 0x4F00},
+        {"keypad 2 is Down", "\x1BOr", 0x5000},
+        {"keypad 8 is Up", "\x1BOx", 0x4800},
+        {"keypad 0 is Ins", "\x1BOp", 0x5200},
+        {"keypad 9 is PgUp", "\x1BOy", 0x4900},
+        {"keypad point is Del", "\x1BOn", 0x5300},
         {"keypad enter", "\x1BOM", 0x1C0D},
     };
     for (const KeyCase& c : cases) {
@@ -138,7 +144,7 @@ TEST(KeyDecoder, BytesArrivingOneByOneDecodeTheSame) {
 }
 
 TEST(KeyDecoder, SgrMouseReportsTrackTheButtonsHeld) {
-    std::vector<InputEvent> e = decode("\x1B[<0;10;5M\x1B[<32;12;6M\x1B[<0;12;6m\x1B[<2;1;1M\x1B[<35;3;3M\x1B[<2;1;1m");
+    std::vector<InputEvent> e = decode("\x1B[<0;10;5M\x1B[<32;12;6M\x1B[<0;12;6m\x1B[<2;1;1M\x1B[<34;3;3M\x1B[<2;1;1m");
     ASSERT_EQ(e.size(), 6u);
     EXPECT_EQ(e[0].kind, InputEventKind::mouse);
     EXPECT_EQ(e[0].mouse.col, 9);
@@ -150,6 +156,28 @@ TEST(KeyDecoder, SgrMouseReportsTrackTheButtonsHeld) {
     EXPECT_EQ(e[3].mouse.buttons, mouse_bit_right);
     EXPECT_EQ(e[4].mouse.buttons, mouse_bit_right) << "motion keeps what is held";
     EXPECT_EQ(e[5].mouse.buttons, 0);
+}
+
+// Motion reports name the button held (32 + button) or none (35): a release the terminal
+// never sent ends with the next motion, and a press it never sent starts with one.
+TEST(KeyDecoder, MotionReportsCarryTheButtonState) {
+    struct Case {
+        const char* bytes;
+        uint8_t last_buttons;
+    } const cases[] = {
+        {"\x1B[<0;10;5M\x1B[<35;11;5M", 0},                // left release lost
+        {"\x1B[<2;10;5M\x1B[<35;11;5M", 0},                // right release lost
+        {"\x1B[<0;10;5M\x1B[<32;11;5M", mouse_bit_left},   // a drag
+        {"\x1B[<35;11;5M\x1B[<34;11;6M", mouse_bit_right}, // its press lost
+        {"\x1B[<0;10;5M\x1B[<40;11;5M", mouse_bit_left},   // with Alt: still the left button
+        {"\x1B[<0;10;5M\x1B[<43;11;5M", 0},                // with Alt, nothing held
+    };
+    for (const Case& c : cases) {
+        std::vector<InputEvent> e = decode(c.bytes);
+        ASSERT_EQ(e.size(), 2u) << c.bytes + 1;
+        EXPECT_EQ(e[1].kind, InputEventKind::mouse);
+        EXPECT_EQ(e[1].mouse.buttons, c.last_buttons) << c.bytes + 1;
+    }
 }
 
 TEST(KeyDecoder, MiddleButtonAndWheel) {

@@ -65,7 +65,9 @@ TEST_F(MainLoop, TabTogglesExactlyTheFilesOfThePage) {
     press(key_tab);
     then_check([] {
         for (int row = first_file_row; row < first_file_row + 7; ++row)
-            EXPECT_TRUE(char_at(row, 13) == marker_tagged || char_at(row, 13) == marker_tagged_today) << row;
+            EXPECT_TRUE(char_at(row, 13) == marker_tagged ||
+                        char_at(row, 13) == marker_tagged_today)
+                << row;
         EXPECT_EQ(char_at(7, 13), marker_directory);
     });
     quit_and_run();
@@ -126,7 +128,9 @@ TEST_F(MainLoop, EnterOnADirectoryAndASecondEnterChangesIntoIt) {
     press(key_down);
     press(key_down);
     press(key_enter);
-    then_check([] { EXPECT_EQ(attr_at(6, 50), settings.color_highlight) << "[D] change Dir is selected"; });
+    then_check([] {
+        EXPECT_EQ(attr_at(6, 50), settings.color_highlight) << "[D] change Dir is selected";
+    });
     press(key_enter);
     then_check([] { EXPECT_TRUE(dos_current_path_display().ends_with("\\sub")); });
     quit_and_run();
@@ -167,5 +171,71 @@ TEST_F(MainLoop, CtrlXCyclesTheSortModeAndRebuilds) {
     press(ctrl_key('x'));
     press(ctrl_key('x'));
     then_check([] { EXPECT_EQ(settings.sort_mode, 0); });
+    quit_and_run();
+}
+
+// A dialog that ends on a press leaves the button down; the main screen must not take that
+// press again where the mouse is (tagging the file there, opening the menu there).
+TEST_F(MainLoop, TheClickThatEndsADialogIsNotReadAgain) {
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+        int row, col;
+        bool right;
+    } const cases[] = {
+        {"a make-directory entry cancelled", [] { press(key_f(5)); }, first_file_row, 3, true},
+        {"the scroll-speed entry cancelled", [] { press(ctrl_key('s')); }, first_file_row + 1, 3,
+         true},
+        {"the inspect box closed on View",
+         [] {
+             for (int i = 0; i < 3; ++i) press(key_down);
+             press(key_f(8));
+         },
+         3, 18, false},
+    };
+    for (const Case& c : cases) {
+        c.open();
+        input_script_mouse(c.col, c.row, 0);
+        input_script_mouse(c.col, c.row, c.right ? mouse_bit_right : mouse_bit_left);
+        input_script_mouse_hold(4);
+        input_script_mouse(c.col, c.row, 0);
+        then_check([&c] {
+            EXPECT_EQ(saved_window_count(), 0) << c.what << ": nothing opened";
+            for (int row = first_file_row; row < first_file_row + 7; ++row)
+                EXPECT_NE(char_at(row, 13), marker_tagged) << c.what << ": row " << row;
+        });
+    }
+    quit_and_run();
+}
+
+// The margins click on the menu bar opens the margins window, and only that.
+TEST_F(MainLoop, TheMarginsClickOpensOnlyTheMarginsWindow) {
+    input_script_mouse(5, 3, 0);
+    input_script_mouse(5, 3, mouse_bit_left);
+    input_script_mouse_hold(4);
+    then_check(
+        [] { EXPECT_EQ(saved_window_count(), 2) << "the margins window, no dialog over it"; });
+    input_script_mouse(5, 3, 0);
+    press(key_esc);
+    then_check([] { EXPECT_EQ(saved_window_count(), 0); });
+    quit_and_run();
+}
+
+// The copies figure clears the start of row 0; the title comes back with its frame cells.
+TEST_F(MainLoop, TheTitleComesBackWithItsFrameAfterTheCopiesFigure) {
+    settings.auto_tag_advance = 0;
+    for (int i = 0; i < 3; ++i) press(key_down);
+    type(" ");
+    press(key_down);
+    press(key_up);
+    then_check([] { EXPECT_EQ(row_text(0, 1, 7), "Copies:"); });
+    press(key_down);
+    then_check([] {
+        EXPECT_EQ(row_text(0, 1, 14), " TAVREL V6.4v ");
+        EXPECT_EQ(char_at(0, 0), 0xC9);
+        EXPECT_EQ(char_at(0, 15), 0xCD);
+        EXPECT_EQ(char_at(0, 16), 0xCD);
+        EXPECT_EQ(attr_at(0, 16), settings.color_normal);
+    });
     quit_and_run();
 }

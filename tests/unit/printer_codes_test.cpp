@@ -1,4 +1,5 @@
 #include "core/settings.h"
+#include "platform/key_decoder.h"
 #include "platform/video.h"
 #include "setup/printer_codes.h"
 #include "test_support.h"
@@ -265,4 +266,19 @@ TEST_F(PrinterModels, TheListAndEscape) {
     install_printer_model();
     EXPECT_EQ(std::memcmp(&settings, &old, sizeof settings), 0) << "nothing changed";
     EXPECT_EQ(video_memory, before);
+}
+
+// The right button that cancels a code entry is that entry's click: the code screen stays.
+TEST_F(PrinterCodes, TheRightClickThatCancelsAnEntryLeavesTheCodeScreenOpen) {
+    PrinterCodeSet codes = settings.printer_codes;
+    type("N");
+    input_script_mouse(40, 12, 0);
+    input_script_mouse(40, 12, mouse_bit_right);
+    input_script_mouse_hold(4);
+    input_script_mouse(40, 12, 0);
+    then_check([] { EXPECT_EQ(saved_window_count(), 1) << "the code screen is still open"; });
+    press(key_esc);
+    printer_code_screen();
+    EXPECT_EQ(settings.printer_codes, codes);
+    EXPECT_EQ(saved_window_count(), 0);
 }

@@ -88,14 +88,31 @@ TEST_F(QuitMenu, MouseAnswers) {
         {7, 56, false, quit_answer_esc, MenuPosition::help},
         {9, 79, false, quit_answer_esc, MenuPosition::view},
         {8, 60, true, quit_answer_no, MenuPosition::quit},
-        // Outside its area the pointer is held at the area's edge.
-        {20, 10, false, quit_answer_esc, MenuPosition::help},
+        {20, 10, true, quit_answer_no, MenuPosition::quit}, // the right button cancels anywhere
     };
     for (const Case& c : cases) {
         click(c.row, c.col, c.right);
         Answer a = run();
         EXPECT_EQ(a.answer, c.answer) << c.row << "," << c.col;
         EXPECT_EQ(a.position, c.position) << c.row << "," << c.col;
+    }
+}
+
+// A left click outside the items' area is not moved onto its edge: it does nothing.
+TEST_F(QuitMenu, LeftClicksOutsideItsAreaAreIgnored) {
+    struct Place {
+        int row, col;
+        const char* what;
+    } const places[] = {
+        {3, 63, "Help on the menu bar"}, {5, 60, "the box title"},     {20, 10, "the file list"},
+        {8, 40, "left of the box"},      {4, 70, "the connector row"},
+    };
+    for (const Place& p : places) {
+        click(p.row, p.col);
+        press(make_key(0x31, 'n'));
+        Answer a = run();
+        EXPECT_EQ(a.answer, quit_answer_no) << p.what;
+        EXPECT_EQ(a.position, MenuPosition::quit) << p.what;
     }
 }
 

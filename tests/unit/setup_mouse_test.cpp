@@ -35,8 +35,8 @@ TEST_F(PointerPicker, DrawsTheTablesAndTexts) {
         EXPECT_EQ(char_at(3, 54), 0xBC);
         EXPECT_EQ(char_at(6, 20), 0x08) << "the sample";
         EXPECT_EQ(attr_at(6, 20), 0x4E);
-        EXPECT_EQ(mouse_driver.x, 320);
-        EXPECT_EQ(mouse_driver.y, 96);
+        int pointer_row = 0, pointer_col = 0;
+        EXPECT_FALSE(mouse_pointer_shown(pointer_row, pointer_col)) << "the program puts no pointer anywhere";
         EXPECT_EQ(mouse_state.x_max, 632);
         EXPECT_EQ(mouse_state.y_max, 192);
     });

@@ -126,7 +126,7 @@ TEST_F(SettingsErrorWindow, NamesThePathAndWaitsForAKey) {
         EXPECT_EQ(row_text(10, 9, 22), "for easy instructions.");
         EXPECT_EQ(row_text(11, 9, 38), "Else your disk may be write-protected!");
         EXPECT_EQ(row_text(13, 9, 41), "Tavrel could not find the following path.");
-        EXPECT_EQ(row_text(14, 9, 22), "/no/such/dir\\velk6.dat");
+        EXPECT_EQ(row_text(14, 9, 22), "/no/such/dir/velk6.dat") << "with this system's separator";
         EXPECT_EQ(row_text(17, 9, 12), "Press a key.");
         EXPECT_EQ(attr_at(8, 9), settings.color_normal);
         EXPECT_EQ(attr_at(7, 7), settings.color_highlight);
@@ -143,8 +143,37 @@ TEST_F(SettingsErrorWindow, ALongPathGoesOnOverTheNextRow) {
     then_check([] {
         EXPECT_EQ(row_text(14, 9, 64), std::string(64, 'p'));
         EXPECT_EQ(char_at(14, 73), 0xBA);
-        EXPECT_EQ(row_text(15, 9, 11), "p\\velk6.dat");
+        EXPECT_EQ(row_text(15, 9, 11), "p/velk6.dat");
     });
     input_script_mouse(12, 12, mouse_bit_left); // the program ends while it is held
     show_settings_save_error();
+}
+
+// After the exit the shell shows the same message, the path as the window shows it.
+TEST_F(SettingsErrorWindow, TheMessageIsPrintedForTheShell) {
+    struct Case {
+        const char* path;
+        const char* shown;
+    } const cases[] = {
+        {"/no/such/dir\\velk6.dat", "/no/such/dir/velk6.dat"},
+        {"cfg\\velk6.mon", "cfg/velk6.mon"},
+        {"C:\\CFG\\velk6.dat", "C:\\CFG\\velk6.dat"},
+    };
+    for (const Case& c : cases) {
+        settings_path = c.path;
+        std::FILE* out = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        print_settings_save_error(out);
+        std::rewind(out);
+        std::string text;
+        for (int ch = std::fgetc(out); ch != EOF; ch = std::fgetc(out)) text += char(ch);
+        std::fclose(out);
+        EXPECT_EQ(text, std::string("Your SET VELKDATA=  statement is not set up correctly!\n"
+                                    "Please read T64.DOC file or the READ.ME file included,\n"
+                                    "for easy instructions.\n"
+                                    "Else your disk may be write-protected!\n"
+                                    "\n"
+                                    "Tavrel could not find the following path.\n") +
+                            c.shown + "\n");
+    }
 }

@@ -2,6 +2,7 @@
 // menu_bar_position.
 #include "core/settings.h"
 #include "platform/video.h"
+#include "platform/mouse_driver.h"
 #include "test_support.h"
 #include "ui/input.h"
 #include "ui/menu.h"
@@ -52,8 +53,8 @@ TEST_F(ViewMenu, DrawsItsBoxUnderViewAndRestoresTheScreen) {
     EXPECT_EQ(video_memory, before);
     EXPECT_EQ(text_cursor.row, 9);
     EXPECT_EQ(text_cursor.col, 27);
-    EXPECT_EQ(mouse_state.x, 200) << "the pointer goes back where it was";
-    EXPECT_EQ(mouse_state.y, 100);
+    int pointer_row = 0, pointer_col = 0;
+    EXPECT_FALSE(mouse_pointer_shown(pointer_row, pointer_col)) << "the program puts no pointer anywhere";
     EXPECT_EQ(mouse_state.y_min, 24) << "the main screen's pointer area";
 }
 

@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/dosfs.h"
 #include "platform/video.h"
+#include "platform/mouse_driver.h"
 #include "scripted_input.h"
 #include "test_support.h"
 #include "ui/input.h"
@@ -98,7 +99,8 @@ TEST_F(Viewer, StatusLineShowsTheButtonsAndTheFileNameAndLeavingRestoresEverythi
         EXPECT_EQ(mouse_state.y_max, 192);
         EXPECT_EQ(mouse_state.x_min, 8);
         EXPECT_EQ(mouse_state.x_max, 616);
-        EXPECT_EQ(mouse_state.x, 352) << "the pointer starts at column 44";
+        int pointer_row = 0, pointer_col = 0;
+        EXPECT_FALSE(mouse_pointer_shown(pointer_row, pointer_col)) << "the program puts no pointer anywhere";
     });
     press(key_esc);
     view_file();
@@ -107,8 +109,8 @@ TEST_F(Viewer, StatusLineShowsTheButtonsAndTheFileNameAndLeavingRestoresEverythi
     EXPECT_EQ(text_cursor.col, 1);
     EXPECT_EQ(mouse_state.y_min, 24) << "the main screen's pointer area";
     EXPECT_EQ(mouse_state.x_max, 624);
-    EXPECT_EQ(mouse_state.x, 8) << "the pointer is at the list cursor";
-    EXPECT_EQ(mouse_state.y, 40);
+    int pointer_row = 0, pointer_col = 0;
+    EXPECT_FALSE(mouse_pointer_shown(pointer_row, pointer_col)) << "the program puts no pointer anywhere";
     EXPECT_EQ(saved_window_count(), 0);
     EXPECT_FALSE(dos_handle_open(view_buffer.file));
 }
