@@ -1,9 +1,9 @@
 #!/bin/bash
 # Side-by-side figures, each against its peer, in one run on the same generated inputs:
 #   start-up to the first main screen      tavrel vs mc
-#   main screen of a 100,000-entry folder  tavrel vs ls -1
+#   main screen of a 100,000-entry folder  tavrel vs ls -1 and ls -1 -f, at start and on Ctrl-R
 #   peak resident memory and idle CPU
-# followed by the printing and viewer comparisons where their scripts exist.
+# followed by the printing, print memory and viewer comparisons where their scripts exist.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -47,19 +47,41 @@ idle=$(tavrel_frame "$work/start" 10)
 row "idle CPU over 10 s (% of a core)" "$(echo "$idle" | field idle_cpu_percent)" "" "" ""
 row "idle peak resident memory (KiB)" "$(echo "$idle" | field peak_rss_kib)" "" "" ""
 
-# A directory of 100,000 entries.
+# A directory of 100,000 entries, all names needing aliases: the main screen at start and
+# after Ctrl-R once a file was added (its alias sorts first, so the redrawn list shows it),
+# against the sorted and the unsorted listing of ls.
 (cd "$work/big" && seq -f 'file%06g.txt' 1 100000 | xargs touch)
-t_dir=() l_dir=()
+timer=$build/bench/viewer_end_timer
+ms_of() { { /usr/bin/time -f '%e' "$@" >/dev/null; } 2>&1 | awk '{print $1 * 1000}'; }
+t_dir=() r_dir=() l_dir=() f_dir=() rss_dir=() rss_reread=()
 for _ in $(seq "$runs"); do
-    t_dir+=("$(tavrel_frame "$work/big" 0 | field first_frame_ms)")
-    l_dir+=("$(cd "$work/big" && { /usr/bin/time -f '%e' ls -1 >/dev/null; } 2>&1 | awk '{print $1 * 1000}')")
+    start=$(tavrel_frame "$work/big" 0)
+    t_dir+=("$(echo "$start" | field first_frame_ms)")
+    rss_dir+=("$(echo "$start" | field peak_rss_kib)")
+    rm -f "$work/big/aaa new.txt"
+    reread=$(cd "$work/big" && VELKDATA="$work/cfg" HOME="$work/home" "$timer" --touch "aaa new.txt" \
+        --step "TAVREL V6.4v" '\x12' --until AAANEW -- "$tavrel")
+    r_dir+=("$(echo "$reread" | field shown_ms)")
+    rss_reread+=("$(echo "$reread" | field peak_rss_kib)")
+    rm -f "$work/big/aaa new.txt"
+    l_dir+=("$(cd "$work/big" && ms_of ls -1)")
+    f_dir+=("$(cd "$work/big" && ms_of ls -1 -f)")
 done
 t=$(printf '%s\n' "${t_dir[@]}" | median)
+r=$(printf '%s\n' "${r_dir[@]}" | median)
 l=$(printf '%s\n' "${l_dir[@]}" | median)
+f=$(printf '%s\n' "${f_dir[@]}" | median)
 row "100,000-entry directory shown (ms)" "$t" "$l" "ls -1" "$(ratio "$t" "$l")"
-rss=$(tavrel_frame "$work/big" 0 | field peak_rss_kib)
-row "  its peak resident memory (KiB)" "$rss" "" "" ""
+row "  against the unsorted ls (ms)" "$t" "$f" "ls -1 -f" "$(ratio "$t" "$f")"
+row "  Ctrl-R after a file came (ms)" "$r" "$l" "ls -1" "$(ratio "$r" "$l")"
+row "  Ctrl-R against unsorted ls" "$r" "$f" "ls -1 -f" "$(ratio "$r" "$f")"
+row "  its peak resident memory (KiB)" "$(printf '%s\n' "${rss_dir[@]}" | sort -n | tail -1)" "" "" ""
+row "  the same after Ctrl-R (KiB)" "$(printf '%s\n' "${rss_reread[@]}" | sort -n | tail -1)" "" "" ""
 
-for extra in "$root"/bench/print_throughput.sh "$root"/bench/viewer_end.sh; do
+for extra in "$root"/bench/print_throughput.sh "$root"/bench/print_memory.sh "$root"/bench/viewer_end.sh; do
     [ -x "$extra" ] && { echo; BUILD="$build" "$extra"; }
 done
+
+echo
+echo "Viewer moves on one long line (each move with its page drawn):"
+"$build/bench/viewer_moves" 5

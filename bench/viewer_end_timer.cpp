@@ -3,10 +3,11 @@
 // typed (or from the start, without steps) until a final text shows; then the program's
 // peak resident memory.
 //
-//   viewer_end_timer [--step TEXT BYTES]... --until TEXT -- PROGRAM [ARGS...]
+//   viewer_end_timer [[--touch FILE] --step TEXT BYTES]... --until TEXT -- PROGRAM [ARGS...]
 //
-// BYTES may hold \e (Escape) and \r; texts are matched in what the program writes
-// after the previous step.
+// BYTES may hold \e (Escape), \r and \x12-style hex bytes; texts are matched in what the
+// program writes after the previous step. --touch makes an empty FILE once the next
+// step's text has shown, before its bytes are typed (a change for the program to see).
 #include "pty_program.h"
 
 #include <cstdio>
@@ -20,6 +21,7 @@ namespace {
 struct Step {
     std::string wait_for;
     std::string send;
+    std::string touch;
 };
 
 std::string unescape(const std::string& s) {
@@ -27,6 +29,11 @@ std::string unescape(const std::string& s) {
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '\\' && i + 1 < s.size()) {
             char c = s[++i];
+            if (c == 'x' && i + 2 < s.size()) {
+                out += char(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+                continue;
+            }
             out += c == 'e' ? '\x1b' : c == 'r' ? '\r' : c;
         } else {
             out += s[i];
@@ -39,12 +46,15 @@ std::string unescape(const std::string& s) {
 
 int main(int argc, char** argv) {
     std::vector<Step> steps;
-    std::string until;
+    std::string until, touch;
     int i = 1;
     for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
         if (std::strcmp(argv[i], "--step") == 0 && i + 2 < argc) {
-            steps.push_back({argv[i + 1], unescape(argv[i + 2])});
+            steps.push_back({argv[i + 1], unescape(argv[i + 2]), touch});
+            touch.clear();
             i += 2;
+        } else if (std::strcmp(argv[i], "--touch") == 0 && i + 1 < argc) {
+            touch = argv[++i];
         } else if (std::strcmp(argv[i], "--until") == 0 && i + 1 < argc) {
             until = argv[++i];
         } else {
@@ -52,8 +62,10 @@ int main(int argc, char** argv) {
         }
     }
     if (until.empty() || i + 1 >= argc || std::strcmp(argv[i], "--") != 0) {
-        std::fprintf(stderr, "usage: %s [--step TEXT BYTES]... --until TEXT -- PROGRAM [ARGS...]\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s [[--touch FILE] --step TEXT BYTES]... --until TEXT -- PROGRAM [ARGS...]\n",
+            argv[0]);
         return 2;
     }
     auto start = BenchClock::now();
@@ -68,6 +80,13 @@ int main(int argc, char** argv) {
             break;
         }
         pty_drain(master, 0.2); // let the screen settle before typing
+        if (!s.touch.empty()) {
+            std::FILE* f = std::fopen(s.touch.c_str(), "w");
+            if (f)
+                std::fclose(f);
+            else
+                ok = false;
+        }
         start = BenchClock::now();
         if (write(master, s.send.data(), s.send.size()) != ssize_t(s.send.size())) ok = false;
     }

@@ -27,55 +27,6 @@ enum class After : uint8_t { next_command, rebuild, quit };
 
 After after_step(NextStep next) { return next == NextStep::rebuild ? After::rebuild : After::next_command; }
 
-// The letter of the menu a neighbour request names; the File / X Drive boundary is asked
-// for from either side and opens the other one.
-uint8_t neighbour_command(uint8_t from) {
-    switch (menu_bar_position) {
-    case MenuPosition::view:
-        return 'V';
-    case MenuPosition::print:
-        return 'P';
-    case MenuPosition::file:
-        return 'F';
-    case MenuPosition::file_x_drive_boundary:
-        return from == 'F' ? 'X' : 'F';
-    case MenuPosition::x_drive:
-        return 'X';
-    case MenuPosition::dir:
-        return 'D';
-    case MenuPosition::set:
-        return 'S';
-    case MenuPosition::help:
-        return 'H';
-    case MenuPosition::quit:
-        return command_quit;
-    default: return command_none;
-    }
-}
-
-MenuPosition own_position(uint8_t command) {
-    switch (command) {
-    case 'V':
-        return MenuPosition::view;
-    case 'P':
-        return MenuPosition::print;
-    case 'F':
-        return MenuPosition::file;
-    case 'X':
-        return MenuPosition::x_drive;
-    case 'D':
-        return MenuPosition::dir;
-    case 'S':
-        return MenuPosition::set;
-    case 'H':
-        return MenuPosition::help;
-    case command_quit:
-        return MenuPosition::quit;
-    default:
-        return MenuPosition::none;
-    }
-}
-
 void redraw_after_job() {
     draw_status_line();
     draw_title_line();
@@ -125,58 +76,116 @@ NextStep view_the_file() {
     return NextStep::rebuild;
 }
 
+// What one command leaves: what the main screen needs, and the command to run next (a
+// neighbour the menu was left for, or what its choice goes on with).
+struct CommandStep {
+    NextStep next = NextStep::stay;
+    uint8_t command = command_none;
+    bool quit = false;
+};
+
+CommandStep follow(MenuResult result, uint8_t from) {
+    return {result.next, menu_command_of(result.neighbour, from)};
+}
+
+CommandStep run_quit_menu() {
+    MenuResult result = quit_menu();
+    if (result.item == quit_answer_yes) return {NextStep::stay, command_none, true};
+    return follow(result, command_quit);
+}
+
+CommandStep run_enter() {
+    show_file_info();
+    if (!info_display_on) clear_area(1, 1, 1, 65, settings.color_normal);
+    return {NextStep::stay, cursor_entry_kind() == EntryKind::file ? uint8_t('V') : uint8_t('D')};
+}
+
+CommandStep run_view_menu() {
+    MenuResult result = view_menu();
+    if (result.item == view_menu_view) result.next = view_the_file();
+    return follow(result, 'V');
+}
+
+CommandStep run_print_menu() {
+    MenuResult result = print_menu();
+    if (result.item == print_menu_print) start_print_job();
+    if (result.item == print_menu_redirect) return {NextStep::stay, 'R'};
+    return follow(result, 'P');
+}
+
+CommandStep run_file_menu() {
+    MenuResult result = file_menu();
+    result.next = run_file_choice(FileMenuChoice(result.item));
+    return follow(result, 'F');
+}
+
+CommandStep run_command(uint8_t command) {
+    switch (command) {
+    case command_quit:
+        return run_quit_menu();
+    case command_enter:
+        return run_enter();
+    case 'V':
+        return run_view_menu();
+    case 'P':
+        return run_print_menu();
+    case 'R':
+        return {redirect_to_file()};
+    case 'F':
+        return run_file_menu();
+    case 'X':
+        return follow(drive_menu(), command);
+    case 'D':
+        read_cell_name_into_current();
+        return follow(dir_menu(), command);
+    case 'S':
+        return follow(set_menu(), command);
+    case 'H':
+        return follow(help_menu(), command);
+    default:
+        return {};
+    }
+}
+
 // Runs one command; a menu left towards a neighbour opens that neighbour at once.
 After dispatch(uint8_t command) {
     NextStep step = NextStep::stay;
     while (command != command_none) {
-        uint8_t next = command_none;
-        MenuPosition own = own_position(command);
-        switch (command) {
-        case command_quit:
-            if (quit_menu() == quit_answer_yes) return After::quit;
-            break;
-        case command_enter: {
-            show_file_info();
-            if (!info_display_on) clear_area(1, 1, 1, 65, settings.color_normal);
-            EntryKind kind = cursor_entry_kind();
-            next = kind == EntryKind::file ? 'V' : 'D';
-            own = MenuPosition::none;
-            break;
-        }
-        case 'V':
-            view_menu();
-            if (menu_bar_position == MenuPosition::view_file) step = step | view_the_file();
-            break;
-        case 'P': {
-            uint8_t answer = print_menu();
-            if (answer == print_menu_print) {
-                start_print_job();
-            } else if (answer == print_menu_redirect) {
-                next = 'R';
-                own = MenuPosition::none;
-            }
-            break;
-        }
-        case 'R': step = step | redirect_to_file(); break;
-        case 'F': step = step | run_file_choice(file_menu()); break;
-        case 'X': step = step | drive_menu(); break;
-        case 'D': {
-            read_cell_name_into_current();
-            step = step | dir_menu();
-            break;
-        }
-        case 'S': step = step | set_menu(); break;
-        case 'H': step = step | help_menu(); break;
-        default: break;
-        }
-        if (next == command_none && own != MenuPosition::none && menu_bar_position != own)
-            next = neighbour_command(command);
-        command = next;
+        CommandStep done = run_command(command);
+        if (done.quit) return After::quit;
+        step = step | done.next;
+        command = done.command;
     }
     return after_step(step);
 }
 
 } // namespace
+
+uint8_t menu_command_of(MenuPosition neighbour, uint8_t from) {
+    switch (neighbour) {
+    case MenuPosition::view:
+        return 'V';
+    case MenuPosition::print:
+        return 'P';
+    case MenuPosition::file:
+        return 'F';
+    case MenuPosition::file_x_drive_boundary:
+        return from == 'F' ? 'X' : 'F';
+    case MenuPosition::x_drive:
+        return 'X';
+    case MenuPosition::dir:
+        return 'D';
+    case MenuPosition::set:
+        return 'S';
+    case MenuPosition::help:
+        return 'H';
+    case MenuPosition::quit:
+        return command_quit;
+    case MenuPosition::none:
+        return command_none;
+    }
+    return command_none;
+}
 
 void start_print_job() {
     ScopedDrawingState saved{DrawingPart::cursor};

@@ -1,8 +1,15 @@
 // The main screen's command loop: commands tell it by their result what comes next.
 #pragma once
 
+#include "core/menu_position.h"
+
+#include <cstdint>
+
 // Returns when the user confirmed quitting.
 void main_loop();
+// The command that opens the menu a neighbour request names, asked from the menu of
+// command `from`; the File / X Drive boundary opens the one that did not ask.
+uint8_t menu_command_of(MenuPosition neighbour, uint8_t from);
 // Opens the output, runs the print job driver and its framing, and redraws.
 void start_print_job();
 // The DISK FULL box after a copy or move that ran out of space.

@@ -23,10 +23,11 @@ constexpr PullDownMenu quit_layout{
 
 } // namespace
 
-uint8_t quit_menu() {
+MenuResult quit_menu() {
     MenuSession session;
     menu_open(session, quit_layout);
-    uint8_t answer = 0;
+    MenuResult result;
+    uint8_t& answer = result.item;
     while (answer == 0) {
         MenuEvent e = menu_next_event(session);
         switch (e.kind) {
@@ -34,7 +35,10 @@ uint8_t quit_menu() {
         case MenuEventKind::cancel: answer = e.key == key_esc ? quit_answer_esc : quit_answer_no; break;
         case MenuEventKind::click_between: answer = quit_answer_esc; break;
         case MenuEventKind::left:
-        case MenuEventKind::right: answer = quit_answer_esc; break;
+        case MenuEventKind::right:
+            answer = quit_answer_esc;
+            result.neighbour = e.neighbour;
+            break;
         case MenuEventKind::key:
             if (to_upper(key_char(e.key)) == 'N') answer = quit_answer_no;
             break;
@@ -42,5 +46,5 @@ uint8_t quit_menu() {
     }
     menu_close(session);
     wait_buttons_released();
-    return answer;
+    return result;
 }

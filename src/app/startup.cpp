@@ -119,6 +119,7 @@ void quit_from_size_notice() {
 } // namespace
 
 int program_entry() {
+    return_freed_memory_promptly();
     TerminalSession terminal;
     if (!terminal.ok) {
         std::fprintf(stderr, "%s\n", terminal.error.c_str());

@@ -218,8 +218,8 @@ bool restore_start_directory() {
     return false;
 }
 
-NextStep dir_menu() {
-    NextStep next = NextStep::stay;
+MenuResult dir_menu() {
+    MenuResult result;
     ScopedDrawingState list_cursor{DrawingPart::cursor};
     MenuSession session;
     menu_open(session, dir_layout);
@@ -231,24 +231,28 @@ NextStep dir_menu() {
             if (e.item == 1) {
                 text_cursor = list_cursor.cursor;
                 change_directory();
-                next = NextStep::rebuild;
+                result = {MenuPosition::none, 1, NextStep::rebuild};
             }
             done = true;
             break;
-        case MenuEventKind::cancel:
         case MenuEventKind::left:
-        case MenuEventKind::right: done = true; break;
+        case MenuEventKind::right:
+            result.neighbour = e.neighbour;
+            done = true;
+            break;
+        case MenuEventKind::cancel:
+            done = true;
+            break;
         default: break;
         }
     }
     menu_close(session);
-    return next;
+    return result;
 }
 
-NextStep drive_menu() {
-    NextStep next = NextStep::stay;
+MenuResult drive_menu() {
+    MenuResult result;
     ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
-    menu_bar_position = MenuPosition::x_drive;
     DriveMenuState s;
     s.count = std::clamp<int>(dos_select_drive(dos_current_drive()), 1, 26);
     draw_drive_menu(s);
@@ -261,16 +265,16 @@ NextStep drive_menu() {
         case DriveAction::down: move_drive_bar(s, 1); break;
         case DriveAction::up: move_drive_bar(s, -1); break;
         case DriveAction::choose:
-            next = choose_drive(s, letter_drive >= 0 ? letter_drive : s.selected);
+            result.next = choose_drive(s, letter_drive >= 0 ? letter_drive : s.selected);
             done = true;
             break;
         case DriveAction::leave: done = true; break;
         case DriveAction::left:
-            menu_bar_position = MenuPosition::file_x_drive_boundary;
+            result.neighbour = MenuPosition::file_x_drive_boundary;
             done = true;
             break;
         case DriveAction::right:
-            menu_bar_position = MenuPosition::dir;
+            result.neighbour = MenuPosition::dir;
             done = true;
             break;
         case DriveAction::none: break;
@@ -279,5 +283,5 @@ NextStep drive_menu() {
     dos_select_drive(dos_current_drive());
     close_window();
     mouse_main_area();
-    return next;
+    return result;
 }

@@ -2,6 +2,7 @@
 // cursor, and the start directory.
 #pragma once
 
+#include "core/menu_position.h"
 #include "core/next_step.h"
 
 #include <cstdint>
@@ -9,10 +10,9 @@
 
 enum class EntryKind : uint8_t { directory = 0, file = 1, not_found = 2 };
 
-// Both menus leave a neighbour request in menu_bar_position and ask for a rebuild when
-// the directory changed.
-NextStep drive_menu();
-NextStep dir_menu();
+// Both menus ask for a rebuild when the directory changed.
+MenuResult drive_menu();
+MenuResult dir_menu();
 void change_directory();
 std::string build_cursor_path();
 EntryKind cursor_entry_kind();

@@ -134,16 +134,17 @@ void draw_entry() {
     ScopedDrawingState saved{DrawingPart::attr};
     current_attr = settings.color_normal;
     sync_output_position();
-    for (uint8_t b : entry.name) put_char(b <= 0x20 ? 0 : b);
-    current_name = entry.real_name;
+    for (char b : file_entry_field(entry)) put_char(uint8_t(b) <= 0x20 ? 0 : uint8_t(b));
+    current_name = file_entry_real_name(entry);
     ++file_list.next_entry;
     ++file_list.next_entry_number;
     file_list.list_not_empty = true;
     file_list.last_drawn_cell = text_cursor;
 
     // Exactly the directory bit: other bits make an entry a file of the list.
-    cell.directory = entry.attributes == dos_attr_directory;
-    cell.today = !(entry.attributes & dos_attr_directory) && file_dated_today(entry.real_name);
+    uint8_t attributes = file_entry_attributes(entry);
+    cell.directory = attributes == dos_attr_directory;
+    cell.today = !(attributes & dos_attr_directory) && file_dated_today(current_name);
     uint8_t marker = cell_marker_of(cell);
     set_marker(marker, marker_colour(marker));
     paint_name(marker_colour(marker));
@@ -206,7 +207,8 @@ void paint_cell(uint8_t attr) {
 
 std::string read_cell_name() {
     const ListCell* cell = cursor_cell();
-    return cell ? file_table.entries[cell->entry].real_name : std::string();
+    return cell ? std::string(file_entry_real_name(file_table.entries[cell->entry]))
+                : std::string();
 }
 
 std::string read_cell_alias() {

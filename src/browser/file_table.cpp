@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "core/start_state.h"
 #include "platform/cp437.h"
+#include "platform/dosfs_listing.h"
 #include "ui/screen.h"
 #include "ui/tone.h"
 
@@ -27,16 +28,26 @@ std::string search_pattern() {
     return std::string(p.data(), n);
 }
 
-// True when the pass ended normally (no more files, or nothing matched).
-bool run_pass(bool files_pass) {
+struct PassOutcome {
+    bool ok = false; // the pass ended normally (no more files, or nothing matched)
+    std::shared_ptr<const DirListing> listing;
+};
+
+PassOutcome run_pass(bool files_pass) {
     DosFindRecord record;
     DosError e = dos_find_first(search_pattern(), files_pass ? 0 : dos_attr_directory, record);
-    while (e == dos_ok) {
+    if (!file_table.listing) file_table.listing = record.listing;
+    // Entries name places in one listing: a pass over another one adds nothing.
+    bool same_listing = record.listing == file_table.listing;
+    while (e == dos_ok && same_listing) {
         append_found_entry(files_pass, record);
         e = dos_find_next(record);
     }
-    return e == dos_no_more_files || e == dos_file_not_found;
+    return {e == dos_ok || e == dos_no_more_files || e == dos_file_not_found, record.listing};
 }
+
+const ShortNameSlot dot_field = make_slot(".");
+const ShortNameSlot dot_dot_field = make_slot("..");
 
 // The drive and directory of the last scan that worked, as a DOS path.
 std::string last_listed_directory;
@@ -71,32 +82,34 @@ NextStep scan_failure() {
 
 std::size_t leading_dot_entries() {
     std::size_t count = 0;
-    for (const char* dot : {".", ".."}) {
-        if (count < file_table.group_count && file_table.entries[count].real_name == dot) ++count;
+    for (uint32_t dot : {dot_entry, dot_dot_entry}) {
+        if (count < file_table.group_count && file_table.entries[count].listed == dot) ++count;
     }
     return count;
 }
 
 } // namespace
 
-FileEntry file_entry_from_name(const char* name) {
-    FileEntry e;
-    e.name.fill(' ');
-    std::size_t n = std::strlen(name);
-    if (n > 12) n = 12;
-    std::memcpy(e.name.data(), name, n);
-    if (n < 12) e.name[n] = 0;
-    e.real_name.assign(name, n);
-    return e;
+const ShortNameSlot& file_entry_field(const FileEntry& e) {
+    if (e.listed == dot_entry) return dot_field;
+    if (e.listed == dot_dot_entry) return dot_dot_field;
+    return file_table.listing->short_names[e.listed];
 }
 
 std::string file_entry_name(const FileEntry& e) {
-    std::string s;
-    for (uint8_t b : e.name) {
-        if (b == 0) break;
-        s += char(b);
-    }
-    return s;
+    return std::string(slot_text(file_entry_field(e)));
+}
+
+std::string_view file_entry_real_name(const FileEntry& e) {
+    if (e.listed == dot_entry) return ".";
+    if (e.listed == dot_dot_entry) return "..";
+    return file_table.listing->name(e.listed);
+}
+
+uint8_t file_entry_attributes(const FileEntry& e) {
+    bool dot = e.listed == dot_entry || e.listed == dot_dot_entry;
+    EntryKind kind = dot ? EntryKind::directory : file_table.listing->kind(e.listed);
+    return attributes_of_kind(kind, file_entry_real_name(e));
 }
 
 std::string text_in_field(std::string_view host_text, std::size_t room) {
@@ -112,10 +125,9 @@ void blank_name_buffer() { current_name.clear(); }
 bool append_found_entry(bool files_pass, const DosFindRecord& record) {
     bool is_directory_entry = record.attributes == dos_attr_directory;
     if (is_directory_entry == files_pass) return false;
-    FileEntry entry = file_entry_from_name(record.name.data());
-    entry.real_name = record.real_name.empty() ? file_entry_name(entry) : record.real_name;
-    entry.attributes = record.attributes;
-    file_table.entries.push_back(std::move(entry));
+    if (file_table.entries.empty() && file_table.listing)
+        file_table.entries.reserve(file_table.listing->size() + 2);
+    file_table.entries.push_back({record.listing_entry});
     ++file_table.total_count;
     ++file_table.group_count;
     file_list.list_not_empty = true;
@@ -140,6 +152,7 @@ void show_free_space() {
 
 NextStep scan_directory() {
     file_table = FileTable{};
+    ListingHold one_read;
     uint16_t saved_length = settings.sort_key_length;
     uint16_t saved_offset = settings.sort_key_offset;
     settings.sort_key_length = 8;
@@ -147,7 +160,7 @@ NextStep scan_directory() {
     file_list.page_full = false;
     show_free_space();
 
-    bool ok = run_pass(false);
+    bool ok = run_pass(false).ok;
     file_table.file_group_start = file_table.entries.size();
     // "." and ".." stay the first two entries in every sort mode: a name such as "#notes"
     // sorts before them in byte order.
@@ -160,7 +173,11 @@ NextStep scan_directory() {
         return scan_failure();
     }
     file_table.group_count = 0;
-    if (!run_pass(true)) return scan_failure();
+    PassOutcome files = run_pass(true);
+    if (!files.ok) return scan_failure();
+    // The directory changed between the passes although it was read in one hold: read it
+    // again as a whole.
+    if (files.listing != file_table.listing) return NextStep::rebuild;
     failed_scans = 0;
     last_listed_directory = current_dos_directory();
     return NextStep::stay;

@@ -2,25 +2,26 @@
 #pragma once
 
 #include "core/next_step.h"
+#include "platform/alias.h"
 #include "platform/dosfs.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// An entry as the directory search gives it. `name` is its 8.3 list name, fixed for the
-// listing: the name with its dot, then a zero byte when shorter than 12 characters,
-// then blanks up to byte 11.
+// An entry as the directory search gives it: its place in the table's listing (or
+// dot_entry, dot_dot_entry), where its real name, its 8.3 list name fixed for the listing
+// and its kind are kept.
 struct FileEntry {
-    std::array<uint8_t, 12> name{};
-    std::string real_name;
-    uint8_t attributes = 0;
+    uint32_t listed = 0;
 };
 
 struct FileTable {
+    std::shared_ptr<const DirListing> listing;
     std::vector<FileEntry> entries; // directory group, then file group
     std::size_t total_count = 0;
     std::size_t group_count = 0;    // entries of the running pass; after a scan, the files
@@ -39,8 +40,12 @@ extern std::string current_name;
 std::string current_name_in_field(std::size_t room);
 std::string text_in_field(std::string_view host_text, std::size_t room);
 
-FileEntry file_entry_from_name(const char* name);
+// The list name as the directory search gives it: the name with its dot, then a zero byte
+// when shorter than 12 characters, then blanks up to byte 11.
+const ShortNameSlot& file_entry_field(const FileEntry& e);
 std::string file_entry_name(const FileEntry& e);
+std::string_view file_entry_real_name(const FileEntry& e);
+uint8_t file_entry_attributes(const FileEntry& e);
 
 void blank_name_buffer();
 // A failed scan asks for another rebuild where one is worth a try.

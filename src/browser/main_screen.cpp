@@ -76,7 +76,8 @@ void draw_root_label() {
     std::string dir;
     dos_get_current_directory(0, dir);
     if (dir.empty() || !file_list.first_page_shown) return;
-    if (list_page.count == 0 || file_table.entries[list_page.cells[0].entry].real_name != ".") return;
+    if (list_page.count == 0 || file_table.entries[list_page.cells[0].entry].listed != dot_entry)
+        return;
     current_attr = settings.color_highlight;
     put_string_at(list_first_row, 1, ".  ROOT    ");
 }

@@ -8,6 +8,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
+#include <span>
+#include <utility>
 #include <vector>
 
 bool suppress_sort_message = false;
@@ -23,9 +27,9 @@ struct SortKey {
 };
 
 // The position after the first dot, or 9 when the name has none.
-std::size_t extension_offset(const FileEntry& e) {
-    for (std::size_t k = 0; k < e.name.size(); ++k)
-        if (e.name[k] == '.') return k + 1;
+std::size_t extension_offset(const ShortNameSlot& name) {
+    for (std::size_t k = 0; k < name.size(); ++k)
+        if (name[k] == '.') return k + 1;
     return 9;
 }
 
@@ -38,24 +42,109 @@ void show_message_box(const char* message) {
     put_string_at(2, 31, message);
 }
 
-// The compared bytes of an entry packed big-endian, so that comparing the numbers compares
-// the bytes as unsigned values; bytes past the key or the name count as equal.
-struct PackedKey {
+// The compared bytes of an entry packed big-endian and left-aligned in 96 bits, so that
+// comparing the numbers compares the bytes as unsigned values; bytes past the key or the
+// name count as equal.
+using PackedKey = unsigned __int128;
+constexpr std::size_t key_bytes = 12;
+
+// The 12 bytes of a name as one big-endian number.
+PackedKey name_bytes(const ShortNameSlot& name) {
     uint64_t high = 0;
     uint32_t low = 0;
-    uint32_t position = 0;
-};
+    std::memcpy(&high, name.data(), sizeof high);
+    std::memcpy(&low, name.data() + sizeof high, sizeof low);
+    if constexpr (std::endian::native == std::endian::little) {
+        high = __builtin_bswap64(high);
+        low = __builtin_bswap32(low);
+    }
+    return (PackedKey(high) << 32) | low;
+}
 
-PackedKey pack_key(const FileEntry& e, const SortKey& key, uint32_t position) {
-    std::size_t offset = key.by_extension ? extension_offset(e) : key.offset;
-    std::array<uint8_t, 12> bytes{};
-    for (std::size_t i = 0; i < key.length && i < bytes.size() && offset + i < e.name.size(); ++i)
-        bytes[i] = e.name[offset + i];
-    PackedKey k;
-    for (int i = 0; i < 8; ++i) k.high = (k.high << 8) | bytes[i];
-    for (int i = 8; i < 12; ++i) k.low = (k.low << 8) | bytes[i];
-    k.position = position;
-    return k;
+PackedKey pack_key(const ShortNameSlot& name, const SortKey& key) {
+    std::size_t offset = key.by_extension ? extension_offset(name) : key.offset;
+    if (offset >= name.size() || key.length == 0) return 0;
+    std::size_t count = std::min<std::size_t>(key.length, name.size() - offset);
+    PackedKey window = name_bytes(name) >> (8 * (name.size() - offset - count));
+    window &= (PackedKey(1) << (8 * count)) - 1;
+    return window << (8 * (name.size() - count));
+}
+
+uint8_t key_byte(PackedKey key, std::size_t digit) {
+    return uint8_t(key >> (8 * (key_bytes - 1 - digit)));
+}
+
+bool key_order(const FileEntry& a, const FileEntry& b, const SortKey& key) {
+    PackedKey ka = pack_key(file_entry_field(a), key), kb = pack_key(file_entry_field(b), key);
+    return ka != kb ? ka < kb : a.listed < b.listed;
+}
+
+// A small group by insertion, each key packed once.
+void sort_few(std::span<FileEntry> group, const SortKey& key) {
+    struct Keyed {
+        PackedKey key;
+        FileEntry entry;
+    };
+    constexpr std::size_t batch = 64;
+    if (group.size() > batch) {
+        std::sort(group.begin(), group.end(),
+                  [&key](const FileEntry& a, const FileEntry& b) { return key_order(a, b, key); });
+        return;
+    }
+    std::array<Keyed, batch> keyed;
+    for (std::size_t i = 0; i < group.size(); ++i)
+        keyed[i] = {pack_key(file_entry_field(group[i]), key), group[i]};
+    auto before = [](const Keyed& a, const Keyed& b) {
+        return a.key != b.key ? a.key < b.key : a.entry.listed < b.entry.listed;
+    };
+    for (std::size_t i = 1; i < group.size(); ++i)
+        for (std::size_t j = i; j > 0 && before(keyed[j], keyed[j - 1]); --j)
+            std::swap(keyed[j], keyed[j - 1]);
+    for (std::size_t i = 0; i < group.size(); ++i) group[i] = keyed[i].entry;
+}
+
+// Most significant byte first radix sort in place (entries move to their byte's bucket by
+// swaps, then each bucket is sorted by the next byte), on (key, place in the listing).
+// `digits` holds each entry's byte of the running pass, so moving an entry reads no name.
+void radix_sort(std::span<FileEntry> group, std::span<uint8_t> digits, const SortKey& key,
+                std::size_t digit) {
+    constexpr std::size_t few = 32;
+    for (; digit < key_bytes && group.size() > few; ++digit) {
+        std::array<uint32_t, 256> ends{};
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            digits[i] = key_byte(pack_key(file_entry_field(group[i]), key), digit);
+            ++ends[digits[i]];
+        }
+        if (std::find(ends.begin(), ends.end(), uint32_t(group.size())) != ends.end()) continue;
+        std::array<uint32_t, 256> next{};
+        uint32_t total = 0;
+        for (std::size_t b = 0; b < 256; ++b) {
+            next[b] = total;
+            total += ends[b];
+            ends[b] = total;
+        }
+        std::array<uint32_t, 256> starts = next;
+        for (std::size_t b = 0; b < 256; ++b) {
+            while (next[b] < ends[b]) {
+                uint8_t home = digits[next[b]];
+                if (home == b) {
+                    ++next[b];
+                    continue;
+                }
+                std::swap(group[next[b]], group[next[home]]);
+                std::swap(digits[next[b]], digits[next[home]]);
+                ++next[home];
+            }
+        }
+        for (std::size_t b = 0; b < 256; ++b) {
+            std::size_t size = ends[b] - starts[b];
+            if (size > 1)
+                radix_sort(group.subspan(starts[b], size), digits.subspan(starts[b], size), key,
+                           digit + 1);
+        }
+        return;
+    }
+    sort_few(group, key);
 }
 
 } // namespace
@@ -66,15 +155,19 @@ void sort_group(std::size_t first, std::size_t count, bool file_group) {
     if (!suppress_sort_message) show_message_box(sort_message());
     if (settings.sort_mode == 2 || count < 2) return;
     SortKey key{settings.sort_key_length, settings.sort_key_offset, file_group && settings.sort_mode == 1};
-    std::vector<PackedKey> keys(count);
-    for (std::size_t i = 0; i < count; ++i) keys[i] = pack_key(file_table.entries[first + i], key, uint32_t(i));
-    // Equal keys keep their order, as the bubble sort over the same comparison leaves them.
-    std::stable_sort(keys.begin(), keys.end(), [](const PackedKey& a, const PackedKey& b) {
-        return a.high != b.high ? a.high < b.high : a.low < b.low;
+    std::span<FileEntry> group = std::span(file_table.entries).subspan(first, count);
+    // Equal keys keep their order, as the bubble sort over the same comparison leaves them:
+    // a scan appends a group in the order of its listing, so the place in the listing
+    // breaks ties the same way.
+    auto by_place = [](const FileEntry& a, const FileEntry& b) { return a.listed < b.listed; };
+    if (std::is_sorted(group.begin(), group.end(), by_place)) {
+        std::vector<uint8_t> digits(group.size());
+        radix_sort(group, digits, key, 0);
+        return;
+    }
+    std::stable_sort(group.begin(), group.end(), [&key](const FileEntry& a, const FileEntry& b) {
+        return pack_key(file_entry_field(a), key) < pack_key(file_entry_field(b), key);
     });
-    std::vector<FileEntry> sorted(count);
-    for (std::size_t i = 0; i < count; ++i) sorted[i] = file_table.entries[first + keys[i].position];
-    std::copy(sorted.begin(), sorted.end(), file_table.entries.begin() + std::ptrdiff_t(first));
 }
 
 void next_sort_mode() {

@@ -1,5 +1,8 @@
-// The places of the menu bar, by which each pull-down names itself and its neighbours.
+// The places of the menu bar, by which each pull-down names itself and its neighbours,
+// and what a pull-down answers.
 #pragma once
+
+#include "core/next_step.h"
 
 #include <cstdint>
 
@@ -14,5 +17,13 @@ enum class MenuPosition : uint8_t {
     set = 7,
     help = 8,
     quit = 9,
-    view_file = 10, // not a menu: the View menu's answer "view the file"
+};
+
+// A pull-down's answer: the neighbour to open next (none when it was left otherwise), the
+// item chosen (0 for none; the owner names its values) and what its own actions ask of the
+// main loop.
+struct [[nodiscard]] MenuResult {
+    MenuPosition neighbour = MenuPosition::none;
+    uint8_t item = 0;
+    NextStep next = NextStep::stay;
 };

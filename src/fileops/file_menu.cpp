@@ -66,29 +66,34 @@ void failure_tones() {
 
 } // namespace
 
-FileMenuChoice file_menu() {
+MenuResult file_menu() {
     mouse_hide();
     wait_buttons_released();
     read_cell_name_into_current();
     mouse_show();
     MenuSession session;
     menu_open(session, file_layout);
-    FileMenuChoice choice = FileMenuChoice::none;
+    MenuResult result;
     for (bool done = false; !done;) {
         MenuEvent e = menu_next_event(session);
         switch (e.kind) {
         case MenuEventKind::choose:
-            if (e.item >= 1 && e.item <= 3) choice = FileMenuChoice(e.item);
+            if (e.item >= 1 && e.item <= 3) result.item = uint8_t(e.item);
+            done = true;
+            break;
+        case MenuEventKind::left:
+        case MenuEventKind::right:
+            result.neighbour = e.neighbour;
             done = true;
             break;
         case MenuEventKind::cancel:
-        case MenuEventKind::left:
-        case MenuEventKind::right: done = true; break;
+            done = true;
+            break;
         default: break;
         }
     }
     menu_close(session);
-    return choice;
+    return result;
 }
 
 NextStep delete_tagged_files() {

@@ -1,14 +1,15 @@
 // The File pull-down, deleting, renaming and making directories.
 #pragma once
 
+#include "core/menu_position.h"
 #include "core/next_step.h"
 
 #include <cstdint>
 
 enum class FileMenuChoice : uint8_t { none, copy, move, delete_tagged };
 
-// A neighbour request leaves its position in menu_bar_position.
-FileMenuChoice file_menu();
+// The item is a FileMenuChoice.
+MenuResult file_menu();
 // Each asks for a rebuild when it changed the directory.
 NextStep delete_tagged_files();
 void delete_entry_under_cursor();

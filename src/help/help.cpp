@@ -163,8 +163,8 @@ HelpScreen screen_of_item(int item) {
 
 } // namespace
 
-NextStep help_menu() {
-    NextStep next = NextStep::stay;
+MenuResult help_menu() {
+    MenuResult result;
     MenuSession session;
     menu_open(session, help_layout);
     for (;;) {
@@ -182,14 +182,16 @@ NextStep help_menu() {
         } else if (e.kind == MenuEventKind::click_between) {
             continue;
         } else {
+            result.neighbour = e.neighbour;
             break;
         }
         if (item == item_abort) break;
         menu_select(session, item);
-        if (HelpScreen screen = screen_of_item(item)) next = next | run_from_menu(session, screen);
+        if (HelpScreen screen = screen_of_item(item))
+            result.next = result.next | run_from_menu(session, screen);
     }
     menu_close(session);
-    return next;
+    return result;
 }
 
 void show_key_page(uint8_t selector) {

@@ -1,6 +1,7 @@
 // The Help pull-down, the main screen's help page and the three key pages.
 #pragma once
 
+#include "core/menu_position.h"
 #include "core/next_step.h"
 
 #include <cstdint>
@@ -10,7 +11,7 @@ constexpr uint8_t key_page_ctrl = 2;
 constexpr uint8_t key_page_mouse = 3;
 
 // A rebuild when a screen run from it changed the directory (F5 on the quick reference).
-NextStep help_menu();
+MenuResult help_menu();
 // The quick-reference page of the file list, with its function keys; a rebuild when F5
 // made a directory.
 NextStep show_main_help();

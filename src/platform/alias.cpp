@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -14,10 +15,13 @@ char upper_char(char c) {
     return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
 }
 
-bool is_short_name_char(unsigned char c) {
-    if (c <= 0x20 || c >= 0x7F) return false;
-    return forbidden_characters.find(char(c)) == std::string_view::npos;
-}
+constexpr std::array<bool, 256> short_name_chars = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0x21; c < 0x7F; ++c) table[std::size_t(c)] = forbidden_characters.find(char(c)) == std::string_view::npos;
+    return table;
+}();
+
+bool is_short_name_char(unsigned char c) { return short_name_chars[c]; }
 
 bool is_short_part(std::string_view part, std::size_t limit) {
     if (part.empty() || part.size() > limit) return false;
@@ -25,30 +29,41 @@ bool is_short_part(std::string_view part, std::size_t limit) {
                        [](char c) { return is_short_name_char(static_cast<unsigned char>(c)); });
 }
 
+// Up to N characters, in place.
+template <std::size_t N> struct ShortText {
+    std::array<char, N> chars{};
+    uint8_t length = 0;
+    std::string_view view() const { return {chars.data(), length}; }
+    bool empty() const { return length == 0; }
+    bool operator==(const ShortText&) const = default;
+};
+
 // The characters a part of a name contributes to its alias: blanks and dots dropped,
 // letters upper-cased, every forbidden byte and every UTF-8 sequence one "_".
-std::string basis_part(std::string_view text, std::size_t limit) {
-    std::string out;
+template <std::size_t N> ShortText<N> basis_part(std::string_view text) {
+    ShortText<N> out;
+    auto add = [&out](char c) { out.chars[out.length++] = c; };
     bool in_sequence = false;
     for (char ch : text) {
-        if (out.size() == limit) break;
+        if (out.length == N) break;
         auto c = static_cast<unsigned char>(ch);
         if (c >= 0x80) {
             bool continuation = (c & 0xC0) == 0x80;
-            if (!(continuation && in_sequence)) out += '_';
+            if (!(continuation && in_sequence)) add('_');
             in_sequence = true;
             continue;
         }
         in_sequence = false;
         if (c == ' ' || c == '.') continue;
-        out += is_short_name_char(c) ? upper_char(ch) : '_';
+        add(is_short_name_char(c) ? upper_char(ch) : '_');
     }
     return out;
 }
 
 struct AliasBasis {
-    std::string base; // at most 6 characters: the longest prefix an alias keeps
-    std::string ext;  // at most 3 characters
+    ShortText<6> base; // the longest prefix an alias keeps
+    ShortText<3> ext;
+    bool operator==(const AliasBasis&) const = default;
 };
 
 AliasBasis alias_basis(std::string_view name) {
@@ -58,12 +73,12 @@ AliasBasis alias_basis(std::string_view name) {
     std::size_t dot = rest.rfind('.');
     AliasBasis basis;
     if (dot == std::string_view::npos) {
-        basis.base = basis_part(rest, 6);
+        basis.base = basis_part<6>(rest);
     } else {
-        basis.base = basis_part(rest.substr(0, dot), 6);
-        basis.ext = basis_part(rest.substr(dot + 1), 3);
+        basis.base = basis_part<6>(rest.substr(0, dot));
+        basis.ext = basis_part<3>(rest.substr(dot + 1));
     }
-    if (basis.base.empty()) basis.base = "_";
+    if (basis.base.empty()) basis.base = basis_part<6>("_");
     return basis;
 }
 
@@ -100,6 +115,49 @@ uint64_t power_of_ten(int digits) {
     return value;
 }
 
+struct PackedNames {
+    const char* arena;
+    std::span<const uint32_t> starts;
+    uint8_t at(uint32_t name, std::size_t depth) const {
+        return uint8_t(arena[starts[name] + depth]);
+    }
+    const char* from(uint32_t name, std::size_t depth) const {
+        return arena + starts[name] + depth;
+    }
+};
+
+// Byte order of zero-ended names that agree on their first `depth` bytes, sorted by the
+// byte at `depth` (three-way, recursing on the equal part one byte further), which reads
+// each name a byte at a time instead of comparing whole names from the start. Names in
+// one directory are unique, so the order is the one byte order.
+void sort_names(std::span<uint32_t> names, const PackedNames& packed, std::size_t depth) {
+    constexpr std::size_t few = 12;
+    while (names.size() > few) {
+        uint8_t a = packed.at(names.front(), depth), b = packed.at(names[names.size() / 2], depth),
+                c = packed.at(names.back(), depth);
+        uint8_t pivot = std::max(std::min(a, b), std::min(std::max(a, b), c));
+        std::size_t less = 0, i = 0, greater = names.size();
+        while (i < greater) {
+            uint8_t byte = packed.at(names[i], depth);
+            if (byte < pivot)
+                std::swap(names[less++], names[i++]);
+            else if (byte > pivot)
+                std::swap(names[i], names[--greater]);
+            else
+                ++i;
+        }
+        sort_names(names.first(less), packed, depth);
+        if (pivot != 0) sort_names(names.subspan(less, greater - less), packed, depth + 1);
+        names = names.subspan(greater);
+    }
+    for (std::size_t i = 1; i < names.size(); ++i) {
+        for (std::size_t j = i; j > 0 && std::strcmp(packed.from(names[j - 1], depth),
+                                                     packed.from(names[j], depth)) > 0;
+             --j)
+            std::swap(names[j - 1], names[j]);
+    }
+}
+
 } // namespace
 
 bool is_short_name(std::string_view name) {
@@ -119,20 +177,41 @@ void append_number(std::string& out, uint64_t n) {
     while (count > 0) out += digits[--count];
 }
 
-std::vector<std::string> build_short_names(std::span<const std::string> names) {
-    std::vector<std::string> out(names.size());
+ShortNameSlot make_slot(std::string_view short_name) {
+    ShortNameSlot slot;
+    slot.fill(' ');
+    std::size_t length = std::min(short_name.size(), slot.size());
+    std::copy_n(short_name.begin(), length, slot.begin());
+    if (length < slot.size()) slot[length] = '\0';
+    return slot;
+}
+
+std::string_view slot_text(const ShortNameSlot& slot) {
+    std::size_t length = 0;
+    while (length < slot.size() && slot[length] != '\0') ++length;
+    return {slot.data(), length};
+}
+
+void build_short_names(std::string_view arena, std::span<const uint32_t> starts,
+                       std::span<ShortNameSlot> slots) {
+    auto name_of = [&](uint32_t i) {
+        std::size_t end = i + 1 < starts.size() ? starts[i + 1] : arena.size();
+        return arena.substr(starts[i], end - starts[i] - 1);
+    };
+    std::vector<bool> done(starts.size());
     std::unordered_set<std::string> real_short_names; // upper case
-    std::vector<std::pair<std::string_view, std::size_t>> long_names;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (is_short_name(names[i])) {
-            out[i] = names[i];
-            real_short_names.insert(upper_ascii(names[i]));
+    std::vector<uint32_t> long_names;
+    for (uint32_t i = 0; i < starts.size(); ++i) {
+        std::string_view name = name_of(i);
+        if (is_short_name(name)) {
+            slots[i] = make_slot(name);
+            done[i] = true;
+            real_short_names.insert(upper_ascii(name));
         } else {
-            long_names.emplace_back(names[i], i);
+            long_names.push_back(i);
         }
     }
-    // Names in one directory are unique, so any sort gives the one byte order.
-    std::sort(long_names.begin(), long_names.end());
+    sort_names(long_names, {arena.data(), starts}, 0);
 
     // One counter per prefix and number width. An alias's digits follow its last "~", so
     // two counters never produce the same text and only the real 8.3 names can stand in
@@ -144,39 +223,56 @@ std::vector<std::string> build_short_names(std::span<const std::string> names) {
     AliasBasis last_basis;
     int width = 1;
     uint64_t* counter = nullptr;
-    for (const auto& [name, index] : long_names) {
-        AliasBasis basis = alias_basis(name);
-        if (basis.base != last_basis.base || basis.ext != last_basis.ext) {
+    for (uint32_t index : long_names) {
+        AliasBasis basis = alias_basis(name_of(index));
+        if (!(basis == last_basis)) {
             width = 1;
             counter = nullptr;
         }
-        for (; out[index].empty(); ++width, counter = nullptr) {
-            std::size_t prefix_length = std::min(basis.base.size(), std::size_t(std::max(0, 7 - width)));
+        std::string_view base = basis.base.view(), ext = basis.ext.view();
+        for (; !done[index]; ++width, counter = nullptr) {
+            std::size_t prefix_length = std::min(base.size(), std::size_t(std::max(0, 7 - width)));
             if (!counter) {
                 key.assign(1, char('0' + width));
-                key.append(basis.base, 0, prefix_length);
+                key.append(base, 0, prefix_length);
                 key += '.';
-                key += basis.ext;
+                key += ext;
                 counter = &next_number.try_emplace(key, power_of_ten(width - 1)).first->second;
             }
             uint64_t last = power_of_ten(width) - 1;
             while (*counter <= last) {
-                alias.assign(basis.base, 0, prefix_length);
+                alias.assign(base, 0, prefix_length);
                 alias += '~';
                 append_number(alias, (*counter)++);
-                if (!basis.ext.empty()) {
+                if (!ext.empty()) {
                     alias += '.';
-                    alias += basis.ext;
+                    alias += ext;
                 }
                 if (real_short_names.empty() || !real_short_names.contains(alias)) {
-                    out[index] = alias;
+                    slots[index] = make_slot(alias);
+                    done[index] = true;
                     break;
                 }
             }
-            if (!out[index].empty()) break;
+            if (done[index]) break;
         }
-        last_basis = std::move(basis);
+        last_basis = basis;
     }
+}
+
+std::vector<std::string> build_short_names(std::span<const std::string> names) {
+    std::string arena;
+    std::vector<uint32_t> starts;
+    for (const std::string& name : names) {
+        starts.push_back(uint32_t(arena.size()));
+        arena += name;
+        arena += '\0';
+    }
+    std::vector<ShortNameSlot> slots(names.size());
+    build_short_names(arena, starts, slots);
+    std::vector<std::string> out;
+    out.reserve(names.size());
+    for (const ShortNameSlot& slot : slots) out.emplace_back(slot_text(slot));
     return out;
 }
 

@@ -3,9 +3,10 @@
 // work, no file system.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <span>
 #include <string>
-#include <array>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +20,16 @@ bool is_short_name(std::string_view name);
 // Numbers go to the names of one basis in byte order of the names, so the same set of
 // names always gives the same aliases, in whatever order it is listed.
 std::vector<std::string> build_short_names(std::span<const std::string> names);
+
+// An 8.3 list name as a file table keeps it: the name with its dot, a zero byte when it
+// is shorter than 12 characters, then blanks up to byte 11.
+using ShortNameSlot = std::array<char, 12>;
+ShortNameSlot make_slot(std::string_view short_name);
+std::string_view slot_text(const ShortNameSlot& slot);
+// The same for names packed end to end, each ended by a zero byte: name i begins at
+// starts[i] in the arena, and its list name goes to slots[i].
+void build_short_names(std::string_view arena, std::span<const uint32_t> starts,
+                       std::span<ShortNameSlot> slots);
 
 // DOS find matching: the pattern and the name are compared as an 8-character name and a
 // 3-character extension, blank-padded; "?" matches any character (a pad blank too) and

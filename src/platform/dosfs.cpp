@@ -48,7 +48,8 @@ std::string short_name_in(const DosDirectory& directory, bool readable, const st
     if (is_short_name(name)) return name;
     std::shared_ptr<const DirListing> listing;
     if (readable && read_listing(directory.fd.fd, listing) == dos_ok) {
-        if (const ListedEntry* entry = find_exact(*listing, name)) return entry->short_name;
+        if (uint32_t entry = find_exact(*listing, name); entry != no_listed_entry)
+            return std::string(listing->short_name(entry));
     }
     return build_short_names({{name}}).front();
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -82,6 +83,10 @@ DosError dos_identity(std::string_view path, DosIdentity& identity);
 
 // ---- Directory search (find first, find next).
 
+struct DirListing;
+constexpr uint32_t dot_entry = 0xFFFFFFFE;
+constexpr uint32_t dot_dot_entry = 0xFFFFFFFF;
+
 struct DosFindRecord {
     uint8_t attributes = 0;
     uint16_t time = 0; // DOS time and date words, filled only by a search with details
@@ -89,7 +94,11 @@ struct DosFindRecord {
     uint64_t size = 0;
     std::array<char, 13> name{}; // 8.3 name, zero-terminated
     std::string real_name;       // the name the directory holds
-    int search = -1;             // the search this record continues
+    // The listing searched and the entry found in it (dot_entry and dot_dot_entry for the
+    // two entries every subdirectory shows).
+    std::shared_ptr<const DirListing> listing;
+    uint32_t listing_entry = 0;
+    int search = -1; // the search this record continues
     std::size_t next = 0;
 };
 

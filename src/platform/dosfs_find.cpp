@@ -49,7 +49,7 @@ bool fits_mask(uint8_t attributes, uint8_t mask) {
     return (attributes & selective_bits & ~mask) == 0;
 }
 
-bool name_matches(const DosSearch& search, const std::string& name, const std::string& short_name) {
+bool name_matches(const DosSearch& search, std::string_view name, std::string_view short_name) {
     if (dos_pattern_matches(search.prepared, short_name)) return true;
     return !search.literal.empty() && upper_ascii(name) == search.literal;
 }
@@ -84,6 +84,7 @@ DosError start_search(std::string_view pattern, uint8_t attribute_mask, bool det
     if (searches.size() == kept_searches) searches.erase(searches.begin());
     searches.push_back(std::move(search));
     record.search = searches.back().id;
+    record.listing = searches.back().listing;
     return dos_find_next(record);
 }
 
@@ -103,22 +104,22 @@ DosError dos_find_next(DosFindRecord& record) {
                            [&record](const DosSearch& s) { return s.id == record.search; });
     if (it == searches.end()) return dos_no_more_files;
     const DosSearch& search = *it;
-    const std::vector<ListedEntry>& entries = search.listing->entries;
-    static const std::string dot_names[2] = {".", ".."};
+    const DirListing& listing = *search.listing;
+    static constexpr std::string_view dot_names[2] = {".", ".."};
     std::size_t dots = search.dot_entries ? 2 : 0;
 
-    for (std::size_t i = record.next; i < dots + entries.size(); ++i) {
+    for (std::size_t i = record.next; i < dots + listing.size(); ++i) {
         bool dot = i < dots;
-        const std::string& name = dot ? dot_names[i] : entries[i - dots].name;
-        const std::string& short_name = dot ? dot_names[i] : entries[i - dots].short_name;
-        EntryKind kind = dot ? EntryKind::directory : entries[i - dots].kind;
+        std::string_view name = dot ? dot_names[i] : listing.name(i - dots);
+        std::string_view short_name = dot ? dot_names[i] : listing.short_name(i - dots);
+        EntryKind kind = dot ? EntryKind::directory : listing.kind(i - dots);
         uint8_t attributes = attributes_of_kind(kind, name);
         if (!fits_mask(attributes, search.mask) || !name_matches(search, name, short_name))
             continue;
 
         EntryFacts facts;
         facts.attributes = attributes;
-        if (search.details) read_entry_facts(search.directory.fd, name, name, facts);
+        if (search.details) read_entry_facts(search.directory.fd, std::string(name), name, facts);
         record.attributes = facts.attributes;
         record.size = facts.size;
         record.time = 0;
@@ -126,6 +127,8 @@ DosError dos_find_next(DosFindRecord& record) {
         if (search.details) dos_pack_time(facts.mtime, record.time, record.date);
         fill_name(record, short_name);
         record.real_name = name;
+        record.listing_entry =
+            dot ? uint32_t(i == 0 ? dot_entry : dot_dot_entry) : uint32_t(i - dots);
         record.next = i + 1;
         return dos_ok;
     }

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <ctime>
 
@@ -23,6 +25,9 @@ constexpr std::size_t cached_listings = 4;
 
 std::vector<std::shared_ptr<const DirListing>> cache; // most recently used first
 uint64_t read_count = 0;
+int open_holds = 0;
+uint64_t current_hold = 0; // 0 while no hold is open
+uint64_t last_hold = 0;
 
 EntryKind kind_of_link_target(int dir_fd, const char* name) {
     struct stat st {};
@@ -63,24 +68,96 @@ bool is_dot_entry(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-void build_alias_index(DirListing& listing) {
-    for (uint32_t i = 0; i < listing.entries.size(); ++i) {
-        const ListedEntry& entry = listing.entries[i];
-        if (entry.short_name != entry.name) listing.by_alias.try_emplace(entry.short_name, i);
+char upper_char(char c) {
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
+
+// FNV-1a over the upper-case bytes, so a name hashes as its upper-case form does.
+std::size_t upper_hash(std::string_view text) {
+    uint64_t h = 1469598103934665603ull;
+    for (char c : text) h = (h ^ uint8_t(upper_char(c))) * 1099511628211ull;
+    return std::size_t(h ^ (h >> 29));
+}
+
+bool equal_upper(std::string_view text, std::string_view upper) {
+    if (text.size() != upper.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (upper_char(text[i]) != upper[i]) return false;
+    return true;
+}
+
+std::size_t index_size(std::size_t entries) {
+    return std::bit_ceil(std::max<std::size_t>(16, entries * 2));
+}
+
+// Adds entry to an open-addressed index under the hash of key; same(other) tells whether
+// an entry already there stands for the same key, and keep(other) whether it stays.
+template <typename Same, typename Keep>
+void index_entry(std::vector<uint32_t>& index, std::string_view key, uint32_t entry, Same same,
+                 Keep keep) {
+    std::size_t mask = index.size() - 1;
+    for (std::size_t at = upper_hash(key) & mask;; at = (at + 1) & mask) {
+        if (index[at] == 0) {
+            index[at] = entry + 1;
+            return;
+        }
+        if (same(index[at] - 1)) {
+            if (!keep(index[at] - 1)) index[at] = entry + 1;
+            return;
+        }
     }
 }
 
+template <typename Same>
+uint32_t look_up(const std::vector<uint32_t>& index, std::string_view upper, Same same) {
+    std::size_t mask = index.size() - 1;
+    for (std::size_t at = upper_hash(upper) & mask; index[at] != 0; at = (at + 1) & mask)
+        if (same(index[at] - 1)) return index[at] - 1;
+    return no_listed_entry;
+}
+
+void index_aliases(const DirListing& listing) {
+    if (!listing.alias_index.empty()) return;
+    listing.alias_index.assign(index_size(listing.size()), 0);
+    for (uint32_t i = 0; i < listing.size(); ++i) {
+        std::string_view alias = listing.short_name(i);
+        if (alias == listing.name(i)) continue;
+        index_entry(
+            listing.alias_index, alias, i,
+            [&](uint32_t other) { return listing.short_name(other) == alias; },
+            [](uint32_t) { return true; });
+    }
+}
+
+// Upper-case real names; the first in byte order where several differ only in case.
 void index_upper_names(const DirListing& listing) {
-    if (listing.upper_names_indexed) return;
-    listing.by_upper_name.reserve(listing.entries.size());
-    for (uint32_t i = 0; i < listing.entries.size(); ++i) {
-        auto [it, fresh] = listing.by_upper_name.try_emplace(upper_ascii(listing.entries[i].name), i);
-        if (!fresh && listing.entries[i].name < listing.entries[it->second].name) it->second = i;
+    if (!listing.upper_name_index.empty()) return;
+    listing.upper_name_index.assign(index_size(listing.size()), 0);
+    for (uint32_t i = 0; i < listing.size(); ++i) {
+        std::string_view name = listing.name(i);
+        std::string upper = upper_ascii(name);
+        index_entry(
+            listing.upper_name_index, name, i,
+            [&](uint32_t other) { return equal_upper(listing.name(other), upper); },
+            [&](uint32_t other) { return listing.name(other) < name; });
     }
-    listing.upper_names_indexed = true;
 }
 
-DosError read_entries(int dir_fd, DirListing& listing) {
+void add_entry(DirListing& listing, std::string_view name, EntryKind kind) {
+    std::size_t entry = listing.name_starts.size();
+    listing.name_starts.push_back(uint32_t(listing.names.size()));
+    listing.names.append(name);
+    listing.names += '\0';
+    if (entry % 4 == 0) listing.kinds.push_back(0);
+    listing.kinds.back() |= uint8_t(uint8_t(kind) << (2 * (entry % 4)));
+}
+
+void pack_short_names(DirListing& listing) {
+    listing.short_names.resize(listing.size());
+    build_short_names(listing.names, listing.name_starts, listing.short_names);
+}
+
+DosError read_entries(int dir_fd, std::size_t size_hint, DirListing& listing) {
     int fd = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return dos_error_from_errno(errno);
     DIR* dir = fdopendir(fd);
@@ -89,30 +166,33 @@ DosError read_entries(int dir_fd, DirListing& listing) {
         close(fd);
         return dos_error_from_errno(error);
     }
-    std::vector<std::string> names;
-    std::vector<EntryKind> kinds;
+    // Room reserved is only address space until it is written; growing copies would not be.
+    // The directory's size, a rough measure of its names, sets how much.
+    listing.names.reserve(size_hint);
+    listing.name_starts.reserve(size_hint / 16);
+    listing.kinds.reserve(size_hint / 64);
     errno = 0;
     while (const dirent* entry = readdir(dir)) {
-        if (!is_dot_entry(entry->d_name)) {
-            names.emplace_back(entry->d_name);
-            kinds.push_back(kind_of_dirent(dirfd(dir), *entry));
-        }
+        if (!is_dot_entry(entry->d_name))
+            add_entry(listing, entry->d_name, kind_of_dirent(dirfd(dir), *entry));
         errno = 0;
     }
     int error = errno;
     closedir(dir);
     if (error != 0) return dos_error_from_errno(error);
-
-    std::vector<std::string> short_names = build_short_names(names);
-    listing.entries.resize(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        listing.entries[i] = {std::move(names[i]), std::move(short_names[i]), kinds[i]};
-    }
-    build_alias_index(listing);
+    pack_short_names(listing);
     return dos_ok;
 }
 
 } // namespace
+
+ListingHold::ListingHold() {
+    if (open_holds++ == 0) current_hold = ++last_hold;
+}
+
+ListingHold::~ListingHold() {
+    if (--open_holds == 0) current_hold = 0;
+}
 
 DosError read_listing(int dir_fd, std::shared_ptr<const DirListing>& listing) {
     struct stat st {};
@@ -120,7 +200,8 @@ DosError read_listing(int dir_fd, std::shared_ptr<const DirListing>& listing) {
     for (auto it = cache.begin(); it != cache.end(); ++it) {
         const DirListing& old = **it;
         if (old.device != st.st_dev || old.inode != st.st_ino) continue;
-        if (old.reusable && old.mtime_seconds == st.st_mtim.tv_sec &&
+        bool trusted = old.reusable || (current_hold != 0 && old.hold == current_hold);
+        if (trusted && old.mtime_seconds == st.st_mtim.tv_sec &&
             old.mtime_nanoseconds == st.st_mtim.tv_nsec) {
             listing = *it;
             cache.erase(it);
@@ -130,6 +211,10 @@ DosError read_listing(int dir_fd, std::shared_ptr<const DirListing>& listing) {
         cache.erase(it);
         break;
     }
+    // The old listing of this directory goes before the new one is read, unless a caller
+    // still holds it.
+    if (listing && listing->device == uint64_t(st.st_dev) && listing->inode == uint64_t(st.st_ino))
+        listing.reset();
 
     timespec started{};
     clock_gettime(CLOCK_REALTIME, &started);
@@ -139,7 +224,11 @@ DosError read_listing(int dir_fd, std::shared_ptr<const DirListing>& listing) {
     fresh->mtime_seconds = st.st_mtim.tv_sec;
     fresh->mtime_nanoseconds = st.st_mtim.tv_nsec;
     fresh->reusable = was_stable_before(st.st_mtim, started);
-    if (DosError error = read_entries(dir_fd, *fresh); error != dos_ok) return error;
+    fresh->hold = current_hold;
+    if (DosError error =
+            read_entries(dir_fd, std::size_t(std::clamp<off_t>(st.st_size, 4096, off_t(64) << 20)), *fresh);
+        error != dos_ok)
+        return error;
     ++read_count;
 
     listing = fresh;
@@ -148,23 +237,32 @@ DosError read_listing(int dir_fd, std::shared_ptr<const DirListing>& listing) {
     return dos_ok;
 }
 
-// No alias equals a real 8.3 name in any letter case, so an alias found stands alone.
-const ListedEntry* find_listed(const DirListing& listing, std::string_view typed) {
-    std::string upper = upper_ascii(typed);
-    if (auto alias = listing.by_alias.find(upper); alias != listing.by_alias.end())
-        return &listing.entries[alias->second];
-    index_upper_names(listing);
-    auto it = listing.by_upper_name.find(upper);
-    return it == listing.by_upper_name.end() ? nullptr : &listing.entries[it->second];
+std::shared_ptr<const DirListing> make_listing(std::span<const std::string> names,
+                                               std::span<const EntryKind> kinds) {
+    auto listing = std::make_shared<DirListing>();
+    for (std::size_t i = 0; i < names.size(); ++i) add_entry(*listing, names[i], kinds[i]);
+    pack_short_names(*listing);
+    return listing;
 }
 
-const ListedEntry* find_exact(const DirListing& listing, std::string_view name) {
-    const ListedEntry* listed = find_listed(listing, name);
-    if (listed && listed->name == name) return listed;
-    for (const ListedEntry& entry : listing.entries) {
-        if (entry.name == name) return &entry;
-    }
-    return nullptr;
+// No alias equals a real 8.3 name in any letter case, so an alias found stands alone.
+uint32_t find_listed(const DirListing& listing, std::string_view typed) {
+    std::string upper = upper_ascii(typed);
+    index_aliases(listing);
+    uint32_t alias = look_up(listing.alias_index, upper,
+                             [&](uint32_t i) { return listing.short_name(i) == upper; });
+    if (alias != no_listed_entry) return alias;
+    index_upper_names(listing);
+    return look_up(listing.upper_name_index, upper,
+                   [&](uint32_t i) { return equal_upper(listing.name(i), upper); });
+}
+
+uint32_t find_exact(const DirListing& listing, std::string_view name) {
+    uint32_t listed = find_listed(listing, name);
+    if (listed != no_listed_entry && listing.name(listed) == name) return listed;
+    for (uint32_t i = 0; i < listing.size(); ++i)
+        if (listing.name(i) == name) return i;
+    return no_listed_entry;
 }
 
 void clear_listing_cache() {

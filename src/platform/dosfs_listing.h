@@ -1,25 +1,24 @@
 // Directory listings: the entries of a directory with their kinds and list names, read in
-// one pass of readdir (a stat only where the entry type says link or unknown) and kept
-// while the directory stays unchanged.
+// one pass of readdir (a stat only where the entry type says link or unknown), packed, and
+// kept while the directory stays unchanged.
 #pragma once
 
+#include "platform/alias.h"
 #include "platform/dosfs.h"
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 enum class EntryKind : uint8_t { file, directory, system };
 
-struct ListedEntry {
-    std::string name;       // the real name
-    std::string short_name; // the 8.3 name a list shows: the name itself or its alias
-    EntryKind kind = EntryKind::file;
-};
-
+// A listing packed for size: the real names end to end in one arena, each ended by a zero
+// byte, and per entry the offset of its real name, its 8.3 name in a fixed slot and its
+// kind in two bits. Lookups by alias and by real name in another letter case use open-addressed
+// indexes of entry numbers, built at the first such lookup.
 struct DirListing {
     uint64_t device = 0;
     uint64_t inode = 0;
@@ -28,23 +27,51 @@ struct DirListing {
     // The directory had last changed well before it was read, so any later change shows
     // as a new mtime; a listing read right after a change is not reused.
     bool reusable = false;
-    std::vector<ListedEntry> entries; // readdir order, without "." and ".."
-    // The aliases (into the entries' short names) to the index of their entry.
-    std::unordered_map<std::string_view, uint32_t> by_alias;
-    // Upper-case real names (the first in byte order where several differ only in case) to
-    // the index of their entry; built when a name is first typed in another letter case.
-    mutable std::unordered_map<std::string, uint32_t> by_upper_name;
-    mutable bool upper_names_indexed = false;
+    // The hold the listing was read in (0 for none): within it the listing is reused.
+    uint64_t hold = 0;
+    std::string names; // readdir order, without "." and ".."
+    std::vector<uint32_t> name_starts;
+    std::vector<ShortNameSlot> short_names;
+    std::vector<uint8_t> kinds;                // two bits an entry, four entries a byte
+    mutable std::vector<uint32_t> alias_index; // entry + 1; 0 is a free place
+    mutable std::vector<uint32_t> upper_name_index;
+
+    std::size_t size() const { return name_starts.size(); }
+    EntryKind kind(std::size_t entry) const {
+        return EntryKind((kinds[entry / 4] >> (2 * (entry % 4))) & 3);
+    }
+    // Zero-ended.
+    const char* name_data(std::size_t entry) const { return names.data() + name_starts[entry]; }
+    std::string_view name(std::size_t entry) const {
+        std::size_t end = entry + 1 < name_starts.size() ? name_starts[entry + 1] : names.size();
+        return {name_data(entry), end - name_starts[entry] - 1};
+    }
+    std::string_view short_name(std::size_t entry) const { return slot_text(short_names[entry]); }
 };
+
+constexpr uint32_t no_listed_entry = UINT32_MAX;
 
 // The listing of an open directory (an O_PATH descriptor will do). When the same directory
 // (device and inode) was read before and its mtime is unchanged, that listing is reused.
 DosError read_listing(int dir_fd, std::shared_ptr<const DirListing>& listing);
+// A listing of these names and kinds, packed as a read packs it.
+std::shared_ptr<const DirListing> make_listing(std::span<const std::string> names,
+                                               std::span<const EntryKind> kinds);
+// While a hold lives, a listing read in it is reused for its directory even when it was
+// read too soon after a change to be trusted later: one scan sees one state of the
+// directory and reads it once.
+class ListingHold {
+  public:
+    ListingHold();
+    ~ListingHold();
+    ListingHold(const ListingHold&) = delete;
+    ListingHold& operator=(const ListingHold&) = delete;
+};
 // The entry a typed name stands for when it is not a real name as typed: a real name in
-// another letter case, else an alias. Null when there is none.
-const ListedEntry* find_listed(const DirListing& listing, std::string_view typed);
+// another letter case, else an alias. no_listed_entry when there is none.
+uint32_t find_listed(const DirListing& listing, std::string_view typed);
 // The entry of exactly this real name.
-const ListedEntry* find_exact(const DirListing& listing, std::string_view name);
+uint32_t find_exact(const DirListing& listing, std::string_view name);
 void clear_listing_cache();
 // The number of directory reads so far, for tests that a listing is reused.
 uint64_t listing_read_count();

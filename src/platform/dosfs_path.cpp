@@ -313,8 +313,8 @@ DosError find_real_name(int dir_fd, std::string_view typed, std::string& real) {
         if (errno == EACCES || errno == EPERM) return dos_access_denied;
         std::shared_ptr<const DirListing> listing;
         if (read_listing(dir_fd, listing) == dos_ok) {
-            if (const ListedEntry* listed = find_listed(*listing, name)) {
-                real = listed->name;
+            if (uint32_t listed = find_listed(*listing, name); listed != no_listed_entry) {
+                real = listing->name(listed);
                 return dos_ok;
             }
         }

@@ -1,5 +1,6 @@
 #include "platform/system.h"
 
+#include <malloc.h>
 #include <sys/utsname.h>
 
 #include <cstdlib>
@@ -26,4 +27,11 @@ std::string environment_block() {
     }
     block += '\0';
     return block;
+}
+
+void return_freed_memory_promptly() {
+    // A fixed threshold keeps the allocator from raising it after each large free.
+    constexpr int large_block = 128 * 1024;
+    mallopt(M_MMAP_THRESHOLD, large_block);
+    mallopt(M_TRIM_THRESHOLD, large_block);
 }

@@ -78,7 +78,7 @@ constexpr uint8_t mode_cell_cols[] = {28, 33, 38, 43};
 struct MenuState {
     MenuSession session;
     bool done = false;
-    uint8_t result = print_menu_nothing;
+    MenuResult result{MenuPosition::none, print_menu_nothing};
 };
 
 void put_at(uint8_t row, uint8_t col, std::string_view text, uint8_t attr) {
@@ -160,8 +160,8 @@ template <typename F> void with_list_cursor(MenuState& m, F run) {
     run();
 }
 
-void exit_with(MenuState& m, uint8_t result) {
-    m.result = result;
+void exit_with(MenuState& m, uint8_t item) {
+    m.result.item = item;
     m.done = true;
 }
 
@@ -200,7 +200,7 @@ void carry_out(MenuState& m, int item) {
 }
 
 void leave_for_neighbour(MenuState& m, bool left) {
-    menu_bar_position = left ? print_layout.left_neighbour : print_layout.right_neighbour;
+    m.result.neighbour = left ? print_layout.left_neighbour : print_layout.right_neighbour;
     exit_with(m, print_menu_nothing);
 }
 
@@ -275,7 +275,7 @@ void on_left_click(MenuState& m) {
 
 } // namespace
 
-uint8_t print_menu() {
+MenuResult print_menu() {
     for (int i = 0; i < 3; ++i) select_next_device();
     output_state.device_status = device_ok;
     read_cell_name_into_current();

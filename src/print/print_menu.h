@@ -1,11 +1,13 @@
 // The Print pull-down.
 #pragma once
 
+#include "core/menu_position.h"
+
 #include <cstdint>
 
 constexpr uint8_t print_menu_nothing = 0;
 constexpr uint8_t print_menu_print = 1;
 constexpr uint8_t print_menu_redirect = 3;
 
-// A neighbour request leaves its position in menu_bar_position.
-uint8_t print_menu();
+// The item is one of the answers above.
+MenuResult print_menu();

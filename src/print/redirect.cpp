@@ -68,7 +68,8 @@ std::vector<std::string> job_file_paths() {
     for (std::size_t i = 0; i < list_page.count; ++i) {
         const ListCell& cell = list_page.cells[i];
         if (cell.tagged && !cell.directory && cell.entry < file_table.entries.size())
-            paths.push_back(dos_exact_path("", file_table.entries[cell.entry].real_name));
+            paths.push_back(
+                dos_exact_path("", file_entry_real_name(file_table.entries[cell.entry])));
     }
     if (paths.empty()) paths.push_back(current_path());
     return paths;

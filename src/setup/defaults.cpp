@@ -301,22 +301,23 @@ NextStep default_settings_screen() {
     return requested_step;
 }
 
-NextStep set_menu() {
-    NextStep step = NextStep::stay;
+MenuResult set_menu() {
+    MenuResult result;
     MenuSession session;
     menu_open(session, set_layout);
     for (;;) {
         MenuEvent e = menu_next_event(session);
         if (e.kind == MenuEventKind::key || e.kind == MenuEventKind::click_between) continue;
+        result.neighbour = e.neighbour;
         if (e.kind != MenuEventKind::choose || e.item != 1) break;
         if (default_settings_screen() == NextStep::rebuild) {
-            step = NextStep::rebuild;
+            result = {MenuPosition::none, 1, NextStep::rebuild};
             break;
         }
         menu_select(session, 1);
     }
     menu_close(session);
-    return step;
+    return result;
 }
 
 void defaults_reset_state() {

@@ -2,9 +2,10 @@
 // mouse scroll speed prompt.
 #pragma once
 
+#include "core/menu_position.h"
 #include "core/next_step.h"
 
-NextStep set_menu();
+MenuResult set_menu();
 // The settings screen; a rebuild when what it changed needs the whole screen drawn again.
 NextStep default_settings_screen();
 void mouse_pointer_picker();

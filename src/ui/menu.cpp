@@ -4,7 +4,6 @@
 #include "ui/input.h"
 
 constexpr uint8_t initial_menu_colour = 0x1F;
-MenuPosition menu_bar_position = MenuPosition::none;
 uint8_t menu_colour = initial_menu_colour;
 
 namespace {
@@ -26,8 +25,9 @@ int item_of_key(const PullDownMenu& m, uint8_t ch) {
 }
 
 MenuEvent neighbour(const PullDownMenu& m, bool left) {
-    menu_bar_position = left ? m.left_neighbour : m.right_neighbour;
-    return {left ? MenuEventKind::left : MenuEventKind::right};
+    MenuEvent event{left ? MenuEventKind::left : MenuEventKind::right};
+    event.neighbour = left ? m.left_neighbour : m.right_neighbour;
+    return event;
 }
 
 // A left click, read from where the pointer is within the menu's confinement.
@@ -86,7 +86,6 @@ void menu_open(MenuSession& s, const PullDownMenu& m) {
     s.saved_cursor = text_cursor;
     s.saved_attr = current_attr;
     s.selected = m.default_item;
-    menu_bar_position = m.position;
     window_rect = m.box;
     current_attr = menu_colour;
     open_window();
@@ -140,6 +139,5 @@ void menu_close(MenuSession& s) {
 }
 
 void menu_reset_state() {
-    menu_bar_position = MenuPosition::none;
     menu_colour = initial_menu_colour;
 }

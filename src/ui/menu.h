@@ -9,13 +9,11 @@
 #include <cstdint>
 #include <string_view>
 
-// The menu that is open, or the neighbour or answer the last menu asked for.
-extern MenuPosition menu_bar_position;
 // The working menu colour, a copy of color_mark taken at every rebuild of the main screen.
 extern uint8_t menu_colour;
 
 struct PullDownMenu {
-    MenuPosition position;       // this menu's menu_bar_position
+    MenuPosition position;       // this menu's place on the menu bar
     MenuPosition left_neighbour; // positions asked for by Left and Right
     MenuPosition right_neighbour;
     WindowRect box;
@@ -38,6 +36,7 @@ struct MenuEvent {
     int item = 0;  // choose: the item
     Key key = 0;   // key: a key the protocol does not handle
     int row = 0;   // click_between: the row clicked
+    MenuPosition neighbour = MenuPosition::none; // left, right: the menu asked for
 };
 // cancel: key is key_esc for the Esc key and 0 for the right mouse button.
 
@@ -52,11 +51,10 @@ struct MenuSession {
 inline uint8_t menu_item_row(const PullDownMenu& m, int item) { return uint8_t(m.first_item_row + 2 * (item - 1)); }
 
 void menu_open(MenuSession& s, const PullDownMenu& m);
-// Runs the protocol until something the owner must act on. Left and Right have already
-// set menu_bar_position to the neighbour when they are returned.
+// Runs the protocol until something the owner must act on.
 MenuEvent menu_next_event(MenuSession& s);
 void menu_select(MenuSession& s, int item);
 void menu_close(MenuSession& s);
 
-// Back to the state at start: the bar's first item, the default bar colour.
+// Back to the state at start: the default bar colour.
 void menu_reset_state();

@@ -23,14 +23,16 @@ constexpr PullDownMenu view_layout{
 
 } // namespace
 
-void view_menu() {
+MenuResult view_menu() {
     uint16_t saved_x = mouse_state.x, saved_y = mouse_state.y;
     MenuSession session;
     menu_open(session, view_layout);
     // Other keys are ignored; a click between the items answers nothing, as Esc does.
     MenuEvent e = menu_next_event(session);
     while (e.kind == MenuEventKind::key) e = menu_next_event(session);
-    if (e.kind == MenuEventKind::choose && e.item == 1) menu_bar_position = MenuPosition::view_file;
+    MenuResult result{e.neighbour};
+    if (e.kind == MenuEventKind::choose && e.item == 1) result.item = view_menu_view;
     menu_close(session);
     mouse_set_position(saved_x, saved_y);
+    return result;
 }

@@ -1,6 +1,10 @@
 // The file viewer and the View pull-down.
 #pragma once
 
-// Leaves menu_bar_position at view_file to view the file, at a neighbour, or at view for nothing.
-void view_menu();
+#include "core/menu_position.h"
+
+constexpr uint8_t view_menu_view = 1;
+
+// Item view_menu_view to view the file, a neighbour, or nothing.
+MenuResult view_menu();
 void view_file();

@@ -2,6 +2,7 @@
 
 #include "ui/screen.h"
 
+#include <algorithm>
 #include <cstring>
 #include <span>
 
@@ -32,15 +33,81 @@ void slide_backward() {
     clear_text_area();
 }
 
-// Scans back from pos to the start of the line it lies in.
-void back_to_line_start(int& pos) {
-    for (;;) {
-        int c = view_prev_char(pos);
-        if (c == view_no_char) return;
-        if (c == line_feed) {
-            view_next_char(pos);
+bool line_feed_before(int pos) {
+    if (pos > 0) return view_buffer.bytes[std::size_t(pos - 1)] == line_feed;
+    if (view_buffer.file_offset == 0 || view_buffer.file_offset == view_no_offset) return false;
+    uint8_t byte = 0;
+    std::size_t got = 0;
+    uint64_t position = 0;
+    return dos_seek(view_buffer.file, int64_t(view_buffer.file_offset - 1), DosSeek::start,
+                    position) == dos_ok &&
+           dos_read(view_buffer.file, std::span(&byte, 1), got) == dos_ok && got == 1 &&
+           byte == line_feed;
+}
+
+// Steps pos back to a file offset at most two bounds behind it, a window at a time.
+void back_to(int& pos, uint64_t offset) {
+    while (view_file_position(pos) > offset) {
+        uint64_t behind = view_file_position(pos) - offset;
+        if (pos > 0) {
+            pos -= int(std::min<uint64_t>(behind, uint64_t(pos)));
+        } else if (view_prev_char(pos) == view_no_char) {
             return;
         }
+    }
+}
+
+// Steps pos on to a file offset at most two bounds ahead, a window at a time.
+void forward_to(int& pos, uint64_t offset) {
+    while (view_file_position(pos) < offset) {
+        uint64_t ahead = offset - view_file_position(pos);
+        int end =
+            view_buffer.data_end == view_no_data_end ? view_buffer_size : view_buffer.data_end;
+        if (pos < end - 1) {
+            pos += int(std::min<uint64_t>(ahead, uint64_t(end - 1 - pos)));
+        } else if (view_next_char(pos) == view_no_char) {
+            return;
+        }
+    }
+}
+
+// Reads on from pos to just after the next line feed, or to the break offset, or to the
+// end of the file, whichever comes first; the bytes in between are passed over a window
+// at a time. Returns the line feed, or view_no_char.
+int next_line_feed(int& pos, uint64_t break_at) {
+    for (;;) {
+        if (view_file_position(pos) >= break_at) return view_no_char;
+        int c = view_next_char(pos);
+        if (c == view_no_char || c == line_feed) return c;
+        int end =
+            view_buffer.data_end == view_no_data_end ? view_buffer_size : view_buffer.data_end;
+        uint64_t room = break_at - view_file_position(pos);
+        end = int(std::min<uint64_t>(uint64_t(end), uint64_t(pos) + room));
+        const uint8_t* from = view_buffer.bytes.data() + pos;
+        const void* found = std::memchr(from, line_feed, std::size_t(std::max(0, end - pos)));
+        pos = found ? int(static_cast<const uint8_t*>(found) - view_buffer.bytes.data()) : end;
+    }
+}
+
+// Reads back from pos, which is past the byte at offset `floor`, to the last line feed at or
+// above `floor`; pos is left on it (as view_prev_char leaves it) and true returned, or on
+// `floor` when there is none there, or at the start of the file.
+bool previous_line_feed(int& pos, uint64_t floor) {
+    for (;;) {
+        int c = view_prev_char(pos);
+        if (c == view_no_char) return false;
+        if (c == line_feed) return true;
+        if (view_file_position(pos) <= floor) return false;
+        int low = int(std::max<int64_t>(0, int64_t(floor) - int64_t(view_buffer.file_offset)));
+        const uint8_t* base = view_buffer.bytes.data();
+        const void* found =
+            pos > low ? memrchr(base + low, line_feed, std::size_t(pos - low)) : nullptr;
+        if (found) {
+            pos = int(static_cast<const uint8_t*>(found) - base);
+            return true;
+        }
+        pos = low;
+        if (view_file_position(pos) <= floor) return false;
     }
 }
 
@@ -50,15 +117,20 @@ int line_up_from(int pos) {
         view_state.top_reached = true;
         return pos;
     }
-    for (;;) {
-        int c = view_prev_char(pos);
-        if (c == view_no_char) {
+    // The line holds the byte at pos: it starts after the last line feed before it, or at
+    // the last break, when a whole bound before that break holds no line feed.
+    uint64_t last_break = view_file_position(pos) / view_line_bound * view_line_bound;
+    uint64_t floor = last_break >= view_line_bound ? last_break - view_line_bound : 0;
+    if (!previous_line_feed(pos, floor)) {
+        if (last_break == 0) {
             // The previous line is the first line of the file.
             view_state.top_reached = true;
             view_home();
             return 0;
         }
-        if (c == line_feed) break;
+        forward_to(pos, last_break);
+        if (!view_state.suppress_scroll) scroll_text_down_once();
+        return pos;
     }
     if (!view_state.suppress_scroll) scroll_text_down_once();
     view_next_char(pos);
@@ -68,15 +140,13 @@ int line_up_from(int pos) {
 int line_down_from(int pos) {
     view_state.top_reached = false;
     if (view_state.end_reached) return pos;
-    int c = view_next_char(pos);
-    if (c == view_no_char) return pos;
-    while (c != line_feed) {
-        c = view_next_char(pos);
-        if (c == view_no_char) {
-            // The last line has no line feed: it stays the top line.
-            back_to_line_start(pos);
-            return pos;
-        }
+    uint64_t start = view_file_position(pos);
+    uint64_t break_at = view_line_break_after(pos);
+    int c = next_line_feed(pos, break_at);
+    if (c == view_no_char && view_state.end_reached) {
+        // The last line has no line feed: it stays the top line.
+        back_to(pos, start);
+        return pos;
     }
     if (!view_state.suppress_scroll) scroll_text_up_once();
     return pos;
@@ -164,6 +234,39 @@ void view_page_down() {
     view_buffer.top_line = pos;
     view_state.suppress_scroll = false;
     clear_text_area();
+}
+
+uint64_t view_line_break_after(int line_start) {
+    uint64_t start = view_file_position(line_start);
+    // After a line feed the bound counts from it; after a break (or at the start of the
+    // file) from the break.
+    uint64_t counted_from = line_feed_before(line_start) ? start - 1 + view_line_bound : start;
+    return (counted_from / view_line_bound + 1) * view_line_bound;
+}
+
+bool view_line_start_before(uint64_t at, uint64_t& line_start) {
+    uint64_t end = at;
+    uint64_t last_break = end / view_line_bound * view_line_bound;
+    uint64_t floor = last_break >= view_line_bound ? last_break - view_line_bound : 0;
+    while (end > floor) {
+        uint64_t begin = std::max<uint64_t>(
+            floor, end > uint64_t(view_buffer_size) ? end - view_buffer_size : 0);
+        std::size_t count = std::size_t(end - begin);
+        std::size_t got = 0;
+        uint64_t position = 0;
+        if (dos_seek(view_buffer.file, int64_t(begin), DosSeek::start, position) != dos_ok ||
+            dos_read(view_buffer.file, std::span(view_buffer.bytes).first(count), got) != dos_ok ||
+            got != count)
+            return false;
+        if (const void* found = memrchr(view_buffer.bytes.data(), line_feed, count)) {
+            line_start =
+                begin + uint64_t(static_cast<const uint8_t*>(found) - view_buffer.bytes.data()) + 1;
+            return true;
+        }
+        end = begin;
+    }
+    line_start = last_break;
+    return true;
 }
 
 void view_load_window_at(uint64_t line_start) {

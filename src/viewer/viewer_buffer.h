@@ -11,6 +11,11 @@ constexpr int view_buffer_size = 10240;
 constexpr int view_half_size = 5120;
 constexpr int view_page_lines = 24;
 
+// A line longer than this is taken as broken at the multiples of it that follow a whole
+// bound without a line feed, so that finding a line start never reads more than two
+// bounds of the file. Every row still shows the file's own bytes.
+constexpr uint64_t view_line_bound = 256 * 1024;
+
 constexpr uint64_t view_no_offset = UINT64_MAX;
 constexpr int view_no_data_end = -1;
 // What view_next_char returns at the end of the file and view_prev_char at its start.
@@ -54,6 +59,14 @@ void view_refill(uint64_t file_offset, int count, int buffer_index);
 inline uint64_t view_file_position(int index) {
     return view_buffer.file_offset + int64_t(index);
 }
+
+// Where the line starting at a buffer index ends when no line feed comes first: the file
+// offset of the break after it.
+uint64_t view_line_break_after(int line_start);
+// The start of the line that holds file offset `at` (the last line start at or before
+// it), read backwards in blocks through the window's bytes as scratch space; the window
+// must be loaded again afterwards.
+bool view_line_start_before(uint64_t at, uint64_t& line_start);
 
 // The moves: each starts from view_buffer.top_line and leaves the new top line there.
 void view_home();

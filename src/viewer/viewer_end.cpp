@@ -33,30 +33,17 @@ void show_reading_box() {
     put_string_at(reading_box.text_row, reading_box.text_col, reading_box.text);
 }
 
-// The start of the line after the 24th line feed from the end of the file; false when
-// the file has fewer or cannot be read. The window's bytes serve as the scratch space.
+// The start of the 24th line counted back from the end of the file (the last line counts
+// first, and is empty after a final line feed); false when the file has fewer lines or
+// cannot be read. The window's bytes serve as the scratch space.
 bool find_last_page_start(uint64_t& line_start) {
     uint64_t end = 0;
     if (dos_seek(view_buffer.file, 0, DosSeek::end, end) != dos_ok) return false;
-    int line_feeds = 0;
-    while (end > 0) {
-        uint64_t begin = end > uint64_t(view_buffer_size) ? end - view_buffer_size : 0;
-        std::size_t count = std::size_t(end - begin);
-        std::size_t got = 0;
-        uint64_t position = 0;
-        if (dos_seek(view_buffer.file, int64_t(begin), DosSeek::start, position) != dos_ok ||
-            dos_read(view_buffer.file, std::span(view_buffer.bytes).first(count), got) != dos_ok ||
-            got != count)
-            return false;
-        for (std::size_t i = count; i-- > 0;) {
-            if (view_buffer.bytes[i] == line_feed && ++line_feeds == view_page_lines) {
-                line_start = begin + i + 1;
-                return true;
-            }
-        }
-        end = begin;
+    for (int line = 0; line < view_page_lines; ++line) {
+        if (!view_line_start_before(end, line_start) || line_start == 0) return false;
+        end = line_start - 1;
     }
-    return false;
+    return true;
 }
 
 } // namespace

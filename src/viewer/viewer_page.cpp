@@ -7,6 +7,7 @@
 #include "ui/screen.h"
 #include "viewer/viewer_buffer.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -55,10 +56,12 @@ void put_text_char(int row, int64_t col, uint8_t ch) {
 
 // Past the right edge a run of one-column bytes only moves the column: it is stepped over
 // at once, which keeps files without line feeds quick to pass.
-void skip_hidden_run(int& pos, int64_t& col) {
+void skip_hidden_run(int& pos, int64_t& col, uint64_t break_at) {
     const ByteClass& one_column =
         settings.filter_controls ? one_column_filtered : one_column_unfiltered;
     int end = view_buffer.data_end == view_no_data_end ? view_buffer_size : view_buffer.data_end;
+    end = int(
+        std::min<uint64_t>(uint64_t(end), uint64_t(pos) + (break_at - view_file_position(pos))));
     int run = pos;
     while (run < end && one_column[view_buffer.bytes[std::size_t(run)]]) ++run;
     col += run - pos;
@@ -85,8 +88,18 @@ bool view_draw_page() {
     int64_t col = 0;
     view_state.lines_drawn = 0;
     bool end_met = false;
+    uint64_t break_at = view_line_break_after(pos);
     for (;;) {
-        if (col >= view_text_cols) skip_hidden_run(pos, col);
+        if (view_file_position(pos) == break_at) {
+            // A line of a whole bound and more goes on on the next row.
+            ++view_state.lines_met;
+            ++view_state.lines_drawn;
+            col = 0;
+            break_at += view_line_bound;
+            if (++row == view_text_rows) break;
+        }
+        if (col >= view_text_cols) skip_hidden_run(pos, col, break_at);
+        if (view_file_position(pos) == break_at) continue;
         int c = view_next_char(pos);
         if (c == view_no_char) {
             end_met = true;
@@ -99,6 +112,7 @@ bool view_draw_page() {
             ++view_state.lines_met;
             ++view_state.lines_drawn;
             col = 0;
+            break_at = view_line_break_after(pos);
             if (++row == view_text_rows) break;
         } else if (ch == tab) {
             for (int n = tab_width - int(col % tab_width); n > 0; --n)

@@ -115,7 +115,9 @@ expect_row 4 "[~Page Dn~]"
 keys PageDown
 wait_gone "ENTRY0~1.DAT" 20
 keys C-x
-sleep 1
+wait_for "Extension sort on"
+wait_gone "Extension sort on" 20
+sleep 0.5
 keys Home Down Enter
 wait_for "[D] change Dir"
 keys Enter

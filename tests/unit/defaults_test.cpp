@@ -268,9 +268,8 @@ TEST_F(SetMenu, OpensBelowItsMenuBarItemAndLeadsToTheScreen) {
         EXPECT_EQ(mouse_state.x_min, 400) << "the menu's area again";
     });
     press(key_esc);
-    (void)set_menu();
+    EXPECT_EQ(set_menu().neighbour, MenuPosition::none);
     EXPECT_EQ(video_memory, before);
-    EXPECT_EQ(menu_bar_position, MenuPosition::set);
     EXPECT_EQ(mouse_state.x_min, 8);
 }
 
@@ -292,8 +291,7 @@ TEST_F(SetMenu, Answers) {
     };
     for (const Case& c : cases) {
         c.input();
-        (void)set_menu();
-        EXPECT_EQ(menu_bar_position, c.position);
+        EXPECT_EQ(menu_answer(set_menu(), MenuPosition::set), c.position);
     }
 }
 
@@ -301,7 +299,7 @@ TEST_F(SetMenu, ChangedColoursCloseTheMenu) {
     type("sc");
     press(key_esc);
     press(key_esc);
-    EXPECT_EQ(set_menu(), NextStep::rebuild);
+    EXPECT_EQ(set_menu().next, NextStep::rebuild);
 }
 
 // The click on the M hot letter opens the margins screen and is over there: the held

@@ -16,12 +16,14 @@ class FileList : public ScriptedTest {
   protected:
     // Entries numbered in `directories` (from 1) are directories.
     void show(std::size_t count, std::initializer_list<std::size_t> directories = {}) {
-        file_table = FileTable{};
+        std::vector<std::string> names;
+        std::vector<std::size_t> directory_entries;
         for (std::size_t i = 1; i <= count; ++i) {
-            file_table.entries.push_back(file_entry_from_name(("F" + std::to_string(i) + ".TXT").c_str()));
+            names.push_back("F" + std::to_string(i) + ".TXT");
             if (std::find(directories.begin(), directories.end(), i) != directories.end())
-                file_table.entries.back().attributes = dos_attr_directory;
+                directory_entries.push_back(i - 1);
         }
+        table_of_names(names, directory_entries);
         file_table.total_count = count;
         file_table.group_count = count;
         file_list = FileListState{};

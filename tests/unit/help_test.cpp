@@ -43,9 +43,8 @@ TEST_F(HelpMenu, OpensBelowItsMenuBarItem) {
         EXPECT_EQ(mouse_state.y_max, 112);
     });
     press(key_esc);
-    (void)help_menu();
+    EXPECT_EQ(help_menu().neighbour, MenuPosition::none);
     EXPECT_EQ(video_memory, before);
-    EXPECT_EQ(menu_bar_position, MenuPosition::help);
 }
 
 TEST_F(HelpMenu, Answers) {
@@ -66,8 +65,7 @@ TEST_F(HelpMenu, Answers) {
     };
     for (const Case& c : cases) {
         c.input();
-        (void)help_menu();
-        EXPECT_EQ(menu_bar_position, c.position);
+        EXPECT_EQ(menu_answer(help_menu(), MenuPosition::help), c.position);
     }
 }
 

@@ -1,16 +1,26 @@
+#include "app/command_wait.h"
 #include "app/main_loop.h"
+#include "app/quit_menu.h"
+#include "browser/drives.h"
 #include "browser/file_list.h"
 #include "browser/sort.h"
 #include "core/settings.h"
 #include "core/start_state.h"
+#include "fileops/file_menu.h"
+#include "help/help.h"
 #include "platform/dosfs.h"
 #include "platform/key_decoder.h"
+#include "print/print_menu.h"
 #include "scripted_input.h"
+#include "setup/defaults.h"
 #include "test_support.h"
 #include "ui/input.h"
 #include "ui/tone.h"
+#include "viewer/viewer.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 
 namespace {
 
@@ -148,6 +158,38 @@ TEST_F(MainLoop, MenuBarIsARingWalkedWithTheArrows) {
     then_check([] { EXPECT_EQ(row_text(5, 57, 14).find("Quit"), std::string::npos); });
     press(key_esc); // leaves the View menu
     quit_and_run();
+}
+
+// Each menu left by an arrow names its neighbour in its result, and the commands those
+// results open walk the whole ring of the menu bar, either way round.
+TEST_F(MainLoop, MenuResultsWalkTheRing) {
+    setenv("CUPS_SERVER", "/nonexistent/cups.sock", 1);
+    const std::map<uint8_t, MenuResult (*)()> menus = {
+        {'V', view_menu}, {'P', print_menu}, {'F', file_menu}, {'X', drive_menu},
+        {'D', dir_menu},  {'S', set_menu},   {'H', help_menu}, {command_quit, quit_menu},
+    };
+    struct Case {
+        Key arrow;
+        std::string ring;
+    } cases[] = {
+        {key_right, "PFXDSH\x1bV"},
+        {key_left, "\x1bHSDXFPV"},
+    };
+    for (const Case& c : cases) {
+        uint8_t command = 'V';
+        std::string walked;
+        for (std::size_t step = 0; step < c.ring.size(); ++step) {
+            press(c.arrow);
+            MenuResult result = menus.at(command)();
+            EXPECT_EQ(result.item, command == command_quit ? quit_answer_esc : 0) << walked;
+            EXPECT_EQ(result.next, NextStep::stay) << walked;
+            command = menu_command_of(result.neighbour, command);
+            walked += char(command);
+        }
+        EXPECT_EQ(walked, c.ring);
+    }
+    press(key_esc);
+    EXPECT_EQ(menu_command_of(view_menu().neighbour, 'V'), command_none) << "Esc opens nothing";
 }
 
 TEST_F(MainLoop, RightButtonTagsAndWithAutoAdvanceMovesOn) {

@@ -46,11 +46,12 @@ class PrintJob : public ScriptedTest {
     }
     // The files, each with its text, drawn as the list (row 5 column 1 on).
     void show(std::vector<std::pair<std::string, std::string>> files) {
-        file_table = FileTable{};
+        std::vector<std::string> names;
         for (auto& [name, text] : files) {
             dir.write(name, text);
-            file_table.entries.push_back(file_entry_from_name(name.c_str()));
+            names.push_back(name);
         }
+        table_of_names(names);
         file_table.total_count = files.size();
         file_table.group_count = files.size();
         file_list = FileListState{};

@@ -46,8 +46,9 @@ TEST_F(PrintMenu, Answers) {
     };
     for (const Case& c : cases) {
         type(c.keys);
-        EXPECT_EQ(print_menu(), c.result) << c.keys;
-        EXPECT_EQ(menu_bar_position, c.position) << c.keys;
+        MenuResult result = print_menu();
+        EXPECT_EQ(result.item, c.result) << c.keys;
+        EXPECT_EQ(menu_answer(result, MenuPosition::print), c.position) << c.keys;
         EXPECT_EQ(saved_window_count(), 0);
     }
 }
@@ -61,7 +62,7 @@ TEST_F(PrintMenu, AtMostOneOfPicaNlqAndCompress) {
         then_check([] { EXPECT_LE(codes_on(), 1); });
     }
     type("\x1b");
-    print_menu();
+    (void)print_menu();
     // The last of a, n, c turned pica on, then s thrice: special on.
     EXPECT_EQ(settings.send_pica, 1);
     EXPECT_EQ(settings.send_special, 1);
@@ -86,7 +87,7 @@ TEST_F(PrintMenu, TogglesShowTheirState) {
         EXPECT_EQ(row_text(10, 54, 5), " ON  ");
     });
     type("\x1b");
-    print_menu();
+    (void)print_menu();
 }
 
 TEST_F(PrintMenu, EnterOnTheModeItemCyclesTheMode) {
@@ -101,7 +102,7 @@ TEST_F(PrintMenu, EnterOnTheModeItemCyclesTheMode) {
     type("\r\r\r");
     then_check([] { EXPECT_EQ(settings.print_mode, 2) << "four times returns to the start"; });
     type("0\x1b");
-    print_menu();
+    (void)print_menu();
     EXPECT_EQ(settings.print_mode, 0);
 }
 
@@ -112,7 +113,7 @@ TEST_F(PrintMenu, LongDeviceNamesShowAsSpec) {
     type("z");
     then_check([] { EXPECT_EQ(row_text(4, 25, 5), "Spec "); });
     type("\x1b");
-    print_menu();
+    (void)print_menu();
     EXPECT_EQ(settings.output_device_kind, 2);
 }
 
@@ -127,15 +128,17 @@ TEST_F(PrintMenu, MouseOnCodesItemsAndEdges) {
     });
     click(5, 33); // between the toggles: nothing
     click(7, 30); // the row below item 0 is item 0: redirect
-    EXPECT_EQ(print_menu(), print_menu_redirect);
+    EXPECT_EQ(print_menu().item, print_menu_redirect);
     EXPECT_EQ(settings.send_pica, 1);
     EXPECT_EQ(codes_on(), 1);
     click(8, 64); // the right edge: the File menu
-    EXPECT_EQ(print_menu(), print_menu_nothing);
-    EXPECT_EQ(menu_bar_position, MenuPosition::file);
+    MenuResult to_file = print_menu();
+    EXPECT_EQ(to_file.item, print_menu_nothing);
+    EXPECT_EQ(to_file.neighbour, MenuPosition::file);
     click(12, 40, true);
-    EXPECT_EQ(print_menu(), print_menu_nothing);
-    EXPECT_EQ(menu_bar_position, MenuPosition::print);
+    MenuResult cancelled = print_menu();
+    EXPECT_EQ(cancelled.item, print_menu_nothing);
+    EXPECT_EQ(cancelled.neighbour, MenuPosition::none);
 }
 
 } // namespace

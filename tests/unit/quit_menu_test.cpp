@@ -19,8 +19,8 @@ struct Answer {
 };
 
 Answer run() {
-    uint8_t a = quit_menu();
-    return {a, menu_bar_position};
+    MenuResult result = quit_menu();
+    return {result.item, menu_answer(result, MenuPosition::quit)};
 }
 
 } // namespace
@@ -45,7 +45,7 @@ TEST_F(QuitMenu, DrawsItsBoxBelowTheQuitItemAndRestoresTheScreen) {
         EXPECT_EQ(attr_at(9, 60), settings.color_highlight);
     });
     press(key_esc);
-    quit_menu();
+    (void)quit_menu();
     EXPECT_EQ(video_memory, before);
 }
 
@@ -124,7 +124,7 @@ TEST_F(QuitMenu, ConfinesThePointerToItsItemsAndGivesTheMainAreaBack) {
         EXPECT_EQ(mouse_state.y_max, 72);
     });
     press(key_esc);
-    quit_menu();
+    (void)quit_menu();
     EXPECT_EQ(mouse_state.x_min, 8);
     EXPECT_EQ(mouse_state.x_max, 624);
     EXPECT_EQ(mouse_state.y_min, 24);
@@ -136,7 +136,7 @@ TEST_F(QuitMenu, AClickHeldWhileTheMenuOpensIsNotTaken) {
     input_script_mouse_hold(2);
     input_script_mouse(60, 7, 0);
     press(make_key(0x31, 'n'));
-    EXPECT_EQ(quit_menu(), quit_answer_no);
+    EXPECT_EQ(quit_menu().item, quit_answer_no);
 }
 
 TEST_F(QuitMenu, WorksWithoutAMouse) {
@@ -144,5 +144,5 @@ TEST_F(QuitMenu, WorksWithoutAMouse) {
     press(key_down);
     press(key_down);
     press(key_enter);
-    EXPECT_EQ(quit_menu(), quit_answer_yes);
+    EXPECT_EQ(quit_menu().item, quit_answer_yes);
 }

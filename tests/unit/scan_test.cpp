@@ -310,3 +310,88 @@ TEST_F(Browser, TheTitleLineShowsDirectoryNamesAsCharacters) {
     EXPECT_EQ(title.find('\r'), std::string::npos);
     EXPECT_EQ(title.find('\x01'), std::string::npos);
 }
+
+// The hostile directory in small: odd bytes in names, a 255-byte name, many long names of
+// one basis, real 8.3 names an alias must step round, a FIFO, a link loop, a dangling
+// link, an unreadable file and directory. The table keeps every list name, real name and
+// kind, in order, as the scan gives them.
+TEST_F(Browser, HostileDirectoryListsItsAliasesKindsAndOrder) {
+    for (const char* name :
+         {"with blanks.txt", "new\nline.txt", "quo\"te.txt", "back\\slash.txt", "-dash.txt",
+          "\xff\xfe"
+          "bad.txt",
+          "collis~2.txt", "COLLIS~4.TXT", "Mixed Case Name.Txt", "...dots", "a.b.c.d",
+          "unread.txt"})
+        dir.write(name, "x");
+    dir.write(std::string(251, 'x') + ".txt", "x");
+    for (int i = 1; i <= 12; ++i) dir.write("collision name " + std::to_string(i) + ".txt", "x");
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("loop1", dir.file("loop2").c_str()), 0);
+    ASSERT_EQ(symlink("loop2", dir.file("loop1").c_str()), 0);
+    ASSERT_EQ(symlink("/nonexistent/target", dir.file("dangling").c_str()), 0);
+    std::filesystem::create_directory(dir.file("closed"));
+    std::filesystem::create_directory(dir.file("Long Directory Name"));
+    chmod(dir.file("unread.txt").c_str(), 0);
+    chmod(dir.file("closed").c_str(), 0);
+    settings.sort_key_length = 12;
+    enter(dir.path);
+    (void)scan_directory();
+    sort_group(file_table.file_group_start, file_table.group_count, true);
+    chmod(dir.file("closed").c_str(), 0700);
+    struct Listed {
+        std::string alias, real_name;
+        bool directory;
+    };
+    const std::string long_name = std::string(251, 'x') + ".txt";
+    const std::vector<Listed> expected = {
+        {".", ".", true},
+        {"..", "..", true},
+        {"LONGDI~1", "Long Directory Name", true},
+        {"closed", "closed", true},
+        {"-dash.txt", "-dash.txt", false},
+        {"ABC~1.D", "a.b.c.d", false},
+        {"BACK_S~1.TXT", "back\\slash.txt", false},
+        {"COLLIS~1.TXT", "collision name 1.txt", false},
+        {"COLLIS~3.TXT", "collision name 10.txt", false},
+        {"COLLIS~4.TXT", "COLLIS~4.TXT", false},
+        {"COLLIS~5.TXT", "collision name 11.txt", false},
+        {"COLLIS~6.TXT", "collision name 12.txt", false},
+        {"COLLIS~7.TXT", "collision name 2.txt", false},
+        {"COLLIS~8.TXT", "collision name 3.txt", false},
+        {"COLLIS~9.TXT", "collision name 4.txt", false},
+        {"COLLI~10.TXT", "collision name 5.txt", false},
+        {"COLLI~11.TXT", "collision name 6.txt", false},
+        {"COLLI~12.TXT", "collision name 7.txt", false},
+        {"COLLI~13.TXT", "collision name 8.txt", false},
+        {"COLLI~14.TXT", "collision name 9.txt", false},
+        {"MIXEDC~1.TXT", "Mixed Case Name.Txt", false},
+        {"NEW_LI~1.TXT", "new\nline.txt", false},
+        {"QUO_TE~1.TXT", "quo\"te.txt", false},
+        {"WITHBL~1.TXT", "with blanks.txt", false},
+        {"XXXXXX~1.TXT", long_name, false},
+        {"__BAD~1.TXT",
+         "\xff\xfe"
+         "bad.txt",
+         false},
+        {"collis~2.txt", "collis~2.txt", false},
+        {"dangling", "dangling", false},
+        {"loop1", "loop1", false},
+        {"loop2", "loop2", false},
+        {"unread.txt", "unread.txt", false},
+    };
+    ASSERT_EQ(file_table.entries.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const FileEntry& e = file_table.entries[i];
+        EXPECT_EQ(file_entry_name(e), expected[i].alias) << i;
+        EXPECT_EQ(file_entry_real_name(e), expected[i].real_name) << i;
+        EXPECT_EQ(file_entry_attributes(e), expected[i].directory ? dos_attr_directory : 0) << i;
+    }
+    // A typed alias or a real name in another letter case finds its entry.
+    uint8_t attributes = 0xFF;
+    EXPECT_EQ(dos_get_attributes("colli~10.txt", attributes), dos_ok);
+    EXPECT_EQ(dos_get_attributes("longdi~1", attributes), dos_ok);
+    EXPECT_EQ(attributes, dos_attr_directory);
+    EXPECT_EQ(dos_get_attributes("MIXED CASE NAME.TXT", attributes), dos_ok);
+    EXPECT_EQ(dos_get_attributes("COLLIS~2.TXT", attributes), dos_ok) << "the real 8.3 name";
+    EXPECT_NE(dos_get_attributes("COLLIS~15.TXT", attributes), dos_ok);
+}

@@ -19,8 +19,7 @@ class Sort : public ScriptedTest {
         ScriptedTest::TearDown();
     }
     std::vector<std::string> sorted(std::vector<std::string> names, bool files = true) {
-        file_table = FileTable{};
-        for (const std::string& n : names) file_table.entries.push_back(file_entry_from_name(n.c_str()));
+        table_of_names(names);
         sort_group(0, file_table.entries.size(), files);
         std::vector<std::string> out;
         for (const FileEntry& e : file_table.entries) out.push_back(file_entry_name(e));

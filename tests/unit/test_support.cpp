@@ -9,6 +9,7 @@
 #include "core/number_format.h"
 #include "core/settings.h"
 #include "core/start_state.h"
+#include "platform/dosfs_listing.h"
 #include "platform/key_decoder.h"
 #include "platform/mouse_driver.h"
 #include "platform/video.h"
@@ -23,6 +24,7 @@
 #include "ui/tone.h"
 #include "viewer/viewer_buffer.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -111,11 +113,26 @@ std::string TempDir::read(std::string_view name) const {
     return ss.str();
 }
 
-void list_one_entry(const std::string& real_name) {
+void table_of_names(const std::vector<std::string>& names,
+                    const std::vector<std::size_t>& directories) {
     file_table = FileTable{};
-    FileEntry entry = file_entry_from_name(real_name.c_str());
-    entry.real_name = real_name;
-    file_table.entries.push_back(std::move(entry));
+    std::vector<std::string> listed;
+    std::vector<EntryKind> kinds;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == "." || names[i] == "..") {
+            file_table.entries.push_back({names[i] == "." ? dot_entry : dot_dot_entry});
+            continue;
+        }
+        bool directory = std::find(directories.begin(), directories.end(), i) != directories.end();
+        file_table.entries.push_back({uint32_t(listed.size())});
+        listed.push_back(names[i]);
+        kinds.push_back(directory ? EntryKind::directory : EntryKind::file);
+    }
+    file_table.listing = make_listing(listed, kinds);
+}
+
+void list_one_entry(const std::string& real_name) {
+    table_of_names({real_name});
     file_table.total_count = 1;
     list_page = FileListPage{};
     list_page.count = 1;

@@ -3,6 +3,7 @@
 // and attributes back from video memory.
 #pragma once
 
+#include "core/menu_position.h"
 #include "platform/keys.h"
 #include "scripted_input.h"
 #include "virtual_clock.h"
@@ -13,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The text of a row, code page 437 bytes as they are.
 std::string row_text(int row, int col = 0, int length = 80);
@@ -35,6 +37,10 @@ void reset_program_state();
 // The file list holds one entry, `real_name`, in its top left cell, where the cursor
 // goes; nothing is drawn.
 void list_one_entry(const std::string& real_name);
+// The file table of these names, packed as a scan packs them, in this order; the entries
+// numbered in `directories` (from 0) are directories.
+void table_of_names(const std::vector<std::string>& names,
+                    const std::vector<std::size_t>& directories = {});
 
 class ScriptedTest : public ::testing::Test {
   protected:
@@ -51,3 +57,8 @@ struct TempDir {
     void write(std::string_view name, std::string_view content) const;
     std::string read(std::string_view name) const;
 };
+
+// Where a menu's answer leads: the neighbour it was left for, or the menu itself.
+inline MenuPosition menu_answer(const MenuResult& result, MenuPosition own) {
+    return result.neighbour == MenuPosition::none ? own : result.neighbour;
+}

@@ -1,5 +1,4 @@
-// The View pull-down: its box, and the answer every key and click leaves in
-// menu_bar_position.
+// The View pull-down: its box, and the answer every key and click gives.
 #include "core/settings.h"
 #include "platform/video.h"
 #include "platform/mouse_driver.h"
@@ -49,7 +48,7 @@ TEST_F(ViewMenu, DrawsItsBoxUnderViewAndRestoresTheScreen) {
         EXPECT_EQ(attr_at(8, 20), settings.color_highlight);
     });
     press(key_esc);
-    view_menu();
+    EXPECT_EQ(view_menu().item, 0);
     EXPECT_EQ(video_memory, before);
     EXPECT_EQ(text_cursor.row, 9);
     EXPECT_EQ(text_cursor.col, 27);
@@ -61,24 +60,27 @@ TEST_F(ViewMenu, DrawsItsBoxUnderViewAndRestoresTheScreen) {
 TEST_F(ViewMenu, KeyAnswers) {
     struct Case {
         std::vector<Key> keys;
-        MenuPosition position;
+        MenuPosition position; // view with item: view the file
+        uint8_t item = 0;
     } cases[] = {
-        {{letter('v')}, MenuPosition::view_file},
-        {{letter('V')}, MenuPosition::view_file},
-        {{key_enter}, MenuPosition::view_file},
+        {{letter('v')}, MenuPosition::view, view_menu_view},
+        {{letter('V')}, MenuPosition::view, view_menu_view},
+        {{key_enter}, MenuPosition::view, view_menu_view},
         {{key_down, key_enter}, MenuPosition::view},
         {{key_up, key_enter}, MenuPosition::view},
-        {{key_down, key_down, key_enter}, MenuPosition::view_file},
-        {{key_up, key_up, key_enter}, MenuPosition::view_file},
+        {{key_down, key_down, key_enter}, MenuPosition::view, view_menu_view},
+        {{key_up, key_up, key_enter}, MenuPosition::view, view_menu_view},
         {{key_esc}, MenuPosition::view},
         {{key_left}, MenuPosition::quit},
         {{key_right}, MenuPosition::print},
-        {{letter('x'), key_f(1), letter('e'), key_enter}, MenuPosition::view_file},
+        {{letter('x'), key_f(1), letter('e'), key_enter}, MenuPosition::view, view_menu_view},
     };
     for (const Case& c : cases) {
         for (Key k : c.keys) press(k);
-        view_menu();
-        EXPECT_EQ(menu_bar_position, c.position) << "first key " << c.keys.front();
+        MenuResult result = view_menu();
+        EXPECT_EQ(menu_answer(result, MenuPosition::view), c.position)
+            << "first key " << c.keys.front();
+        EXPECT_EQ(result.item, c.item) << "first key " << c.keys.front();
     }
 }
 
@@ -87,16 +89,23 @@ TEST_F(ViewMenu, MouseAnswers) {
         int row, col;
         bool right;
         MenuPosition position;
+        uint8_t item = 0;
     } cases[] = {
-        {6, 20, false, MenuPosition::view_file}, {6, 31, false, MenuPosition::view_file},
-        {8, 20, false, MenuPosition::view},      {7, 20, false, MenuPosition::view},
-        {6, 15, false, MenuPosition::quit},      {8, 15, false, MenuPosition::quit},
-        {6, 32, false, MenuPosition::print},     {7, 32, false, MenuPosition::print},
+        {6, 20, false, MenuPosition::view, view_menu_view},
+        {6, 31, false, MenuPosition::view, view_menu_view},
+        {8, 20, false, MenuPosition::view},
+        {7, 20, false, MenuPosition::view},
+        {6, 15, false, MenuPosition::quit},
+        {8, 15, false, MenuPosition::quit},
+        {6, 32, false, MenuPosition::print},
+        {7, 32, false, MenuPosition::print},
         {6, 20, true, MenuPosition::view},
     };
     for (const Case& c : cases) {
         click(c.row, c.col, c.right);
-        view_menu();
-        EXPECT_EQ(menu_bar_position, c.position) << "row " << c.row << ", column " << c.col;
+        MenuResult result = view_menu();
+        EXPECT_EQ(menu_answer(result, MenuPosition::view), c.position)
+            << "row " << c.row << ", column " << c.col;
+        EXPECT_EQ(result.item, c.item) << "row " << c.row << ", column " << c.col;
     }
 }

@@ -383,6 +383,21 @@ std::vector<Fixture> end_fixtures() {
                      random_text(rng, 30 + 40 * i, i % 3 == 0 ? 2000 : 120, i % 2 == 0,
                                  i % 4 == 1 ? "\r\n" : "\n")});
     }
+    // Lines over the bound, which are broken at its multiples.
+    const std::size_t bound = view_line_bound;
+    f.push_back({"one line of NUL bytes over 26 bounds", std::string(26 * bound + 777, '\0')});
+    f.push_back({"exactly two bounds without a line feed", std::string(2 * bound, 'x')});
+    f.push_back({"short lines, a line of three bounds, short lines",
+                 numbered_lines(30, true) + std::string(3 * bound, 'y') + "\n" +
+                     numbered_lines(30, false)});
+    std::string feed_before_bound(bound - 1, 'z');
+    f.push_back({"a line feed just before a bound, then a long line",
+                 feed_before_bound + "\n" + std::string(bound + bound / 2, 'w') + "\n" +
+                     numbered_lines(5, true)});
+    std::string many_long;
+    for (int i = 0; i < 26; ++i)
+        many_long += std::string(bound + std::size_t(i) * 1000, char('a' + i)) + "\n";
+    f.push_back({"26 lines of a bound and more", many_long});
     f.push_back({"binary, many line feeds", random_binary(rng, 200000, 200)});
     f.push_back({"binary, few line feeds", random_binary(rng, 300000, 8000)});
     return f;
@@ -463,4 +478,60 @@ TEST_F(ViewerMoves, TheTopLineStaysAStartOfLineInFilesThatAreNotText) {
                     << "the window holds the file's bytes";
         }
     }
+}
+
+// A line over the bound is broken at the multiples of the bound that follow a whole bound
+// without a line feed: the top line is always such a break, the start of the file or the
+// byte after a line feed, the window holds the file's bytes there, and the rows shown are
+// the file's bytes from the top on.
+TEST_F(ViewerMoves, LinesOverTheBoundBreakAtItsMultiples) {
+    const std::size_t bound = view_line_bound;
+    std::mt19937 rng(11);
+    std::string content = numbered_lines(40, true) + std::string(3 * bound + 100, 'L') + "\n" +
+                          random_binary(rng, 2 * bound, 4 * unsigned(bound)) + "\n" +
+                          numbered_lines(40, false);
+    auto is_line_start = [&](uint64_t t) {
+        if (t == 0 || content[t - 1] == '\n') return true;
+        if (t % bound != 0) return false;
+        return content.find('\n', t - bound) >= t;
+    };
+    load(content);
+    int breaks_seen = 0;
+    auto check_top = [&](const std::string& where) {
+        uint64_t t = top();
+        ASSERT_LE(t, content.size()) << where;
+        ASSERT_TRUE(is_line_start(t)) << "top at " << t << ", " << where;
+        if (t % bound == 0 && t > 0 && content[t - 1] != '\n') ++breaks_seen;
+        if (t == content.size()) return;
+        ASSERT_EQ(view_buffer.bytes[std::size_t(view_buffer.top_line)], uint8_t(content[t]))
+            << where;
+        std::string first_row = row_text(0, 0, 10);
+        for (std::size_t i = 0; i < first_row.size() && t + i < content.size(); ++i) {
+            uint8_t b = uint8_t(content[t + i]);
+            if (b < 0x20 || b >= 0x7F) break;
+            ASSERT_EQ(uint8_t(first_row[i]), b) << "row 0 shows the file from the top, " << where;
+        }
+    };
+    struct Walk {
+        const char* name;
+        Move start, step;
+        bool ViewState::*stop;
+    } walks[] = {
+        {"lines down from the top", view_home, view_line_down, &ViewState::end_reached},
+        {"pages down from the top", view_home, view_page_down, &ViewState::end_reached},
+        {"lines up from the end", view_end, view_line_up, &ViewState::top_reached},
+        {"pages up from the end", view_end, view_page_up, &ViewState::top_reached},
+    };
+    for (const Walk& walk : walks) {
+        walk.start();
+        view_draw_page();
+        check_top(walk.name);
+        for (int i = 0; i < 300 && !(view_state.*walk.stop); ++i) {
+            walk.step();
+            view_draw_page();
+            check_top(std::string(walk.name) + ", step " + std::to_string(i));
+        }
+        EXPECT_TRUE(view_state.*walk.stop) << walk.name;
+    }
+    EXPECT_GT(breaks_seen, 3) << "breaks of the long lines came to the top";
 }
