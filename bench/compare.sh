@@ -78,9 +78,13 @@ row "  Ctrl-R against unsorted ls" "$r" "$f" "ls -1 -f" "$(ratio "$r" "$f")"
 row "  its peak resident memory (KiB)" "$(printf '%s\n' "${rss_dir[@]}" | sort -n | tail -1)" "" "" ""
 row "  the same after Ctrl-R (KiB)" "$(printf '%s\n' "${rss_reread[@]}" | sort -n | tail -1)" "" "" ""
 
-for extra in "$root"/bench/print_throughput.sh "$root"/bench/print_memory.sh "$root"/bench/viewer_end.sh; do
+for extra in "$root"/bench/print_throughput.sh "$root"/bench/print_memory.sh "$root"/bench/viewer_end.sh \
+    "$root"/bench/utf8_print.sh; do
     [ -x "$extra" ] && { echo; BUILD="$build" "$extra"; }
 done
+# End on a 1 GiB UTF-8 file.
+echo
+BUILD="$build" UTF8=1 "$root"/bench/viewer_end.sh
 
 echo
 echo "Viewer moves on one long line (each move with its page drawn):"

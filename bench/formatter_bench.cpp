@@ -93,9 +93,13 @@ void BM_format_generated(benchmark::State& state) {
 }
 BENCHMARK(BM_format_generated)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The same through the file reads a job makes.
+// The same through the file reads a job makes; with --utf8 the file is formatted as UTF-8
+// text, as a redirect of a UTF-8 file is.
+bool sample_is_utf8 = false;
+
 void BM_format_file(benchmark::State& state) {
     FormatterOptions options = setup_print();
+    options.utf8_text = sample_is_utf8;
     DeviceSink sink;
     std::vector<uint8_t> block(block_size);
     uint64_t total = 0;
@@ -132,6 +136,14 @@ bool write_text(const char* path) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--write-text") == 0) return write_text(argv[2]) ? 0 : 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--utf8") == 0) {
+            sample_is_utf8 = true;
+            for (int j = i; j + 1 <= argc; ++j) argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
+    }
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--file") == 0) {
             sample_path = argv[i + 1];

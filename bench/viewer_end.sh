@@ -24,8 +24,10 @@ file="$work/files/big.txt"
 
 # Whole filler lines up to 1 GiB in lower case, then 23 numbered lines and an upper-case
 # marker line: no cell of the marker's row can already show what the marker puts there.
+# UTF8=1: the filler holds multi-byte characters, so the viewer reads the file as UTF-8.
 filler="the quick brown fox jumps over the lazy dog, a line of filler text 0123456789"
-line_bytes=$((${#filler} + 1))
+[ "${UTF8:-0}" = 1 ] && filler="the quick brown fox jumps over the lazy dog: café, Grüße, ─┼─, €5, ζωή, Жук"
+line_bytes=$(($(printf '%s' "$filler" | wc -c) + 1))
 yes "$filler" | head -c $(((1 << 30) / line_bytes * line_bytes)) > "$file"
 for i in $(seq 1 23); do echo "tail line $i"; done >> "$file"
 marker="LAST-LINE-OF-THE-BIG-FILE"

@@ -7,6 +7,7 @@
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "ui/screen.h"
+#include "ui/text_cells.h"
 
 bool info_display_on = true;
 
@@ -20,7 +21,10 @@ constexpr uint8_t name_room = 17; // columns 1 to 17, before "FILE SIZE:"
 void clear_info_area(uint8_t attr) { clear_area(info_row, info_first_col, info_row, info_last_col, attr); }
 
 // The real name where the list shows an alias, cut to fit with a mark at its end.
-std::string shown_name(std::size_t room) { return current_name_in_field(room); }
+void put_shown_name(uint8_t col, std::size_t room) {
+    set_cursor(info_row, col);
+    put_host_text(current_name, room);
+}
 
 bool show_file_line() {
     DosHandle h = dos_no_handle;
@@ -29,7 +33,7 @@ bool show_file_line() {
     uint64_t size = 0;
     dos_seek(h, 0, DosSeek::end, size);
     clear_info_area(settings.color_highlight);
-    put_string_at(info_row, 1, shown_name(name_room));
+    put_shown_name(1, name_room);
     put_string_at(info_row, 19, "FILE SIZE:");
     // The label's colon is column 28: the size keeps columns 29 to 36, eight digits and
     // then a larger unit.
@@ -52,7 +56,7 @@ void show_file_info() {
     if (found && attributes == dos_attr_directory) {
         clear_info_area(0x70);
         put_string_at(info_row, 2, "DIRECTORY \xBA");
-        if (current_name != read_cell_alias()) put_string_at(info_row, 14, shown_name(24));
+        if (current_name != read_cell_alias()) put_shown_name(14, 24);
     } else if (!found || !show_file_line()) {
         clear_info_area(saved.attr);
         put_string_at(info_row, 2, "Not a Valid Text File!");

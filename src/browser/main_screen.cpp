@@ -9,6 +9,7 @@
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "ui/screen.h"
+#include "ui/text_cells.h"
 
 #include <array>
 #include <string>
@@ -104,10 +105,18 @@ void draw_title_line() {
     draw_title();
     ScopedDrawingState saved;
     current_attr = settings.color_mark;
-    // The names as the file system holds them, in the screen's characters: a control byte
-    // in a name never reaches the screen.
-    std::string path = host_text_to_cp437(dos_current_path_display());
-    put_string_at(0, path_col, shortened_path(path, path_last_col - path_col + 1));
+    // The names as the file system holds them, decoded: a control byte in a name never
+    // reaches the screen. A long path keeps its drive and its last columns.
+    std::string path = dos_current_path_display();
+    std::size_t room = path_last_col - path_col + 1;
+    set_cursor(0, path_col);
+    if (host_text_columns(path) <= room) {
+        put_host_text(path, 0);
+        return;
+    }
+    std::string head = path.substr(0, 3) + "...";
+    put_text(head);
+    put_host_text_tail(path, room - head.size());
 }
 
 void draw_margin_figures() {

@@ -67,7 +67,11 @@ struct SettingsRecord {
     uint8_t mouse_scroll_speed;
     uint8_t new_copy_date;
     uint8_t send_special;
-    std::array<uint8_t, 3> unused_195;
+    // How text files are read (EncodingChoice: 0 automatic, 1 code page 437, 2 UTF-8). The
+    // byte is one the record leaves unused and other writers keep at 0, so their files
+    // read as automatic.
+    uint8_t text_encoding;
+    std::array<uint8_t, 2> unused_196;
     uint16_t sort_key_length;
     uint16_t sort_key_offset;
     uint16_t sort_second_key_offset;
@@ -115,6 +119,7 @@ static_assert(offsetof(SettingsRecord, unused_184) == 184);
 static_assert(offsetof(SettingsRecord, send_pica) == 186);
 static_assert(offsetof(SettingsRecord, mouse_scroll_speed) == 192);
 static_assert(offsetof(SettingsRecord, send_special) == 194);
+static_assert(offsetof(SettingsRecord, text_encoding) == 195);
 static_assert(offsetof(SettingsRecord, sort_key_length) == 198);
 static_assert(offsetof(SettingsRecord, sort_key_offset) == 200);
 static_assert(offsetof(SettingsRecord, sort_second_key_offset) == 202);

@@ -9,6 +9,7 @@
 #include "ui/line_editor.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
+#include "ui/text_cells.h"
 #include "ui/tone.h"
 
 #include <string>
@@ -175,7 +176,9 @@ NextStep rename_entry_under_cursor() {
     open_framed_window(9, 0, 12, 77, settings.color_highlight);
     put_string_at(9, 2, " RENAME ");
     std::string dir_mark = directory ? "<DIR> " : "";
-    put_string_at(10, 2, dir_mark + current_name_in_field(rename_name_room - dir_mark.size()) + ">");
+    put_string_at(10, 2, dir_mark);
+    put_host_text(current_name, rename_name_room - dir_mark.size());
+    put_string(">");
     put_string_at(11, 2, dir_mark);
     LineField field = make_line_field(rename_length);
     show_cursor();

@@ -257,20 +257,70 @@ Style style_of(uint8_t attr) {
     return state.colours == ColourModel::mono ? mono_style(attr) : colour_style(attr);
 }
 
+char32_t glyph_of(const Cell& cell) {
+    if (cell.code_point) return cell.code_point;
+    if (cell.ch == 0x00 || cell.ch == 0xFF) return U' ';
+    return cp437_to_unicode[cell.ch];
+}
+
 void draw_cell(int row, int col, Cell cell) {
     Style s = style_of(cell.attr);
-    uint8_t ch = s.invisible ? ' ' : cell.ch;
+    if (s.invisible) cell = Cell{' ', cell.attr};
     if (terminal_info.utf8) {
-        wchar_t text[2] = {wchar_t(cp437_to_unicode[ch]), 0};
-        if (ch == 0x00 || ch == 0xFF) text[0] = L' ';
+        std::array<wchar_t, cell_marks + 2> text{};
+        std::size_t n = 0;
+        text[n++] = wchar_t(glyph_of(cell));
+        for (char32_t mark : cell.marks)
+            if (mark) text[n++] = wchar_t(mark);
         cchar_t cc{};
-        setcchar(&cc, text, s.attrs, s.pair, nullptr);
+        setcchar(&cc, text.data(), s.attrs, s.pair, nullptr);
         mvadd_wch(row, col, &cc);
         return;
     }
-    chtype glyph = chtype(uint8_t(cp437_to_ascii[ch]));
-    if (char acs = cp437_acs_letter(ch)) glyph = NCURSES_ACS(acs);
+    chtype glyph = chtype(uint8_t(cp437_to_ascii[cell.ch]));
+    if (char acs = cp437_acs_letter(cell.ch)) glyph = NCURSES_ACS(acs);
     mvaddch(row, col, glyph | s.attrs | COLOR_PAIR(s.pair));
+}
+
+// A half of a wide character whose other half has been drawn over shows as a blank.
+Cell paired_or_blank(const Cell* row_cells, int col) {
+    const Cell& cell = row_cells[col];
+    bool paired = cell.part == CellPart::wide_left
+                      ? col + 1 < screen_cols && row_cells[col + 1].part == CellPart::wide_right
+                      : col > 0 && row_cells[col - 1].part == CellPart::wide_left;
+    if (cell.part == CellPart::whole || paired) return cell;
+    return Cell{' ', cell.attr};
+}
+
+bool holds_wide_cells(const Cell* row_cells) {
+    for (int col = 0; col < screen_cols; ++col)
+        if (row_cells[col].part != CellPart::whole) return true;
+    return false;
+}
+
+// A row with wide characters is drawn whole when anything on it changed, so that a wide
+// character and the cell it covers never go out of step on the terminal.
+bool draw_row(int row, const Cell* cells) {
+    Cell* shown = &state.shown[std::size_t(row * screen_cols)];
+    bool wide = holds_wide_cells(cells) || holds_wide_cells(shown);
+    bool changed = false;
+    for (int col = 0; col < screen_cols; ++col) {
+        if (state.shown_valid && shown[col] == cells[col]) continue;
+        changed = true;
+        if (wide) break;
+        draw_cell(row, col, cells[col]);
+        shown[col] = cells[col];
+    }
+    if (!wide || !changed) return changed;
+    for (int col = 0; col < screen_cols; ++col) {
+        Cell cell = paired_or_blank(cells, col);
+        shown[col] = cells[col];
+        // The terminal draws a wide character over both cells; without Unicode each cell
+        // shows its stand-in.
+        if (cell.part == CellPart::wide_right && terminal_info.utf8) continue;
+        draw_cell(row, col, cell);
+    }
+    return true;
 }
 
 // Writes `text` from `row` on, broken at blanks to fit the terminal's width; the next row.
@@ -398,17 +448,13 @@ void terminal_present() {
     int pointer_row = -1, pointer_col = -1;
     bool pointer = mouse_pointer_shown(pointer_row, pointer_col);
     bool changed = !state.shown_valid;
+    std::array<Cell, screen_cols> cells{};
     for (int row = 0; row < screen_rows; ++row) {
-        for (int col = 0; col < screen_cols; ++col) {
-            Cell cell = video_cell(row, col);
-            if (pointer && row == pointer_row && col == pointer_col)
-                cell = Cell{mouse_driver.pointer_char, mouse_driver.pointer_attr};
-            Cell& shown = state.shown[row * screen_cols + col];
-            if (state.shown_valid && shown == cell) continue;
-            draw_cell(row, col, cell);
-            shown = cell;
-            changed = true;
-        }
+        for (int col = 0; col < screen_cols; ++col) cells[std::size_t(col)] = video_cell(row, col);
+        if (pointer && row == pointer_row && pointer_col >= 0 && pointer_col < screen_cols)
+            cells[std::size_t(pointer_col)] =
+                Cell{mouse_driver.pointer_char, mouse_driver.pointer_attr};
+        if (draw_row(row, cells.data())) changed = true;
     }
     state.shown_valid = true;
     bool cursor_visible = hardware_cursor.visible;

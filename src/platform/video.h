@@ -1,17 +1,30 @@
 // Text video memory: an 80x25 buffer of (character, attribute) cells in code page 437,
 // plus the hardware cursor and the BIOS scroll service. Everything above the platform
-// draws only here; the terminal renderer shows it.
+// draws only here; the terminal renderer shows it. A cell may also hold a character
+// beyond the 256 glyphs (the viewer's UTF-8 text, file names): its code point, the
+// combining marks drawn with it, and for a wide character which of its two cells it is.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 constexpr int screen_rows = 25;
 constexpr int screen_cols = 80;
 
+enum class CellPart : uint8_t { whole, wide_left, wide_right };
+
+constexpr std::size_t cell_marks = 2;
+
 struct Cell {
+    // The code page 437 byte shown, or for a character beyond them the byte that stands
+    // for it where only bytes are read.
     uint8_t ch = ' ';
     uint8_t attr = 0x07;
+    CellPart part = CellPart::whole;
+    // 0: the glyph of ch; else the character shown in its place.
+    char32_t code_point = 0;
+    std::array<char32_t, cell_marks> marks{};
     bool operator==(const Cell&) const = default;
 };
 

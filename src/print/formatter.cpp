@@ -1,11 +1,14 @@
 #include "print/formatter.h"
 
+#include "core/utf8.h"
+#include "platform/cp437.h"
 #include "platform/clock.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -21,7 +24,7 @@ constexpr std::size_t relieve_mark = 192 * 1024;
 constexpr std::size_t held_blanks_limit = 64 * 1024;
 constexpr std::size_t carry_capacity = 65536;
 
-enum CharClass : uint8_t { ordinary, skipped, tab, form_feed, line_feed };
+enum CharClass : uint8_t { ordinary, skipped, tab, form_feed, line_feed, multi_byte };
 
 // What the options say, in the form the inner loops use.
 struct BlockSettings {
@@ -37,6 +40,7 @@ struct BlockSettings {
     bool smart_mode = false;
     bool page_end_marks = false;
     bool translating = false;
+    bool utf8 = false;
     uint8_t special_below = 14; // every byte from here to FEh is ordinary
     uint32_t skip_amount = 0;   // leading blanks to skip at the start of a line
 };
@@ -47,6 +51,20 @@ bool is_blank(uint8_t b) {
 
 bool is_break_after(uint8_t b) {
     return b == ',' || b == '.' || b == '-' || b == '_' || b >= 123;
+}
+
+bool is_continuation(uint8_t b) {
+    return (b & 0xC0) == 0x80;
+}
+
+// The character of UTF-8 text that starts at p (the formatter's own output: valid).
+char32_t utf8_char_at(const uint8_t* p, std::size_t n) {
+    Utf8Decoder d;
+    for (std::size_t i = 0; i < n; ++i) {
+        Utf8Step step = utf8_feed(d, p[i]);
+        if (step.has_char) return step.ch;
+    }
+    return substitute_char;
 }
 
 // Eight bytes at once: the high bit of each byte that may be other than ordinary (below
@@ -109,6 +127,7 @@ struct FormatterEngine {
     uint64_t deferred_blanks = 0; // trailing blanks of the current line counted, not stored
     uint32_t skip_left = 0;       // leading blanks still to skip
     NumberText number_text;
+    Utf8Decoder decoder; // a UTF-8 character begun at the end of the last block
     std::vector<uint8_t> held_header;
     std::size_t probe_countdown = abort_probe_stride;
     bool probed = false; // in this copy
@@ -139,6 +158,7 @@ struct FormatterEngine {
         bool filter = opt.filter_controls;
         bool translate = opt.box_translate;
         block.translating = translate;
+        block.utf8 = opt.utf8_text;
         block.special_below = filter ? 32 : 14;
         for (int b = 0; b < 256; ++b) {
             uint8_t cls = ordinary;
@@ -152,6 +172,9 @@ struct FormatterEngine {
                 cls = line_feed;
             else if (filter && b < 32)
                 cls = skipped;
+            // In UTF-8 text a byte from 80h up is part of a character; translated, DEL
+            // may become one too.
+            if (block.utf8 && (b >= 0x80 || (translate && b == 0x7F))) cls = multi_byte;
             block.char_class[std::size_t(b)] = cls;
             block.translated[std::size_t(b)] =
                 translate ? opt.translation[std::size_t(b)] : uint8_t(b);
@@ -310,38 +333,70 @@ struct FormatterEngine {
         if (b > 32) st.page_empty = false;
     }
 
-    // `ch` finds the line full; `stored` is what it becomes on the line (its translation).
-    void wrap_line(uint8_t ch, uint8_t stored) {
+    // Where a full line breaks: the end of the text kept and the start of the text
+    // carried to the next line (both `end` when there is no break point).
+    struct BreakPoint {
+        std::size_t cut;
+        std::size_t carry_from;
+        uint32_t carried_columns;
+    };
+
+    BreakPoint find_break() const {
+        BreakPoint at{end, end, 0};
+        if (!block.search_break) return at;
+        uint32_t length = text_length();
+        std::size_t text_begin = end - std::min<std::size_t>(length, end - line_start);
+        std::size_t searched = std::min<std::size_t>(block.width - 1, end - text_begin);
+        std::size_t lowest = std::max(text_begin + 1, end - searched);
+        for (std::size_t k = end; k > lowest; --k) {
+            uint8_t b = out[k - 1];
+            if (is_blank(b)) return {k - 1, k, uint32_t(end - k)};
+            if (is_break_after(b)) return {k, k, uint32_t(end - k)};
+        }
+        return at;
+    }
+
+    // The same over UTF-8 text, character by character and counted in columns: a
+    // character from 123 up breaks after itself, as a byte from 123 up does.
+    // What is carried over leaves room on the new line for the character that found the
+    // line full (`incoming` columns), so that one new line always takes both.
+    BreakPoint find_utf8_break(uint32_t incoming) const {
+        BreakPoint at{end, end, 0};
+        if (!block.search_break) return at;
+        uint32_t length = text_length();
+        uint32_t columns = 0;
+        uint32_t searched = 0;
+        for (std::size_t k = end; k > line_start && searched < block.width - 1;) {
+            std::size_t start = k - 1;
+            while (start > line_start && is_continuation(out[start])) --start;
+            char32_t ch = utf8_char_at(out.data() + start, k - start);
+            int w = char_columns(ch);
+            // The line's first character is never a break point.
+            if (columns + uint32_t(w) >= length) break;
+            if (columns + incoming > block.width) break;
+            if (w > 0) ++searched;
+            if (ch == ' ' || ch == '\t') return {start, k, columns};
+            // As the character prints on a code page 437 printer, so the two agree.
+            if (w > 0 && is_break_after(cp437_byte_for(ch))) return {k, k, columns};
+            columns += uint32_t(w);
+            k = start;
+        }
+        return at;
+    }
+
+    // A character finds the line full: `ch` is its first byte, `stored` what it becomes on
+    // the line (its translation, or its UTF-8 bytes) and `columns` how wide it is.
+    void wrap_line(uint8_t ch, std::span<const uint8_t> stored, uint32_t columns = 1) {
         if (ch == ' ') {
             end_line();
             st.wrapped = true;
             return;
         }
         // With no break point the line is cut at the margin.
-        std::size_t cut = end;
-        std::size_t carry_from = end;
-        if (block.search_break) {
-            uint32_t length = text_length();
-            std::size_t text_begin = end - std::min<std::size_t>(length, end - line_start);
-            std::size_t searched = std::min<std::size_t>(block.width - 1, end - text_begin);
-            std::size_t lowest = std::max(text_begin + 1, end - searched);
-            for (std::size_t k = end; k > lowest; --k) {
-                uint8_t b = out[k - 1];
-                if (is_blank(b)) {
-                    cut = k - 1;
-                    carry_from = k;
-                    break;
-                }
-                if (is_break_after(b)) {
-                    cut = k;
-                    carry_from = k;
-                    break;
-                }
-            }
-        }
-        std::size_t carried = end - carry_from;
-        std::memcpy(carry.data(), out.data() + carry_from, carried);
-        end = cut;
+        BreakPoint at = block.utf8 ? find_utf8_break(columns) : find_break();
+        std::size_t carried = end - at.carry_from;
+        std::memcpy(carry.data(), out.data() + at.carry_from, carried);
+        end = at.cut;
         end_line();
         st.wrapped = true;
         if (st.range_done) return;
@@ -352,20 +407,78 @@ struct FormatterEngine {
         for (std::size_t i = 0; i < carried; ++i) note_reformatted(carry[i]);
         std::memcpy(out.data() + end, carry.data(), carried);
         end += carried;
-        set_text_length(uint32_t(carried));
+        set_text_length(at.carried_columns);
         note_reformatted(ch);
-        if (line_full()) {
-            wrap_line(ch, stored);
+        if (!fits(columns) && at.carried_columns > 0) {
+            wrap_line(ch, stored, columns);
             return;
         }
-        append(stored);
-        set_text_length(text_length() + 1);
+        for (uint8_t b : stored) append(b);
+        set_text_length(text_length() + columns);
+    }
+
+    void wrap_line(uint8_t ch, uint8_t stored) { wrap_line(ch, {&stored, 1}); }
+
+    bool fits(uint32_t columns) const {
+        return block.width == 0 || text_length() + columns <= block.width;
     }
 
     void note_ordinary(uint8_t b) {
         st.last_char = b;
         st.blank_run = 0;
         st.after_line_feed = false;
+    }
+
+    // ---- UTF-8 text.
+
+    // One character on the line: `first` stands for it where a byte is looked at (a
+    // blank, the last character), `stored` is what goes out and `columns` its width.
+    void put_character(uint8_t first, std::span<const uint8_t> stored, uint32_t columns) {
+        materialize_blanks();
+        note_ordinary(first);
+        if (first > 32) st.page_empty = false;
+        if (columns != 0 && !fits(columns)) {
+            wrap_line(first, stored, columns);
+            return;
+        }
+        for (uint8_t b : stored) append(b);
+        set_text_length(text_length() + columns);
+    }
+
+    // A character of UTF-8 text. Translated, it becomes what a code page 437 printer
+    // gets (cp437_byte_for, a byte per column) through the translation, in UTF-8.
+    void put_utf8_char(char32_t ch) {
+        int columns = char_columns(ch);
+        std::string bytes;
+        if (!block.translating) {
+            append_utf8(bytes, ch);
+            put_character(0x80, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()},
+                          uint32_t(columns));
+            return;
+        }
+        uint8_t b = ch < 0x80 ? uint8_t(ch) : cp437_byte_for(ch);
+        uint8_t t = block.translated[b];
+        append_utf8(bytes, t < 0x80 ? char32_t(t) : cp437_to_unicode[t]);
+        for (int i = 0; i < columns; ++i)
+            put_character(b, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, 1);
+    }
+
+    // The bytes of a sequence that the next byte, or the end of the text, broke off.
+    void put_broken_sequence() {
+        for (uint8_t bad = utf8_finish(decoder); bad > 0; --bad) put_utf8_char(substitute_char);
+    }
+
+    // Bytes from 80h up: one character, or the substitutes of a broken sequence.
+    std::size_t multi_byte_run(const uint8_t* p, std::size_t n) {
+        std::size_t i = 0;
+        while (i < n && running()) {
+            Utf8Step step = utf8_feed(decoder, p[i++]);
+            for (uint8_t bad = 0; bad < step.bad; ++bad) put_utf8_char(substitute_char);
+            if (step.has_char) put_utf8_char(step.ch);
+            // Back to the loop that keeps the output in bounds after anything went out.
+            if (step.bad || step.has_char || i == n || p[i] < 0x80) break;
+        }
+        return i;
     }
 
     // A blank that goes on the line (from a tab or a line feed that became a space).
@@ -499,6 +612,76 @@ struct FormatterEngine {
         return j;
     }
 
+    // Ordinary characters of UTF-8 text, ASCII and whole well-formed sequences, copied
+    // while they fit in `room` columns; stops at anything else (a control, a sequence cut
+    // by the end of the input or broken) for the slower paths. Returns the bytes copied
+    // and leaves their columns in `columns`.
+    std::size_t copy_utf8(const uint8_t* in, uint8_t* o, std::size_t limit, uint32_t room,
+                          uint32_t& copied_columns) const {
+        constexpr uint64_t highs = 0x8080808080808080ull;
+        // Locals, so that the stores through `o` do not make them be read again.
+        const uint8_t special_below = block.special_below;
+        const uint8_t* char_class = block.char_class.data();
+        uint32_t columns = 0;
+        std::size_t j = 0;
+        for (;;) {
+            // Eight ASCII bytes that need nothing but copying, at once.
+            // `o` has room for eight bytes past `limit`.
+            while (j + 8 <= limit && room - columns >= 8) {
+                uint64_t word;
+                std::memcpy(&word, in + j, 8);
+                std::memcpy(o + j, &word, 8);
+                uint64_t bits = (word & highs) | special_bits(word, special_below);
+                if (bits == 0) {
+                    j += 8;
+                    columns += 8;
+                    continue;
+                }
+                // The plain bytes before the first other one are copied already.
+                std::size_t plain = std::size_t(__builtin_ctzll(bits) / 8);
+                j += plain;
+                columns += uint32_t(plain);
+                break;
+            }
+            if (j >= limit) break;
+            uint8_t c = in[j];
+            if (c < 0x80) {
+                if (char_class[c] != ordinary || columns >= room) break;
+                o[j++] = c;
+                ++columns;
+                continue;
+            }
+            if (c >= 0xC2 && c < 0xCC && j + 2 <= limit && is_continuation(in[j + 1])) {
+                // Two bytes below U+0300: a letter of one column (é, ü, ß, ...).
+                if (columns >= room) break;
+                o[j] = c;
+                o[j + 1] = in[j + 1];
+                j += 2;
+                ++columns;
+                continue;
+            }
+            std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+            if (c < 0xC2 || c > 0xF4 || j + length > limit) break;
+            uint8_t low = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
+            uint8_t high = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
+            if (in[j + 1] < low || in[j + 1] > high) break;
+            char32_t ch = length == 2 ? c & 0x1F : length == 3 ? c & 0x0F : c & 0x07;
+            bool whole = true;
+            for (std::size_t i = 1; i < length; ++i) {
+                whole = whole && is_continuation(in[j + i]);
+                ch = (ch << 6) | (in[j + i] & 0x3F);
+            }
+            if (!whole) break;
+            uint32_t w = uint32_t(char_columns(ch));
+            if (w > 0 && columns + w > room) break;
+            for (std::size_t i = 0; i < length; ++i) o[j + i] = in[j + i];
+            j += length;
+            columns += w;
+        }
+        copied_columns = columns;
+        return j;
+    }
+
     // Ordinary characters from p on: stored in runs, each run ending at the margin or at
     // a character that is not ordinary. Returns the bytes consumed.
     std::size_t ordinary_run(const uint8_t* p, std::size_t avail) {
@@ -520,11 +703,27 @@ struct FormatterEngine {
                 continue;
             }
             std::size_t limit = std::min<std::size_t>(avail - k, output_capacity - end - 8);
-            if (block.width != 0) limit = std::min<std::size_t>(limit, block.width - text_length());
             const uint8_t* in = p + k;
             uint8_t* o = out.data() + end;
+            if (block.utf8 && !block.translating) {
+                uint32_t room = block.width == 0 ? std::numeric_limits<uint32_t>::max()
+                                                 : block.width - text_length();
+                uint32_t columns = 0;
+                std::size_t j = copy_utf8(in, o, limit, room, columns);
+                if (j == 0) return k;
+                if (st.page_empty)
+                    for (std::size_t i = 0; i < j; ++i)
+                        if (in[i] > 32) st.page_empty = false;
+                note_ordinary(in[j - 1] < 0x80 ? in[j - 1] : uint8_t(0x80));
+                end += j;
+                set_text_length(text_length() + columns);
+                k += j;
+                if (columns < room && j < limit) return k;
+                continue;
+            }
+            if (block.width != 0) limit = std::min<std::size_t>(limit, block.width - text_length());
             std::size_t j = 0;
-            if (!block.translating) {
+            if (!block.translating && !block.utf8) {
                 j = copy_plain(in, o, limit);
             } else {
                 for (; j < limit; ++j) {
@@ -563,6 +762,7 @@ struct FormatterEngine {
             }
             if (st.first_line_pending) first_line();
             uint8_t c = p[i];
+            if (c < 0x80 && !utf8_idle(decoder)) put_broken_sequence();
             if (skip_left) {
                 if (is_blank(c)) {
                     --skip_left;
@@ -591,6 +791,13 @@ struct FormatterEngine {
                 ++i;
                 handle_line_feed();
                 break;
+            case multi_byte: {
+                // Whole characters that fit go the quick way; what is left, one at a time.
+                bool held = deferred_blanks || !utf8_idle(decoder);
+                std::size_t quick = held ? 0 : ordinary_run(p + i, n - i);
+                i += quick ? quick : multi_byte_run(p + i, n - i);
+                break;
+            }
             }
         }
         return i;
@@ -631,6 +838,7 @@ struct FormatterEngine {
         st.suppress_output = opt.range.active && opt.range.start_page > 1;
         probe_countdown = abort_probe_stride;
         probed = false;
+        decoder = Utf8Decoder{};
         arm_skip();
         if (opt.header) {
             // A copy whose range starts later gets its header with the range's first
@@ -651,6 +859,7 @@ struct FormatterEngine {
     }
 
     void end_copy() {
+        if (running()) put_broken_sequence();
         if (st.suppress_output) {
             // The range starts past the end of this copy: it prints nothing.
             end = line_start = 0;

@@ -31,6 +31,9 @@ struct FormatterOptions {
     bool line_numbers = false;
     bool filter_controls = false;
     bool box_translate = false;
+    // The text is UTF-8 and goes out in UTF-8: lines are measured in display columns, a
+    // character is never split, and every byte that is not part of one is a U+FFFD.
+    bool utf8_text = false;
     std::array<uint8_t, 256> translation{}; // the printed form of every byte, when translating
     uint16_t left_margin = 0;               // the pair in force (normal or compress)
     uint16_t right_margin = 80;             // 0 = none

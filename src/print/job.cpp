@@ -3,6 +3,7 @@
 #include "browser/file_list.h"
 #include "browser/file_table.h"
 #include "browser/inspect.h"
+#include "core/file_encoding.h"
 #include "core/number_format.h"
 #include "core/settings.h"
 #include "platform/clock.h"
@@ -11,6 +12,7 @@
 #include "print/job_screens.h"
 #include "print/output.h"
 #include "print/page_header.h"
+#include "print/printer_text.h"
 #include "print/single_sheet.h"
 #include "ui/input.h"
 #include "ui/screen.h"
@@ -33,6 +35,11 @@ constexpr std::size_t input_block_size = 64 * 1024;
 constexpr uint32_t bar_cells = 74;
 
 std::array<uint8_t, input_block_size> input_block;
+// A UTF-8 file goes to a printer as the code page 437 bytes its characters print as; a
+// redirect formats it as UTF-8.
+std::array<uint8_t, input_block_size + transcode_slack> printer_block;
+bool transcoding = false;
+Cp437Transcoder transcoder;
 
 struct JobState {
     bool tagged_printed = false;
@@ -204,6 +211,15 @@ FormatterOptions options_for_copy() {
 
 enum class Next : uint8_t { next_file, end_job };
 
+// A block of the file to the formatter, a UTF-8 file as the bytes it prints as; returns
+// the file's bytes consumed, for the progress bar.
+std::size_t feed_block(PageFormatter& formatter, std::span<const uint8_t> block) {
+    if (!transcoding) return formatter.feed(block);
+    std::size_t n = transcode_to_cp437(transcoder, block, printer_block.data());
+    std::size_t used = formatter.feed({printer_block.data(), n});
+    return used == n ? block.size() : used;
+}
+
 // The read loop of one copy; false when the job is to end at once.
 bool print_blocks(DosHandle input, PageFormatter& formatter) {
     for (;;) {
@@ -212,8 +228,14 @@ bool print_blocks(DosHandle input, PageFormatter& formatter) {
             fail_job();
             return false;
         }
-        if (count == 0) return true;
-        std::size_t used = formatter.feed({input_block.data(), count});
+        if (count == 0) {
+            // The '?' of each byte of a sequence the file ends in.
+            if (transcoding)
+                formatter.feed(
+                    {printer_block.data(), finish_cp437(transcoder, printer_block.data())});
+            return true;
+        }
+        std::size_t used = feed_block(formatter, {input_block.data(), count});
         if (!output_state.preview) progress_add(used, formatter.state().suppress_output);
         show_page_number(false);
         if (output_state.restart_copy) return true;
@@ -277,8 +299,13 @@ CopyEnd print_copy(PageFormatter& formatter) {
         job.progress_area_open = true;
         draw_progress_window(current_name, output_state.redirecting, job.range.start_page);
     }
+    bool utf8 = chosen_encoding(detect_file_encoding(h)) == TextEncoding::utf8;
+    options.utf8_text = utf8 && output_state.redirecting;
+    transcoding = utf8 && !output_state.redirecting;
+    transcoder = Cp437Transcoder{};
     std::vector<uint8_t> header;
-    if (options.header) header = page_header(h);
+    if (options.header)
+        header = page_header(h, options.utf8_text ? TextEncoding::utf8 : TextEncoding::cp437);
     if (job.single_sheet) {
         job.sheets = SheetFeeder{};
         job.sheets.range = job.range;

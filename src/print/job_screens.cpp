@@ -1,12 +1,15 @@
 #include "print/job_screens.h"
 
+#include "browser/file_list.h"
 #include "browser/file_table.h"
+#include "core/file_encoding.h"
 #include "core/number_format.h"
 #include "core/settings.h"
 #include "print/job.h"
 #include "ui/input.h"
 #include "ui/line_editor.h"
 #include "ui/screen.h"
+#include "ui/text_cells.h"
 #include "ui/tone.h"
 
 #include <algorithm>
@@ -18,6 +21,7 @@ constexpr std::string_view writing_text = " Writing.. Press [Esc] to abort";
 constexpr std::string_view page_label = " PAGE # : ";
 constexpr std::string_view abort_text = "[Esc] Abort ALL     [T]his file  or     [C]ontinue";
 constexpr std::size_t progress_name_width = 16;
+constexpr uint8_t encoding_label_offset = 4;
 
 constexpr uint8_t range_text_col = 27;
 constexpr uint8_t range_clear_width = 20;
@@ -148,7 +152,11 @@ bool confirm_print_file_name(bool tagged_found) {
     open_framed_window(uint8_t(cell.row - 1), uint8_t(cell.col - 1), uint8_t(cell.row + 1),
                        uint8_t(cell.col + 13), settings.color_highlight);
     if (print) {
-        put_string_at(cell.row, cell.col, current_name_in_field(12));
+        set_cursor(cell.row, cell.col);
+        put_host_text(current_name, 12);
+        // How the file will be read, on the box's lower edge.
+        put_string_at(uint8_t(cell.row + 1), uint8_t(cell.col + encoding_label_offset),
+                      encoding_label(file_text_encoding(current_path())));
         set_cursor(cell.row, cell.col);
         move_hw_cursor();
         show_cursor();

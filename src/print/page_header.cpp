@@ -4,6 +4,7 @@
 #include "core/number_format.h"
 #include "core/settings.h"
 #include "core/translate.h"
+#include "core/utf8.h"
 #include "platform/cp437.h"
 
 #include <string>
@@ -31,8 +32,22 @@ constexpr Piece line_3[] = {{195, 1},     {h_line, 15}, {197, 1},     {h_line, 2
 constexpr Piece line_5[] = {{192, 1},     {h_line, 15}, {193, 1},     {h_line, 25}, {193, 1},
                             {h_line, 10}, {193, 1},     {h_line, 23}, {217, 1}};
 
+// The header of a UTF-8 file is written in UTF-8.
+bool utf8_header = false;
+
+// A byte of the header as written: in a UTF-8 header the UTF-8 form of its glyph.
+void push_shown(Bytes& out, uint8_t b) {
+    if (!utf8_header || b < 0x80) {
+        out.push_back(b);
+        return;
+    }
+    std::string text;
+    append_utf8(text, cp437_to_unicode[b]);
+    out.insert(out.end(), text.begin(), text.end());
+}
+
 void put(Bytes& out, uint8_t b) {
-    out.push_back(settings.box_translate ? translate_char(b) : b);
+    push_shown(out, settings.box_translate ? translate_char(b) : b);
 }
 
 void put_text(Bytes& out, std::string_view text) {
@@ -63,14 +78,44 @@ std::string printed_name() {
     return name;
 }
 
+// In a UTF-8 header the name is the real one when it is UTF-8: whole characters within
+// the first 55 bytes, a to z upper-cased; its width is counted in columns.
+bool utf8_name(std::string& name, std::size_t& columns) {
+    Utf8Decoder d;
+    std::size_t kept = 0;
+    columns = 0;
+    for (std::size_t i = 0; i < current_name.size(); ++i) {
+        Utf8Step step = utf8_feed(d, uint8_t(current_name[i]));
+        if (step.bad) return false;
+        if (!step.has_char || step.ch < 32) continue;
+        if (i + 1 > name_scan_limit) break;
+        kept = i + 1;
+        columns += std::size_t(char_columns(step.ch));
+    }
+    name.clear();
+    for (std::size_t i = 0; i < kept; ++i) {
+        auto b = uint8_t(current_name[i]);
+        if (b < 32) continue;
+        name += char(b >= 'a' && b <= 'z' ? b - 32 : b);
+    }
+    return true;
+}
+
 void put_name_line(Bytes& out) {
     put(out, v_line);
     put_text(out, " Filename:     ");
     put(out, v_line);
     put(out, ' ');
-    std::string name = printed_name();
-    for (char c : name) out.push_back(uint8_t(c));
-    for (std::size_t i = name.size(); i < name_field; ++i) put(out, ' ');
+    std::string name;
+    std::size_t columns = 0;
+    if (utf8_header && utf8_name(name, columns)) {
+        out.insert(out.end(), name.begin(), name.end());
+    } else {
+        name = printed_name();
+        for (char c : name) push_shown(out, uint8_t(c));
+        columns = name.size();
+    }
+    for (std::size_t i = columns; i < name_field; ++i) put(out, ' ');
     put(out, v_line);
     end_of_line(out);
 }
@@ -101,7 +146,8 @@ void put_date_line(Bytes& out, DosHandle input) {
 
 } // namespace
 
-std::vector<uint8_t> page_header(DosHandle input) {
+std::vector<uint8_t> page_header(DosHandle input, TextEncoding encoding) {
+    utf8_header = encoding == TextEncoding::utf8;
     Bytes out;
     put_pieces(out, line_1);
     put_name_line(out);

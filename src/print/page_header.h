@@ -2,10 +2,13 @@
 // printing and the file's own date and time.
 #pragma once
 
+#include "core/utf8.h"
 #include "platform/dosfs.h"
 
 #include <cstdint>
 #include <vector>
 
-// The header's six lines; `input` gives the file date.
-[[nodiscard]] std::vector<uint8_t> page_header(DosHandle input);
+// The header's six lines; `input` gives the file date. In UTF-8 (the header of a UTF-8
+// file redirected) the box is in UTF-8 and the name is the file's real one.
+[[nodiscard]] std::vector<uint8_t> page_header(DosHandle input,
+                                               TextEncoding encoding = TextEncoding::cp437);

@@ -23,6 +23,9 @@ constexpr int record_header_size = 6;
 constexpr uint16_t video_page_bytes = screen_rows * screen_cols * 2;
 
 std::array<uint8_t, window_save_area_size> save_area{};
+// The whole cell behind each two-byte cell of the save area (records start at even
+// positions), so that characters beyond code page 437 come back too.
+std::array<Cell, window_save_area_size / 2> saved_cells{};
 
 // One entry per open_window call still to be closed: whether that open was refused.
 // A close that pairs with a refused open must not pop an outer caller's window.
@@ -174,6 +177,7 @@ bool open_window() {
     for (int row = window_rect.top; row <= window_rect.bottom; ++row) {
         for (int col = window_rect.left; col <= window_rect.right; ++col) {
             Cell cell = (row < screen_rows && col < screen_cols) ? video_cell(row, col) : Cell{};
+            saved_cells[std::size_t(pos / 2)] = cell;
             save_area[pos++] = cell.ch;
             save_area[pos++] = cell.attr;
         }
@@ -211,7 +215,7 @@ bool close_window() {
     for (int row = window_rect.top; row <= window_rect.bottom; ++row) {
         for (int col = window_rect.left; col <= window_rect.right; ++col) {
             if (row < screen_rows && col < screen_cols)
-                video_cell(row, col) = Cell{save_area[pos], save_area[pos + 1]};
+                video_cell(row, col) = saved_cells[std::size_t(pos / 2)];
             pos += 2;
         }
     }

@@ -5,6 +5,7 @@
 #include "browser/file_info.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
+#include "core/file_encoding.h"
 #include "core/settings.h"
 #include "ui/input.h"
 #include "ui/screen.h"
@@ -92,10 +93,19 @@ Outcome act_on_click(int col) {
     return Outcome::redraw;
 }
 
-// V, F1 and F2: line-end marks and translation; false for other keys.
+// The next of automatic, code page 437 and UTF-8, kept in the settings.
+void change_encoding() {
+    settings.text_encoding = uint8_t(next_encoding_choice(current_encoding_choice()));
+    view_state.encoding = chosen_encoding(view_state.detected);
+    draw_view_status_line();
+}
+
+// V, F1, F2 and U: line-end marks, translation and encoding; false for other keys.
 bool change_display(Key key) {
     if (to_upper(key_char(key)) == 'V')
         view_state.line_end_marks = !view_state.line_end_marks;
+    else if (to_upper(key_char(key)) == 'U')
+        change_encoding();
     else if (key_scan(key) == scan_f1)
         view_state.translate = false;
     else if (key_scan(key) == scan_f2)
@@ -218,6 +228,8 @@ void view_current_file() {
     if (dos_open(current_path(), DosAccess::read, handle) != dos_ok) return;
     DosFile file(handle);
     view_start(handle);
+    view_state.detected = detect_file_encoding(handle);
+    view_state.encoding = chosen_encoding(view_state.detected);
     show_first_page();
     run_view_commands();
 }
@@ -227,6 +239,9 @@ void view_current_file() {
 void view_file() {
     ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
     read_cell_name_into_current();
+    // Until the file is read the status line names the user's choice.
+    view_state = ViewState{};
+    view_state.encoding = chosen_encoding(TextEncoding::cp437);
     open_viewer_screen();
     view_current_file();
     view_buffer.file = dos_no_handle;

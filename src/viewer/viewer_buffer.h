@@ -2,6 +2,7 @@
 // half their size, the viewer's flags, and the moves of the top line through the file.
 #pragma once
 
+#include "core/utf8.h"
 #include "platform/dosfs.h"
 
 #include <array>
@@ -43,6 +44,9 @@ struct ViewState {
     bool buffer_moved = false;
     uint16_t lines_met = 0;
     int lines_drawn = 0;
+    // What the file's first bytes say, and how it is read under the user's choice.
+    TextEncoding detected = TextEncoding::cp437;
+    TextEncoding encoding = TextEncoding::cp437;
 };
 
 extern ViewBuffer view_buffer;

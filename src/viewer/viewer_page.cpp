@@ -1,10 +1,12 @@
 #include "viewer/viewer_page.h"
 
 #include "browser/file_table.h"
+#include "core/file_encoding.h"
 #include "core/settings.h"
 #include "core/translate.h"
 #include "ui/input.h"
 #include "ui/screen.h"
+#include "ui/text_cells.h"
 #include "viewer/viewer_buffer.h"
 
 #include <algorithm>
@@ -36,6 +38,13 @@ constexpr ByteClass one_column_table(bool filter) {
 }
 constexpr ByteClass one_column_unfiltered = one_column_table(false);
 constexpr ByteClass one_column_filtered = one_column_table(true);
+// In UTF-8 text only ASCII bytes are characters of their own.
+constexpr ByteClass ascii_only(ByteClass t) {
+    for (std::size_t b = 0x80; b < t.size(); ++b) t[b] = false;
+    return t;
+}
+constexpr ByteClass utf8_one_column_unfiltered = ascii_only(one_column_unfiltered);
+constexpr ByteClass utf8_one_column_filtered = ascii_only(one_column_filtered);
 
 struct StatusText {
     uint8_t col;
@@ -45,6 +54,7 @@ constexpr StatusText status_labels{19, "[~Esc~~]  [~Page\xF9Up~] [\x18] [\x19] [
                                        "Dn~]    [~Home~] [~End~]    "};
 constexpr uint8_t status_name_col = 1;
 constexpr std::size_t status_name_length = 12;
+constexpr uint8_t status_encoding_col = 13;
 
 // Lines longer than the screen are cut at its right edge; their columns are still
 // counted, so backspaces past the edge bring the text back in view.
@@ -57,8 +67,10 @@ void put_text_char(int row, int64_t col, uint8_t ch) {
 // Past the right edge a run of one-column bytes only moves the column: it is stepped over
 // at once, which keeps files without line feeds quick to pass.
 void skip_hidden_run(int& pos, int64_t& col, uint64_t break_at) {
-    const ByteClass& one_column =
-        settings.filter_controls ? one_column_filtered : one_column_unfiltered;
+    bool utf8 = view_state.encoding == TextEncoding::utf8;
+    const ByteClass& one_column = settings.filter_controls
+                                      ? (utf8 ? utf8_one_column_filtered : one_column_filtered)
+                                      : (utf8 ? utf8_one_column_unfiltered : one_column_unfiltered);
     int end = view_buffer.data_end == view_no_data_end ? view_buffer_size : view_buffer.data_end;
     end = int(
         std::min<uint64_t>(uint64_t(end), uint64_t(pos) + (break_at - view_file_position(pos))));
@@ -77,52 +89,141 @@ void keep_top_line_in_window() {
 
 } // namespace
 
-bool view_draw_page() {
-    scrolled_this_draw = false;
-    if (view_state.buffer_moved) {
-        clear_text_area();
-        view_state.buffer_moved = false;
-    }
+namespace {
+
+// One line feed met by a page draw: its mark, the counts, and the next row.
+bool end_text_line(int& row, int64_t col) {
+    if (view_state.line_end_marks) put_text_char(row, col, line_end_mark);
+    ++view_state.lines_met;
+    ++view_state.lines_drawn;
+    return ++row == view_text_rows;
+}
+
+// A line of a whole bound and more goes on on the next row; true when the page is full.
+bool at_line_bound(int pos, int& row, int64_t& col, uint64_t& break_at) {
+    if (view_file_position(pos) != break_at) return false;
+    ++view_state.lines_met;
+    ++view_state.lines_drawn;
+    col = 0;
+    break_at += view_line_bound;
+    return ++row == view_text_rows;
+}
+
+void put_tab(int row, int64_t& col) {
+    for (int n = tab_width - int(col % tab_width); n > 0; --n) put_text_char(row, col++, ' ');
+}
+
+// Draws the page of a code page 437 file: a byte is a character.
+bool draw_cp437_page() {
     int pos = view_buffer.top_line;
     int row = 0;
     int64_t col = 0;
-    view_state.lines_drawn = 0;
-    bool end_met = false;
     uint64_t break_at = view_line_break_after(pos);
     for (;;) {
-        if (view_file_position(pos) == break_at) {
-            // A line of a whole bound and more goes on on the next row.
-            ++view_state.lines_met;
-            ++view_state.lines_drawn;
-            col = 0;
-            break_at += view_line_bound;
-            if (++row == view_text_rows) break;
-        }
+        if (at_line_bound(pos, row, col, break_at)) return false;
         if (col >= view_text_cols) skip_hidden_run(pos, col, break_at);
         if (view_file_position(pos) == break_at) continue;
         int c = view_next_char(pos);
-        if (c == view_no_char) {
-            end_met = true;
-            break;
-        }
+        if (c == view_no_char) return true;
         uint8_t ch = uint8_t(c);
         if (ch == carriage_return || ch == end_of_file_mark) continue;
         if (ch == line_feed) {
-            if (view_state.line_end_marks) put_text_char(row, col, line_end_mark);
-            ++view_state.lines_met;
-            ++view_state.lines_drawn;
+            if (end_text_line(row, col)) return false;
             col = 0;
             break_at = view_line_break_after(pos);
-            if (++row == view_text_rows) break;
         } else if (ch == tab) {
-            for (int n = tab_width - int(col % tab_width); n > 0; --n)
-                put_text_char(row, col++, ' ');
+            put_tab(row, col);
         } else if (ch == backspace) {
             if (col > 0) --col;
         } else if (!(settings.filter_controls && ch < 0x20)) {
             put_text_char(row, col++, view_state.translate ? translate_char(ch) : ch);
         }
     }
+}
+
+// A character of UTF-8 text in its cells; one that does not fit before the right edge
+// is cut with the rest of the line. Translation replaces what is not ASCII.
+void put_utf8_char(int row, int64_t& col, char32_t ch) {
+    int columns = char_columns(ch);
+    if (columns == 0) {
+        if (col > 0 && col <= view_text_cols) {
+            output_offset = uint16_t((row * view_text_cols + int(col)) * 2);
+            put_combining_mark(ch);
+        }
+        return;
+    }
+    if (view_state.translate && ch >= 0x80) {
+        int b = cp437_printable_byte(ch);
+        // One byte, as a printer without box graphics gets it.
+        put_text_char(row, col++, translate_char(b >= 0 ? uint8_t(b) : uint8_t(0x80)));
+        return;
+    }
+    if (col + columns <= view_text_cols) {
+        output_offset = uint16_t((row * view_text_cols + int(col)) * 2);
+        put_unicode_char(ch);
+    }
+    col += columns;
+}
+
+void put_substitutes(int row, int64_t& col, int count) {
+    for (; count > 0; --count, ++col) {
+        if (col >= view_text_cols) continue;
+        output_offset = uint16_t((row * view_text_cols + int(col)) * 2);
+        put_substitute();
+    }
+}
+
+// Draws the page of a UTF-8 file: a character, or a substitute for each byte that is not
+// part of one, takes its columns.
+bool draw_utf8_page() {
+    int pos = view_buffer.top_line;
+    int row = 0;
+    int64_t col = 0;
+    Utf8Decoder decoder;
+    uint64_t break_at = view_line_break_after(pos);
+    for (;;) {
+        // A character cut by the bound of a long line is finished on the next row.
+        if (at_line_bound(pos, row, col, break_at)) return false;
+        if (col >= view_text_cols && utf8_idle(decoder)) skip_hidden_run(pos, col, break_at);
+        if (view_file_position(pos) == break_at) continue;
+        int c = view_next_char(pos);
+        if (c == view_no_char) {
+            put_substitutes(row, col, utf8_finish(decoder));
+            return true;
+        }
+        Utf8Step step = utf8_feed(decoder, uint8_t(c));
+        put_substitutes(row, col, step.bad);
+        if (!step.has_char) continue;
+        char32_t ch = step.ch;
+        if (ch == carriage_return || ch == end_of_file_mark) continue;
+        if (ch == line_feed) {
+            if (end_text_line(row, col)) return false;
+            col = 0;
+            break_at = view_line_break_after(pos);
+        } else if (ch == tab) {
+            put_tab(row, col);
+        } else if (ch == backspace) {
+            if (col > 0) --col;
+        } else if (ch < 0x20) {
+            if (!settings.filter_controls)
+                put_text_char(row, col++,
+                              view_state.translate ? translate_char(uint8_t(ch)) : uint8_t(ch));
+        } else {
+            put_utf8_char(row, col, ch);
+        }
+    }
+}
+
+} // namespace
+
+bool view_draw_page() {
+    scrolled_this_draw = false;
+    if (view_state.buffer_moved) {
+        clear_text_area();
+        view_state.buffer_moved = false;
+    }
+    view_state.lines_drawn = 0;
+    bool end_met = view_state.encoding == TextEncoding::utf8 ? draw_utf8_page() : draw_cp437_page();
     keep_top_line_in_window();
     return end_met;
 }
@@ -151,7 +252,9 @@ void draw_view_status_line() {
     put_string_at(view_status_row, status_labels.col, status_labels.text);
     transparent_spaces = false;
     current_attr = settings.color_mark;
-    put_string_at(view_status_row, status_name_col,
-                  current_name_in_field(status_name_length));
+    set_cursor(view_status_row, status_name_col);
+    put_host_text(current_name, status_name_length);
+    current_attr = settings.color_highlight;
+    put_string_at(view_status_row, status_encoding_col, encoding_label(view_state.encoding));
     mouse_show();
 }

@@ -1,14 +1,18 @@
 #include "fuzz_targets.h"
 
+#include "core/file_encoding.h"
 #include "core/settings.h"
+#include "core/utf8.h"
 #include "platform/alias.h"
 #include "platform/dosfs.h"
 #include "platform/key_decoder.h"
 #include "platform/printer.h"
+#include "platform/video.h"
 #include "print/formatter.h"
 #include "print/formatter_options.h"
 #include "scripted_input.h"
 #include "ui/screen.h"
+#include "ui/text_cells.h"
 #include "viewer/viewer_buffer.h"
 #include "viewer/viewer_page.h"
 
@@ -202,12 +206,89 @@ int fuzz_formatter(const uint8_t* data, std::size_t size) {
     options.range.last_page = uint16_t(options.range.start_page + data[settings_record_size + 2] % 8);
     options.common_indent = uint16_t(data[settings_record_size + 1] >> 3);
     options.final_return = data[settings_record_size] & 2;
+    options.utf8_text = data[settings_record_size] & 4;
     std::size_t block = 1 + data[settings_record_size + 2] % 97;
     const uint8_t* text = data + head;
     std::size_t text_size = std::min<std::size_t>(size - head, 1 << 16);
     std::string whole = format_into(text, text_size, 1 << 16, options);
     std::string split = format_into(text, text_size, block, options);
     require(whole == split);
+    // UTF-8 text comes out as UTF-8 whatever its bytes, unless a printer code is not.
+    bool ascii_codes = true;
+    for (std::size_t i = 0; i < options.form_feed_length; ++i)
+        ascii_codes = ascii_codes && options.form_feed_code[i] < 0x80;
+    if (options.utf8_text && ascii_codes && !options.page_end_marks) {
+        Utf8Decoder d;
+        for (char c : whole) require(utf8_feed(d, uint8_t(c)).bad == 0);
+        require(utf8_idle(d));
+    }
+    return 0;
+}
+
+namespace {
+
+const Cell status_row_marker{'=', 0x4E};
+
+std::size_t utf8_length(char32_t ch) {
+    return ch < 0x80 ? 1 : ch < 0x800 ? 2 : ch < 0x10000 ? 3 : 4;
+}
+
+// The characters and substitutes (as 0xFFFFFFFF) of bytes decoded in pieces of `chunk`.
+std::u32string decode_in_pieces(const uint8_t* data, std::size_t size, std::size_t chunk) {
+    Utf8Decoder d;
+    std::u32string out;
+    for (std::size_t at = 0; at < size; at += chunk) {
+        for (std::size_t i = at; i < std::min(size, at + chunk); ++i) {
+            Utf8Step step = utf8_feed(d, data[i]);
+            require(step.bad <= 4);
+            out.append(step.bad, char32_t(0xFFFFFFFF));
+            if (step.has_char) out += step.ch;
+        }
+    }
+    out.append(utf8_finish(d), char32_t(0xFFFFFFFF));
+    return out;
+}
+
+} // namespace
+
+// Any bytes: decoding does not depend on how they are split, every byte is part of one
+// character or one substitute, the characters give back their bytes, and a name of these
+// bytes never leaves its field on the screen.
+int fuzz_utf8(const uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    scripted_screen_once();
+    std::size_t chunk = 1 + data[0] % 5;
+    std::u32string whole = decode_in_pieces(data + 1, size - 1, size);
+    require(whole == decode_in_pieces(data + 1, size - 1, chunk));
+    std::size_t bytes = 0;
+    std::string again;
+    bool bad = false, multi_byte = false;
+    for (char32_t ch : whole) {
+        if (ch == char32_t(0xFFFFFFFF)) {
+            bad = true;
+            ++bytes;
+            continue;
+        }
+        require(ch <= 0x10FFFF && !(ch >= 0xD800 && ch <= 0xDFFF));
+        require(char_columns(ch) >= 0 && char_columns(ch) <= 2);
+        require(cp437_byte_for(ch) >= 0x20 || ch < 0x20);
+        multi_byte = multi_byte || ch >= 0x80;
+        bytes += utf8_length(ch);
+        append_utf8(again, ch);
+    }
+    require(bytes == size - 1);
+    std::span<const uint8_t> text(data + 1, size - 1);
+    require(!bad == (again == std::string(reinterpret_cast<const char*>(data + 1), size - 1)));
+    require((detect_text_encoding(text, true) == TextEncoding::utf8) == (!bad && multi_byte));
+    std::size_t room = 1 + data[0] % 40;
+    uint8_t col = uint8_t((data[0] / 40) % (screen_cols - room + 1));
+    video_memory.fill(status_row_marker);
+    set_cursor(3, col);
+    put_host_text(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1), room);
+    for (int r = 0; r < screen_rows; ++r)
+        for (int c = 0; c < screen_cols; ++c)
+            if (r != 3 || c < col || c >= col + int(room))
+                require(video_cell(r, c) == status_row_marker);
     return 0;
 }
 
@@ -230,6 +311,9 @@ int fuzz_viewer(const uint8_t* data, std::size_t size) {
     if (dos_open(file, DosAccess::read, h) != dos_ok) return 0;
     DosFile guard(h);
     view_start(h);
+    view_state.detected = detect_file_encoding(h);
+    view_state.encoding = view_state.detected;
+    for (int col = 0; col < screen_cols; ++col) video_cell(24, col) = status_row_marker;
     view_home();
     view_draw_page();
     for (std::size_t i = 0; i < moves; ++i) {
@@ -253,9 +337,15 @@ int fuzz_viewer(const uint8_t* data, std::size_t size) {
         case 6: view_state.line_end_marks = !view_state.line_end_marks; break;
         case 7: view_state.translate = !view_state.translate; break;
         case 8: view_redraw_in_place(); break;
+        case 9:
+            view_state.encoding = view_state.encoding == TextEncoding::utf8 ? TextEncoding::cp437
+                                                                            : TextEncoding::utf8;
+            break;
         default: break;
         }
         view_draw_page();
+        for (int col = 0; col < screen_cols; ++col)
+            require(video_cell(24, col) == status_row_marker);
         require(view_buffer.top_line >= 0 && view_buffer.top_line <= view_buffer_size);
         require(view_buffer.file_offset == view_no_offset || view_buffer.file_offset % view_half_size == 0);
         require(view_buffer.data_end == view_no_data_end ||

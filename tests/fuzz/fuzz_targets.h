@@ -11,3 +11,4 @@ int fuzz_alias_builder(const uint8_t* data, std::size_t size);
 int fuzz_dos_path(const uint8_t* data, std::size_t size);
 int fuzz_formatter(const uint8_t* data, std::size_t size);
 int fuzz_viewer(const uint8_t* data, std::size_t size);
+int fuzz_utf8(const uint8_t* data, std::size_t size);

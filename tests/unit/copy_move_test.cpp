@@ -290,6 +290,16 @@ TEST_F(CopyMove, DeleteUnderCursorMarksTheEntryAndRefusesAFullDirectory) {
     EXPECT_EQ(char_at(7, 13), marker_directory);
 }
 
+// The rename window shows a name beyond code page 437 as its characters.
+TEST_F(CopyMove, TheRenameWindowShowsAUtf8NameDecoded) {
+    write(src + "/\xE2\x82\xAC-\xE6\x97\xA5.txt", "a");
+    list_and_tag({});
+    set_cursor(7, 1);
+    then_check([] { EXPECT_EQ(row_glyphs(10).substr(0, std::string("║ €-日.txt>").size()), "║ €-日.txt>"); });
+    type("\x1b");
+    EXPECT_EQ(rename_entry_under_cursor(), NextStep::stay);
+}
+
 TEST_F(CopyMove, RenameAndMakeDirectory) {
     write(src + "/a.txt", "a");
     list_and_tag({});

@@ -23,6 +23,7 @@ constexpr Target targets[] = {
     {"dos_path", fuzz_dos_path},
     {"formatter", fuzz_formatter},
     {"viewer", fuzz_viewer},
+    {"utf8", fuzz_utf8},
 };
 
 } // namespace

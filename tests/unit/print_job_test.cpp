@@ -4,6 +4,7 @@
 #include "browser/file_list.h"
 #include "browser/file_table.h"
 #include "core/settings.h"
+#include "core/utf8.h"
 #include "platform/dosfs.h"
 #include "print/job.h"
 #include "print/output.h"
@@ -13,6 +14,7 @@
 #include "ui/screen.h"
 #include "ui/tone.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -107,6 +109,9 @@ TEST_F(PrintJob, WithoutTagsTheFileUnderTheCursorAfterConfirmation) {
     then_check([] {
         EXPECT_EQ(row_text(6, 1, 5), "b.txt");
         EXPECT_EQ(char_at(5, 0), frame_top_left) << "the box around the cell";
+        EXPECT_EQ(row_text(7, 0, 15), "\xC8\xCD\xCD\xCD\xCD"
+                                      "CP437\xCD\xCD\xCD\xCD\xBC")
+            << "how the file is read, on the lower edge";
     });
     type("\r");
     print_job_with_framing();
@@ -127,6 +132,27 @@ TEST_F(PrintJob, WithoutTagsTheFileUnderTheCursorAfterConfirmation) {
     type("\r"); // an empty name prints nothing
     print_job_with_framing();
     EXPECT_EQ(printed(), "B\r\n\r\fC\r\n\r\f");
+}
+
+TEST_F(PrintJob, TheConfirmationNamesTheEncodingTheFileIsReadAs) {
+    show({{"a.txt", "plain\n"},
+          {"b.txt", "Gr\xC3\xBC\xC3\x9F"
+                    "e\n"}});
+    struct Case {
+        uint8_t row;
+        EncodingChoice choice;
+        const char* label;
+    } cases[] = {{5, EncodingChoice::automatic, "CP437"},
+                 {6, EncodingChoice::automatic, "UTF-8"},
+                 {6, EncodingChoice::cp437, "CP437"},
+                 {5, EncodingChoice::utf8, "UTF-8"}};
+    for (const Case& c : cases) {
+        settings.text_encoding = uint8_t(c.choice);
+        set_cursor(c.row, 1);
+        then_check([c] { EXPECT_EQ(row_text(c.row + 1, 5, 5), c.label) << int(c.row); });
+        type("\x1b");
+        print_job_with_framing();
+    }
 }
 
 TEST_F(PrintJob, PageRangeStartOnlyPrintsThatPage) {
@@ -257,6 +283,29 @@ TEST_F(PrintJob, PreviewCountsOnlyPagesThatReceiveText) {
     EXPECT_EQ(printed(), "") << "a preview prints nothing";
 }
 
+// Lines of 50 é are 100 bytes but 50 columns: they fit the 80 columns of a line, so the
+// preview counts one page in every mode, as many as the print gives.
+TEST_F(PrintJob, ThePreviewOfAUtf8FileCountsThePagesItPrints) {
+    std::string line;
+    for (int i = 0; i < 50; ++i) line += "\xC3\xA9";
+    std::string text;
+    for (int i = 1; i <= 57; ++i) text += line + "\n";
+    show({{"u.txt", text}});
+    set_cursor(5, 1);
+    then_check([] {
+        for (int mode = 0; mode < 4; ++mode)
+            EXPECT_EQ(row_text(18 + mode, 45, 14), "    1 page(s).") << "mode " << mode;
+    });
+    type(" ");
+    page_preview();
+    settings.print_mode = 1;
+    tag(5);
+    print_job_with_framing();
+    std::string out = printed();
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\f'), 1);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 57);
+}
+
 TEST_F(PrintJob, TheTopRowsStayUntilTheProgressWindowCoversThem) {
     show({{"a.txt", "A\n"}});
     for (uint8_t row = 1; row <= 3; ++row) put_string_at(row, 10, "top row " + std::to_string(row));
@@ -349,6 +398,88 @@ TEST_F(PrintJob, AFileIsNeverPrintedIntoItself) {
     print_job_with_framing();
     EXPECT_EQ(dir.read("a.txt"), "A\n");
     EXPECT_GE(tones_sounded.error, 1u);
+}
+
+// A UTF-8 file printed: a printer (here a named file, appended to) gets code page 437
+// bytes, a redirect gets UTF-8; margins, wrapping, tabs and numbers count columns.
+TEST_F(PrintJob, Utf8FilesPrintAsCodePage437AndRedirectAsUtf8) {
+    struct Case {
+        const char* name;
+        std::string text;
+        uint16_t right_margin;
+        bool line_numbers;
+        bool box_translate;
+        std::string printed;    // to the printer
+        std::string redirected; // into a new file
+    } cases[] = {
+        {"é at the margin", "abcd\xC3\xA9 fg\n", 5, false, false, "abcd\x82\r\nfg \r\f",
+         "abcd\xC3\xA9\r\nfg "},
+        {"tab after multi-byte text", "\xC3\xA9\xC3\xA9\tx\n", 80, false, false,
+         "\x82\x82      x\r\n\r\f", "\xC3\xA9\xC3\xA9      x\r\n"},
+        {"line numbers", "\xC3\xBC\n", 80, true, false, "\r\n    1 \x81\r\n    2 \r\f",
+         "\r\n    1 \xC3\xBC\r\n    2 "},
+        {"combining marks go to the printer, stay in the file", "e\xCC\x81|\n", 80, false, false,
+         "e|\r\n\r\f", "e\xCC\x81|\r\n"},
+        {"characters code page 437 lacks", "\xE2\x82\xAC\xE2\x80\x9C\n", 80, false, false,
+         "E\"\r\n\r\f", "\xE2\x82\xAC\xE2\x80\x9C\r\n"},
+        {"a wide character that does not fit the last column", "abcd\xE6\x97\xA5x\n", 5, false,
+         false, "abcd?\r\n?x \r\f", "abcd\r\n\xE6\x97\xA5x "},
+        {"a line broken after a word of accented letters", std::string("w \xC3\xA9\xC3\xA9 ") + "fghij klmnopqr\n",
+         20, false, false, "w \x82\x82 fghij klmnopqr\r\n\r\f", "w \xC3\xA9\xC3\xA9 fghij klmnopqr\r\n"},
+        {"broken at a blank, counted in columns",
+         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 xyzwv "
+         "\xCE\xB6\xCE\xB6\xCE\xB6\n",
+         20, false, false,
+         "\x82\x82\x82\x82\x82 \x82\x82\x82\x82\x82 xyzwv\r\n??? \r\f",
+         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 xyzwv\r\n"
+         "\xCE\xB6\xCE\xB6\xCE\xB6 "},
+        {"box line", "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\n", 80, false, false,
+         "\xDA\xC4\xBF\r\n\r\f", "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\r\n"},
+        {"box line replaced", "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\xC3\xA9\n", 80, false, true,
+         "+-+#\r\n\r\f", "+-+#\r\n"},
+        {"invalid bytes, read as UTF-8 by choice", "a\xC3z\n", 80, false, false, "a?z\r\n\r\f",
+         "a\xEF\xBF\xBDz\r\n"},
+    };
+    for (const Case& c : cases) {
+        settings = default_settings();
+        settings.right_margin = c.right_margin;
+        settings.line_numbers = c.line_numbers;
+        settings.box_translate = c.box_translate;
+        settings.text_encoding = uint8_t(EncodingChoice::utf8);
+        output_to("out.prn");
+        std::filesystem::remove(dir.file("out.prn"));
+        show({{"u.txt", c.text}});
+        tag(5);
+        print_job_with_framing();
+        EXPECT_EQ(printed(), c.printed) << c.name;
+        std::filesystem::remove(dir.file("red.txt"));
+        set_cursor(list_first_row, 1);
+        type("red.txt\r");
+        (void)redirect_to_file();
+        EXPECT_EQ(dir.read("red.txt"), c.redirected) << c.name;
+    }
+}
+
+// The header box of a redirected UTF-8 file is in UTF-8 too, the real name in it.
+TEST_F(PrintJob, TheHeaderOfARedirectedUtf8FileIsUtf8) {
+    settings.header_off = 0;
+    show({{"gr\xC3\xBC\xC3\x9F"
+           "e.txt",
+           "\xC3\xA9\n"}});
+    set_cursor(list_first_row, 1);
+    type("red.txt\r");
+    (void)redirect_to_file();
+    std::string out = dir.read("red.txt");
+    EXPECT_EQ(out.substr(0, 3), "\xE2\x94\x8C") << "the top left corner";
+    EXPECT_NE(out.find("\xE2\x94\x82 GR\xC3\xBC\xC3\x9F"
+                       "E.TXT "),
+              std::string::npos)
+        << out;
+    std::string name_line = out.substr(out.find("\r\n") + 2);
+    name_line = name_line.substr(0, name_line.find("\r\n"));
+    EXPECT_EQ(name_line.size(), std::size_t(78 + 3 * 2 + 2 * 1))
+        << "78 columns: three box characters of three bytes, ü and ß of two";
+    EXPECT_NE(out.find("\r\n\r\n\xC3\xA9\r\n"), std::string::npos) << "the text after the box";
 }
 
 } // namespace

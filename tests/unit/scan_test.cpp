@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "core/start_state.h"
 #include "platform/dosfs.h"
+#include "platform/video.h"
 #include "test_support.h"
 #include "ui/tone.h"
 
@@ -309,6 +310,38 @@ TEST_F(Browser, TheTitleLineShowsDirectoryNamesAsCharacters) {
     EXPECT_NE(title.find("\x81n\x8B" "code??"), std::string::npos) << title;
     EXPECT_EQ(title.find('\r'), std::string::npos);
     EXPECT_EQ(title.find('\x01'), std::string::npos);
+}
+
+// Names valid in UTF-8 are shown as their characters, those code page 437 lacks included;
+// a long path keeps its drive and its last columns, counted in columns.
+TEST_F(Browser, NamesBeyondCodePage437ShowDecodedOnTheTitleAndInformationLines) {
+    const std::string dir_name = "\xE6\x97\xA5\xE6\x9C\xAC-\xE2\x82\xAC"; // 日本-€
+    std::filesystem::create_directory(dir.file(dir_name));
+    enter(dir.path + "/" + dir_name);
+    draw_title_line();
+    EXPECT_NE(row_glyphs(0).find("日本-€"), std::string::npos) << row_glyphs(0);
+    std::string deep = dir.path + "/" + dir_name;
+    for (int i = 0; i < 6; ++i) {
+        deep += "/\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96"; // ЖЖЖЖЖЖЖЖ
+        std::filesystem::create_directory(deep);
+    }
+    enter(deep);
+    draw_title_line();
+    const std::string title = row_glyphs(0);
+    EXPECT_EQ(row_text(0, 22, 6), "C:\\...") << title;
+    EXPECT_EQ(video_cell(0, 78).code_point, U'\u0416') << "the path fills its field to column 78";
+    EXPECT_EQ(video_cell(0, 79).code_point, 0u);
+    EXPECT_EQ(title.substr(title.size() - std::string("\\ЖЖЖЖЖЖЖЖ").size()), "\\ЖЖЖЖЖЖЖЖ");
+    enter(dir.path);
+    dir.write("\xCE\xB6\xCE\xB7\xCF\x84\xCE\xB1 \xE2\x82\xAC long name.txt", "12345"); // ζητα € ...
+    show();
+    for (uint8_t row = 7; row < 12; ++row) {
+        set_cursor(row, 1);
+        if (read_cell_name().find("long name") == std::string::npos) continue;
+        show_file_info();
+        EXPECT_EQ(row_glyphs(1).substr(0, std::string(" ζητα € long name»").size()),
+                  " ζητα € long name»");
+    }
 }
 
 // The hostile directory in small: odd bytes in names, a 255-byte name, many long names of

@@ -9,6 +9,8 @@
 #include "core/number_format.h"
 #include "core/settings.h"
 #include "core/start_state.h"
+#include "core/utf8.h"
+#include "platform/cp437.h"
 #include "platform/dosfs_listing.h"
 #include "platform/key_decoder.h"
 #include "platform/mouse_driver.h"
@@ -35,6 +37,18 @@ std::string row_text(int row, int col, int length) {
     std::string s;
     for (int c = col; c < col + length && c < screen_cols; ++c) s += char(video_cell(row, c).ch);
     return s;
+}
+
+std::string row_glyphs(int row) {
+    std::string s;
+    for (int c = 0; c < screen_cols; ++c) {
+        const Cell& cell = video_cell(row, c);
+        if (cell.part == CellPart::wide_right) continue;
+        append_utf8(s, cell.code_point ? cell.code_point : cp437_to_unicode[cell.ch]);
+        for (char32_t mark : cell.marks)
+            if (mark) append_utf8(s, mark);
+    }
+    return s.substr(0, s.find_last_not_of(' ') + 1);
 }
 
 uint8_t attr_at(int row, int col) { return video_cell(row, col).attr; }

@@ -18,6 +18,9 @@
 
 // The text of a row, code page 437 bytes as they are.
 std::string row_text(int row, int col = 0, int length = 80);
+// The same row as a UTF-8 terminal shows it: each cell's glyph or character with its
+// marks, a wide character once, trailing blanks left off.
+std::string row_glyphs(int row);
 uint8_t attr_at(int row, int col);
 uint8_t char_at(int row, int col);
 

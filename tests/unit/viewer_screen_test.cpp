@@ -1,6 +1,7 @@
 // The viewer as the user meets it: the View menu, the screen, the keys, the status-line
 // buttons, the files that fit on one screen, and the files it cannot show.
 #include "core/settings.h"
+#include "core/utf8.h"
 #include "platform/clock.h"
 #include "platform/dosfs.h"
 #include "platform/video.h"
@@ -84,10 +85,11 @@ TEST_F(Viewer, StatusLineShowsTheButtonsAndTheFileNameAndLeavingRestoresEverythi
     VideoMemory before = video_memory;
     then_check([] {
         EXPECT_EQ(row_text(24),
-                  padded(" view.txt          [~Esc~~]  [~Page\xF9Up~] [\x18] [\x19] [~Page\xF9"
+                  padded(" view.txt    CP437 [~Esc~~]  [~Page\xF9Up~] [\x18] [\x19] [~Page\xF9"
                          "Dn~]    [~Home~] [~End~]"));
         EXPECT_EQ(attr_at(24, 0), settings.color_mark);
         EXPECT_EQ(attr_at(24, 1), settings.color_mark) << "the name";
+        EXPECT_EQ(attr_at(24, 13), settings.color_highlight) << "how the file is read";
         EXPECT_EQ(attr_at(24, 19), settings.color_highlight) << "the labels";
         EXPECT_EQ(attr_at(24, 27), settings.color_mark)
             << "spaces between labels keep the bar colour";
@@ -410,4 +412,30 @@ TEST_F(Viewer, AFileCutShortWhileViewedNeitherHangsNorShowsWhatIsGone) {
     });
     press(key_esc);
     view(numbered_lines(100, true));
+}
+
+// U cycles how the file is read: automatic, code page 437, UTF-8; the choice is kept in
+// the settings and the status line names the encoding in use.
+TEST_F(Viewer, UChangesHowTheFileIsReadAndTheStatusLineSaysSo) {
+    struct Step {
+        uint8_t choice;
+        const char* label;
+        const char* row0;
+    } steps[] = {
+        {uint8_t(EncodingChoice::automatic), "UTF-8", "Grüße"},
+        {uint8_t(EncodingChoice::cp437), "CP437", "Gr├╝├ƒe"},
+        {uint8_t(EncodingChoice::utf8), "UTF-8", "Grüße"},
+        {uint8_t(EncodingChoice::automatic), "UTF-8", "Grüße"},
+    };
+    for (const Step& s : steps) {
+        then_check([s] {
+            EXPECT_EQ(settings.text_encoding, s.choice);
+            EXPECT_EQ(row_text(24, 13, 5), s.label);
+            EXPECT_EQ(row_glyphs(0), s.row0) << s.label;
+        });
+        type("u");
+    }
+    press(key_esc);
+    view("Gr\xC3\xBC\xC3\x9F"
+         "e\n");
 }
