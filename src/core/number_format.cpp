@@ -117,3 +117,7 @@ bool read_file_date_time(DosHandle handle) {
     unpack_date_words(time, date);
     return true;
 }
+
+void number_format_reset_state() {
+    date_fields = DateFields{};
+}

@@ -50,3 +50,5 @@ void read_now();
 // Fills the date fields from an open file's date and time words.
 bool read_file_date_time(DosHandle handle);
 void unpack_date_words(uint16_t time_word, uint16_t date_word);
+
+void number_format_reset_state();

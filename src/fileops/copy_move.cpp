@@ -189,6 +189,9 @@ enum class Transfer { complete, disk_full, read_failed, write_failed };
 Transfer transfer(DosHandle from, DosHandle to, DosError& error) {
     static std::array<uint8_t, transfer_size> buffer;
     for (;;) {
+        // A long copy shows its progress line, and a key typed meanwhile is seen before
+        // the next file.
+        key_waiting();
         std::size_t got = 0;
         error = dos_read(from, buffer, got);
         if (error != dos_ok) return Transfer::read_failed;

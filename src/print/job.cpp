@@ -132,7 +132,7 @@ void show_page_number(bool now) {
 // stops at once); other keys are thrown away.
 AbortStatus look_for_abort() {
     show_page_number(false);
-    while (key_waiting_look()) {
+    while (key_waiting()) {
         if (read_key() != key_esc) continue;
         if (output_state.preview) return AbortStatus::this_file;
         return ask_abort();
@@ -491,4 +491,13 @@ void run_redirect_job() {
     close_after_job();
     close_progress();
     page_display.enabled = false;
+}
+
+void job_reset_state() {
+    page_range_requested = false;
+    copies_left = 1;
+    page_display = PageDisplay{};
+    print_job = PrintJobResult{};
+    job = JobState{};
+    progress = Progress{};
 }

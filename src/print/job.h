@@ -48,3 +48,6 @@ void run_redirect_job();
 
 // Redraws of the page number and the progress bar at most this often, except the last.
 constexpr uint64_t redraw_interval_ms = 40;
+
+// Back to the state at start: no job run, one copy, no page range.
+void job_reset_state();

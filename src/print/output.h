@@ -69,3 +69,5 @@ void discard_codes();
 // Single-sheet feeding: a failure is recorded without a dialog. False when the printer's
 // job was lost with it: the copy is to start again (restart_copy).
 [[nodiscard]] bool write_byte(uint8_t byte);
+
+void output_reset_state();

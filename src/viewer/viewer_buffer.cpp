@@ -277,3 +277,8 @@ void view_load_window_at(uint64_t line_start) {
     view_refill(view_buffer.file_offset, view_buffer_size, 0);
     view_buffer.top_line = int64_t(line_start - view_buffer.file_offset);
 }
+
+void viewer_reset_state() {
+    view_buffer = ViewBuffer{};
+    view_state = ViewState{};
+}

@@ -88,3 +88,6 @@ void view_end_by_paging();
 
 // Loads the window around the line starting at a file offset and makes it the top line.
 void view_load_window_at(uint64_t line_start);
+
+// Back to the state at start: nothing loaded.
+void viewer_reset_state();

@@ -7,8 +7,8 @@
 #include "fileops/copy_move.h"
 #include "fileops/file_menu.h"
 #include "platform/dosfs.h"
-#include "platform/input.h"
 #include "platform/signal_cleanup.h"
+#include "scripted_input.h"
 #include "test_support.h"
 #include "ui/tone.h"
 

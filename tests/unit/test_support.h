@@ -1,9 +1,12 @@
 // Shared fixture for screen tests: scripted keys and mouse, a virtual clock, default
-// settings and a blank screen; helpers read rows and attributes back from video memory.
+// settings, every subsystem's state as at start and a blank screen; helpers read rows
+// and attributes back from video memory.
 #pragma once
 
 #include "core/menu_position.h"
 #include "platform/keys.h"
+#include "scripted_input.h"
+#include "virtual_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +33,9 @@ void then_check(std::function<void()> check);
 void then_check_at_pause(std::function<void()> check);
 // A click of the left (or right) mouse button on a cell: move there, press, release.
 void click(int row, int col, bool right = false);
+
+// Puts every subsystem's state back as it is at start.
+void reset_program_state();
 
 // The file list holds one entry, `real_name`, in its top left cell, where the cursor
 // goes; nothing is drawn.
