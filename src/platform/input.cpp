@@ -79,6 +79,13 @@ class TerminalInput final : public InputSource {
 
     void present() override { terminal_present(); }
 
+    bool escape_waiting() override {
+        pump();
+        for (Key k : keys)
+            if (key_char(k) == 0x1B) return true;
+        return false;
+    }
+
   private:
     KeyDecoder decoder;
     std::deque<Key> keys;
@@ -179,8 +186,5 @@ void input_present() {
 }
 
 bool input_escape_typed() {
-    pump_terminal();
-    for (const InputEvent& e : input.events)
-        if (e.kind == InputEventKind::key && !e.needs_wait && key_char(e.key) == 0x1B) return true;
-    return false;
+    return source->escape_waiting();
 }

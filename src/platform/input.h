@@ -23,6 +23,8 @@ class InputSource {
     virtual void wait() = 0;
     // Shows the screen now (before a pause, for instance).
     virtual void present() = 0;
+    // Whether an Esc is among the keys typed and not yet taken (they stay queued).
+    virtual bool escape_waiting() = 0;
 };
 
 // The source every routine below reads from now on.

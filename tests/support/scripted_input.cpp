@@ -49,6 +49,14 @@ class ScriptedInput final : public InputSource {
     // takes each report itself, so the wait must not move the driver on in its place.
     bool mouse_polled = false;
 
+    bool escape_waiting() override {
+        for (const Step& s : steps) {
+            if (s.kind != StepKind::key || s.needs_wait) break;
+            if (key_char(s.key) == 0x1B) return true;
+        }
+        return false;
+    }
+
     bool key_available() override {
         if (steps.empty()) return false;
         const Step& s = steps.front();

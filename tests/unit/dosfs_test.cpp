@@ -7,6 +7,7 @@
 #include "platform/dosfs_posix.h"
 #include "platform/input.h"
 #include "platform/keys.h"
+#include "scripted_input.h"
 
 #include <gtest/gtest.h>
 
