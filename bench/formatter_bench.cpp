@@ -57,7 +57,7 @@ struct DeviceSink final : PrintSink {
 
 // As in the program, the probe looks at the (here absent) terminal.
 AbortStatus look_at_keys() {
-    (void)key_waiting_look();
+    (void)key_waiting();
     return AbortStatus::none;
 }
 

@@ -399,3 +399,7 @@ LoopCommand command_wait() {
         if (r.kind == Poll::command) return {r.command, r.next, r.print_pages};
     }
 }
+
+void command_wait_reset_state() {
+    right_hold = RightHold{};
+}

@@ -24,3 +24,6 @@ struct LoopCommand {
 };
 
 LoopCommand command_wait();
+
+// Back to the state at start: no right-button hold under way.
+void command_wait_reset_state();

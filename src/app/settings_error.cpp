@@ -1,6 +1,7 @@
 #include "app/settings_error.h"
 
 #include "core/settings.h"
+#include "core/start_state.h"
 #include "ui/input.h"
 #include "ui/screen.h"
 
@@ -17,9 +18,27 @@ constexpr std::string_view settings_error_message =
     "Please read T64.DOC file or the READ.ME file included,\r"
     "for easy instructions.\r"
     "Else your disk may be write-protected!\r"
-    "\r"
-    "Tavrel could not find the following path.\r";
+    "\r";
 constexpr std::string_view settings_error_prompt = "\r\r\rPress a key.";
+
+// The line above the path names what went wrong.
+struct CauseText {
+    ReplaceResult result;
+    std::string_view text;
+};
+constexpr CauseText cause_texts[] = {
+    {ReplaceResult::no_directory, "Tavrel could not find the following path."},
+    {ReplaceResult::access_denied, "Tavrel may not write to the following path."},
+    {ReplaceResult::read_only, "The disk of the following path is read-only."},
+    {ReplaceResult::disk_full, "The disk of the following path is full."},
+};
+constexpr std::string_view other_cause_text = "Tavrel could not write to the following path.";
+
+std::string_view cause_text(ReplaceResult result) {
+    for (const CauseText& c : cause_texts)
+        if (c.result == result) return c.text;
+    return other_cause_text;
+}
 
 constexpr uint8_t text_row = 8;
 constexpr uint8_t text_col = 9;
@@ -40,7 +59,8 @@ std::string shown_settings_path() {
 void print_settings_save_error(std::FILE* out) {
     std::string text(settings_error_message);
     std::replace(text.begin(), text.end(), '\r', '\n');
-    std::fprintf(out, "%s%s\n", text.c_str(), shown_settings_path().c_str());
+    std::string cause(cause_text(start_state.settings_save_result));
+    std::fprintf(out, "%s%s\n%s\n", text.c_str(), cause.c_str(), shown_settings_path().c_str());
 }
 
 void show_settings_save_error() {
@@ -56,6 +76,8 @@ void show_settings_save_error() {
     current_attr = settings.color_normal;
     window_rect.left = text_col;
     put_string_at(text_row, text_col, settings_error_message);
+    put_string(cause_text(start_state.settings_save_result));
+    put_string("\r");
     put_string(settings_error_prompt);
     std::string shown = shown_settings_path();
     std::string_view path = shown;

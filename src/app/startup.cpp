@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <utility>
 
 bool load_settings_at_start() {
@@ -32,6 +33,17 @@ bool save_settings_at_exit() {
 }
 
 namespace {
+
+// Said once: the repaired colours are saved at exit.
+constexpr std::string_view default_colours_notice = " Colours unreadable: default colours used. ";
+
+void show_default_colours_notice() {
+    open_framed_window(11, 17, 13, 62, settings.color_highlight);
+    put_string_at(12, 18, default_colours_notice);
+    beep(tone_error);
+    delay_hundredths(90);
+    close_window();
+}
 
 void read_start_directory() {
     std::string directory;
@@ -64,7 +76,9 @@ void start_up() {
     start_state.start_drive = dos_current_drive();
     dos_select_drive(start_state.start_drive);
     read_start_directory();
+    anchor_settings_path(start_state.start_drive, start_state.start_directory);
     load_settings_at_start();
+    if (repair_invisible_colours(settings)) show_default_colours_notice();
     mouse_set_pointer_look();
     init_sort_message();
     restore_start_directory();

@@ -75,3 +75,7 @@ FileSize size_of_current_file() {
     result.opened = true;
     return result;
 }
+
+void file_info_reset_state() {
+    info_display_on = true;
+}

@@ -13,3 +13,5 @@ struct FileSize {
     bool opened = false;
 };
 FileSize size_of_current_file();
+
+void file_info_reset_state();

@@ -390,3 +390,10 @@ void reset_list_colours() {
         }
     }
 }
+
+void file_list_reset_state() {
+    file_list = FileListState{};
+    list_page = FileListPage{};
+    copies_table.fill(0);
+    list_taken_name.clear();
+}

@@ -112,3 +112,6 @@ void draw_status_line();
 void draw_margin_figures();
 void show_page_down_marker();
 void remove_sort_message_box();
+
+// Back to the state at start: no page shown.
+void file_list_reset_state();

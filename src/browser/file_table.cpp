@@ -182,3 +182,11 @@ NextStep scan_directory() {
     last_listed_directory = current_dos_directory();
     return NextStep::stay;
 }
+
+void file_table_reset_state() {
+    file_table = FileTable{};
+    current_name.clear();
+    shown_free_space = 0;
+    failed_scans = 0;
+    last_listed_directory.clear();
+}

@@ -53,3 +53,6 @@ NextStep scan_directory();
 // Appends the record's name when it belongs to the pass; false when rejected.
 bool append_found_entry(bool files_pass, const DosFindRecord& record);
 void show_free_space();
+
+// Back to the state at start: no table read, no scan failed.
+void file_table_reset_state();

@@ -140,3 +140,9 @@ void inspect_file() {
     }
     inspect_called_from_printing = false;
 }
+
+void inspect_reset_state() {
+    inspect_results = InspectResults{};
+    inspect_called_from_printing = false;
+    margin_found = false;
+}

@@ -19,3 +19,6 @@ extern bool inspect_called_from_printing;
 void inspect_file();
 // The analysis alone, on a sample of a file's first bytes.
 InspectResults inspect_sample(const uint8_t* bytes, std::size_t count);
+
+// Back to the state at start: nothing inspected.
+void inspect_reset_state();

@@ -191,3 +191,7 @@ void init_sort_message() {
     if (settings.sort_mode > 2) settings.sort_mode = 0;
     settings.sort_message_ref = settings.sort_mode;
 }
+
+void sort_reset_state() {
+    suppress_sort_message = false;
+}

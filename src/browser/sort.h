@@ -15,3 +15,5 @@ void next_sort_mode();
 // At start-up: the message of the stored mode; a mode above 2 becomes 0.
 void init_sort_message();
 const char* sort_message();
+
+void sort_reset_state();

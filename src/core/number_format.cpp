@@ -24,6 +24,13 @@ std::string decimal_field(uint32_t value, int width, bool zero_fill) {
     return s;
 }
 
+std::string count_field(uint64_t value, int width) {
+    std::string digits = std::to_string(value);
+    if (digits.size() < std::size_t(width))
+        digits.insert(0, std::size_t(width) - digits.size(), ' ');
+    return digits;
+}
+
 std::string split_number_field(uint64_t value, int high_width) {
     uint64_t limit = 1;
     for (int i = 0; i < high_width + 4; ++i) limit *= 10;
@@ -109,4 +116,8 @@ bool read_file_date_time(DosHandle handle) {
     if (dos_get_file_time(handle, time, date) != dos_ok) return false;
     unpack_date_words(time, date);
     return true;
+}
+
+void number_format_reset_state() {
+    date_fields = DateFields{};
 }

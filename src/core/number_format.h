@@ -28,6 +28,10 @@ extern const std::array<const char*, 13> month_names;
 // leading zeros are blanks unless zero_fill. 0 without zero fill is all blanks.
 std::string decimal_field(uint32_t value, int width, bool zero_fill = false);
 
+// A count right-aligned in at least `width` columns with leading blanks; a count with more
+// digits is written whole, wider.
+std::string count_field(uint64_t value, int width);
+
 // A 32-bit number split as the screen shows it: value / 10000 in high_width positions
 // with leading blanks, then the remainder in four digits with leading zeros. Values past
 // what high_width holds are shown in a larger unit within the same width.
@@ -46,3 +50,5 @@ void read_now();
 // Fills the date fields from an open file's date and time words.
 bool read_file_date_time(DosHandle handle);
 void unpack_date_words(uint16_t time_word, uint16_t date_word);
+
+void number_format_reset_state();

@@ -8,10 +8,9 @@
 
 SettingsRecord settings = default_settings();
 std::string settings_path;
+bool settings_path_anchored = false;
 
 namespace {
-
-constexpr std::size_t velkdata_value_limit = 65;
 
 void set_code(PrinterCode& slot, std::initializer_list<uint8_t> bytes) {
     slot.fill(printer_code_end);
@@ -70,7 +69,8 @@ std::string settings_path_for(const std::string& environment_block, bool colour)
     std::string path;
     std::size_t at = environment_block.find("VELKDATA");
     if (at != std::string::npos) {
-        for (std::size_t i = at + 9; i < environment_block.size() && path.size() < velkdata_value_limit; ++i) {
+        // The whole value: a longer one cut short would name another directory.
+        for (std::size_t i = at + 9; i < environment_block.size(); ++i) {
             char c = environment_block[i];
             if (c == '\0' || c == '\r' || c == '\n') break;
             path += c;
@@ -82,7 +82,34 @@ std::string settings_path_for(const std::string& environment_block, bool colour)
     return path;
 }
 
-void build_settings_path() { settings_path = settings_path_for(environment_block(), colour_display()); }
+void build_settings_path() {
+    settings_path = settings_path_for(environment_block(), colour_display());
+    settings_path_anchored = false;
+}
+
+void anchor_settings_path(uint8_t drive, const std::string& directory) {
+    if (settings_path.find_first_of("\\/:") != std::string::npos) return;
+    std::string anchored(1, char('A' + drive));
+    anchored += ':';
+    anchored += directory;
+    if (anchored.back() != '\\' && anchored.back() != '/') anchored += '\\';
+    settings_path = anchored + settings_path;
+    settings_path_anchored = true;
+}
+
+bool repair_invisible_colours(SettingsRecord& record) {
+    const uint8_t colours[] = {record.color_normal, record.color_highlight, record.color_mark,
+                               record.color_cursor, record.color_today};
+    for (uint8_t attr : colours)
+        if ((attr & 0x0F) != (attr >> 4)) return false;
+    SettingsRecord defaults = default_settings();
+    record.color_normal = defaults.color_normal;
+    record.color_highlight = defaults.color_highlight;
+    record.color_mark = defaults.color_mark;
+    record.color_cursor = defaults.color_cursor;
+    record.color_today = defaults.color_today;
+    return true;
+}
 
 bool load_settings() {
     std::size_t count = 0;
@@ -91,8 +118,11 @@ bool load_settings() {
 
 bool save_settings() {
     settings.output_name_ref = output_name_ref_for(settings.output_device_kind);
-    if (!dos_replace_file(settings_path, {settings_bytes(settings), settings_record_size})) {
+    ReplaceResult result =
+        dos_replace_file(settings_path, {settings_bytes(settings), settings_record_size});
+    if (!replace_succeeded(result)) {
         start_state.settings_save_failed = true;
+        start_state.settings_save_result = result;
         return false;
     }
     return true;

@@ -158,12 +158,21 @@ SettingsRecord default_settings();
 
 // The settings path as DOS names it (drive, backslashes); see build_settings_path.
 extern std::string settings_path;
+// Whether the path was fixed to the start directory (VELKDATA absent or empty).
+extern bool settings_path_anchored;
 
 // From VELKDATA in the environment block and the display kind.
 std::string settings_path_for(const std::string& environment_block, bool colour_display);
 void build_settings_path();
+// A path without a directory (no VELKDATA) is fixed to the start directory, given as
+// DOS gives it with a leading backslash, so the save at exit goes there wherever the
+// user went meanwhile, even if that directory is gone.
+void anchor_settings_path(uint8_t drive, const std::string& directory);
 [[nodiscard]] bool load_settings();
 [[nodiscard]] bool save_settings();
+// When every colour that draws text has its foreground equal to its background (a record
+// of all 00h or all FFh), the five colours become the defaults; true when they did.
+[[nodiscard]] bool repair_invisible_colours(SettingsRecord& record);
 
 // The record's bytes, as the file holds them.
 uint8_t* settings_bytes(SettingsRecord& record);

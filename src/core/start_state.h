@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/clock.h"
+#include "platform/dosfs.h"
 
 #include <cstdint>
 #include <string>
@@ -25,6 +26,7 @@ struct StartState {
     DosDate today{};                    // the date of this run, for headers and today's marks
     DosTime start_time{};
     bool settings_save_failed = false;
+    ReplaceResult settings_save_result = ReplaceResult::replaced; // why the save failed
 };
 
 extern DisplayInfo display_info;

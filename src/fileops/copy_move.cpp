@@ -166,7 +166,7 @@ Overwrite ask_overwrite(const CopyRun& run, const std::string& source, const std
     if (answer == 'N') return Overwrite::skip;
     if (answer == 0x1B) return Overwrite::stop;
     uint64_t free_bytes = 0;
-    if (dos_free_space(uint8_t(run.destination_drive + 1), free_bytes) != dos_ok) {
+    if (dos_free_space_of_directory(run.destination, free_bytes) != dos_ok) {
         beep(tone_error);
         beep(tone_error);
     }
@@ -189,6 +189,9 @@ enum class Transfer { complete, disk_full, read_failed, write_failed };
 Transfer transfer(DosHandle from, DosHandle to, DosError& error) {
     static std::array<uint8_t, transfer_size> buffer;
     for (;;) {
+        // A long copy shows its progress line, and a key typed meanwhile is seen before
+        // the next file.
+        key_waiting();
         std::size_t got = 0;
         error = dos_read(from, buffer, got);
         if (error != dos_ok) return Transfer::read_failed;

@@ -50,8 +50,10 @@ std::string_view adapter_name(uint8_t kind) {
 }
 
 // The directory part of the settings path (the path without its last ten characters);
-// a directory wider than the window goes on over the next row.
+// a directory wider than the window goes on over the next row. Without VELKDATA the line
+// stays empty, though the path was fixed to the start directory.
 void show_settings_directory() {
+    if (settings_path_anchored) return;
     std::string directory = settings_path.substr(
         0, settings_path.size() - std::min(settings_path.size(), file_name_cells));
     constexpr std::size_t width = path_last_col - text_col + 1;

@@ -5,9 +5,6 @@
 
 namespace {
 
-bool virtual_clock = false;
-int64_t virtual_centis = 0; // local time, hundredths since 1970-01-01 00:00
-
 void from_tm(const std::tm& tm, int centis, DosDate& date, DosTime& time) {
     date.year = uint16_t(tm.tm_year + 1900);
     date.month = uint8_t(tm.tm_mon + 1);
@@ -19,24 +16,46 @@ void from_tm(const std::tm& tm, int centis, DosDate& date, DosTime& time) {
     time.hundredths = uint8_t(centis);
 }
 
-void sleep_timespec(timespec ts) {
-    while (nanosleep(&ts, &ts) == -1 && errno == EINTR) {}
-}
+class SystemClock final : public Clock {
+  public:
+    void read(DosDate& date, DosTime& time) override {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        std::tm tm{};
+        localtime_r(&now.tv_sec, &tm);
+        from_tm(tm, int(now.tv_nsec / 10'000'000), date, time);
+    }
+
+    // The coarse clock is read without a system call; its steps of a few milliseconds
+    // are fine for everything the program times.
+    uint64_t steady_ms() override {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+        return uint64_t(now.tv_sec) * 1000 + uint64_t(now.tv_nsec / 1'000'000);
+    }
+
+    void sleep_microseconds(uint64_t n) override {
+        timespec ts{time_t(n / 1'000'000), long(n % 1'000'000) * 1000L};
+        while (nanosleep(&ts, &ts) == -1 && errno == EINTR) {
+        }
+    }
+};
+
+SystemClock the_system_clock;
+Clock* installed = &the_system_clock;
 
 } // namespace
 
+Clock& system_clock() {
+    return the_system_clock;
+}
+
+void clock_install(Clock& clock) {
+    installed = &clock;
+}
+
 void clock_read(DosDate& date, DosTime& time) {
-    std::tm tm{};
-    if (virtual_clock) {
-        time_t secs = time_t(virtual_centis / 100);
-        gmtime_r(&secs, &tm);
-        from_tm(tm, int(virtual_centis % 100), date, time);
-        return;
-    }
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    localtime_r(&now.tv_sec, &tm);
-    from_tm(tm, int(now.tv_nsec / 10'000'000), date, time);
+    installed->read(date, time);
 }
 
 DosDate clock_date() {
@@ -54,38 +73,13 @@ DosTime clock_time() {
 }
 
 void clock_sleep_hundredths(unsigned n) {
-    if (virtual_clock) {
-        virtual_centis += n;
-        return;
-    }
-    sleep_timespec({time_t(n / 100), long(n % 100) * 10'000'000L});
+    installed->sleep_microseconds(uint64_t(n) * 10'000);
 }
 
 void clock_sleep_microseconds(unsigned n) {
-    if (virtual_clock) {
-        virtual_centis += n / 10'000;
-        return;
-    }
-    sleep_timespec({time_t(n / 1'000'000), long(n % 1'000'000) * 1000L});
+    installed->sleep_microseconds(n);
 }
 
 uint64_t clock_steady_ms() {
-    if (virtual_clock) return uint64_t(virtual_centis) * 10;
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return uint64_t(now.tv_sec) * 1000 + uint64_t(now.tv_nsec / 1'000'000);
+    return installed->steady_ms();
 }
-
-void clock_use_virtual(const DosDate& date, const DosTime& time) {
-    std::tm tm{};
-    tm.tm_year = date.year - 1900;
-    tm.tm_mon = date.month - 1;
-    tm.tm_mday = date.day;
-    tm.tm_hour = time.hour;
-    tm.tm_min = time.minute;
-    tm.tm_sec = time.second;
-    virtual_centis = int64_t(timegm(&tm)) * 100 + time.hundredths;
-    virtual_clock = true;
-}
-
-bool clock_is_virtual() { return virtual_clock; }

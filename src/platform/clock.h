@@ -1,5 +1,6 @@
-// The DOS clock: local date and time of day with hundredths. Tests switch it to a
-// virtual clock that moves only when the program waits.
+// The DOS clock: local date and time of day with hundredths, a steady millisecond
+// count, and sleeps. The program takes its time from one Clock; the system's is the
+// default, and tests put in their own.
 #pragma once
 
 #include <cstdint>
@@ -18,16 +19,25 @@ struct DosTime {
     uint8_t hundredths = 0;
 };
 
+class Clock {
+  public:
+    virtual ~Clock() = default;
+    virtual void read(DosDate& date, DosTime& time) = 0;
+    // Milliseconds of a steady clock; cheap enough to ask after every piece of work.
+    virtual uint64_t steady_ms() = 0;
+    // Sleeps without spinning.
+    virtual void sleep_microseconds(uint64_t n) = 0;
+};
+
+Clock& system_clock();
+// The clock every routine below uses from now on.
+void clock_install(Clock& clock);
+
 void clock_read(DosDate& date, DosTime& time);
 DosDate clock_date();
 DosTime clock_time();
 
-// Sleeps without spinning; on the virtual clock it only moves the clock on.
 void clock_sleep_hundredths(unsigned n);
 void clock_sleep_microseconds(unsigned n);
 
-// Milliseconds of a steady clock (virtual when the virtual clock is in use).
 uint64_t clock_steady_ms();
-
-void clock_use_virtual(const DosDate& date, const DosTime& time);
-bool clock_is_virtual();

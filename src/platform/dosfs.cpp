@@ -258,6 +258,15 @@ DosError dos_free_space(uint8_t drive, uint64_t& bytes) {
     return dos_ok;
 }
 
+DosError dos_free_space_of_directory(std::string_view directory, uint64_t& bytes) {
+    DosDirectory opened;
+    if (DosError error = open_dos_directory(directory, opened); error != dos_ok) return error;
+    struct statvfs vfs {};
+    if (fstatvfs(opened.fd.fd, &vfs) != 0) return dos_error_from_errno(errno);
+    bytes = uint64_t(vfs.f_bavail) * uint64_t(vfs.f_frsize);
+    return dos_ok;
+}
+
 std::string dos_exact_path(std::string_view directory, std::string_view real_name) {
     std::string path(directory);
     path += exact_name_mark;

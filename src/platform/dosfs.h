@@ -26,6 +26,9 @@ constexpr DosError dos_remove_current_directory = 16;
 constexpr DosError dos_not_same_device = 17;
 constexpr DosError dos_no_more_files = 18;
 constexpr DosError dos_general_failure = 31; // an I/O error or anything else without a DOS code
+// A wait on a FIFO or a device ended by Esc (DOS's "fail" answer to a critical error);
+// see platform/io_wait.h.
+constexpr DosError dos_interrupted = 83;
 
 // Attribute bits.
 constexpr uint8_t dos_attr_read_only = 0x01;
@@ -62,6 +65,9 @@ DosError dos_rename(std::string_view old_path, std::string_view new_path);
 DosError dos_get_attributes(std::string_view path, uint8_t& attributes);
 // Free bytes of a drive (0 = current, 1 = A:).
 DosError dos_free_space(uint8_t drive, uint64_t& bytes);
+// Free bytes of the file system that holds a directory (a mount below a drive's root
+// counts as itself): the room a copy into that directory has.
+DosError dos_free_space_of_directory(std::string_view directory, uint64_t& bytes);
 
 // The real name behind a name of the current directory's list (an alias or itself).
 std::string dos_real_name(std::string_view name);
@@ -130,6 +136,8 @@ enum class DosSeek : uint8_t { start = 0, current = 1, end = 2 };
 DosError dos_open(std::string_view path, DosAccess access, DosHandle& handle);
 // Creates or truncates a file with the given attributes.
 DosError dos_create(std::string_view path, uint8_t attributes, DosHandle& handle);
+// Reading or writing a FIFO, a device or a file that reports no size waits with the
+// terminal; Esc ends the wait with dos_interrupted (platform/io_wait.h).
 DosError dos_read(DosHandle handle, std::span<uint8_t> buffer, std::size_t& count);
 // A full disk writes fewer bytes than asked, without an error, as DOS does. Writing no
 // bytes cuts or extends a file to the current position, as DOS does.
@@ -139,6 +147,8 @@ DosError dos_close(DosHandle handle);
 DosError dos_get_file_time(DosHandle handle, uint16_t& time, uint16_t& date);
 DosError dos_set_file_time(DosHandle handle, uint16_t time, uint16_t date);
 bool dos_handle_open(DosHandle handle);
+// Whether the handle is of a plain file (not a FIFO or a device), whatever size it reports.
+bool dos_is_plain_file(DosHandle handle);
 
 // Closes the handle when it goes out of scope.
 struct DosFile {
@@ -180,9 +190,24 @@ void dos_discard_staged(DosStagedFile& staged);
 
 // Reads up to buffer.size() bytes from the start of a file; false if it cannot be opened.
 bool dos_read_file_start(std::string_view path, std::span<uint8_t> buffer, std::size_t& count);
-// Replaces a file by the bytes in one step: a crash leaves the old file or the new one.
-// False when the file cannot be created or not all bytes were written.
-bool dos_replace_file(std::string_view path, std::span<const uint8_t> bytes);
+// How a replacement ended, and why one failed.
+enum class ReplaceResult : uint8_t {
+    replaced,      // a new file took the old one's place in one step
+    rewritten,     // the directory took no new file; the old file was written over in place
+    no_directory,  // the path's directory is not there
+    access_denied, // neither the directory nor the file may be written
+    read_only,     // the file system is read-only
+    disk_full,     // no room, or the file size limit
+    failed,        // anything else (an I/O error, a name that is not a plain file)
+};
+[[nodiscard]] constexpr bool replace_succeeded(ReplaceResult result) {
+    return result == ReplaceResult::replaced || result == ReplaceResult::rewritten;
+}
+// Replaces a file by the bytes: written to a temporary file that is renamed over it, so a
+// crash leaves the old file or the new one. Where the directory cannot take the temporary
+// file or the rename, an existing file is written over in place instead. The ending
+// signals are held meanwhile, and the temporary file never outlives the call.
+[[nodiscard]] ReplaceResult dos_replace_file(std::string_view path, std::span<const uint8_t> bytes);
 
 // ---- Date and time words.
 

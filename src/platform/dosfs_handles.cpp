@@ -3,7 +3,9 @@
 
 #include "platform/dosfs_path.h"
 #include "platform/dosfs_posix.h"
+#include "platform/io_wait.h"
 #include "platform/signal_cleanup.h"
+#include "platform/signals.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,23 +21,51 @@ namespace {
 constexpr DosHandle first_handle = 5;
 constexpr int max_link_hops = 40;
 
-std::vector<int> handle_fds; // by handle - first_handle; -1 for a free handle
+struct HandleSlot {
+    int fd = -1; // -1 for a free handle
+    // A FIFO, a device or a file that reports no size: kept non-blocking, and every read
+    // and write waits in a poll together with the terminal.
+    bool waits = false;
+};
+std::vector<HandleSlot> handle_slots; // by handle - first_handle
 
-int fd_of(DosHandle handle) {
-    if (handle < first_handle) return -1;
+const HandleSlot* slot_of(DosHandle handle) {
+    if (handle < first_handle) return nullptr;
     std::size_t index = std::size_t(handle - first_handle);
-    return index < handle_fds.size() ? handle_fds[index] : -1;
+    return index < handle_slots.size() && handle_slots[index].fd >= 0 ? &handle_slots[index]
+                                                                      : nullptr;
 }
 
-DosHandle give_handle(int fd) {
-    for (std::size_t i = 0; i < handle_fds.size(); ++i) {
-        if (handle_fds[i] < 0) {
-            handle_fds[i] = fd;
+int fd_of(DosHandle handle) {
+    const HandleSlot* slot = slot_of(handle);
+    return slot ? slot->fd : -1;
+}
+
+DosHandle give_handle(int fd, bool waits = false) {
+    for (std::size_t i = 0; i < handle_slots.size(); ++i) {
+        if (handle_slots[i].fd < 0) {
+            handle_slots[i] = {fd, waits};
             return first_handle + DosHandle(i);
         }
     }
-    handle_fds.push_back(fd);
-    return first_handle + DosHandle(handle_fds.size() - 1);
+    handle_slots.push_back({fd, waits});
+    return first_handle + DosHandle(handle_slots.size() - 1);
+}
+
+// Takes an opened descriptor as a handle; a directory is refused.
+DosError adopt_opened(int fd, int flags, DosHandle& handle) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        close(fd);
+        return dos_access_denied;
+    }
+    // A file with a size goes back to blocking I/O; anything else stays non-blocking and
+    // is waited on with the terminal, so that it can never hang the program.
+    bool reads_only = (flags & (O_ACCMODE | O_CREAT)) == O_RDONLY;
+    bool waits = !S_ISREG(st.st_mode) || (st.st_size == 0 && reads_only);
+    if (!waits) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    handle = give_handle(fd, waits);
+    return dos_ok;
 }
 
 // Opens without blocking whatever the entry is (a FIFO without writer, a device); only a
@@ -44,16 +74,30 @@ DosError open_entry(const DosEntry& entry, int flags, DosHandle& handle) {
     int fd = openat(entry.parent.fd.fd, entry.name.c_str(),
                     flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) return dos_error_from_errno(errno);
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        close(fd);
-        return dos_access_denied;
+    return adopt_opened(fd, flags, handle);
+}
+
+// Creates the entry as a file of its own: a symbolic link in its place is replaced, never
+// followed, so a link planted at a destination cannot steer the data elsewhere. A link
+// made again between the removal and the create is found by O_NOFOLLOW and removed again.
+DosError create_entry(const DosEntry& entry, DosHandle& handle, bool& made_new) {
+    int dir_fd = entry.parent.fd.fd;
+    const char* name = entry.name.c_str();
+    constexpr int flags = O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW;
+    for (int attempt = 0; attempt < max_link_hops; ++attempt) {
+        struct stat st {};
+        bool present = fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (present && S_ISLNK(st.st_mode)) {
+            if (unlinkat(dir_fd, name, 0) != 0 && errno != ENOENT)
+                return dos_error_from_errno(errno);
+            present = false;
+        }
+        made_new = !present;
+        int fd = openat(dir_fd, name, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+        if (fd >= 0) return adopt_opened(fd, flags, handle);
+        if (errno != ELOOP) return dos_error_from_errno(errno);
     }
-    // Reading a FIFO or a device must not hang; writing to one goes at its pace.
-    if (S_ISREG(st.st_mode) || (flags & O_ACCMODE) != O_RDONLY)
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    handle = give_handle(fd);
-    return dos_ok;
+    return dos_access_denied;
 }
 
 bool write_all(int fd, std::span<const uint8_t> bytes) {
@@ -109,6 +153,92 @@ std::string temporary_name(const std::string& name, int attempt) {
            std::to_string(attempt) + ".tmp";
 }
 
+ReplaceResult replace_failure(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return ReplaceResult::no_directory;
+    case EACCES:
+    case EPERM:
+        return ReplaceResult::access_denied;
+    case EROFS:
+        return ReplaceResult::read_only;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return ReplaceResult::disk_full;
+    default:
+        return ReplaceResult::failed;
+    }
+}
+
+// Registers a temporary file for removal by a signal that ends the program, for a scope.
+struct TemporaryCleanup {
+    int slot = -1;
+    TemporaryCleanup(int dir_fd, const char* name) {
+        if (!signal_cleanup_add(dir_fd, name, slot)) slot = -1;
+    }
+    ~TemporaryCleanup() { signal_cleanup_remove(slot); }
+    TemporaryCleanup(const TemporaryCleanup&) = delete;
+    TemporaryCleanup& operator=(const TemporaryCleanup&) = delete;
+};
+
+// How the way through a temporary file ended: 0 or the errno of the step that failed,
+// and whether it was the directory that refused (the create or the rename).
+struct TemporaryOutcome {
+    int error = 0;
+    bool directory_refused = false;
+};
+
+// Writes the bytes to a new hidden file beside the old one and renames it into place. A
+// signal that ends the program meanwhile removes the temporary file.
+TemporaryOutcome replace_through_temporary(int dir_fd, const std::string& name,
+                                           const struct stat* old, std::span<const uint8_t> bytes) {
+    std::string temporary;
+    UniqueFd out;
+    for (int attempt = 0; attempt < 100 && !out.valid(); ++attempt) {
+        temporary = temporary_name(name, attempt);
+        out.reset(openat(dir_fd, temporary.c_str(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (!out.valid() && errno != EEXIST) return {errno, true};
+    }
+    if (!out.valid()) return {EEXIST, true};
+    TemporaryCleanup cleanup(dir_fd, temporary.c_str());
+    errno = 0;
+    int error = write_all(out.fd, bytes) ? 0 : (errno ? errno : EIO);
+    if (error == 0 && old) {
+        if (fchmod(out.fd, old->st_mode & 07777) != 0) error = errno;
+        // Keeps the owner where the process may (as root); elsewhere the writer owns it.
+        static_cast<void>(fchown(out.fd, old->st_uid, old->st_gid) == 0);
+    }
+    if (error == 0 && fsync(out.fd) != 0) error = errno;
+    if (close(out.release()) != 0 && error == 0) error = errno;
+    bool renamed = error == 0 && renameat(dir_fd, temporary.c_str(), dir_fd, name.c_str()) == 0;
+    if (!renamed) {
+        bool rename_refused = error == 0;
+        if (rename_refused) error = errno;
+        unlinkat(dir_fd, temporary.c_str(), 0);
+        return {error, rename_refused};
+    }
+    UniqueFd directory(openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.valid()) fsync(directory.fd); // makes the rename itself durable
+    return {};
+}
+
+// Writes the bytes over the start of the existing file and cuts it there; 0 or an errno.
+int rewrite_in_place(int dir_fd, const std::string& name, std::span<const uint8_t> bytes) {
+    UniqueFd out(openat(dir_fd, name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!out.valid()) return errno;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = pwrite(out.fd, bytes.data() + done, bytes.size() - done, off_t(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : EIO;
+        done += std::size_t(n);
+    }
+    if (ftruncate(out.fd, off_t(bytes.size())) != 0 || fsync(out.fd) != 0) return errno;
+    return close(out.release()) == 0 ? 0 : errno;
+}
 } // namespace
 
 DosError dos_open(std::string_view path, DosAccess access, DosHandle& handle) {
@@ -141,21 +271,28 @@ DosError dos_create(std::string_view path, uint8_t attributes, DosHandle& handle
     if (DosError error = resolve_dos_entry(path, DosLastName::may_be_new, entry); error != dos_ok)
         return error == dos_file_not_found ? dos_path_not_found : error;
     if (entry.drive_root || entry.dot_entry) return dos_access_denied;
-    DosError error = open_entry(entry, O_RDWR | O_CREAT | O_TRUNC, handle);
+    bool made_new = false;
+    DosError error = create_entry(entry, handle, made_new);
     // A read-only file is made so; this handle can still write it, as on DOS.
-    if (error == dos_ok && !entry.exists && (attributes & dos_attr_read_only))
+    if (error == dos_ok && made_new && (attributes & dos_attr_read_only))
         fchmod(fd_of(handle), 0444);
     return error;
 }
 
 DosError dos_read(DosHandle handle, std::span<uint8_t> buffer, std::size_t& count) {
     count = 0;
-    int fd = fd_of(handle);
-    if (fd < 0) return dos_invalid_handle;
+    const HandleSlot* slot = slot_of(handle);
+    if (!slot) return dos_invalid_handle;
+    // Input that never ends (a device) never has to wait, so Esc is looked for first.
+    if (slot->waits && io_stop_typed()) return dos_interrupted;
     while (count < buffer.size()) {
-        ssize_t n = read(fd, buffer.data() + count, buffer.size() - count);
+        ssize_t n = read(slot->fd, buffer.data() + count, buffer.size() - count);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EAGAIN) break; // nothing waiting in a FIFO or device
+        if (n < 0 && errno == EAGAIN) {
+            if (count > 0) break; // what has come so far
+            if (io_wait_ready(slot->fd, false) == IoWait::stopped) return dos_interrupted;
+            continue;
+        }
         if (n < 0) return count == 0 ? dos_error_from_errno(errno) : dos_ok;
         if (n == 0) break;
         count += std::size_t(n);
@@ -165,8 +302,9 @@ DosError dos_read(DosHandle handle, std::span<uint8_t> buffer, std::size_t& coun
 
 DosError dos_write(DosHandle handle, std::span<const uint8_t> bytes, std::size_t& count) {
     count = 0;
-    int fd = fd_of(handle);
-    if (fd < 0) return dos_invalid_handle;
+    const HandleSlot* slot = slot_of(handle);
+    if (!slot) return dos_invalid_handle;
+    int fd = slot->fd;
     if (bytes.empty()) {
         off_t position = lseek(fd, 0, SEEK_CUR);
         struct stat st {};
@@ -175,9 +313,14 @@ DosError dos_write(DosHandle handle, std::span<const uint8_t> bytes, std::size_t
             return dos_error_from_errno(errno);
         return dos_ok;
     }
+    if (slot->waits && io_stop_typed()) return dos_interrupted;
     while (count < bytes.size()) {
         ssize_t n = write(fd, bytes.data() + count, bytes.size() - count);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) {
+            if (io_wait_ready(fd, true) == IoWait::stopped) return dos_interrupted;
+            continue;
+        }
         if (n < 0) {
             // A full disk or the file size limit: DOS writes what fits and reports no error.
             if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT) return dos_ok;
@@ -218,7 +361,7 @@ DosError dos_seek(DosHandle handle, int64_t offset, DosSeek origin, uint64_t& po
 DosError dos_close(DosHandle handle) {
     int fd = fd_of(handle);
     if (fd < 0) return dos_invalid_handle;
-    handle_fds[std::size_t(handle - first_handle)] = -1;
+    handle_slots[std::size_t(handle - first_handle)] = HandleSlot{};
     close(fd);
     return dos_ok;
 }
@@ -240,7 +383,9 @@ DosError dos_set_file_time(DosHandle handle, uint16_t time, uint16_t date) {
     return dos_ok;
 }
 
-DosStagedFile::~DosStagedFile() { dos_discard_staged(*this); }
+DosStagedFile::~DosStagedFile() {
+    dos_discard_staged(*this);
+}
 
 DosError dos_create_staged(std::string_view path, DosStagedFile& staged) {
     dos_discard_staged(staged);
@@ -271,9 +416,8 @@ DosError dos_commit_staged(DosStagedFile& staged) {
     if (staged.directory_fd < 0) return dos_invalid_handle;
     DosError error = dos_close(staged.handle);
     staged.handle = dos_no_handle;
-    if (error == dos_ok &&
-        renameat(staged.directory_fd, staged.temporary.c_str(), staged.directory_fd,
-                 staged.name.c_str()) != 0)
+    if (error == dos_ok && renameat(staged.directory_fd, staged.temporary.c_str(),
+                                    staged.directory_fd, staged.name.c_str()) != 0)
         error = errno == EISDIR ? dos_access_denied : dos_error_from_errno(errno);
     if (error != dos_ok) {
         dos_discard_staged(staged);
@@ -301,6 +445,12 @@ bool dos_handle_open(DosHandle handle) {
     return fd_of(handle) >= 0;
 }
 
+bool dos_is_plain_file(DosHandle handle) {
+    struct stat st {};
+    int fd = fd_of(handle);
+    return fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 int dos_handle_fd(DosHandle handle) {
     return fd_of(handle);
 }
@@ -313,41 +463,28 @@ bool dos_read_file_start(std::string_view path, std::span<uint8_t> buffer, std::
     return dos_read(handle, buffer, count) == dos_ok;
 }
 
-bool dos_replace_file(std::string_view path, std::span<const uint8_t> bytes) {
+ReplaceResult dos_replace_file(std::string_view path, std::span<const uint8_t> bytes) {
     DosEntry entry;
-    if (resolve_dos_entry(path, DosLastName::may_be_new, entry) != dos_ok) return false;
-    if (entry.drive_root || entry.dot_entry) return false;
+    if (DosError error = resolve_dos_entry(path, DosLastName::may_be_new, entry); error != dos_ok)
+        return error == dos_access_denied ? ReplaceResult::access_denied
+                                          : ReplaceResult::no_directory;
+    if (entry.drive_root || entry.dot_entry) return ReplaceResult::failed;
     int dir_fd = entry.parent.fd.fd;
     std::string name = entry.name;
     UniqueFd target_dir;
-    if (!follow_links(target_dir, dir_fd, name)) return false;
+    if (!follow_links(target_dir, dir_fd, name)) return ReplaceResult::failed;
 
     struct stat old {};
     bool existed = fstatat(dir_fd, name.c_str(), &old, 0) == 0;
-    if (existed && !S_ISREG(old.st_mode)) return false;
+    if (existed && !S_ISREG(old.st_mode)) return ReplaceResult::failed;
 
-    std::string temporary;
-    UniqueFd out;
-    for (int attempt = 0; attempt < 100 && !out.valid(); ++attempt) {
-        temporary = temporary_name(name, attempt);
-        out.reset(openat(dir_fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (!out.valid() && errno != EEXIST) return false;
-    }
-    if (!out.valid()) return false;
-
-    bool written = write_all(out.fd, bytes);
-    if (written && existed) {
-        written = fchmod(out.fd, old.st_mode & 07777) == 0;
-        // Keeps the owner where the process may (as root); elsewhere the writer owns it.
-        static_cast<void>(fchown(out.fd, old.st_uid, old.st_gid) == 0);
-    }
-    written = written && fsync(out.fd) == 0;
-    written = close(out.release()) == 0 && written;
-    if (!written || renameat(dir_fd, temporary.c_str(), dir_fd, name.c_str()) != 0) {
-        unlinkat(dir_fd, temporary.c_str(), 0);
-        return false;
-    }
-    UniqueFd directory(openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.valid()) fsync(directory.fd); // makes the rename itself durable
-    return true;
+    EndingSignalsHeld held;
+    TemporaryOutcome outcome =
+        replace_through_temporary(dir_fd, name, existed ? &old : nullptr, bytes);
+    if (outcome.error == 0) return ReplaceResult::replaced;
+    // A write that found no room would find none in place either, and would leave the old
+    // file cut; only a directory that takes no new entry sends the bytes over the old file.
+    if (!existed || !outcome.directory_refused) return replace_failure(outcome.error);
+    int in_place = rewrite_in_place(dir_fd, name, bytes);
+    return in_place == 0 ? ReplaceResult::rewritten : replace_failure(in_place);
 }

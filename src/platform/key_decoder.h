@@ -22,21 +22,15 @@ struct MouseReport {
     uint8_t buttons = 0; // buttons held after this report
 };
 
-enum class InputEventKind : uint8_t { key, mouse, mouse_hold, script_call };
+enum class InputEventKind : uint8_t { key, mouse };
 
 struct InputEvent {
     InputEventKind kind = InputEventKind::key;
     Key key = 0;
     MouseReport mouse{};
-    int hold_polls = 0;      // mouse_hold: polls for which the state stays as it is
-    int call_index = 0;      // script_call: which test callback runs here
-    bool typeahead = false;  // scripted: typed while the program was busy, so it may be discarded
-    bool needs_wait = false; // scripted: typed only once the program waits for input
-    bool at_pause = false;   // script_call: runs at a pause as well as at a wait
-    bool same_read = false;  // scripted mouse: arrives in one read with the report after it
 
-    static InputEvent of_key(Key k) { return {InputEventKind::key, k, {}, 0}; }
-    static InputEvent of_mouse(MouseReport m) { return {InputEventKind::mouse, 0, m, 0}; }
+    static InputEvent of_key(Key k) { return {InputEventKind::key, k, {}}; }
+    static InputEvent of_mouse(MouseReport m) { return {InputEventKind::mouse, 0, m}; }
 };
 
 // An extra sequence for one key, as the terminal description names it.
@@ -60,6 +54,4 @@ void key_decoder_feed(KeyDecoder& d, std::span<const uint8_t> bytes, std::vector
 // Called when no byte followed within the Esc delay: what is pending is taken as typed keys.
 void key_decoder_timeout(KeyDecoder& d, std::vector<InputEvent>& out);
 
-inline bool key_decoder_has_pending(const KeyDecoder& d) {
-    return d.pending_count != 0;
-}
+inline bool key_decoder_has_pending(const KeyDecoder& d) { return d.pending_count != 0; }

@@ -5,6 +5,7 @@
 #include "platform/cell_colours.h"
 #include "platform/cp437.h"
 #include "platform/mouse_driver.h"
+#include "platform/signals.h"
 #include "platform/video.h"
 
 #include <curses.h>
@@ -81,6 +82,7 @@ void wake_main_loop() {
 
 // Leaves the terminal as the shell expects it; safe inside a signal handler.
 void emergency_restore() {
+    if (!terminal_info.active) return;
     write_all(STDOUT_FILENO, state.restore_text.data(), state.restore_length);
     if (state.have_original) tcsetattr(STDIN_FILENO, TCSANOW, &state.original);
 }
@@ -94,6 +96,7 @@ extern "C" void on_wake_signal(int sig) {
     errno = saved;
 }
 
+// A half-written temporary file goes before the terminal is given back.
 extern "C" void on_ending_signal(int) {
     if (ending_deferred) {
         int saved = errno;
@@ -117,7 +120,7 @@ extern "C" void on_crash_signal(int sig) {
 void set_handler(int sig, void (*handler)(int)) {
     struct sigaction sa {};
     sa.sa_handler = handler;
-    sigemptyset(&sa.sa_mask);
+    sigfillset(&sa.sa_mask); // a second signal waits until the handler is done
     sa.sa_flags = SA_RESTART;
     sigaction(sig, &sa, nullptr);
 }
@@ -126,9 +129,11 @@ void install_signal_handlers() {
     set_handler(SIGWINCH, on_wake_signal);
     set_handler(SIGTSTP, on_wake_signal);
     set_handler(SIGCONT, on_wake_signal);
-    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) set_handler(sig, on_ending_signal);
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) set_handler(sig, on_crash_signal);
-    std::signal(SIGPIPE, SIG_IGN);
+    for (int sig : ending_signals()) set_handler(sig, on_ending_signal);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS})
+        set_handler(sig, on_crash_signal);
+    // A write past the file size limit then fails and is reported as a full disk.
+    for (int sig : {SIGPIPE, SIGXFSZ}) std::signal(sig, SIG_IGN);
 }
 
 const char* capability(const char* name) {
@@ -380,6 +385,11 @@ void resume_after_stop() {
     apply_resize();
 }
 
+bool cursor_addressing() {
+    const char* cup = tigetstr(const_cast<char*>("cup"));
+    return cup && cup != reinterpret_cast<const char*>(-1) && *cup;
+}
+
 void drain_wake_pipe() {
     char buf[64];
     while (::read(state.wake_pipe[0], buf, sizeof buf) > 0) {}
@@ -404,6 +414,15 @@ bool terminal_start(std::string& error) {
         return false;
     }
     set_term(state.screen);
+    if (!cursor_addressing()) {
+        // A terminal that cannot place the cursor would show nothing usable.
+        endwin();
+        delscreen(state.screen);
+        state.screen = nullptr;
+        if (state.have_original) tcsetattr(STDIN_FILENO, TCSANOW, &state.original);
+        error = "tavrel: this terminal cannot place the cursor (check TERM)";
+        return false;
+    }
     set_program_modes();
     intrflush(stdscr, FALSE);
     keypad(stdscr, FALSE);

@@ -905,7 +905,7 @@ const FormatterState& PageFormatter::state() const {
     return engine_->st;
 }
 
-uint16_t PageFormatter::pages_with_text() const {
+uint32_t PageFormatter::pages_with_text() const {
     const FormatterState& st = engine_->st;
-    return st.page_empty && st.page_number > 1 ? uint16_t(st.page_number - 1) : st.page_number;
+    return st.page_empty && st.page_number > 1 ? st.page_number - 1 : st.page_number;
 }

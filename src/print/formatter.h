@@ -79,7 +79,7 @@ struct FormatterState {
     uint16_t right = 0;  // 0 = no right margin
     uint32_t column = 0; // position on the output line; `left` at its first text character
     uint16_t line_on_page = 0;
-    uint16_t page_number = 1;
+    uint32_t page_number = 1; // wide: a file of many form feeds has more than 65535 pages
     uint16_t line_number = 1;
     uint8_t blank_run = 0; // line ends since the last ordinary character
     bool after_line_feed = false;
@@ -118,7 +118,7 @@ class PageFormatter {
     [[nodiscard]] const FormatterState& state() const;
     // The pages of the copy so far that received text (a last page still empty is not
     // counted).
-    [[nodiscard]] uint16_t pages_with_text() const;
+    [[nodiscard]] uint32_t pages_with_text() const;
 
   private:
     std::unique_ptr<FormatterEngine> engine_;

@@ -51,7 +51,7 @@ struct JobState {
     PageRange range; // of the file being printed
     SheetFeeder sheets;
     const PageFormatter* formatter = nullptr; // of the copy being printed
-    uint16_t shown_page = 1;
+    uint32_t shown_page = 1;
     uint64_t page_shown_ms = 0;
 };
 JobState job;
@@ -113,7 +113,7 @@ class JobSink final : public PrintSink {
 
 void show_page_number(bool now) {
     if (!page_display.enabled || !job.formatter) return;
-    uint16_t page = job.formatter->state().page_number;
+    uint32_t page = job.formatter->state().page_number;
     if (page == job.shown_page) return;
     // A number that changes faster than a person can read is shown now and then.
     uint64_t ms = clock_steady_ms();
@@ -122,15 +122,17 @@ void show_page_number(bool now) {
     job.shown_page = page;
     ScopedDrawingState s;
     current_attr = page_display.attr;
-    set_cursor(page_display.row, page_display.col);
-    put_decimal(page, 5);
+    std::string text = count_field(page, 5);
+    int col = page_display.col - (page_display.grows_left ? int(text.size()) - 5 : 0);
+    set_cursor(page_display.row, uint8_t(col));
+    put_text(text);
 }
 
 // Asked by the formatter while it works: Esc opens the abort question (in a preview it
 // stops at once); other keys are thrown away.
 AbortStatus look_for_abort() {
     show_page_number(false);
-    while (key_waiting_look()) {
+    while (key_waiting()) {
         if (read_key() != key_esc) continue;
         if (output_state.preview) return AbortStatus::this_file;
         return ask_abort();
@@ -493,4 +495,13 @@ void run_redirect_job() {
     close_after_job();
     close_progress();
     page_display.enabled = false;
+}
+
+void job_reset_state() {
+    page_range_requested = false;
+    copies_left = 1;
+    page_display = PageDisplay{};
+    print_job = PrintJobResult{};
+    job = JobState{};
+    progress = Progress{};
 }

@@ -20,13 +20,16 @@ struct PageDisplay {
     uint8_t row = 0;
     uint8_t col = 0;
     uint8_t attr = 0;
+    // A number wider than the 5-column field takes the columns on its left (else on its
+    // right), where the window has room.
+    bool grows_left = false;
 };
 extern PageDisplay page_display;
 
 // What a job leaves for its caller.
 struct PrintJobResult {
     AbortStatus abort_status = AbortStatus::none; // how the last copy ended
-    uint16_t last_copy_pages = 1;                 // pages of the last copy that got text
+    uint32_t last_copy_pages = 1;                 // pages of the last copy that got text
 };
 extern PrintJobResult print_job;
 
@@ -45,3 +48,6 @@ void run_redirect_job();
 
 // Redraws of the page number and the progress bar at most this often, except the last.
 constexpr uint64_t redraw_interval_ms = 40;
+
+// Back to the state at start: no job run, one copy, no page range.
+void job_reset_state();

@@ -67,7 +67,7 @@ bool ask_retry() {
 }
 
 bool esc_typed() {
-    while (key_waiting_look())
+    while (key_waiting())
         if (read_key() == key_esc) return true;
     return false;
 }
@@ -295,4 +295,8 @@ void send_form_feed_now() {
     write_all({output_state.codes.data(), n}, written);
     std::swap(device, output_state.device);
     device_close(device);
+}
+
+void output_reset_state() {
+    output_state = OutputState{};
 }

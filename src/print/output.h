@@ -78,3 +78,5 @@ void discard_codes();
 // The print error dialog for a failure found after the last write (a PDF document that
 // could not be finished); either answer closes it.
 void show_print_error();
+
+void output_reset_state();

@@ -28,16 +28,19 @@ void draw_table() {
     window_rect.left = 0;
 }
 
-void write_count(uint8_t mode, uint16_t count) {
-    set_cursor(uint8_t(first_mode_row + mode), count_col);
-    put_decimal(count, 5);
+// Right-aligned in 5 columns; a wider count takes the blanks on the left.
+void write_count(uint8_t mode, uint32_t count) {
+    std::string text = count_field(count, 5);
+    set_cursor(uint8_t(first_mode_row + mode), uint8_t(count_col + 5 - int(text.size())));
+    put_text(text);
 }
 
 // Counts the pages of every mode; false when Esc stopped the counting.
 bool count_pages() {
     for (uint8_t mode = 0; mode < 4; ++mode) {
         settings.print_mode = mode;
-        page_display = {true, uint8_t(first_mode_row + mode), count_col, settings.color_today};
+        page_display = {true, uint8_t(first_mode_row + mode), count_col, settings.color_today,
+                        true};
         run_print_job();
         if (print_job.abort_status == AbortStatus::this_file) return false;
         // A last page that received no text is not counted, in any mode.

@@ -181,3 +181,7 @@ NextStep colour_setup() {
     wait_buttons_released();
     return NextStep::rebuild;
 }
+
+void colours_reset_state() {
+    edited_item = 1;
+}

@@ -5,3 +5,6 @@
 
 // The colour screen; the main screen is drawn again in the new colours.
 NextStep colour_setup();
+
+// Back to the state at start: the first item is edited next.
+void colours_reset_state();

@@ -135,7 +135,8 @@ struct MousePosition {
     uint16_t x, y;
 };
 // Where the pointer was when the screen was last left.
-MousePosition remembered_pointer = {320, 96};
+constexpr MousePosition initial_pointer = {320, 96};
+MousePosition remembered_pointer = initial_pointer;
 
 std::string_view on_off(bool on) {
     return on ? text_on : text_off;
@@ -317,4 +318,9 @@ MenuResult set_menu() {
     }
     menu_close(session);
     return result;
+}
+
+void defaults_reset_state() {
+    requested_step = NextStep::stay;
+    remembered_pointer = initial_pointer;
 }

@@ -17,3 +17,6 @@ void ask_mouse_scroll_speed();
 void toggle_new_copy_date();
 // Shows the value on the defaults screen; a value of 2 first asks through the caution.
 void show_new_copy_date();
+
+// Back to the state at start: the pointer's place on the screen is forgotten.
+void defaults_reset_state();

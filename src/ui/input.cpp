@@ -13,12 +13,16 @@
 MouseState mouse_state{};
 bool key_waiting_flag = false;
 
-int key_check_countdown = 0;
-
 namespace {
 
+struct KeyCheck {
+    bool look_due = true;
+    uint64_t looked_ms = 0;
+};
+KeyCheck key_check;
+
 void force_key_check() {
-    key_check_countdown = 0;
+    key_check.look_due = true;
 }
 
 bool mouse_present() {
@@ -92,8 +96,13 @@ Key read_key() {
     return input_take_key();
 }
 
-bool key_waiting_look() {
-    key_check_countdown = input_is_scripted() ? 0 : key_check_interval;
+bool key_waiting() {
+    uint64_t now = clock_steady_ms();
+    if (!key_check.look_due && now - key_check.looked_ms < key_look_interval_ms)
+        return key_waiting_flag;
+    key_check = KeyCheck{false, now};
+    // Work that asks for keys shows its progress too.
+    screen_refresh_if_due();
     key_waiting_flag = input_key_available();
     return key_waiting_flag;
 }
@@ -278,5 +287,14 @@ void delay_hundredths(unsigned n) {
 
 void wait_for_input() {
     input_wait();
+    screen_shown();
     force_key_check();
+}
+
+void input_reset_state() {
+    mouse_state = MouseState{};
+    key_waiting_flag = false;
+    key_check = KeyCheck{};
+    click = Click{};
+    click_anywhere = false;
 }

@@ -21,19 +21,11 @@ extern bool key_waiting_flag;
 
 Key read_key();
 
-// A real look at the input costs a system call, and printing asks after every character:
-// only every key_check_interval-th call looks, which at printing speed is every few
-// microseconds, so a typed key is still seen at once.
-constexpr int key_check_interval = 4096;
-extern int key_check_countdown;
-bool key_waiting_look();
-inline bool key_waiting() {
-    if (key_check_countdown > 0) {
-        --key_check_countdown;
-        return key_waiting_flag;
-    }
-    return key_waiting_look();
-}
+// A look at the terminal costs a system call, and printing asks often: the waiting
+// flag is renewed when key_look_interval_ms have passed since the last look, and always
+// after a key was read or the program waited, however often or seldom it is asked.
+constexpr uint64_t key_look_interval_ms = 5;
+bool key_waiting();
 void flush_keys();
 uint8_t to_upper(uint8_t ch);
 // Num Lock belongs to the terminal here; the keypad always sends cursor keys.
@@ -77,3 +69,6 @@ constexpr unsigned notice_hundredths = 90;
 
 // Blocks until something new may have arrived: the idle step of every polling loop.
 void wait_for_input();
+
+// Back to the state at start: no mouse state, the next key check looks.
+void input_reset_state();

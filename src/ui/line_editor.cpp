@@ -147,3 +147,11 @@ void put_number_next_in_list(unsigned n) {
     number_list_column = uint8_t(number_list_column + 5);
     put_number3(n);
 }
+
+void line_editor_reset_state() {
+    last_entry_length = 0;
+    last_entry_end = 2;
+    number_field = make_line_field(3);
+    pushed_back_key = PushedBackKey{};
+    number_list_column = 0;
+}

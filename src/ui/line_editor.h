@@ -47,3 +47,6 @@ void put_number3(unsigned n);
 // Column list of numbers (the printer code editor): one row down, five columns on.
 extern uint8_t number_list_column;
 void put_number_next_in_list(unsigned n);
+
+// Back to the state at start: no entry made, no key pushed back.
+void line_editor_reset_state();

@@ -3,7 +3,8 @@
 #include "core/settings.h"
 #include "ui/input.h"
 
-uint8_t menu_colour = 0x1F;
+constexpr uint8_t initial_menu_colour = 0x1F;
+uint8_t menu_colour = initial_menu_colour;
 
 namespace {
 
@@ -135,4 +136,8 @@ void menu_close(MenuSession& s) {
     text_cursor = s.saved_cursor;
     current_attr = s.saved_attr;
     mouse_main_area();
+}
+
+void menu_reset_state() {
+    menu_colour = initial_menu_colour;
 }

@@ -55,3 +55,6 @@ void menu_open(MenuSession& s, const PullDownMenu& m);
 MenuEvent menu_next_event(MenuSession& s);
 void menu_select(MenuSession& s, int item);
 void menu_close(MenuSession& s);
+
+// Back to the state at start: the default bar colour.
+void menu_reset_state();

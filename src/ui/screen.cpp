@@ -2,6 +2,8 @@
 
 #include "core/number_format.h"
 #include "core/settings.h"
+#include "platform/clock.h"
+#include "platform/terminal.h"
 #include "platform/video.h"
 #include "ui/input.h"
 
@@ -31,6 +33,8 @@ constexpr int max_open_nesting = 256;
 std::array<bool, max_open_nesting> open_refused{};
 int open_depth = 0;
 unsigned window_changes = 0;
+
+uint64_t shown_ms = 0;
 
 uint16_t link_at(int pos) {
     return uint16_t(save_area[pos + 4] | (save_area[pos + 5] << 8));
@@ -68,6 +72,20 @@ void screen_reset_state() {
     scrolled_this_draw = false;
     save_area.fill(0);
     open_depth = 0;
+    window_changes = 0;
+    shown_ms = 0;
+}
+
+bool screen_refresh_if_due() {
+    uint64_t now = clock_steady_ms();
+    if (now - shown_ms < screen_refresh_interval_ms) return false;
+    shown_ms = now;
+    terminal_present();
+    return true;
+}
+
+void screen_shown() {
+    shown_ms = clock_steady_ms();
 }
 
 void sync_output_position() {

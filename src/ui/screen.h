@@ -39,6 +39,14 @@ constexpr uint8_t frame_horizontal = 0xCD;
 
 void screen_reset_state();
 
+// Long work shows the screen now and then without waiting for input: when
+// screen_refresh_interval_ms have passed since it was last shown, the terminal gets what
+// changed. Returns whether it was shown.
+constexpr uint64_t screen_refresh_interval_ms = 200;
+bool screen_refresh_if_due();
+// The screen was shown just now (by a wait for input).
+void screen_shown();
+
 void sync_output_position();
 void move_hw_cursor();
 void put_char(uint8_t ch);

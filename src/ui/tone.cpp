@@ -35,3 +35,8 @@ void beep_again() {
     note(true);
     note(error);
 }
+
+void tone_reset_state() {
+    tone_kind = tone_confirm;
+    tones_sounded = ToneCounts{};
+}

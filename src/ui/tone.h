@@ -20,3 +20,6 @@ extern ToneCounts tones_sounded;
 void beep(int kind);
 // Sounds the tone of the kind chosen last.
 void beep_again();
+
+// Back to the state at start: no tones counted, the confirmation tone next.
+void tone_reset_state();

@@ -13,6 +13,8 @@
 #include "viewer/viewer_buffer.h"
 #include "viewer/viewer_page.h"
 
+#include <array>
+
 namespace {
 
 constexpr int end_rule_max_lines = 12;
@@ -212,10 +214,19 @@ void close_viewer_screen(TextCursor saved_cursor) {
 }
 
 // A file the size check could open and found empty; one it could not open is left to
-// the open below, which then fails without a message.
+// the open below, which then fails without a message. A plain file that reports no size
+// may still have content (those under /proc): it is empty only when a first read finds
+// nothing. Devices and FIFOs show as empty.
 bool current_file_is_empty() {
     FileSize size = size_of_current_file();
-    return size.opened && size.empty;
+    if (!size.opened || !size.empty) return false;
+    DosHandle handle = dos_no_handle;
+    if (dos_open(current_name, DosAccess::read, handle) != dos_ok) return true;
+    DosFile file(handle);
+    if (!dos_is_plain_file(handle)) return true;
+    std::array<uint8_t, 1> first{};
+    std::size_t got = 0;
+    return dos_read(handle, first, got) != dos_ok || got == 0;
 }
 
 void view_current_file() {

@@ -207,16 +207,16 @@ void view_home() {
 }
 
 void view_line_up() {
-    view_buffer.top_line = line_up_from(view_buffer.top_line);
+    view_buffer.top_line = line_up_from(int(view_buffer.top_line));
 }
 
 void view_line_down() {
-    view_buffer.top_line = line_down_from(view_buffer.top_line);
+    view_buffer.top_line = line_down_from(int(view_buffer.top_line));
 }
 
 void view_page_up() {
     view_state.suppress_scroll = true;
-    int pos = view_buffer.top_line;
+    int pos = int(view_buffer.top_line);
     bool stopped = false;
     for (int i = 0; i < view_page_lines && !stopped; ++i) {
         pos = line_up_from(pos);
@@ -229,7 +229,7 @@ void view_page_up() {
 
 void view_page_down() {
     view_state.suppress_scroll = true;
-    int pos = view_buffer.top_line;
+    int pos = int(view_buffer.top_line);
     for (int i = 0; i < view_page_lines && !view_state.end_reached; ++i) pos = line_down_from(pos);
     view_buffer.top_line = pos;
     view_state.suppress_scroll = false;
@@ -275,5 +275,10 @@ void view_load_window_at(uint64_t line_start) {
     uint64_t half = line_start / view_half_size;
     view_buffer.file_offset = half == 0 ? 0 : (half - 1) * view_half_size;
     view_refill(view_buffer.file_offset, view_buffer_size, 0);
-    view_buffer.top_line = int(line_start - view_buffer.file_offset);
+    view_buffer.top_line = int64_t(line_start - view_buffer.file_offset);
+}
+
+void viewer_reset_state() {
+    view_buffer = ViewBuffer{};
+    view_state = ViewState{};
 }

@@ -29,8 +29,9 @@ struct ViewBuffer {
     // Index just past the last valid byte after a short read, else view_no_data_end.
     int data_end = view_no_data_end;
     // Index where the line on the top screen row starts. Outside a page draw it lies in
-    // 0 to view_buffer_size; a draw that slides the window past it puts it back in.
-    int top_line = 0;
+    // 0 to view_buffer_size; a draw that slides the window past it puts it back in. While
+    // a line is passed it can lie a whole file behind the window, so it is 64 bits wide.
+    int64_t top_line = 0;
     DosHandle file = dos_no_handle;
 };
 
@@ -60,8 +61,8 @@ int view_prev_char(int& pos);
 void view_refill(uint64_t file_offset, int count, int buffer_index);
 
 // File offset of a buffer index.
-inline uint64_t view_file_position(int index) {
-    return view_buffer.file_offset + int64_t(index);
+inline uint64_t view_file_position(int64_t index) {
+    return uint64_t(int64_t(view_buffer.file_offset) + index);
 }
 
 // Where the line starting at a buffer index ends when no line feed comes first: the file
@@ -87,3 +88,6 @@ void view_end_by_paging();
 
 // Loads the window around the line starting at a file offset and makes it the top line.
 void view_load_window_at(uint64_t line_start);
+
+// Back to the state at start: nothing loaded.
+void viewer_reset_state();

@@ -115,7 +115,7 @@ void put_tab(int row, int64_t& col) {
 
 // Draws the page of a code page 437 file: a byte is a character.
 bool draw_cp437_page() {
-    int pos = view_buffer.top_line;
+    int pos = int(view_buffer.top_line);
     int row = 0;
     int64_t col = 0;
     uint64_t break_at = view_line_break_after(pos);
@@ -176,7 +176,7 @@ void put_substitutes(int row, int64_t& col, int count) {
 // Draws the page of a UTF-8 file: a character, or a substitute for each byte that is not
 // part of one, takes its columns.
 bool draw_utf8_page() {
-    int pos = view_buffer.top_line;
+    int pos = int(view_buffer.top_line);
     int row = 0;
     int64_t col = 0;
     Utf8Decoder decoder;

@@ -9,7 +9,9 @@ SOCKET="tavrel-$TEST_NAME-$$"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 unset NO_COLOR TMUX
 
+# start_program quotes for bash, whatever the user's login shell.
 cat > "$WORK/tmux.conf" <<'CONF'
+set -g default-shell /bin/bash
 set -g default-terminal tmux-256color
 set -g escape-time 0
 set -g status off

@@ -1,13 +1,15 @@
 #!/bin/bash
 # Alt-P counts the pages of the file under the cursor in each print mode: a file of
 # text lines each followed by two empty lines gives 5, 6, 4 and 2 pages (66-line pages,
-# 58 printed lines), and nothing is printed.
+# 58 printed lines), and nothing is printed; a file of 100,000 form feeds counts all its
+# pages, in a field as wide as the number needs.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/print_lib.sh"
 
 dir="$WORK/files"
 mkdir -p "$dir" "$WORK/conf"
 for i in $(seq 1 100); do printf 'x\n\n\n'; done > "$dir/a.txt"
+head -c 100000 /dev/zero | tr '\0' '\f' > "$dir/ff.txt"
 
 start_program "$dir" "VELKDATA=$WORK/conf" "TAVREL_LPT1=nosuchq" "CUPS_SERVER=$WORK/none.sock"
 wait_for "a.txt"
@@ -36,6 +38,13 @@ wait_gone "In print mode"
 expect_row 8 "[P]rint"
 keys Escape
 wait_gone "[P]rint"
+cursor_to "$(file_row 1)"
+keys M-p
+wait_for "In print mode"
+wait_for "100000 page(s)." 60
+screen_row 18 | grep -qE "^║ +0 +║ +100000 page\(s\)\. " || fail "mode 0 of ff.txt shows: $(screen_row 18)"
+keys Space
+wait_gone "In print mode"
 keys q y
 [ "$(wait_exit)" = 0 ] || fail "exit status"
 pass

@@ -4,9 +4,10 @@
 # status 0 and a usable terminal, and the shell shows the same message with the path.
 source "$(dirname "$0")/lib.sh"
 
-# expect_error_window DIR: runs the program with VELKDATA=DIR, quits, and checks the window.
+# expect_error_window DIR [CAUSE]: runs the program with VELKDATA=DIR, quits, and checks
+# the window and the line that names the cause.
 expect_error_window() {
-    local dir=$1
+    local dir=$1 cause=${2:-"Tavrel could not find the following path."}
     rm -f "$WORK/exit" "$WORK/stty"
     tm kill-server 2>/dev/null || true
     start_program "$WORK/home" VELKDATA="$dir"
@@ -15,22 +16,22 @@ expect_error_window() {
     wait_for "Quit Tavrel?"
     keys y
     wait_for "Your SET VELKDATA=  statement is not set up correctly!"
-    expect_row 13 "Tavrel could not find the following path."
+    expect_row 13 "$cause"
     # The path may go on over the next row, inside the frame (columns 9 to 72).
     local first second
     first=$(screen_row 14)
     second=$(screen_row 15)
     local shown="${first:9:64}${second:9:64}"
-    # VELKDATA counts with its first 65 characters.
-    [[ "$shown" == "${dir:0:65}/velk6.dat"* ]] || fail "the path is not shown: $shown"
+    # VELKDATA counts whole, however long.
+    [[ "$shown" == "${dir}/velk6.dat"* ]] || fail "the path is not shown: $shown"
     expect_row 17 "Press a key."
     sleep 0.5
     [ -s "$WORK/exit" ] && fail "the window did not wait"
     keys z
     [ "$(wait_exit)" = 0 ] || fail "exit status"
     expect_terminal_restored
-    screen_text | grep -qF "Tavrel could not find the following path." || fail "the shell does not show the message"
-    screen_text | tr -d '\n' | grep -qF "${dir:0:65}/velk6.dat" || fail "the shell does not show the path"
+    screen_text | grep -qF "$cause" || fail "the shell does not show the message"
+    screen_text | tr -d '\n' | grep -qF "${dir}/velk6.dat" || fail "the shell does not show the path"
 }
 
 mkdir -p "$WORK/home"
@@ -42,7 +43,25 @@ if [ "$(id -u)" = 0 ]; then
 else
     mkdir -p "$WORK/readonly"
     chmod 555 "$WORK/readonly"
-    expect_error_window "$WORK/readonly"
+    expect_error_window "$WORK/readonly" "Tavrel may not write to the following path."
     chmod 755 "$WORK/readonly"
 fi
+# A directory that takes no new file but holds a writable settings file: the file is
+# written over in place and no window shows. (Root passes permission bits, not the
+# immutable flag.)
+mkdir -p "$WORK/locked"
+rm -f "$WORK/exit" "$WORK/stty"
+tm kill-server 2>/dev/null || true
+start_program "$WORK/home" VELKDATA="$WORK/locked"
+wait_for "TAVREL V6.4v"
+head -c 362 /dev/zero > "$WORK/locked/velk6.dat"
+if [ "$(id -u)" = 0 ]; then chattr +i "$WORK/locked"; else chmod 555 "$WORK/locked"; fi
+trap 'chattr -i "$WORK/locked" 2>/dev/null; chmod 755 "$WORK/locked" 2>/dev/null; cleanup' EXIT
+keys q
+wait_for "Quit Tavrel?"
+keys y
+[ "$(wait_exit)" = 0 ] || fail "exit status"
+if [ "$(id -u)" = 0 ]; then chattr -i "$WORK/locked"; else chmod 755 "$WORK/locked"; fi
+[ "$(od -An -tx1 -N1 "$WORK/locked/velk6.dat" | tr -d ' ')" = 07 ] || fail "the settings were not written in place"
+[ "$(ls -A "$WORK/locked")" = velk6.dat ] || fail "files left: $(ls -A "$WORK/locked")"
 pass

@@ -5,12 +5,12 @@
 #include "core/utf8.h"
 #include "platform/alias.h"
 #include "platform/dosfs.h"
-#include "platform/input.h"
 #include "platform/key_decoder.h"
 #include "platform/printer.h"
 #include "platform/video.h"
 #include "print/formatter.h"
 #include "print/formatter_options.h"
+#include "scripted_input.h"
 #include "ui/screen.h"
 #include "ui/text_cells.h"
 #include "viewer/viewer_buffer.h"
@@ -23,6 +23,9 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace {
 
@@ -52,11 +55,34 @@ bool same_events(const std::vector<InputEvent>& a, const std::vector<InputEvent>
     return true;
 }
 
+// This process's own temporary directory, made at first use and again in a forked
+// child, and removed when the process ends: fuzzers that run side by side never share
+// their files.
+struct ProcessTempDirectory {
+    std::string path;
+    pid_t owner = 0;
+    ~ProcessTempDirectory() {
+        if (owner == getpid()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    }
+};
+
 std::string temp_path(const char* name) {
-    return (std::filesystem::temp_directory_path() / name).string();
+    static ProcessTempDirectory directory;
+    if (directory.owner != getpid()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tavrel-fuzz-XXXXXX").string();
+        require(mkdtemp(pattern.data()) != nullptr);
+        directory.path = pattern;
+        directory.owner = getpid();
+    }
+    return directory.path + "/" + name;
 }
 
 } // namespace
+
+std::string fuzz_temp_path(const char* name) { return temp_path(name); }
 
 // Any byte stream decodes without stalling, and how it is split into reads changes nothing.
 int fuzz_key_decoder(const uint8_t* data, std::size_t size) {
@@ -70,7 +96,7 @@ int fuzz_key_decoder(const uint8_t* data, std::size_t size) {
 
 // A settings file of any length replaces exactly its first 362 bytes of the record.
 int fuzz_settings_loader(const uint8_t* data, std::size_t size) {
-    static const std::string file = temp_path("tavrel-fuzz-velk6.dat");
+    const std::string file = temp_path("tavrel-fuzz-velk6.dat");
     std::FILE* f = std::fopen(file.c_str(), "wb");
     if (!f) return 0;
     if (size) std::fwrite(data, 1, size, f);
@@ -301,7 +327,7 @@ int fuzz_viewer(const uint8_t* data, std::size_t size) {
     const uint8_t* ops = data + 1;
     const uint8_t* content = data + 1 + moves;
     std::size_t content_size = size - 1 - moves;
-    static const std::string file = temp_path("tavrel-fuzz-view.txt");
+    const std::string file = temp_path("tavrel-fuzz-view.txt");
     std::FILE* f = std::fopen(file.c_str(), "wb");
     if (!f) return 0;
     if (content_size) std::fwrite(content, 1, content_size, f);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 int fuzz_key_decoder(const uint8_t* data, std::size_t size);
 int fuzz_settings_loader(const uint8_t* data, std::size_t size);
@@ -12,3 +13,6 @@ int fuzz_dos_path(const uint8_t* data, std::size_t size);
 int fuzz_formatter(const uint8_t* data, std::size_t size);
 int fuzz_viewer(const uint8_t* data, std::size_t size);
 int fuzz_utf8(const uint8_t* data, std::size_t size);
+
+// A file of this process's own temporary directory, which no other process shares.
+std::string fuzz_temp_path(const char* name);

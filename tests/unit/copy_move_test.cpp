@@ -7,8 +7,8 @@
 #include "fileops/copy_move.h"
 #include "fileops/file_menu.h"
 #include "platform/dosfs.h"
-#include "platform/input.h"
 #include "platform/signal_cleanup.h"
+#include "scripted_input.h"
 #include "test_support.h"
 #include "ui/tone.h"
 
@@ -16,6 +16,7 @@
 #include <functional>
 
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -316,6 +317,72 @@ TEST_F(CopyMove, RenameAndMakeDirectory) {
     type("x");
     (void)make_directory();
     EXPECT_GE(tones_sounded.error, 1u);
+}
+
+// Links at the destination are replaced by the copies, never written through: a link to
+// a file elsewhere and a dangling one, for a copy and for a move.
+TEST_F(CopyMove, LinksAtTheDestinationAreReplacedNotWrittenThrough) {
+    for (CopyMode mode : {CopyMode::copy, CopyMode::move}) {
+        std::string outside = dir.file(mode == CopyMode::copy ? "outside-copy" : "outside-move");
+        fs::create_directory(outside);
+        write(outside + "/secret", "secret");
+        fs::remove(dst + "/victim.txt");
+        fs::remove(dst + "/dang.txt");
+        fs::create_symlink(outside + "/secret", dst + "/victim.txt");
+        fs::create_symlink(outside + "/new", dst + "/dang.txt");
+        write(src + "/victim.txt", "data one");
+        write(src + "/dang.txt", "data two");
+        list_and_tag({"dang.txt", "victim.txt"});
+        destination(dst);
+        type("yy"); // both names exist: overwrite
+        (void)copy_move_tagged(mode);
+        EXPECT_EQ(read(outside + "/secret"), "secret") << int(mode);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(outside + "/new"))) << int(mode);
+        for (const char* name : {"/victim.txt", "/dang.txt"})
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dst + name))) << name << int(mode);
+        EXPECT_EQ(read(dst + "/victim.txt"), "data one") << int(mode);
+        EXPECT_EQ(read(dst + "/dang.txt"), "data two") << int(mode);
+    }
+}
+
+// The room for an overwrite is that of the destination's own file system, a small mount
+// below the drive here, not that of the current directory.
+TEST_F(CopyMove, TheFreeSpaceCheckMeasuresTheDestinationsFileSystem) {
+    struct Case {
+        const char* what;
+        bool small_destination; // else the current directory is the small one, and full
+        bool no_room;
+    } cases[] = {
+        {"small destination", true, true},
+        {"small full current directory", false, false},
+    };
+    for (const Case& c : cases) {
+        std::string small = c.small_destination ? dst : src;
+        if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=256k") != 0)
+            GTEST_SKIP() << "no tmpfs mount allowed here";
+        dos_init();
+        write(dst + "/target.bin", std::string(50000, 'o'));
+        write(src + "/target.bin", std::string(c.small_destination ? 600000 : 120000, 'n'));
+        if (!c.small_destination) write(src + "/filler", std::string(120000, 'f'));
+        list_and_tag({"target.bin"});
+        destination(dst);
+        bool no_room_shown = false;
+        type("y");
+        then_check_at_pause(
+            [&no_room_shown] { no_room_shown = row_text(6, 9, 21) == "No room to copy file!"; });
+        CopyOutcome outcome = copy_move_tagged(CopyMode::copy);
+        input_script_clear();
+        EXPECT_EQ(no_room_shown, c.no_room) << c.what;
+        EXPECT_FALSE(outcome.disk_full) << c.what;
+        std::string kept = read(dst + "/target.bin");
+        EXPECT_EQ(kept.size(), c.no_room ? 50000u : 120000u) << c.what;
+        dos_change_directory("\\");
+        ASSERT_EQ(umount2(small.c_str(), MNT_DETACH), 0);
+        fs::remove_all(src);
+        fs::remove_all(dst);
+        fs::create_directory(src);
+        fs::create_directory(dst);
+    }
 }
 
 // Tagged long names whose aliases share a basis: the files acted on are the ones tagged,

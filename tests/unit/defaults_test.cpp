@@ -1,6 +1,6 @@
 #include "browser/file_list.h"
 #include "core/settings.h"
-#include "platform/input.h"
+#include "platform/key_decoder.h"
 #include "platform/mouse_driver.h"
 #include "platform/video.h"
 #include "setup/defaults.h"

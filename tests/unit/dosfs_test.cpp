@@ -5,6 +5,9 @@
 #include "platform/dosfs_mounts.h"
 #include "platform/dosfs_path.h"
 #include "platform/dosfs_posix.h"
+#include "platform/input.h"
+#include "platform/keys.h"
+#include "scripted_input.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -420,6 +424,27 @@ TEST_F(Dosfs, CreateTruncatesTheFileItsNameFinds) {
     dos_close(handle);
     EXPECT_EQ(posix_content(at("README.TXT")), "new");
     EXPECT_NE(access(at("readme.txt").c_str(), F_OK), 0);
+}
+
+// Every writer that creates (copy, move, redirect) gets a file of its own in the link's place.
+TEST_F(Dosfs, CreateReplacesALinkInsteadOfWritingThroughIt) {
+    make_dir("outside");
+    make_file("outside/secret", "secret");
+    ASSERT_EQ(symlink("outside/secret", at("victim.txt").c_str()), 0);
+    ASSERT_EQ(symlink("outside/new", at("dang.txt").c_str()), 0);
+    for (const char* name : {"victim.txt", "dang.txt"}) {
+        DosHandle handle;
+        ASSERT_EQ(dos_create(name, 0, handle), dos_ok) << name;
+        size_t count = 0;
+        EXPECT_EQ(dos_write(handle, bytes_of("mine"), count), dos_ok);
+        dos_close(handle);
+        struct stat st {};
+        ASSERT_EQ(lstat(at(name).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+        EXPECT_EQ(posix_content(at(name)), "mine") << name;
+    }
+    EXPECT_EQ(posix_content(at("outside/secret")), "secret");
+    EXPECT_NE(access(at("outside/new").c_str(), F_OK), 0);
 }
 
 TEST_F(Dosfs, CreateWithReadOnlyAttributeStillWritesThroughItsHandle) {
@@ -921,6 +946,68 @@ TEST_F(Dosfs, OpeningAFifoOrDeviceNeverBlocks) {
     dos_close(handle);
 }
 
+// Output that never takes the data and input that never comes wait with the keys: Esc
+// ends the wait, the call reports it, and the Esc stays for the caller's own check.
+TEST_F(Dosfs, EscEndsAWaitOnAFifoOrDevice) {
+    ASSERT_EQ(mkfifo(at("pipe").c_str(), 0644), 0);
+    struct Case {
+        const char* what;
+        std::function<DosError(std::size_t&)> call;
+        std::size_t count;
+    };
+    std::string block(1 << 20, 'x');
+    int writer = -1; // keeps the FIFO's writing end open without writing
+    Case cases[] = {
+        {"writing a FIFO nobody reads",
+         [&block](std::size_t& count) {
+             DosHandle handle;
+             if (dos_create("pipe", 0, handle) != dos_ok) return dos_general_failure;
+             DosFile file(handle);
+             return dos_write(handle, bytes_of(block), count);
+         },
+         0},
+        {"reading a FIFO nobody writes",
+         [this, &writer](std::size_t& count) {
+             DosHandle handle;
+             if (dos_open("pipe", DosAccess::read, handle) != dos_ok) return dos_general_failure;
+             DosFile file(handle);
+             writer = open(at("pipe").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+             uint8_t buffer[64];
+             return dos_read(handle, buffer, count);
+         },
+         0},
+        {"reading a device that never ends",
+         [](std::size_t& count) {
+             DosHandle handle;
+             if (dos_open("C:\\dev\\zero", DosAccess::read, handle) != dos_ok)
+                 return dos_general_failure;
+             DosFile file(handle);
+             uint8_t buffer[64];
+             return dos_read(handle, buffer, count);
+         },
+         0},
+    };
+    input_use_script();
+    for (const Case& c : cases) {
+        input_script_clear();
+        input_script_typeahead(key_esc);
+        std::size_t count = 99;
+        EXPECT_EQ(c.call(count), dos_interrupted) << c.what;
+        EXPECT_EQ(count, c.count) << c.what;
+        EXPECT_TRUE(input_escape_typed()) << c.what;
+    }
+    if (writer >= 0) close(writer);
+    input_script_clear();
+    // Without Esc the device reads as ever.
+    DosHandle handle;
+    ASSERT_EQ(dos_open("C:\\dev\\zero", DosAccess::read, handle), dos_ok);
+    uint8_t buffer[64];
+    std::size_t count = 0;
+    EXPECT_EQ(dos_read(handle, buffer, count), dos_ok);
+    EXPECT_EQ(count, sizeof buffer);
+    dos_close(handle);
+}
+
 // ---- Dates.
 
 TEST(DosTime, PacksLocalTimeIntoWords) {
@@ -994,10 +1081,10 @@ TEST_F(Dosfs, IdentityTellsWhetherTwoSpellingsMeet) {
 // ---- Whole-file replacement.
 
 TEST_F(Dosfs, ReplaceFileWritesNewAndKeepsPermissions) {
-    EXPECT_TRUE(dos_replace_file("SETTINGS.DAT", bytes_of("first")));
+    EXPECT_EQ(dos_replace_file("SETTINGS.DAT", bytes_of("first")), ReplaceResult::replaced);
     EXPECT_EQ(posix_content(at("SETTINGS.DAT")), "first");
     chmod(at("SETTINGS.DAT").c_str(), 0640);
-    EXPECT_TRUE(dos_replace_file("settings.dat", bytes_of("second")));
+    EXPECT_EQ(dos_replace_file("settings.dat", bytes_of("second")), ReplaceResult::replaced);
     EXPECT_EQ(posix_content(at("SETTINGS.DAT")), "second");
     struct stat st {};
     ASSERT_EQ(stat(at("SETTINGS.DAT").c_str(), &st), 0);
@@ -1009,7 +1096,7 @@ TEST_F(Dosfs, ReplaceFileThroughALinkReplacesItsTarget) {
     make_dir("real");
     make_file("real/settings.dat", "old");
     ASSERT_EQ(symlink("real/settings.dat", at("link.dat").c_str()), 0);
-    EXPECT_TRUE(dos_replace_file("link.dat", bytes_of("new")));
+    EXPECT_EQ(dos_replace_file("link.dat", bytes_of("new")), ReplaceResult::replaced);
     struct stat st {};
     ASSERT_EQ(lstat(at("link.dat").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
@@ -1023,12 +1110,12 @@ TEST_F(Dosfs, ReplaceFileKeepsTheOldFileWhenItCannotWrite) {
         rlimit limit{100, 100};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
         std::string big(1000, 'n');
-        return !dos_replace_file("settings.dat", bytes_of(big));
+        return dos_replace_file("settings.dat", bytes_of(big)) == ReplaceResult::disk_full;
     });
     EXPECT_TRUE(ok);
     EXPECT_EQ(posix_content(at("settings.dat")), "old contents");
     EXPECT_EQ(names_of(find_all("*.*", 0x16)), (std::set<std::string>{".", "..", "settings.dat"}));
-    EXPECT_FALSE(dos_replace_file("nodir\\settings.dat", bytes_of("x")));
+    EXPECT_EQ(dos_replace_file("nodir\\settings.dat", bytes_of("x")), ReplaceResult::no_directory);
 }
 
 // ---- No path length limit.

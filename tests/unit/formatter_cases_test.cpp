@@ -288,7 +288,7 @@ Result run_case(const Case& c, std::size_t block) {
         if (formatter.feed(as_bytes(std::string_view(c.input).substr(i, n))) < n) break;
     }
     formatter.end_copy();
-    return {sink.bytes, formatter.pages_with_text()};
+    return {sink.bytes, int(formatter.pages_with_text())};
 }
 
 // Each case fails once, at its first block size that goes wrong.

@@ -1,7 +1,7 @@
 // Single-sheet feeding: a prompt for the first sheet and after every page end, the
 // sheet numbers, and Esc at a prompt. The formatter marks the page ends; the prompts
 // come from the single-sheet writer the job puts behind it.
-#include "platform/input.h"
+#include "platform/key_decoder.h"
 #include "print/output.h"
 #include "print/single_sheet.h"
 #include "print_test_support.h"

@@ -13,6 +13,7 @@ class InfoScreen : public ScriptedTest {
   protected:
     void TearDown() override {
         settings_path.clear();
+        settings_path_anchored = false;
         ScriptedTest::TearDown();
     }
 };
@@ -76,6 +77,8 @@ TEST_F(InfoScreen, VersionsAdaptersAndDisplays) {
 
 TEST_F(InfoScreen, WithoutVelkdataTheDirectoryLineIsEmptyAndWithoutAMouseAKeyCloses) {
     settings_path = "velk6.dat";
+    anchor_settings_path(2, "\\start\\dir"); // fixed to the start directory, still not shown
+    ASSERT_EQ(settings_path, "C:\\start\\dir\\velk6.dat");
     mouse_state.present = 0;
     then_check([] {
         EXPECT_EQ(row_text(13, 8, 65), std::string(65, ' '));

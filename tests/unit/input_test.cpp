@@ -1,7 +1,7 @@
 #include "core/settings.h"
 #include "platform/clock.h"
-#include "platform/input.h"
 #include "platform/mouse_driver.h"
+#include "scripted_input.h"
 #include "test_support.h"
 #include "ui/input.h"
 #include "ui/screen.h"
@@ -290,10 +290,38 @@ TEST_F(Input, MousePaceFollowsTheScrollSpeed) {
     }
 }
 
-TEST_F(Input, KeyWaitingSeesAKeyAtOnce) {
+// The terminal is looked at again once key_look_interval_ms have passed, and at once
+// after a key was read or the program waited, however often the program asks between.
+TEST_F(Input, KeyWaitingLooksAgainAfterFiveMillisecondsOrARead) {
     EXPECT_FALSE(key_waiting());
     input_script_typeahead(key_esc);
+    for (int i = 0; i < 10000; ++i) ASSERT_FALSE(key_waiting()) << "no look within the interval";
+    virtual_clock_advance_ms(key_look_interval_ms - 1);
+    EXPECT_FALSE(key_waiting());
+    virtual_clock_advance_ms(1);
     EXPECT_TRUE(key_waiting());
     EXPECT_EQ(read_key(), key_esc);
+    EXPECT_FALSE(key_waiting()) << "a read makes the next check look";
+    input_script_typeahead(key_enter);
+    virtual_clock_advance_ms(60'000);
+    EXPECT_TRUE(key_waiting()) << "however long since the last call";
+    flush_keys();
+    input_script_typeahead(key_esc);
+    EXPECT_TRUE(key_waiting()) << "a flush makes the next check look";
+    EXPECT_EQ(read_key(), key_esc);
+}
+
+// Long work shows the screen at most every screen_refresh_interval_ms, and its key
+// checks do it.
+TEST_F(Input, TheScreenIsShownAFewTimesASecondFromKeyChecks) {
+    EXPECT_TRUE(screen_refresh_if_due());
+    for (uint64_t ms = 1; ms < screen_refresh_interval_ms; ++ms) {
+        virtual_clock_advance_ms(1);
+        ASSERT_FALSE(screen_refresh_if_due()) << ms;
+    }
+    virtual_clock_advance_ms(1);
+    EXPECT_TRUE(screen_refresh_if_due());
+    virtual_clock_advance_ms(screen_refresh_interval_ms);
     EXPECT_FALSE(key_waiting());
+    EXPECT_FALSE(screen_refresh_if_due()) << "the key check showed it already";
 }

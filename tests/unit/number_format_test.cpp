@@ -56,3 +56,11 @@ TEST(NumberFormat, DatesAndTimes) {
         EXPECT_EQ(time_text(), c.time);
     }
 }
+
+TEST(CountField, RightAlignedAndNeverCut) {
+    struct Case {
+        uint64_t value;
+        const char* text;
+    } cases[] = {{1, "    1"}, {99999, "99999"}, {100000, "100000"}, {4294967296u, "4294967296"}};
+    for (const Case& c : cases) EXPECT_EQ(count_field(c.value, 5), c.text) << c.value;
+}

@@ -1,5 +1,5 @@
 #include "core/settings.h"
-#include "platform/input.h"
+#include "platform/key_decoder.h"
 #include "platform/video.h"
 #include "setup/printer_codes.h"
 #include "test_support.h"

@@ -1,10 +1,13 @@
 #include "app/startup.h"
 #include "core/settings.h"
 #include "core/start_state.h"
+#include "platform/dosfs.h"
 #include "test_support.h"
 #include "ui/tone.h"
 
 #include <array>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstring>
 
 namespace {
@@ -75,10 +78,14 @@ TEST(SettingsPath, FromVelkdata) {
     for (const Case& c : cases) EXPECT_EQ(settings_path_for(block_of(c.env), c.colour), c.path) << c.env;
 }
 
-TEST(SettingsPath, ValueIsCutAfter65Characters) {
-    std::string value(70, 'x');
-    std::string path = settings_path_for(block_of("VELKDATA=" + value), true);
-    EXPECT_EQ(path, std::string(65, 'x') + "\\velk6.dat");
+// A value cut short would name a parent directory or none; long temporary directories
+// are common.
+TEST(SettingsPath, ALongValueIsUsedWhole) {
+    for (std::size_t length : {65u, 66u, 70u, 300u, 5000u}) {
+        std::string value = "/" + std::string(length - 1, 'x');
+        std::string path = settings_path_for(block_of("VELKDATA=" + value), true);
+        EXPECT_EQ(path, value + "\\velk6.dat") << length;
+    }
 }
 
 TEST(SettingsPath, ValueEndsAtTheEntryEnd) {
@@ -165,4 +172,80 @@ TEST_F(SettingsFile, ChangesSurviveASaveAndALoad) {
     ASSERT_TRUE(load_settings());
     EXPECT_EQ(settings.sound_off, 1);
     EXPECT_EQ(settings.print_mode, 3);
+}
+
+// Without VELKDATA the file lies in the start directory, fixed at start: the save goes
+// there wherever the user went, and nowhere else when the start directory is gone.
+TEST_F(SettingsFile, APathWithoutDirectoryIsFixedToTheStartDirectory) {
+    std::string start = dir.file("start"), elsewhere = dir.file("elsewhere");
+    ASSERT_EQ(mkdir(start.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(elsewhere.c_str(), 0755), 0);
+    dos_init();
+    ASSERT_EQ(dos_change_directory(start), dos_ok);
+    std::string directory;
+    ASSERT_EQ(dos_get_current_directory(0, directory), dos_ok);
+    settings_path = "velk6.dat";
+    anchor_settings_path(dos_current_drive(), "\\" + directory);
+    EXPECT_TRUE(settings_path_anchored);
+    ASSERT_EQ(dos_change_directory(elsewhere), dos_ok);
+    EXPECT_TRUE(save_settings());
+    EXPECT_EQ(access((start + "/velk6.dat").c_str(), F_OK), 0);
+    EXPECT_NE(access((elsewhere + "/velk6.dat").c_str(), F_OK), 0);
+
+    ASSERT_EQ(unlink((start + "/velk6.dat").c_str()), 0);
+    ASSERT_EQ(rmdir(start.c_str()), 0);
+    EXPECT_FALSE(save_settings());
+    EXPECT_EQ(start_state.settings_save_result, ReplaceResult::no_directory);
+    EXPECT_NE(access((elsewhere + "/velk6.dat").c_str(), F_OK), 0);
+    dos_change_directory("\\");
+    settings_path_anchored = false;
+}
+
+// A directory that takes no new file (the temporary file and the rename need it) with a
+// writable settings file in it: the file is written over in place, and no error is kept.
+TEST_F(SettingsFile, AReadOnlyDirectoryWithAWritableFileIsRewrittenInPlace) {
+    dir.write("velk6.dat", std::string(400, 'o'));
+    ASSERT_TRUE(forbid_new_entries(dir.path, true));
+    settings.sound_off = 1;
+    bool saved = save_settings();
+    ASSERT_TRUE(forbid_new_entries(dir.path, false));
+    EXPECT_TRUE(saved);
+    EXPECT_FALSE(start_state.settings_save_failed);
+    EXPECT_EQ(dir.read("velk6.dat"), record_bytes());
+    EXPECT_EQ(tones_sounded.error, 0u);
+
+    dir.write("velk6.dat", "old");
+    chmod(dir.file("velk6.dat").c_str(), 0444);
+    ASSERT_TRUE(forbid_new_entries(dir.path, true));
+    ASSERT_TRUE(forbid_changes(dir.file("velk6.dat"), true));
+    EXPECT_FALSE(save_settings()) << "neither way works";
+    ASSERT_TRUE(forbid_changes(dir.file("velk6.dat"), false));
+    ASSERT_TRUE(forbid_new_entries(dir.path, false));
+    EXPECT_TRUE(start_state.settings_save_failed);
+    EXPECT_EQ(start_state.settings_save_result, ReplaceResult::access_denied);
+    EXPECT_EQ(dir.read("velk6.dat"), "old");
+}
+
+// Colours that hide every text are replaced by the defaults; one readable colour is enough
+// to keep the user's choice, and the other fields are never touched.
+TEST(SettingsColours, InvisibleColoursBecomeTheDefaults) {
+    using Colours = std::array<uint8_t, 5>;
+    constexpr Colours defaults{0x07, 0x31, 0x1F, 0x6E, 0x09};
+    struct Case {
+        Colours colours;
+        bool repaired;
+    } cases[] = {
+        {{0x00, 0x00, 0x00, 0x00, 0x00}, true},  {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, true},
+        {{0x11, 0x22, 0x77, 0xEE, 0x00}, true},  {{0x00, 0x00, 0x00, 0x00, 0x07}, false},
+        {{0x70, 0x31, 0x1F, 0x6E, 0x09}, false},
+    };
+    for (const Case& c : cases) {
+        SettingsRecord r = default_settings();
+        std::memcpy(settings_bytes(r), c.colours.data(), c.colours.size());
+        r.sound_off = 1;
+        EXPECT_EQ(repair_invisible_colours(r), c.repaired) << int(c.colours[0]);
+        const Colours& expected = c.repaired ? defaults : c.colours;
+        EXPECT_EQ(0, std::memcmp(settings_bytes(r), expected.data(), 5)) << int(c.colours[0]);
+        EXPECT_EQ(r.sound_off, 1);
+    }
 }

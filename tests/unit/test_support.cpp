@@ -1,26 +1,42 @@
 #include "test_support.h"
 
+#include "app/command_wait.h"
+#include "browser/file_info.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
+#include "browser/inspect.h"
+#include "browser/sort.h"
+#include "core/number_format.h"
 #include "core/settings.h"
 #include "core/start_state.h"
 #include "core/utf8.h"
 #include "platform/cp437.h"
 #include "platform/dosfs_listing.h"
-#include "platform/input.h"
+#include "platform/key_decoder.h"
 #include "platform/mouse_driver.h"
 #include "platform/video.h"
+#include "print/job.h"
+#include "print/output.h"
+#include "setup/colours.h"
+#include "setup/defaults.h"
 #include "ui/input.h"
+#include "ui/line_editor.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
 #include "ui/tone.h"
+#include "viewer/viewer_buffer.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 std::string row_text(int row, int col, int length) {
     std::string s;
@@ -57,14 +73,34 @@ void click(int row, int col, bool right) {
     input_script_mouse(col, row, 0);
 }
 
-void ScriptedTest::SetUp() {
-    input_use_script();
+void reset_program_state() {
     video_memory.fill(Cell{});
-    screen_reset_state();
+    hardware_cursor = HardwareCursor{};
     settings = default_settings();
     display_info = DisplayInfo{};
     start_state = StartState{};
-    tones_sounded = ToneCounts{};
+    screen_reset_state();
+    input_reset_state();
+    tone_reset_state();
+    line_editor_reset_state();
+    menu_reset_state();
+    file_table_reset_state();
+    file_list_reset_state();
+    file_info_reset_state();
+    sort_reset_state();
+    inspect_reset_state();
+    number_format_reset_state();
+    job_reset_state();
+    output_reset_state();
+    viewer_reset_state();
+    colours_reset_state();
+    defaults_reset_state();
+    command_wait_reset_state();
+}
+
+void ScriptedTest::SetUp() {
+    input_use_script();
+    reset_program_state();
     menu_colour = settings.color_mark;
     mouse_reset();
     mouse_show();
@@ -94,6 +130,31 @@ std::string TempDir::read(std::string_view name) const {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+namespace {
+
+bool set_immutable(const std::string& path, bool on) {
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    close(fd);
+    return ok;
+}
+
+} // namespace
+
+bool forbid_new_entries(const std::string& directory, bool on) {
+    if (geteuid() == 0) return set_immutable(directory, on);
+    return chmod(directory.c_str(), on ? 0555 : 0755) == 0;
+}
+
+bool forbid_changes(const std::string& file, bool on) {
+    if (geteuid() == 0) return set_immutable(file, on);
+    return chmod(file.c_str(), on ? 0444 : 0644) == 0;
 }
 
 void table_of_names(const std::vector<std::string>& names,

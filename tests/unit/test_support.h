@@ -1,9 +1,12 @@
 // Shared fixture for screen tests: scripted keys and mouse, a virtual clock, default
-// settings and a blank screen; helpers read rows and attributes back from video memory.
+// settings, every subsystem's state as at start and a blank screen; helpers read rows
+// and attributes back from video memory.
 #pragma once
 
 #include "core/menu_position.h"
 #include "platform/keys.h"
+#include "scripted_input.h"
+#include "virtual_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +34,9 @@ void then_check_at_pause(std::function<void()> check);
 // A click of the left (or right) mouse button on a cell: move there, press, release.
 void click(int row, int col, bool right = false);
 
+// Puts every subsystem's state back as it is at start.
+void reset_program_state();
+
 // The file list holds one entry, `real_name`, in its top left cell, where the cursor
 // goes; nothing is drawn.
 void list_one_entry(const std::string& real_name);
@@ -54,6 +60,11 @@ struct TempDir {
     void write(std::string_view name, std::string_view content) const;
     std::string read(std::string_view name) const;
 };
+
+// A directory that takes no new entries and a file that takes no writes, even for root
+// (the immutable flag as root, the permission bits otherwise); false when not possible.
+bool forbid_new_entries(const std::string& directory, bool on);
+bool forbid_changes(const std::string& file, bool on);
 
 // Where a menu's answer leads: the neighbour it was left for, or the menu itself.
 inline MenuPosition menu_answer(const MenuResult& result, MenuPosition own) {

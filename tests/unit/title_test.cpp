@@ -2,14 +2,21 @@
 #include "app/title.h"
 #include "core/settings.h"
 #include "core/start_state.h"
-#include "platform/input.h"
 #include "platform/mouse_driver.h"
 #include "platform/video.h"
+#include "scripted_input.h"
 #include "test_support.h"
 #include "ui/input.h"
 #include "ui/screen.h"
 
+#include <filesystem>
+#include <functional>
 #include <string>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -118,6 +125,7 @@ class SettingsErrorWindow : public ScriptedTest {
 TEST_F(SettingsErrorWindow, NamesThePathAndWaitsForAKey) {
     VideoMemory before = video_memory;
     settings_path = "/no/such/dir\\velk6.dat";
+    EXPECT_FALSE(save_settings());
     type_ahead("typed ahead");
     input_script_mouse_hold(1); // the check below comes after the emptying of the keyboard buffer
     then_check([] {
@@ -149,6 +157,63 @@ TEST_F(SettingsErrorWindow, ALongPathGoesOnOverTheNextRow) {
     show_settings_save_error();
 }
 
+// The line above the path says what stopped the save, as the save found it.
+TEST_F(SettingsErrorWindow, NamesTheCauseTheSaveMet) {
+    TempDir dir;
+    struct Case {
+        const char* what;
+        std::function<bool()> save; // true when the save failed as the case means
+        std::string line;
+    } cases[] = {
+        {"missing directory",
+         [&dir] {
+             settings_path = dir.file("none") + "\\velk6.dat";
+             return !save_settings();
+         },
+         "Tavrel could not find the following path."},
+        {"directory and file that take no writes",
+         [&dir] {
+             settings_path = dir.file("velk6.dat");
+             dir.write("velk6.dat", "old");
+             bool failed = forbid_new_entries(dir.path, true) &&
+                           forbid_changes(dir.file("velk6.dat"), true) && !save_settings();
+             forbid_changes(dir.file("velk6.dat"), false);
+             forbid_new_entries(dir.path, false);
+             return failed;
+         },
+         "Tavrel may not write to the following path."},
+        {"no room",
+         [&dir] {
+             settings_path = dir.file("full.dat");
+             pid_t child = fork();
+             if (child == 0) {
+                 signal(SIGXFSZ, SIG_IGN);
+                 rlimit limit{0, 0};
+                 setrlimit(RLIMIT_FSIZE, &limit);
+                 _exit(!save_settings() &&
+                               start_state.settings_save_result == ReplaceResult::disk_full
+                           ? 0
+                           : 1);
+             }
+             int status = 1;
+             waitpid(child, &status, 0);
+             start_state.settings_save_result = ReplaceResult::disk_full;
+             return WIFEXITED(status) && WEXITSTATUS(status) == 0 && dir.read("full.dat").empty();
+         },
+         "The disk of the following path is full."},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.save()) << c.what;
+        then_check([&c] { EXPECT_EQ(row_text(13, 9, int(c.line.size())), c.line) << c.what; });
+        type("k");
+        show_settings_save_error();
+    }
+    std::string left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+        left += entry.path().filename().string() + " ";
+    EXPECT_EQ(left, "velk6.dat ") << "no temporary file stays";
+}
+
 // After the exit the shell shows the same message, the path as the window shows it.
 TEST_F(SettingsErrorWindow, TheMessageIsPrintedForTheShell) {
     struct Case {
@@ -159,6 +224,7 @@ TEST_F(SettingsErrorWindow, TheMessageIsPrintedForTheShell) {
         {"cfg\\velk6.mon", "cfg/velk6.mon"},
         {"C:\\CFG\\velk6.dat", "C:\\CFG\\velk6.dat"},
     };
+    start_state.settings_save_result = ReplaceResult::no_directory;
     for (const Case& c : cases) {
         settings_path = c.path;
         std::FILE* out = std::tmpfile();

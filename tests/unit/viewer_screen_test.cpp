@@ -4,9 +4,9 @@
 #include "core/utf8.h"
 #include "platform/clock.h"
 #include "platform/dosfs.h"
-#include "platform/input.h"
 #include "platform/video.h"
 #include "platform/mouse_driver.h"
+#include "scripted_input.h"
 #include "test_support.h"
 #include "ui/input.h"
 #include "ui/menu.h"
@@ -15,6 +15,7 @@
 #include "viewer/viewer.h"
 #include "viewer/viewer_buffer.h"
 
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -168,6 +169,25 @@ TEST_F(Viewer, DevicesShowAsEmpty) {
         view_file();
         EXPECT_EQ(tones_sounded.error, 1u) << device;
     }
+}
+
+// A file that reports size 0 but has content is read to its end; one that is truly empty
+// still shows the notice.
+TEST_F(Viewer, FilesThatReportNoSizeButHaveContentAreShown) {
+    ASSERT_EQ(dos_change_directory("/proc"), dos_ok);
+    then_check([] {
+        EXPECT_EQ(row_text(0, 0, 9), "MemTotal:");
+        EXPECT_EQ(tones_sounded.error, 0u);
+    });
+    press(key_esc);
+    put_list_cell("meminfo");
+    view_file();
+    ASSERT_EQ(dos_change_directory(dir.path), dos_ok);
+    tones_sounded = ToneCounts{};
+    dir.write("empty.txt", "");
+    put_list_cell("empty.txt");
+    view_file();
+    EXPECT_EQ(tones_sounded.error, 1u);
 }
 
 TEST_F(Viewer, AFileOfTwentyThreeLineFeedsFitsAndOnlyVF1F2AndEscAct) {
@@ -412,6 +432,41 @@ TEST_F(Viewer, AFileCutShortWhileViewedNeitherHangsNorShowsWhatIsGone) {
     });
     press(key_esc);
     view(numbered_lines(100, true));
+}
+
+// A line of 2.5 GiB (a hole, so it takes no disk) between short lines: the window slides
+// past it more times than a 32-bit index can count.
+TEST_F(Viewer, ALineLongerThanTwoGibibytesPagesDownAndBackUp) {
+    constexpr off_t hole = off_t(5) << 29;
+    std::string head = numbered_lines(30, true);
+    dir.write("sparse.txt", head);
+    ASSERT_EQ(truncate(dir.file("sparse.txt").c_str(), off_t(head.size()) + hole), 0);
+    {
+        std::ofstream out(dir.file("sparse.txt"), std::ios::binary | std::ios::app);
+        out << "\n" << numbered_lines(30, true);
+    }
+    for (Key k : {letter('v'), letter('v')}) press(k);
+    press(key_pgdn);
+    then_check([] {
+        EXPECT_EQ(top_row(), "line 25");
+        EXPECT_EQ(row_text(5), padded("line 30"));
+        EXPECT_EQ(char_at(6, 0), 0) << "the long line of the hole";
+    });
+    press(key_pgup);
+    then_check([] {
+        EXPECT_EQ(top_row(), "line 1");
+        EXPECT_EQ(row_text(23), padded("line 24"));
+    });
+    press(key_end);
+    then_check([] {
+        EXPECT_EQ(row_text(22), padded("line 30"));
+        EXPECT_EQ(row_text(23), padded(""));
+    });
+    press(key_home);
+    then_check([] { EXPECT_EQ(top_row(), "line 1"); });
+    press(key_esc);
+    put_list_cell("sparse.txt");
+    view_file();
 }
 
 // U cycles how the file is read: automatic, code page 437, UTF-8; the choice is kept in

@@ -1,0 +1,32 @@
+#include "platform/io_wait.h"
+
+#include "platform/input.h"
+#include "platform/terminal.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+// Short enough to settle a lone Esc (the decoder's delay) and to show progress.
+constexpr int poll_slice_ms = 30;
+
+} // namespace
+
+bool io_stop_typed() {
+    return input_escape_typed();
+}
+
+IoWait io_wait_ready(int fd, bool for_writing) {
+    const short events = for_writing ? POLLOUT : POLLIN;
+    for (;;) {
+        if (input_escape_typed()) return IoWait::stopped;
+        pollfd fds[2] = {{fd, events, 0}, {STDIN_FILENO, POLLIN, 0}};
+        nfds_t count = terminal_info.active ? 2 : 1;
+        int ready = poll(fds, count, poll_slice_ms);
+        if (ready < 0 && errno != EINTR) return IoWait::ready; // the call itself reports
+        if (ready > 0 && fds[0].revents != 0) return IoWait::ready;
+    }
+}
