@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr uint8_t line_feed = 0x0A;
-
 struct ReadingBox {
     WindowRect rect;
     uint8_t text_row, text_col;
