@@ -12,6 +12,7 @@
 #include "ui/text_cells.h"
 #include "viewer/viewer_buffer.h"
 #include "viewer/viewer_page.h"
+#include "viewer_test_support.h"
 
 #include <span>
 #include <string>
@@ -122,31 +123,13 @@ TEST(Utf8, WidthsAndPrinterBytesOfCharacters) {
 
 namespace {
 
-class Utf8Viewer : public ScriptedTest {
+class Utf8Viewer : public ViewerFileTest {
   protected:
-    TempDir dir;
-    DosFile file;
-    void SetUp() override {
-        ScriptedTest::SetUp();
-        dos_init();
-        ASSERT_EQ(dos_change_directory(dir.path), dos_ok);
-        current_attr = settings.color_normal;
-    }
-    void TearDown() override {
-        file.close();
-        view_buffer.file = dos_no_handle;
-        dos_change_directory("\\");
-        ScriptedTest::TearDown();
-    }
     void load(const std::string& content) {
-        file.close();
-        dir.write("view.txt", content);
-        DosHandle h = dos_no_handle;
-        ASSERT_EQ(dos_open("view.txt", DosAccess::read, h), dos_ok);
-        file.handle = h;
+        open_view_file(content);
         video_memory.fill(Cell{});
-        view_start(h);
-        view_state.detected = detect_file_encoding(h);
+        view_start(file.handle);
+        view_state.detected = detect_file_encoding(file.handle);
         view_state.encoding = chosen_encoding(view_state.detected);
         view_home();
         view_draw_page();

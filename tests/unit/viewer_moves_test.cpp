@@ -8,6 +8,7 @@
 #include "ui/screen.h"
 #include "viewer/viewer_buffer.h"
 #include "viewer/viewer_page.h"
+#include "viewer_test_support.h"
 
 #include <functional>
 #include <random>
@@ -30,28 +31,10 @@ std::string padded(std::string s) {
     return s;
 }
 
-class ViewerMoves : public ScriptedTest {
+class ViewerMoves : public ViewerFileTest {
   protected:
-    TempDir dir;
-    DosFile file;
-    void SetUp() override {
-        ScriptedTest::SetUp();
-        dos_init();
-        ASSERT_EQ(dos_change_directory(dir.path), dos_ok);
-        current_attr = settings.color_normal;
-    }
-    void TearDown() override {
-        file.close();
-        view_buffer.file = dos_no_handle;
-        dos_change_directory("\\");
-        ScriptedTest::TearDown();
-    }
     void load(const std::string& content) {
-        file.close();
-        dir.write("view.txt", content);
-        DosHandle h = dos_no_handle;
-        ASSERT_EQ(dos_open("view.txt", DosAccess::read, h), dos_ok);
-        file.handle = h;
+        open_view_file(content);
         first_page();
     }
     void first_page() {
