@@ -3,6 +3,8 @@
 // 437 one, display widths, and the code page 437 byte that stands for a character.
 #pragma once
 
+#include "platform/cp437.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -81,8 +83,6 @@ extern const std::array<uint8_t, utf8_plane_size / 4> utf8_plane_columns;
 // transliteration, else '?'.
 [[nodiscard]] uint8_t cp437_byte_for(char32_t ch);
 
-// Appends the UTF-8 form of `ch`.
-void append_utf8(std::string& out, char32_t ch);
 // The text of code page 437 bytes in UTF-8 (every byte as its glyph, the control range
 // as the bytes themselves).
 std::string cp437_to_utf8(std::string_view bytes);

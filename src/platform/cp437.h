@@ -19,3 +19,6 @@ int unicode_to_cp437(char32_t cp);
 // A name as the file system holds it (UTF-8 where the locale is, else Latin-1) in code
 // page 437 for showing; what has no glyph there shows as '?'.
 std::string host_text_to_cp437(std::string_view text, bool utf8 = true);
+
+// Appends the UTF-8 form of `ch`.
+void append_utf8(std::string& out, char32_t ch);
