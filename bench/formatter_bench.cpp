@@ -8,6 +8,7 @@
 #include "print/formatter.h"
 #include "print/formatter_options.h"
 #include "print/output.h"
+#include "print/page_renderer.h"
 #include "ui/input.h"
 
 #include <benchmark/benchmark.h>
@@ -92,6 +93,46 @@ void BM_format_generated(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 BENCHMARK(BM_format_generated)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The formatted stream drawn into a PDF document whose bytes are counted and dropped: the
+// page renderer and the PDF writer, as a redirect into a ".pdf" name runs them.
+struct RendererSink final : PrintSink {
+    PageRenderer& renderer;
+    explicit RendererSink(PageRenderer& r) : renderer(r) {}
+    AbortStatus text(std::span<const uint8_t> bytes) override {
+        renderer.feed(bytes);
+        return AbortStatus::none;
+    }
+    void codes(std::span<const uint8_t> bytes) override { renderer.feed(bytes); }
+};
+
+void BM_format_into_pdf(benchmark::State& state) {
+    static const std::vector<uint8_t> all = generated_text();
+    const std::span<const uint8_t> text(all.data(), 10 * 1000 * 1000);
+    FormatterOptions options = setup_print();
+    uint64_t pdf_bytes = 0;
+    for (auto _ : state) {
+        PdfSurface surface;
+        if (surface.open(pdf_a4, [&pdf_bytes](std::span<const uint8_t> b) {
+                pdf_bytes += b.size();
+                return true;
+            }) != PdfStatus::ok) {
+            state.SkipWithError("no PDF libraries or font");
+            return;
+        }
+        PageRenderer renderer(surface, RendererSetup{});
+        RendererSink sink(renderer);
+        PageFormatter formatter(sink, look_at_keys);
+        formatter.begin_copy(options, header_bytes());
+        for (std::size_t i = 0; i < text.size(); i += block_size)
+            (void)formatter.feed(text.subspan(i, std::min(block_size, text.size() - i)));
+        formatter.end_copy();
+        if (renderer.finish() != PdfStatus::ok) state.SkipWithError("the document failed");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+    state.counters["pdf_bytes"] = double(pdf_bytes) / double(state.iterations());
+}
+BENCHMARK(BM_format_into_pdf)->Unit(benchmark::kMillisecond);
 
 // The same through the file reads a job makes; with --utf8 the file is formatted as UTF-8
 // text, as a redirect of a UTF-8 file is.

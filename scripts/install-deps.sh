@@ -3,7 +3,7 @@
 # As root it runs apt-get; otherwise it prints the command to run and fails.
 set -eu
 
-packages="g++ make cmake pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux cups libcups2-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core poppler-utils ghostscript cups-filters clang libclang-rt-14-dev e2fsprogs procps"
+packages="g++ make cmake pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux cups libcups2-dev libfontconfig-dev libharfbuzz-dev libdeflate-dev fonts-dejavu-core poppler-utils ghostscript cups-filters clang libclang-rt-14-dev e2fsprogs procps"
 
 missing=""
 for p in $packages; do

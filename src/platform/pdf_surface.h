@@ -1,7 +1,7 @@
 // A PDF document of monospaced text: pages of a fixed size, runs of characters drawn at
 // a given pitch in a regular or a bold face of a monospaced font found through
-// fontconfig (embedded and subset), each page written out as soon as it ends. cairo and
-// fontconfig are loaded when the first document is opened.
+// fontconfig (embedded and subset), each page written out as soon as it ends. fontconfig,
+// HarfBuzz and libdeflate are loaded when the first document is opened.
 #pragma once
 
 #include <cstddef>

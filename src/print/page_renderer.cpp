@@ -131,6 +131,12 @@ std::size_t decode_utf8(std::span<const uint8_t> b, char32_t& c) {
     return n;
 }
 
+// A byte that is a character by itself: not a control, not part of an escape sequence or
+// of a UTF-8 character.
+bool is_plain_byte(uint8_t b, RendererText text) {
+    return b >= 32 && b != 0x7F && (b < 0x80 || text == RendererText::cp437);
+}
+
 } // namespace
 
 PageRenderer::PageRenderer(PdfSurface& pdf, const RendererSetup& s)
@@ -158,11 +164,9 @@ void PageRenderer::feed(std::span<const uint8_t> bytes) {
             i += n;
             continue;
         }
-        uint8_t b = data[i];
         // Plain text goes straight on; everything else is read as a whole sequence.
-        if (b >= 32 && b != 0x7F && (b < 0x80 || setup.text == RendererText::cp437) && b != 27) {
-            character(setup.text == RendererText::cp437 ? cp437_to_unicode[b] : char32_t(b));
-            ++i;
+        if (is_plain_byte(data[i], setup.text)) {
+            i = plain_text(data, i);
             continue;
         }
         std::size_t used = 0;
@@ -473,6 +477,28 @@ void PageRenderer::control(uint8_t byte) {
     default: // the other control bytes print nothing
         break;
     }
+}
+
+// The characters of plain bytes from i on, as character() takes them one by one; the
+// index of the first byte that is not plain.
+std::size_t PageRenderer::plain_text(std::span<const uint8_t> data, std::size_t i) {
+    const bool cp437 = setup.text == RendererText::cp437;
+    const double step = advance();
+    page_started = true;
+    for (; i < data.size() && is_plain_byte(data[i], setup.text); ++i) {
+        char32_t c = cp437 ? cp437_to_unicode[data[i]] : char32_t(data[i]);
+        if (c >= 0x300) {
+            character(c);
+        } else if (c == U' ') {
+            if (!run.empty()) run.push_back(c);
+            x += step;
+        } else {
+            if (run.empty()) run_x = x;
+            run.push_back(c);
+            x += step;
+        }
+    }
+    return i;
 }
 
 void PageRenderer::character(char32_t c) {

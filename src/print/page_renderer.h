@@ -81,6 +81,7 @@ class PageRenderer {
     void pcl_command(uint8_t family, uint8_t group, double value, uint8_t command);
     void control(uint8_t byte);
     void character(char32_t c);
+    std::size_t plain_text(std::span<const uint8_t> data, std::size_t i);
     void reset_mode();
     [[nodiscard]] double advance() const;
     [[nodiscard]] PdfFace face() const;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,13 +22,20 @@ using namespace std::string_literals;
 
 namespace {
 
-// The standard output of a program run with these arguments (no shell).
-std::string run_tool(const std::vector<std::string>& args) {
+// The standard output of a program run with these arguments (no shell), or with
+// `errors` what it writes to its standard error.
+std::string run_tool(const std::vector<std::string>& args, bool errors = false) {
     int out[2];
     if (pipe(out) != 0) return "";
     pid_t pid = fork();
     if (pid == 0) {
-        dup2(out[1], 1);
+        if (errors) {
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(out[1], 2);
+        } else {
+            dup2(out[1], 1);
+        }
         close(out[0]);
         close(out[1]);
         std::vector<char*> argv;
@@ -159,6 +167,13 @@ Rendered render(std::string_view stream, RendererSetup setup, bool byte_by_byte 
     return r;
 }
 
+// The bytes from `from` up to (not including) `to`.
+std::string cp437_upper_half(int from, int to) {
+    std::string s;
+    for (int b = from; b < to; ++b) s += char(b);
+    return s;
+}
+
 struct StreamCase {
     const char* name;
     std::string stream;
@@ -258,6 +273,15 @@ const StreamCase stream_cases[] = {
      "\xda\xc4\xc2\xc4\xbf\r\n\xb3 \xb3 \xb3\r\n\xc9\xcd\xbb\xb0\xdb\r\n",
      no_codes(),
      {"┌─┬─┐\n│ │ │\n╔═╗░█\n"}},
+    // More glyphs than one-byte codes, so most take two bytes, whose second bytes include
+    // the string delimiters and a carriage return; the delimiters as text too.
+    {"every code page 437 character and the string delimiters",
+     std::string(cp437_upper_half(0x80, 0xC0)) + "\r\n" + cp437_upper_half(0xC0, 0xFF) +
+         "\r\n(x) \\ y)(\r\n",
+     no_codes(),
+     {"ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐\n"
+      "└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\n"
+      "(x) \\ y)(\n"}},
     {"UTF-8 line",
      "Caf\xc3\xa9 cr\xc3\xa8me \xe2\x82\xac 5\r\n",
      no_codes(),
@@ -324,6 +348,79 @@ TEST(PageRenderer, LinesAndFormFeedsAloneMakeBlankPagesButNoTrailingOne) {
     // moves the paper: two pages, as a printer would eject them.
     Rendered r = render(std::string(66, '\n') + "text\r\n\x0c\r\n", setup);
     EXPECT_EQ(r.page_count, 2);
+}
+
+TEST(PageRenderer, ManyPagesKeepTheirOrder) {
+    RendererSetup setup;
+    setup.codes = no_codes();
+    std::string stream;
+    std::vector<std::string> pages;
+    for (int i = 1; i <= 40; ++i) {
+        stream += "page " + std::to_string(i) + "\r\n\x0c";
+        pages.push_back("page " + std::to_string(i) + "\n");
+    }
+    Rendered r = render(stream, setup);
+    EXPECT_EQ(r.status, PdfStatus::ok);
+    EXPECT_EQ(r.pages, pages);
+    EXPECT_EQ(r.page_count, 40);
+}
+
+// The document's structure as strict readers check it: ghostscript stops on any error
+// and poppler names any syntax fault (a cross-reference table that needs repair, say).
+TEST(PageRenderer, DocumentsReadWithoutErrors) {
+    TempDir dir;
+    std::string path = dir.file("out.pdf");
+    {
+        std::ofstream out(path, std::ios::binary);
+        PdfSurface surface;
+        ASSERT_EQ(surface.open(pdf_a4,
+                               [&out](std::span<const uint8_t> b) {
+                                   out.write(reinterpret_cast<const char*>(b.data()),
+                                             std::streamsize(b.size()));
+                                   return bool(out);
+                               }),
+                  PdfStatus::ok);
+        RendererSetup setup;
+        setup.codes = no_codes();
+        PageRenderer renderer(surface, setup);
+        std::string stream = "plain \x1b"
+                             "Ebold\x1b"
+                             "F\r\n\x0f"
+                             "compressed\x12\r\n\x0c";
+        stream += cp437_upper_half(0x80, 0xFF) + "\r\n";
+        renderer.feed({reinterpret_cast<const uint8_t*>(stream.data()), stream.size()});
+        ASSERT_EQ(renderer.finish(), PdfStatus::ok);
+    }
+    std::string ghostscript = run_tool({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dPDFSTOPONERROR",
+                                        "-sDEVICE=nullpage", "-sstdout=%stderr", path},
+                                       true);
+    EXPECT_EQ(ghostscript, "");
+    std::string poppler = run_tool({"pdftotext", path, "/dev/null"}, true);
+    EXPECT_EQ(poppler, "");
+}
+
+// A destination that stops taking the document fails it, however far it got.
+TEST(PageRenderer, DestinationThatStopsTakingBytesFailsTheDocument) {
+    for (std::size_t taken : {std::size_t(0), std::size_t(100000)}) {
+        PdfSurface surface;
+        std::size_t total = 0;
+        PdfStatus opened = surface.open(pdf_a4, [&total, taken](std::span<const uint8_t> b) {
+            total += b.size();
+            return total <= taken;
+        });
+        if (opened != PdfStatus::ok) {
+            EXPECT_EQ(opened, PdfStatus::write_failed);
+            continue;
+        }
+        RendererSetup setup;
+        setup.codes = no_codes();
+        PageRenderer renderer(surface, setup);
+        for (int page = 0; page < 200; ++page) {
+            std::string stream = lines(1, 66);
+            renderer.feed({reinterpret_cast<const uint8_t*>(stream.data()), stream.size()});
+        }
+        EXPECT_EQ(renderer.finish(), PdfStatus::write_failed) << taken;
+    }
 }
 
 TEST(PageRenderer, CutOffSequenceAtTheEndIsDropped) {
