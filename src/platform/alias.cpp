@@ -166,6 +166,8 @@ bool is_short_name(std::string_view name) {
     return is_short_part(name.substr(0, dot), 8) && is_short_part(name.substr(dot + 1), 3);
 }
 
+namespace {
+
 // Appends the decimal digits of n.
 void append_number(std::string& out, uint64_t n) {
     char digits[20];
@@ -176,6 +178,8 @@ void append_number(std::string& out, uint64_t n) {
     } while (n != 0);
     while (count > 0) out += digits[--count];
 }
+
+} // namespace
 
 ShortNameSlot make_slot(std::string_view short_name) {
     ShortNameSlot slot;
