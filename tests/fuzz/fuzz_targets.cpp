@@ -48,8 +48,9 @@ std::vector<InputEvent> decode_in_chunks(const uint8_t* data, std::size_t size, 
 bool same_events(const std::vector<InputEvent>& a, const std::vector<InputEvent>& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i].kind != b[i].kind || a[i].key != b[i].key || a[i].mouse.buttons != b[i].mouse.buttons ||
-            a[i].mouse.col != b[i].mouse.col || a[i].mouse.row != b[i].mouse.row)
+        if (a[i].kind != b[i].kind || a[i].key != b[i].key ||
+            a[i].mouse.buttons != b[i].mouse.buttons || a[i].mouse.col != b[i].mouse.col ||
+            a[i].mouse.row != b[i].mouse.row)
             return false;
     }
     return true;
@@ -72,7 +73,8 @@ struct ProcessTempDirectory {
 std::string temp_path(const char* name) {
     static ProcessTempDirectory directory;
     if (directory.owner != getpid()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavrel-fuzz-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tavrel-fuzz-XXXXXX").string();
         require(mkdtemp(pattern.data()) != nullptr);
         directory.path = pattern;
         directory.owner = getpid();
@@ -82,7 +84,9 @@ std::string temp_path(const char* name) {
 
 } // namespace
 
-std::string fuzz_temp_path(const char* name) { return temp_path(name); }
+std::string fuzz_temp_path(const char* name) {
+    return temp_path(name);
+}
 
 // Any byte stream decodes without stalling, and how it is split into reads changes nothing.
 int fuzz_key_decoder(const uint8_t* data, std::size_t size) {
@@ -148,7 +152,8 @@ int fuzz_alias_builder(const uint8_t* data, std::size_t size) {
     }
     std::vector<std::string> reversed(names.rbegin(), names.rend());
     std::vector<std::string> shorts_reversed = build_short_names(reversed);
-    for (std::size_t i = 0; i < names.size(); ++i) require(shorts_reversed[names.size() - 1 - i] == shorts[i]);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        require(shorts_reversed[names.size() - 1 - i] == shorts[i]);
     return 0;
 }
 
@@ -229,7 +234,8 @@ int fuzz_formatter(const uint8_t* data, std::size_t size) {
     FormatterOptions options = formatter_options(record);
     options.range.active = data[settings_record_size] & 1;
     options.range.start_page = uint16_t(1 + data[settings_record_size + 1] % 8);
-    options.range.last_page = uint16_t(options.range.start_page + data[settings_record_size + 2] % 8);
+    options.range.last_page =
+        uint16_t(options.range.start_page + data[settings_record_size + 2] % 8);
     options.common_indent = uint16_t(data[settings_record_size + 1] >> 3);
     options.final_return = data[settings_record_size] & 2;
     options.utf8_text = data[settings_record_size] & 4;
@@ -344,11 +350,21 @@ int fuzz_viewer(const uint8_t* data, std::size_t size) {
     view_draw_page();
     for (std::size_t i = 0; i < moves; ++i) {
         switch (ops[i] % 10) {
-        case 0: view_home(); break;
-        case 1: view_line_up(); break;
-        case 2: view_line_down(); break;
-        case 3: view_page_up(); break;
-        case 4: view_page_down(); break;
+        case 0:
+            view_home();
+            break;
+        case 1:
+            view_line_up();
+            break;
+        case 2:
+            view_line_down();
+            break;
+        case 3:
+            view_page_up();
+            break;
+        case 4:
+            view_page_down();
+            break;
         case 5: {
             ViewBuffer before = view_buffer;
             ViewState before_state = view_state;
@@ -360,20 +376,28 @@ int fuzz_viewer(const uint8_t* data, std::size_t size) {
             require(view_file_position(view_buffer.top_line) == by_paging);
             break;
         }
-        case 6: view_state.line_end_marks = !view_state.line_end_marks; break;
-        case 7: view_state.translate = !view_state.translate; break;
-        case 8: view_redraw_in_place(); break;
+        case 6:
+            view_state.line_end_marks = !view_state.line_end_marks;
+            break;
+        case 7:
+            view_state.translate = !view_state.translate;
+            break;
+        case 8:
+            view_redraw_in_place();
+            break;
         case 9:
             view_state.encoding = view_state.encoding == TextEncoding::utf8 ? TextEncoding::cp437
                                                                             : TextEncoding::utf8;
             break;
-        default: break;
+        default:
+            break;
         }
         view_draw_page();
         for (int col = 0; col < screen_cols; ++col)
             require(video_cell(24, col) == status_row_marker);
         require(view_buffer.top_line >= 0 && view_buffer.top_line <= view_buffer_size);
-        require(view_buffer.file_offset == view_no_offset || view_buffer.file_offset % view_half_size == 0);
+        require(view_buffer.file_offset == view_no_offset ||
+                view_buffer.file_offset % view_half_size == 0);
         require(view_buffer.data_end == view_no_data_end ||
                 (view_buffer.data_end >= 0 && view_buffer.data_end <= view_buffer_size));
     }
