@@ -5,7 +5,8 @@ SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-FUZZERS = fuzz_key_decoder fuzz_settings_loader fuzz_alias_builder fuzz_dos_path fuzz_formatter fuzz_viewer fuzz_utf8
+FUZZERS = fuzz_key_decoder fuzz_settings_loader fuzz_alias_builder fuzz_dos_path fuzz_formatter fuzz_viewer fuzz_utf8 \
+	fuzz_page_renderer
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp

@@ -9,7 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/tavrel-fuzz-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failed=""
-for target in key_decoder settings_loader alias_builder dos_path formatter viewer utf8; do
+for target in key_decoder settings_loader alias_builder dos_path formatter viewer utf8 page_renderer; do
     corpus="$work/corpus-$target"
     mkdir -p "$corpus" "$work/crash-$target"
     cp "$root/tests/fuzz/corpus/$target/"* "$corpus/" 2>/dev/null || true

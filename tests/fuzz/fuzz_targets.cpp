@@ -10,6 +10,7 @@
 #include "platform/video.h"
 #include "print/formatter.h"
 #include "print/formatter_options.h"
+#include "print/page_renderer.h"
 #include "scripted_input.h"
 #include "ui/screen.h"
 #include "ui/text_cells.h"
@@ -401,5 +402,54 @@ int fuzz_viewer(const uint8_t* data, std::size_t size) {
         require(view_buffer.data_end == view_no_data_end ||
                 (view_buffer.data_end >= 0 && view_buffer.data_end <= view_buffer_size));
     }
+    return 0;
+}
+
+namespace {
+
+// The document's cross-reference table, as a reader finds it: startxref names where
+// the table is, and each entry in use names where its object begins.
+bool cross_references_hold(const std::string& pdf) {
+    std::size_t mark = pdf.rfind("startxref\n");
+    if (mark == std::string::npos) return false;
+    std::size_t table = std::strtoull(pdf.c_str() + mark + 10, nullptr, 10);
+    if (pdf.compare(table, 7, "xref\n0 ") != 0) return false;
+    std::size_t count = std::strtoull(pdf.c_str() + table + 7, nullptr, 10);
+    std::size_t entry = pdf.find('\n', table + 7) + 1;
+    for (std::size_t object = 0; object < count; ++object, entry += 20) {
+        if (entry + 20 > pdf.size()) return false;
+        if (pdf[entry + 17] != 'n') continue;
+        std::size_t at = std::strtoull(pdf.c_str() + entry, nullptr, 10);
+        std::string begins = std::to_string(object) + " 0 obj\n";
+        if (pdf.compare(at, begins.size(), begins) != 0) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// Any stream of printer bytes, cut into blocks of any size, makes a whole document.
+int fuzz_page_renderer(const uint8_t* data, std::size_t size) {
+    if (size < 2) return 0;
+    RendererSetup setup;
+    setup.text = data[0] & 1 ? RendererText::utf8 : RendererText::cp437;
+    setup.page_length = uint16_t(data[0] >> 1);
+    if (data[0] & 0x80) setup.codes[slot_compress] = {27, 38, 107, 50, 83, 255, 255, 255, 255};
+    std::size_t block = 1 + data[1] % 64;
+    const uint8_t* text = data + 2;
+    std::size_t text_size = std::min<std::size_t>(size - 2, 1 << 14);
+    std::string pdf;
+    PdfSurface surface;
+    require(surface.open(pdf_a4, [&pdf](std::span<const uint8_t> b) {
+        pdf.append(reinterpret_cast<const char*>(b.data()), b.size());
+        return true;
+    }) == PdfStatus::ok);
+    PageRenderer renderer(surface, setup);
+    for (std::size_t at = 0; at < text_size; at += block)
+        renderer.feed({text + at, std::min(block, text_size - at)});
+    require(renderer.finish() == PdfStatus::ok);
+    require(pdf.rfind("%PDF-1.7\n", 0) == 0);
+    require(pdf.size() > 6 && pdf.compare(pdf.size() - 6, 6, "%%EOF\n") == 0);
+    require(cross_references_hold(pdf));
     return 0;
 }

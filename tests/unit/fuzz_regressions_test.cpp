@@ -27,6 +27,7 @@ constexpr Target targets[] = {
     {"formatter", fuzz_formatter},
     {"viewer", fuzz_viewer},
     {"utf8", fuzz_utf8},
+    {"page_renderer", fuzz_page_renderer},
 };
 
 } // namespace
