@@ -62,9 +62,11 @@ program_redirect() {
     local start end pid peak
     start=$(now)
     tm send-keys -t main Enter
+    # The document appears under its name only when it is complete.
+    until [ -e "$target" ]; do sleep 0.002; done
+    end=$(now)
     wait_screen_gone "Enter Filename to Redirect"
     wait_screen_gone "Writing.."
-    end=$(now)
     pid=$(pgrep -n -f "^$tavrel\$" || true)
     peak=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo "?")
     tm send-keys -t main q y

@@ -1,6 +1,7 @@
 #include "platform/printer.h"
 
 #include "platform/dosfs_posix.h"
+#include "platform/loaded_library.h"
 #include "platform/terminal.h"
 
 #include <cups/cups.h>
@@ -47,35 +48,30 @@ struct CupsLibrary {
 };
 CupsLibrary cups;
 
-template <typename F> bool bind(void* library, F& function, const char* name) {
-    function = reinterpret_cast<F>(dlsym(library, name));
-    return function != nullptr;
-}
-
 bool cups_loaded() {
     if (cups.tried) return cups.loaded;
     cups.tried = true;
     void* library = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
     if (!library) return false;
-    cups.loaded = bind(library, cups.http_connect, "httpConnect2") &&
-                  bind(library, cups.http_close, "httpClose") &&
-                  bind(library, cups.server, "cupsServer") &&
-                  bind(library, cups.ipp_port, "ippPort") &&
-                  bind(library, cups.encryption, "cupsEncryption") &&
-                  bind(library, cups.get_named_dest, "cupsGetNamedDest") &&
-                  bind(library, cups.free_dests, "cupsFreeDests") &&
-                  bind(library, cups.get_option, "cupsGetOption") &&
-                  bind(library, cups.copy_dest_info, "cupsCopyDestInfo") &&
-                  bind(library, cups.free_dest_info, "cupsFreeDestInfo") &&
-                  bind(library, cups.create_dest_job, "cupsCreateDestJob") &&
-                  bind(library, cups.start_dest_document, "cupsStartDestDocument") &&
-                  bind(library, cups.write_request_data, "cupsWriteRequestData") &&
-                  bind(library, cups.finish_dest_document, "cupsFinishDestDocument") &&
-                  bind(library, cups.cancel_dest_job, "cupsCancelDestJob") &&
-                  bind(library, cups.set_timeout, "httpSetTimeout") &&
-                  bind(library, cups.set_server, "cupsSetServer") &&
-                  bind(library, cups.flush_write, "httpFlushWrite") &&
-                  bind(library, cups.get_media_default, "cupsGetDestMediaDefault");
+    cups.loaded = bind_symbol(library, cups.http_connect, "httpConnect2") &&
+                  bind_symbol(library, cups.http_close, "httpClose") &&
+                  bind_symbol(library, cups.server, "cupsServer") &&
+                  bind_symbol(library, cups.ipp_port, "ippPort") &&
+                  bind_symbol(library, cups.encryption, "cupsEncryption") &&
+                  bind_symbol(library, cups.get_named_dest, "cupsGetNamedDest") &&
+                  bind_symbol(library, cups.free_dests, "cupsFreeDests") &&
+                  bind_symbol(library, cups.get_option, "cupsGetOption") &&
+                  bind_symbol(library, cups.copy_dest_info, "cupsCopyDestInfo") &&
+                  bind_symbol(library, cups.free_dest_info, "cupsFreeDestInfo") &&
+                  bind_symbol(library, cups.create_dest_job, "cupsCreateDestJob") &&
+                  bind_symbol(library, cups.start_dest_document, "cupsStartDestDocument") &&
+                  bind_symbol(library, cups.write_request_data, "cupsWriteRequestData") &&
+                  bind_symbol(library, cups.finish_dest_document, "cupsFinishDestDocument") &&
+                  bind_symbol(library, cups.cancel_dest_job, "cupsCancelDestJob") &&
+                  bind_symbol(library, cups.set_timeout, "httpSetTimeout") &&
+                  bind_symbol(library, cups.set_server, "cupsSetServer") &&
+                  bind_symbol(library, cups.flush_write, "httpFlushWrite") &&
+                  bind_symbol(library, cups.get_media_default, "cupsGetDestMediaDefault");
     return cups.loaded;
 }
 
