@@ -480,7 +480,8 @@ void PageRenderer::control(uint8_t byte) {
 }
 
 // The characters of plain bytes from i on, as character() takes them one by one; the
-// index of the first byte that is not plain.
+// index of the first byte that is not plain. character()'s common case is written out
+// here: this loop carries nearly every byte of a print (a shared helper cost 15 %).
 std::size_t PageRenderer::plain_text(std::span<const uint8_t> data, std::size_t i) {
     const bool cp437 = setup.text == RendererText::cp437;
     const double step = advance();
