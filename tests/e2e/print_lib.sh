@@ -54,6 +54,17 @@ cursor_to() {
     sleep 0.2
 }
 
+# print_file_at ROW CONFIRM: P and [P]rint for the file at ROW of the list; waits for the
+# confirmation, which shows CONFIRM, and takes it.
+print_file_at() {
+    cursor_to "$1"
+    keys p
+    wait_for "[P]rint"
+    keys p
+    wait_for "$2"
+    keys Enter
+}
+
 # header_text NAME FILE_DATE: the page header box of a copy; the printing date stands as
 # @@@@ (see expect_bytes), FILE_DATE as the 22 columns it prints ("Mar. 14 2001   1:07 PM").
 header_text() {

@@ -13,12 +13,7 @@ for i in $(seq 1 150); do echo "line $i of the long text"; done > "$dir/a.txt"
 # sheet_prompt N: until the prompt for sheet N shows (the one before may still be there).
 sheet_prompt() { wait_for "S I N G L E   S H E E T   F E E D"; wait_for "$(printf 'Insert page:%5d ' "$1")"; }
 start_print() {
-    cursor_to "$(file_row 0)"
-    keys p
-    wait_for "[P]rint"
-    keys p
-    wait_for "a.txt"
-    keys Enter
+    print_file_at "$(file_row 0)" "a.txt"
 }
 
 # Resized while the quit menu is open: the notice, then the menu again as it was.

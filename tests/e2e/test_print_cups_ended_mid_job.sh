@@ -21,12 +21,7 @@ pending_jobs() { lpstat -W not-completed -o testq 2>/dev/null | grep -c . || tru
 for signal in TERM HUP; do
     start_program "$dir" "VELKDATA=$WORK/conf" "TAVREL_LPT1=testq" "CUPS_SERVER=$CUPS_SERVER"
     wait_for "a.txt"
-    cursor_to "$(file_row 0)"
-    keys p
-    wait_for "[P]rint"
-    keys p
-    wait_for "a.txt"
-    keys Enter
+    print_file_at "$(file_row 0)" "a.txt"
     wait_for "S I N G L E   S H E E T   F E E D"
     keys Space
     until screen_text | grep -qE "Insert page: +2 "; do sleep 0.05; done

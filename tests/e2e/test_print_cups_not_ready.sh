@@ -16,12 +16,7 @@ printf 'alpha\n' > "$dir/a.txt"
 mkdir -p "$WORK/conf"
 
 print_expecting_not_ready() {
-    cursor_to "$(file_row 0)"
-    keys p
-    wait_for "[P]rint"
-    keys p
-    wait_for "a.txt" # the confirmation of the file under the cursor
-    keys Enter
+    print_file_at "$(file_row 0)" "a.txt" # the confirmation of the file under the cursor
     wait_for " Printer not ready. Press a key"
     keys Space
     wait_gone "Printer not ready"
@@ -37,12 +32,7 @@ print_expecting_not_ready
 cupsaccept testq
 sleep 0.5
 [ -z "$(ls "$CAPTURE")" ] || fail "something reached the printer: $(ls "$CAPTURE")"
-cursor_to "$(file_row 0)"
-keys p
-wait_for "[P]rint"
-keys p
-wait_for "a.txt"
-keys Enter
+print_file_at "$(file_row 0)" "a.txt"
 wait_gone "Printing."
 wait_captures 1 >/dev/null
 keys q y

@@ -17,12 +17,7 @@ cups_add_queue testq
 make_settings "$WORK/conf" "313=1" "$OFF_PRINT_MODE=1" "$OFF_INIT_CODE=27,64,255"
 start_program "$dir" "VELKDATA=$WORK/conf" "TAVREL_LPT1=testq" "CUPS_SERVER=$CUPS_SERVER"
 wait_for "a.txt"
-cursor_to "$(file_row 0)"
-keys p
-wait_for "[P]rint"
-keys p
-wait_for "a.txt"
-keys Enter
+print_file_at "$(file_row 0)" "a.txt"
 wait_for "S I N G L E   S H E E T   F E E D"
 keys Space
 until screen_text | grep -qE "Insert page: +2 "; do sleep 0.05; done

@@ -33,12 +33,7 @@ drained_bytes() { stat -c %s "$drained"; }
 
 start_program "$dir" "VELKDATA=$WORK/conf"
 wait_for "big.txt"
-cursor_to "$(file_row 0)"
-keys p
-wait_for "[P]rint"
-keys p
-wait_for "big.txt"
-keys Enter
+print_file_at "$(file_row 0)" "big.txt"
 wait_for " Printing. Press [Esc] to abort"
 # Let the device fill and hold the program's writes.
 until [ "$(drained_bytes)" -gt 100000 ]; do sleep 0.1; done

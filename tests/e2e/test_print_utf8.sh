@@ -21,12 +21,7 @@ make_settings "$WORK/conf" "$OFF_HEADER_OFF=0" "300=21,0"
 
 start_program "$dir" "VELKDATA=$WORK/conf" "TAVREL_LPT1=testq" "CUPS_SERVER=$CUPS_SERVER"
 wait_for "u.txt"
-cursor_to "$(file_row 0)"
-keys p
-wait_for "[P]rint"
-keys p
-wait_for "UTF-8"
-keys Enter
+print_file_at "$(file_row 0)" "UTF-8"
 wait_for "TAVREL V6.4v"
 wait_gone "Printing."
 
