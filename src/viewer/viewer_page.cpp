@@ -113,6 +113,27 @@ void put_tab(int row, int64_t& col) {
     for (int n = tab_width - int(col % tab_width); n > 0; --n) put_text_char(row, col++, ' ');
 }
 
+enum class TextControl : uint8_t { none, done, page_full };
+
+// The controls both encodings read alike: a carriage return and the end-of-file mark are
+// dropped, a line feed ends the line, a tab and a backspace move along it. `none` for any
+// other character.
+TextControl text_control(char32_t ch, int pos, int& row, int64_t& col, uint64_t& break_at) {
+    if (ch == carriage_return || ch == end_of_file_mark) return TextControl::done;
+    if (ch == line_feed) {
+        if (end_text_line(row, col)) return TextControl::page_full;
+        col = 0;
+        break_at = view_line_break_after(pos);
+    } else if (ch == tab) {
+        put_tab(row, col);
+    } else if (ch == backspace) {
+        if (col > 0) --col;
+    } else {
+        return TextControl::none;
+    }
+    return TextControl::done;
+}
+
 // Draws the page of a code page 437 file: a byte is a character.
 bool draw_cp437_page() {
     int pos = int(view_buffer.top_line);
@@ -125,19 +146,11 @@ bool draw_cp437_page() {
         if (view_file_position(pos) == break_at) continue;
         int c = view_next_char(pos);
         if (c == view_no_char) return true;
-        uint8_t ch = uint8_t(c);
-        if (ch == carriage_return || ch == end_of_file_mark) continue;
-        if (ch == line_feed) {
-            if (end_text_line(row, col)) return false;
-            col = 0;
-            break_at = view_line_break_after(pos);
-        } else if (ch == tab) {
-            put_tab(row, col);
-        } else if (ch == backspace) {
-            if (col > 0) --col;
-        } else if (!(settings.filter_controls && ch < 0x20)) {
+        auto ch = uint8_t(c);
+        TextControl control = text_control(ch, pos, row, col, break_at);
+        if (control == TextControl::page_full) return false;
+        if (control == TextControl::none && !(settings.filter_controls && ch < 0x20))
             put_text_char(row, col++, view_state.translate ? translate_char(ch) : ch);
-        }
     }
 }
 
@@ -195,16 +208,10 @@ bool draw_utf8_page() {
         put_substitutes(row, col, step.bad);
         if (!step.has_char) continue;
         char32_t ch = step.ch;
-        if (ch == carriage_return || ch == end_of_file_mark) continue;
-        if (ch == line_feed) {
-            if (end_text_line(row, col)) return false;
-            col = 0;
-            break_at = view_line_break_after(pos);
-        } else if (ch == tab) {
-            put_tab(row, col);
-        } else if (ch == backspace) {
-            if (col > 0) --col;
-        } else if (ch < 0x20) {
+        TextControl control = text_control(ch, pos, row, col, break_at);
+        if (control == TextControl::page_full) return false;
+        if (control == TextControl::done) continue;
+        if (ch < 0x20) {
             if (!settings.filter_controls)
                 put_text_char(row, col++,
                               view_state.translate ? translate_char(uint8_t(ch)) : uint8_t(ch));
