@@ -223,28 +223,12 @@ MenuResult dir_menu() {
     ScopedDrawingState list_cursor{DrawingPart::cursor};
     MenuSession session;
     menu_open(session, dir_layout);
-    bool done = false;
-    while (!done) {
-        MenuEvent e = menu_next_event(session);
-        switch (e.kind) {
-        case MenuEventKind::choose:
-            if (e.item == 1) {
-                text_cursor = list_cursor.cursor;
-                change_directory();
-                result = {MenuPosition::none, 1, NextStep::rebuild};
-            }
-            done = true;
-            break;
-        case MenuEventKind::left:
-        case MenuEventKind::right:
-            result.neighbour = e.neighbour;
-            done = true;
-            break;
-        case MenuEventKind::cancel:
-            done = true;
-            break;
-        default: break;
-        }
+    MenuEvent e = menu_next_answer(session);
+    result.neighbour = e.neighbour;
+    if (e.kind == MenuEventKind::choose && e.item == 1) {
+        text_cursor = list_cursor.cursor;
+        change_directory();
+        result = {MenuPosition::none, 1, NextStep::rebuild};
     }
     menu_close(session);
     return result;

@@ -75,24 +75,10 @@ MenuResult file_menu() {
     MenuSession session;
     menu_open(session, file_layout);
     MenuResult result;
-    for (bool done = false; !done;) {
-        MenuEvent e = menu_next_event(session);
-        switch (e.kind) {
-        case MenuEventKind::choose:
-            if (e.item >= 1 && e.item <= 3) result.item = uint8_t(e.item);
-            done = true;
-            break;
-        case MenuEventKind::left:
-        case MenuEventKind::right:
-            result.neighbour = e.neighbour;
-            done = true;
-            break;
-        case MenuEventKind::cancel:
-            done = true;
-            break;
-        default: break;
-        }
-    }
+    MenuEvent e = menu_next_answer(session);
+    result.neighbour = e.neighbour;
+    if (e.kind == MenuEventKind::choose && e.item >= 1 && e.item <= 3)
+        result.item = uint8_t(e.item);
     menu_close(session);
     return result;
 }

@@ -306,8 +306,7 @@ MenuResult set_menu() {
     MenuSession session;
     menu_open(session, set_layout);
     for (;;) {
-        MenuEvent e = menu_next_event(session);
-        if (e.kind == MenuEventKind::key || e.kind == MenuEventKind::click_between) continue;
+        MenuEvent e = menu_next_answer(session);
         result.neighbour = e.neighbour;
         if (e.kind != MenuEventKind::choose || e.item != 1) break;
         if (default_settings_screen() == NextStep::rebuild) {

@@ -103,6 +103,13 @@ void menu_open(MenuSession& s, const PullDownMenu& m) {
     wait_buttons_released();
 }
 
+MenuEvent menu_next_answer(MenuSession& s) {
+    MenuEvent e = menu_next_event(s);
+    while (e.kind == MenuEventKind::key || e.kind == MenuEventKind::click_between)
+        e = menu_next_event(s);
+    return e;
+}
+
 void menu_select(MenuSession& s, int item) {
     if (item == s.selected) return;
     paint_bar(s, s.selected, menu_colour);

@@ -53,6 +53,9 @@ inline uint8_t menu_item_row(const PullDownMenu& m, int item) { return uint8_t(m
 void menu_open(MenuSession& s, const PullDownMenu& m);
 // Runs the protocol until something the owner must act on.
 MenuEvent menu_next_event(MenuSession& s);
+// The next event that answers the menu (choose, cancel, left or right): keys the protocol
+// does not handle and clicks between the items are passed over.
+MenuEvent menu_next_answer(MenuSession& s);
 void menu_select(MenuSession& s, int item);
 void menu_close(MenuSession& s);
 
