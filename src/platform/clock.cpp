@@ -5,17 +5,6 @@
 
 namespace {
 
-void from_tm(const std::tm& tm, int centis, DosDate& date, DosTime& time) {
-    date.year = uint16_t(tm.tm_year + 1900);
-    date.month = uint8_t(tm.tm_mon + 1);
-    date.day = uint8_t(tm.tm_mday);
-    date.day_of_week = uint8_t(tm.tm_wday);
-    time.hour = uint8_t(tm.tm_hour);
-    time.minute = uint8_t(tm.tm_min);
-    time.second = uint8_t(tm.tm_sec);
-    time.hundredths = uint8_t(centis);
-}
-
 class SystemClock final : public Clock {
   public:
     void read(DosDate& date, DosTime& time) override {
@@ -23,7 +12,7 @@ class SystemClock final : public Clock {
         clock_gettime(CLOCK_REALTIME, &now);
         std::tm tm{};
         localtime_r(&now.tv_sec, &tm);
-        from_tm(tm, int(now.tv_nsec / 10'000'000), date, time);
+        dos_date_time_of(tm, int(now.tv_nsec / 10'000'000), date, time);
     }
 
     // The coarse clock is read without a system call; its steps of a few milliseconds
@@ -45,6 +34,17 @@ SystemClock the_system_clock;
 Clock* installed = &the_system_clock;
 
 } // namespace
+
+void dos_date_time_of(const std::tm& tm, int hundredths, DosDate& date, DosTime& time) {
+    date.year = uint16_t(tm.tm_year + 1900);
+    date.month = uint8_t(tm.tm_mon + 1);
+    date.day = uint8_t(tm.tm_mday);
+    date.day_of_week = uint8_t(tm.tm_wday);
+    time.hour = uint8_t(tm.tm_hour);
+    time.minute = uint8_t(tm.tm_min);
+    time.second = uint8_t(tm.tm_sec);
+    time.hundredths = uint8_t(hundredths);
+}
 
 Clock& system_clock() {
     return the_system_clock;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 
 struct DosDate {
     uint16_t year = 1980;
@@ -28,6 +29,9 @@ class Clock {
     // Sleeps without spinning.
     virtual void sleep_microseconds(uint64_t n) = 0;
 };
+
+// A broken-down time and its hundredths as the DOS date and time.
+void dos_date_time_of(const std::tm& tm, int hundredths, DosDate& date, DosTime& time);
 
 Clock& system_clock();
 // The clock every routine below uses from now on.

@@ -12,14 +12,7 @@ class VirtualClock final : public Clock {
         time_t secs = time_t(micros / 1'000'000);
         std::tm tm{};
         gmtime_r(&secs, &tm);
-        date.year = uint16_t(tm.tm_year + 1900);
-        date.month = uint8_t(tm.tm_mon + 1);
-        date.day = uint8_t(tm.tm_mday);
-        date.day_of_week = uint8_t(tm.tm_wday);
-        time.hour = uint8_t(tm.tm_hour);
-        time.minute = uint8_t(tm.tm_min);
-        time.second = uint8_t(tm.tm_sec);
-        time.hundredths = uint8_t(micros % 1'000'000 / 10'000);
+        dos_date_time_of(tm, int(micros % 1'000'000 / 10'000), date, time);
     }
 
     uint64_t steady_ms() override { return uint64_t(micros / 1000); }
