@@ -116,6 +116,25 @@ click() {
     raw $'\e'"[<$b;$(($2 + 1));$(($1 + 1))m"
 }
 
+# copy_tagged_to PATH, move_tagged_to PATH: F, then Copy (Move) of the tagged files, with
+# PATH typed as the destination.
+copy_tagged_to() {
+    keys f
+    wait_for "[C]opy   tagged files"
+    keys c
+    wait_for "Enter path to copy to:"
+    keys -l "$1"
+    keys Enter
+}
+move_tagged_to() {
+    keys f
+    wait_for "[M]ove   tagged files"
+    keys m
+    wait_for "Enter path to move files to:"
+    keys -l "$1"
+    keys Enter
+}
+
 # The program of this test's pane (tests run side by side, each with its own server).
 program_pid() {
     local shell_pid

@@ -17,12 +17,7 @@ wait_for "three.txt"
 # Rows: 5 ROOT, 6 .., 7 full, 8 one.txt, 9 three.txt, 10 two.txt
 keys Down Down Down Space Down Space
 sleep 0.2
-keys f
-wait_for "[C]opy   tagged files"
-keys c
-wait_for "Enter path to copy to:"
-keys -l "$dst"
-keys Enter
+copy_tagged_to "$dst"
 wait_gone "Enter path to copy to:"
 sleep 0.3
 [ "$(cat "$dst/one.txt")" = one ] || fail "one.txt not copied"
@@ -30,12 +25,8 @@ sleep 0.3
 [ -e "$dst/two.txt" ] && fail "an untagged file was copied"
 
 # Move two.txt.
-keys End Space f
-wait_for "[M]ove   tagged files"
-keys m
-wait_for "Enter path to move files to:"
-keys -l "$dst"
-keys Enter
+keys End Space
+move_tagged_to "$dst"
 wait_gone "two.txt"
 [ "$(cat "$dst/two.txt")" = two ] || fail "two.txt not moved"
 [ -e "$src/two.txt" ] && fail "the moved source is still there"

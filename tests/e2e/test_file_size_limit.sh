@@ -16,12 +16,8 @@ head -c 1200000 /dev/zero | tr '\0' 'x' > "$src/big.txt"
 start_program "$src" VELKDATA="$WORK"
 wait_for "big.txt"
 # Rows: 5 ROOT, 6 .., 7 big.txt
-keys Down Down Space f
-wait_for "[C]opy   tagged files"
-keys c
-wait_for "Enter path to copy to:"
-keys -l "$dst"
-keys Enter
+keys Down Down Space
+copy_tagged_to "$dst"
 wait_for "No room to copy file!"
 wait_for "DISK FULL! Save not complete." 20
 [ -e "$dst/big.txt" ] && fail "the partial copy was left: $(stat -c %s "$dst/big.txt") bytes"

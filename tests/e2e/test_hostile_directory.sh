@@ -83,12 +83,8 @@ shows "TAVREL V6.4v" || fail "no main screen after printing a dangling link"
 # The file that vanishes after the scan: copying it says so, and N goes on.
 rm -f "$h/vanish.txt"
 click_entry "vanish.txt"
-keys Space f
-wait_for "[C]opy   tagged files"
-keys c
-wait_for "Enter path to copy to:"
-keys -l "$out"
-keys Enter
+keys Space
+copy_tagged_to "$out"
 wait_for "Can't find file! [N]ext file   [Q]uit"
 keys n
 wait_gone "[N]ext file"

@@ -23,12 +23,7 @@ for ending in TERM HUP; do
     wait_for "big.bin"
     keys Down Down Space
     sleep 0.2
-    keys f
-    wait_for "[M]ove   tagged files"
-    keys m
-    wait_for "Enter path to move files to:"
-    keys -l "$dst"
-    keys Enter
+    move_tagged_to "$dst"
     copy_started
     if [ "$ending" = TERM ]; then
         kill -TERM "$(program_pid)"

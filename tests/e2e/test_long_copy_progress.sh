@@ -12,12 +12,7 @@ wait_for "big.bin"
 # Rows: 5 ROOT, 6 .., 7 big.bin
 keys Down Down Space
 sleep 0.2
-keys f
-wait_for "[C]opy   tagged files"
-keys c
-wait_for "Enter path to copy to:"
-keys -l "$dst"
-keys Enter
+copy_tagged_to "$dst"
 seen=0
 for _ in $(seq 1 400); do
     if shows "Copying to:"; then
@@ -41,12 +36,7 @@ wait_for "c.bin"
 # Rows: 5 ROOT, 6 .., 7 a.bin, 8 b.bin, 9 c.bin
 keys Home Down Down Space Space Space
 sleep 0.2
-keys f
-wait_for "[C]opy   tagged files"
-keys c
-wait_for "Enter path to copy to:"
-keys -l "$dst"
-keys Enter
+copy_tagged_to "$dst"
 wait_for "Copying to:" 20
 keys Escape
 wait_gone "Copying to:" 60

@@ -11,12 +11,8 @@ mkfifo "$dst/a.txt"
 start_program "$src"
 wait_for "a.txt"
 # Rows: 5 ROOT, 6 .., 7 a.txt
-keys Down Down Space f
-wait_for "[M]ove   tagged files"
-keys m
-wait_for "Enter path to move files to:"
-keys -l "$dst"
-keys Enter
+keys Down Down Space
+move_tagged_to "$dst"
 wait_for "File Exist!  Overwrite? (y/n)"
 keys y
 wait_gone "a.txt" 20

@@ -45,12 +45,7 @@ for name in "A_B~1.TXT" "Q_~1.TXT"; do
     keys Space
     sleep 0.2
 done
-keys f
-wait_for "[C]opy   tagged files"
-keys c
-wait_for "Enter path to copy to:"
-keys -l "C:${dst#/}"
-keys Enter
+copy_tagged_to "C:${dst#/}"
 wait_gone "Enter path to copy to:"
 sleep 0.3
 [ "$(cat "$dst/a*b.txt")" = star ] || fail "a*b.txt not copied as a name"

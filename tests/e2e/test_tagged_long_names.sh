@@ -29,12 +29,7 @@ keys C-r
 wait_for "LONGNA~3.TXT"
 keys Home Down Down Space Down Space
 sleep 0.2
-keys f
-wait_for "[M]ove   tagged files"
-keys m
-wait_for "Enter path to move files to:"
-keys -l "$dst"
-keys Enter
+move_tagged_to "$dst"
 wait_gone "LONGNA~3.TXT"
 sleep 0.3
 [ "$(cat "$dst/long name a.txt")" = a ] || fail "tagged a was not moved"
