@@ -112,6 +112,13 @@ cups_add_queue() {
     lpadmin -p "$1" -E -v "socket://127.0.0.1:$LISTEN_PORT" || fail "lpadmin could not add $1"
 }
 
+# cups_start_with_queue NAME: the server, the listener and the raw queue NAME on it.
+cups_start_with_queue() {
+    cups_start
+    cups_listen
+    cups_add_queue "$1"
+}
+
 # wait_captures N [SECONDS]: until N connections have ended; prints their names in order.
 wait_captures() {
     local want=$1 limit=${2:-20} i=0

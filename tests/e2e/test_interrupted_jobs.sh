@@ -60,9 +60,7 @@ expect_terminal_restored
 end_session
 
 # A CUPS server that goes away in the middle of a job.
-cups_start
-cups_listen
-cups_add_queue testq
+cups_start_with_queue testq
 make_settings "$WORK/conf2" "313=1" "$OFF_PRINT_MODE=1"
 start_program "$dir" "VELKDATA=$WORK/conf2" "TAVREL_LPT1=testq" "CUPS_SERVER=$CUPS_SERVER"
 wait_for "a.txt"

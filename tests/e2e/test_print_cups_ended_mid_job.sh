@@ -11,9 +11,7 @@ dir="$WORK/files"
 mkdir -p "$dir"
 for i in $(seq 1 150); do echo "line $i of the long text"; done > "$dir/a.txt"
 
-cups_start
-cups_listen
-cups_add_queue testq
+cups_start_with_queue testq
 make_settings "$WORK/conf" "313=1" "$OFF_PRINT_MODE=1"
 
 pending_jobs() { lpstat -W not-completed -o testq 2>/dev/null | grep -c . || true; }

@@ -6,9 +6,7 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/cups_server.sh"
 source "$(dirname "$0")/print_lib.sh"
 
-cups_start
-cups_listen
-cups_add_queue testq
+cups_start_with_queue testq
 
 dir="$WORK/files"
 mkdir -p "$dir"

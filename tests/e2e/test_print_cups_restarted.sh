@@ -10,9 +10,7 @@ dir="$WORK/files"
 mkdir -p "$dir"
 for i in $(seq 1 150); do echo "line $i of the long text"; done > "$dir/a.txt"
 
-cups_start
-cups_listen
-cups_add_queue testq
+cups_start_with_queue testq
 # Single sheet, mode 1, init code ESC @.
 make_settings "$WORK/conf" "313=1" "$OFF_PRINT_MODE=1" "$OFF_INIT_CODE=27,64,255"
 start_program "$dir" "VELKDATA=$WORK/conf" "TAVREL_LPT1=testq" "CUPS_SERVER=$CUPS_SERVER"

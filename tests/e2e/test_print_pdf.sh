@@ -14,9 +14,7 @@ for tool in ps2pdf pdftotext pdfinfo; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (ghostscript, poppler-utils)"
 done
 
-cups_start
-cups_listen
-cups_add_queue rawq
+cups_start_with_queue rawq
 out="$WORK/out"
 mkdir -p "$out"
 chmod 777 "$out"
