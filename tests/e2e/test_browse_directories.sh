@@ -40,8 +40,5 @@ wait_for "[D] change Dir"
 keys Enter
 wait_for "C:\\═"
 screen_text | grep -qF "ROOT" && fail "the root has no ROOT label"
-keys q
-wait_for "Quit Tavrel?"
-keys y
-[ "$(wait_exit)" = 0 ] || fail "exit status"
+quit_program
 pass

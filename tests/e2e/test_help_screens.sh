@@ -49,8 +49,5 @@ wait_gone "MOUSE-KEYS"
 sleep 0.1
 same_screen "$main" "$(screen_text)" || fail "the key pages did not restore the main screen"
 
-keys q
-wait_for "Quit Tavrel?"
-keys y
-[ "$(wait_exit)" = 0 ] || fail "exit status"
+quit_program
 pass

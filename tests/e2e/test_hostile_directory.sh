@@ -138,10 +138,7 @@ wait_for "[D] change Dir"
 keys Enter
 wait_for "0_19"
 
-keys q
-wait_for "Quit Tavrel?"
-keys y
-[ "$(wait_exit 20)" = 0 ] || fail "exit status"
+quit_program
 after=$(snapshot)
 [ "$after" = "$before" ] || fail "entries changed that nobody acted on: $(diff <(echo "$before") <(echo "$after"))"
 chmod 755 "$h/closed"

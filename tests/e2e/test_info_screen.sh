@@ -41,8 +41,5 @@ wait_gone "Use the cursor keys"
 keys Escape
 wait_gone "[H]elp screen"
 
-keys q
-wait_for "Quit Tavrel?"
-keys y
-[ "$(wait_exit)" = 0 ] || fail "exit status"
+quit_program
 pass

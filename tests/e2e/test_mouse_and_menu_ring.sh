@@ -38,8 +38,5 @@ wait_for "[D] change Dir"
 keys Escape
 # Esc and a key typed at once would be Alt and that key, as in any terminal program.
 wait_gone "[D] change Dir"
-keys q
-wait_for "Quit Tavrel?"
-keys y
-[ "$(wait_exit)" = 0 ] || fail "exit status"
+quit_program
 pass

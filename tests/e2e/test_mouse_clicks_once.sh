@@ -99,10 +99,7 @@ keys Escape
 wait_gone "Quit Tavrel?"
 press_at 24 20
 settle
-keys q
-wait_for "Quit Tavrel?"
-keys y
-[ "$(wait_exit)" = 0 ] || fail "exit status"
+quit_program
 
 # A terminal larger than 80x25: clicks beyond the program's screen do nothing.
 rm -f "$WORK/exit"
@@ -117,8 +114,5 @@ click 28 95
 settle
 after=$(screen_text)
 same_screen "$before" "$after" || fail "a click beyond the screen changed it"
-keys q
-wait_for "Quit Tavrel?"
-keys y
-[ "$(wait_exit)" = 0 ] || fail "exit status"
+quit_program
 pass

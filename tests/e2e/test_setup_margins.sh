@@ -24,10 +24,7 @@ close_all() {
     wait_gone "DEFAULT SETTINGS"
     keys Escape
     wait_gone "[S]ettings"
-    keys q
-    wait_for "Quit Tavrel?"
-    keys y
-    [ "$(wait_exit)" = 0 ] || fail "exit status"
+    quit_program
     rm -f "$WORK/exit"
     tm kill-server 2>/dev/null || true
 }

@@ -11,10 +11,7 @@ settings="$WORK/cfg/velk6.dat"
 bytes() { od -An -tu1 -j"$1" -N"$2" "$settings" | xargs; }
 
 quit() {
-    keys q
-    wait_for "Quit Tavrel?"
-    keys y
-    [ "$(wait_exit)" = 0 ] || fail "exit status"
+    quit_program
     rm -f "$WORK/exit"
     tm kill-server 2>/dev/null || true
 }

@@ -34,10 +34,7 @@ sleep 0.5
 modes=$(stty -F "$tty" -a)
 grep -qE '(^| )-icanon( |$)' <<<"$modes" || fail "line mode after SIGCONT: $modes"
 grep -qE '(^| )-echo( |$)' <<<"$modes" || fail "echo after SIGCONT"
-keys q
-wait_for "Quit Tavrel?"
-keys y
-[ "$(wait_exit)" = 0 ] || fail "exit status"
+quit_program
 expect_terminal_restored
 [ -s "$WORK/cfg/velk6.dat" ] || fail "an empty NO_COLOR made a monochrome display"
 [ -e "$WORK/cfg/velk6.mon" ] && fail "an empty NO_COLOR wrote the monochrome file"

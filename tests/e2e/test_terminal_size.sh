@@ -15,10 +15,7 @@ wait_for "TAVREL V6.4v"
 screen_text | grep -qF "Quit Tavrel?" && fail "keys typed while the screen could not be seen were taken"
 tm resize-window -t main -x 100 -y 30
 wait_for "TAVREL V6.4v"
-keys q
-wait_for "Quit Tavrel?"
-keys y
-[ "$(wait_exit)" = 0 ] || fail "exit status"
+quit_program
 
 # quit_from_notice KEYS...: the program started at 80x24 ends on these keys.
 quit_from_notice() {

@@ -8,10 +8,7 @@ mkdir -p "$WORK/t" "$WORK/cfg"
 settings="$WORK/cfg/velk6.dat"
 
 quit() {
-    keys q
-    wait_for "Quit Tavrel?"
-    keys y
-    [ "$(wait_exit)" = 0 ] || fail "exit status"
+    quit_program
     rm -f "$WORK/exit"
     tm kill-server 2>/dev/null || true
 }

@@ -57,10 +57,7 @@ wait_for "TAVREL V6.4v"
 head -c 362 /dev/zero > "$WORK/locked/velk6.dat"
 if [ "$(id -u)" = 0 ]; then chattr +i "$WORK/locked"; else chmod 555 "$WORK/locked"; fi
 trap 'chattr -i "$WORK/locked" 2>/dev/null; chmod 755 "$WORK/locked" 2>/dev/null; cleanup' EXIT
-keys q
-wait_for "Quit Tavrel?"
-keys y
-[ "$(wait_exit)" = 0 ] || fail "exit status"
+quit_program
 if [ "$(id -u)" = 0 ]; then chattr -i "$WORK/locked"; else chmod 755 "$WORK/locked"; fi
 [ "$(od -An -tx1 -N1 "$WORK/locked/velk6.dat" | tr -d ' ')" = 07 ] || fail "the settings were not written in place"
 [ "$(ls -A "$WORK/locked")" = velk6.dat ] || fail "files left: $(ls -A "$WORK/locked")"

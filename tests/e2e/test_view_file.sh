@@ -84,8 +84,5 @@ keys Enter
 wait_for "EMPTY FILE!"
 wait_gone "EMPTY FILE!" 5
 wait_for "lines.txt"
-keys q
-wait_for "Quit Tavrel?"
-keys y
-[ "$(wait_exit)" = 0 ] || fail "exit status"
+quit_program
 pass
