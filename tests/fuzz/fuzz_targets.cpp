@@ -1,5 +1,7 @@
 #include "fuzz_targets.h"
 
+#include "format_copy.h"
+
 #include "core/file_encoding.h"
 #include "core/settings.h"
 #include "core/utf8.h"
@@ -198,31 +200,6 @@ void scripted_screen_once() {
     (void)ready;
 }
 
-// Keeps what the formatter writes.
-struct StringSink final : PrintSink {
-    std::string bytes;
-    AbortStatus text(std::span<const uint8_t> b) override {
-        bytes.append(b.begin(), b.end());
-        return AbortStatus::none;
-    }
-    void codes(std::span<const uint8_t> b) override { bytes.append(b.begin(), b.end()); }
-};
-
-// One copy of `text` formatted in blocks of `block` bytes.
-std::string format_into(const uint8_t* text, std::size_t size, std::size_t block,
-                        const FormatterOptions& options) {
-    StringSink sink;
-    PageFormatter formatter(sink, {});
-    static const uint8_t header[] = "[header]\r\n";
-    formatter.begin_copy(options, header);
-    for (std::size_t at = 0; at < size; at += block) {
-        std::size_t n = std::min(block, size - at);
-        if (formatter.feed({text + at, n}) < n) break;
-    }
-    formatter.end_copy();
-    return sink.bytes;
-}
-
 } // namespace
 
 // Any bytes under any settings record: the output is the same however the file is cut
@@ -243,8 +220,9 @@ int fuzz_formatter(const uint8_t* data, std::size_t size) {
     std::size_t block = 1 + data[settings_record_size + 2] % 97;
     const uint8_t* text = data + head;
     std::size_t text_size = std::min<std::size_t>(size - head, 1 << 16);
-    std::string whole = format_into(text, text_size, 1 << 16, options);
-    std::string split = format_into(text, text_size, block, options);
+    const std::string_view input(reinterpret_cast<const char*>(text), text_size);
+    std::string whole = format_copy(input, 1 << 16, options, "[header]\r\n");
+    std::string split = format_copy(input, block, options, "[header]\r\n");
     require(whole == split);
     // UTF-8 text comes out as UTF-8 whatever its bytes, unless a printer code is not.
     bool ascii_codes = true;
