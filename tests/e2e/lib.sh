@@ -29,7 +29,7 @@ trap cleanup EXIT
 fail() {
     echo "FAIL ($TEST_NAME): $*" >&2
     echo "---- screen ($SOCKET) ----" >&2
-    tm capture-pane -p -t main 2>/dev/null >&2 || true
+    tm capture-pane -p -t main >&2 2>/dev/null || true
     exit 1
 }
 
