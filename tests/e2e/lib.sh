@@ -5,6 +5,9 @@ set -eu
 BIN=$(readlink -f "$1")
 TEST_NAME=$(basename "$0" .sh)
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/tavrel-e2e-$TEST_NAME-XXXXXX")
+# A path typed into one of the program's fields (65 characters at most) or a Unix socket's
+# (108 bytes) must be short whatever TMPDIR is: such paths live here.
+SHORT_WORK=$(mktemp -d /tmp/tavrel-XXXXXX)
 SOCKET="tavrel-$TEST_NAME-$$"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 unset NO_COLOR TMUX
@@ -19,10 +22,14 @@ CONF
 
 tm() { tmux -L "$SOCKET" -f "$WORK/tmux.conf" "$@"; }
 
+HELPER_PIDS=() # helper processes the scenario started; they end with it
+
 cleanup() {
+    local pid
+    for pid in "${HELPER_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
     [ -n "${KEEP:-}" ] && return 0
     tm kill-server 2>/dev/null || true
-    rm -rf "$WORK"
+    rm -rf "$WORK" "$SHORT_WORK"
 }
 trap cleanup EXIT
 
@@ -45,7 +52,8 @@ pass_title_once() {
 }
 
 # start_program DIR [ENV=VALUE ...]: runs the program in DIR; when it ends the pane
-# records its exit status and the terminal modes it left, then stays.
+# records the terminal modes it left and its exit status, then sets the pane's title,
+# which tells that the terminal has taken all the program wrote, then stays.
 start_program() {
     TITLE_PASSED=0
     local dir=$1
@@ -54,7 +62,7 @@ start_program() {
     for e in "$@"; do envs="$envs $(printf '%q' "$e")"; done
     local size_x=${SIZE_X:-80} size_y=${SIZE_Y:-25}
     tm new-session -d -s main -x "$size_x" -y "$size_y" \
-        "cd $(printf '%q' "$dir") && env $envs $(printf '%q' "$BIN"); echo \$? > $(printf '%q' "$WORK/exit"); stty -a > $(printf '%q' "$WORK/stty") 2>&1; sleep 600"
+        "cd $(printf '%q' "$dir") && env $envs $(printf '%q' "$BIN"); status=\$?; stty -a > $(printf '%q' "$WORK/stty") 2>&1; echo \$status > $(printf '%q' "$WORK/exit.part"); mv $(printf '%q' "$WORK/exit.part") $(printf '%q' "$WORK/exit"); printf '\\033]2;%s\\033\\\\' $PROGRAM_ENDED; sleep 600"
 }
 
 screen_text() { tm capture-pane -p -t main; }
@@ -73,36 +81,50 @@ pointer_tolerant() {
 shows() { screen_text | grep -qE -- "$(pointer_tolerant "$1")"; }
 screen_row() { screen_text | sed -n "$(($1 + 1))p"; }
 
-# wait_for TEXT [SECONDS]: until the screen shows TEXT.
-wait_for() {
-    local text=$1 limit=${2:-10} i=0
-    while ! shows "$text"; do
-        pass_title_once
+# poll_for SECONDS COMMAND [ARG...]: runs COMMAND until it succeeds, every 50 ms, for
+# SECONDS at least; its status is whether it did.
+poll_for() {
+    local limit=$1 i=0
+    shift
+    until "$@"; do
         i=$((i + 1))
-        [ "$i" -gt $((limit * 20)) ] && fail "timed out waiting for: $text"
+        [ "$i" -gt $((limit * 20)) ] && return 1
         sleep 0.05
     done
+    return 0
 }
+
+# poll_until SECONDS WHAT COMMAND [ARG...]: as poll_for; when COMMAND has not succeeded
+# the scenario fails, saying it waited for WHAT.
+poll_until() {
+    local limit=$1 what=$2
+    shift 2
+    poll_for "$limit" "$@" || fail "timed out waiting for $what"
+}
+
+shows_past_title() {
+    shows "$1" && return 0
+    pass_title_once
+    return 1
+}
+shows_not() { ! shows "$1"; }
+
+# wait_for TEXT [SECONDS]: until the screen shows TEXT.
+wait_for() { poll_until "${2:-10}" "\"$1\"" shows_past_title "$1"; }
 
 # wait_gone TEXT [SECONDS]: until the screen no longer shows TEXT.
-wait_gone() {
-    local text=$1 limit=${2:-10} i=0
-    while shows "$text"; do
-        i=$((i + 1))
-        [ "$i" -gt $((limit * 20)) ] && fail "timed out waiting for this to go: $text"
-        sleep 0.05
-    done
+wait_gone() { poll_until "${2:-10}" "\"$1\" to go" shows_not "$1"; }
+
+# The pane's title once the program has ended and the terminal has taken all it wrote.
+PROGRAM_ENDED=tavrel-ended
+program_ended() {
+    [ -s "$WORK/exit" ] && [ "$(tm display-message -p -t main '#{pane_title}')" = "$PROGRAM_ENDED" ]
 }
 
-# wait_exit [SECONDS]: until the program has ended; prints its exit status.
+# wait_exit [SECONDS]: until the program has ended and its last output is on the screen;
+# prints its exit status.
 wait_exit() {
-    local limit=${1:-10} i=0
-    while [ ! -s "$WORK/exit" ]; do
-        i=$((i + 1))
-        [ "$i" -gt $((limit * 20)) ] && fail "the program did not end"
-        sleep 0.05
-    done
-    sleep 0.1
+    poll_until "${1:-10}" "the program to end" program_ended
     cat "$WORK/exit"
 }
 
@@ -114,6 +136,121 @@ click() {
     local b=${3:-0}
     raw $'\e'"[<$b;$(($2 + 1));$(($1 + 1))M"
     raw $'\e'"[<$b;$(($2 + 1));$(($1 + 1))m"
+}
+
+# pointer_at ROW COL: the mouse pointer (◘) shows at that cell.
+pointer_at() {
+    local line
+    line=$(screen_row "$1")
+    [ "${line:$2:1}" = "◘" ]
+}
+
+# program_settled: a positive sign that the program has taken all that was sent to it and
+# waits for more: a motion report moves the mouse pointer to the title row (column 77 or
+# 78, whichever it is not on), and it shows there only once the program has read it and
+# shown its screen again. For a negative check ("nothing opened") after keys or clicks,
+# and before keys that a screen being drawn would throw away. Not while a button is held
+# (the report says none is), nor on a screen without the pointer (the title screen).
+program_settled() {
+    local col=78
+    pointer_at 0 "$col" && col=77
+    raw $'\e'"[<35;$((col + 1));1M"
+    poll_until 10 "the mouse pointer at row 0, column $col" pointer_at 0 "$col"
+}
+
+# Holding a FIFO at the far end from the program, so that its reads or writes wait at a
+# point the test controls, whatever the speed of the machine. A helper process keeps the
+# other end; its state is under $WORK/fifo/N.
+#
+# fifo_sink FIFO OUT: FIFO (made anew) gets a reader that takes nothing, so a writer waits
+# once the pipe is full, until fifo_release FIFO; from then on all that comes goes into
+# OUT, until the writer closes its end (fifo_drained). fifo_sink_full FIFO: the pipe is
+# full (no write of PIPE_BUF bytes fits).
+fifo_sink() {
+    local fifo=$1 out=$2 state
+    fifo_prepare "$fifo"
+    state=${FIFO_STATES[$fifo]}
+    perl -e '
+        use Fcntl;
+        my ($fifo, $out, $state) = @ARGV;
+        my $go = 0;
+        $SIG{USR1} = sub { $go = 1 };
+        sysopen(my $in, $fifo, O_RDONLY | O_NONBLOCK) or die "open $fifo: $!";
+        my $deadline = time + 600;
+        sub note { open(my $f, ">", "$state/$_[0].part") or die; print $f $_[1]; close $f;
+                   rename "$state/$_[0].part", "$state/$_[0]"; }
+        note("ready", "");
+        while (!$go && time < $deadline) {
+            my $queued = pack("L", 0);
+            ioctl($in, 0x541B, $queued);                           # FIONREAD
+            note("room", (fcntl($in, 1032, 0) - unpack("L", $queued)) . "\n"); # F_GETPIPE_SZ
+            select(undef, undef, undef, 0.02);
+        }
+        open(my $keep, ">", $out) or die; binmode $keep;
+        # Until a writer has come, the FIFO does not read as ended: it is not readable.
+        while (time < $deadline) {
+            my $rin = "";
+            vec($rin, fileno($in), 1) = 1;
+            next unless select(my $r = $rin, undef, undef, 0.1);
+            my $n = sysread($in, my $buf, 65536);
+            next if !defined $n;
+            last if $n == 0;
+            print $keep $buf;
+        }
+        close $keep;
+        note("drained", "");' "$fifo" "$out" "$state" </dev/null >/dev/null 2>"$state/log" &
+    fifo_helper_started "$fifo" $!
+}
+fifo_sink_full() {
+    local room="${FIFO_STATES[$1]}/room"
+    [ -s "$room" ] && [ "$(cat "$room")" -lt 4096 ]
+}
+# fifo_drained FIFO [SECONDS]: until the writer has closed FIFO and all it sent is in OUT.
+fifo_drained() { poll_until "${2:-10}" "the writer of $1 to close it" test -e "${FIFO_STATES[$1]}/drained"; }
+
+# fifo_source FIFO TEXT: FIFO (made anew, in place of any file of that name) gets a writer
+# that sends nothing, so the program's reads wait, until fifo_release FIFO: then it sends
+# TEXT and closes its end.
+fifo_source() {
+    local fifo=$1 text=$2 state
+    fifo_prepare "$fifo"
+    state=${FIFO_STATES[$fifo]}
+    perl -e '
+        use Fcntl;
+        my ($fifo, $text, $state) = @ARGV;
+        my $go = 0;
+        $SIG{USR1} = sub { $go = 1 };
+        open(my $f, ">", "$state/ready") or die; close $f;
+        my $deadline = time + 600;
+        my $out;
+        # A writer that does not wait is refused until the FIFO has a reader.
+        select(undef, undef, undef, 0.01)
+            until sysopen($out, $fifo, O_WRONLY | O_NONBLOCK) || time > $deadline;
+        select(undef, undef, undef, 0.02) until $go || time > $deadline;
+        fcntl($out, F_SETFL, 0);
+        syswrite($out, $text);' "$fifo" "$text" "$state" </dev/null >/dev/null 2>"$state/log" &
+    fifo_helper_started "$fifo" $!
+}
+
+# fifo_release FIFO: the helper at its far end goes on.
+fifo_release() { kill -USR1 "${FIFO_HELPERS[$1]}"; }
+
+FIFO_COUNT=0
+declare -A FIFO_HELPERS=() # FIFO path -> pid of the helper at its other end
+declare -A FIFO_STATES=()  # FIFO path -> the state directory of that helper
+# fifo_prepare FIFO: makes FIFO anew, and a state directory for its helper.
+fifo_prepare() {
+    FIFO_COUNT=$((FIFO_COUNT + 1))
+    FIFO_STATES[$1]="$WORK/fifo/$FIFO_COUNT"
+    mkdir -p "${FIFO_STATES[$1]}"
+    rm -f "$1"
+    mkfifo "$1"
+}
+# The helper takes its signal once it says it is ready.
+fifo_helper_started() {
+    FIFO_HELPERS[$1]=$2
+    HELPER_PIDS+=("$2")
+    poll_until 10 "the helper of $1" test -e "${FIFO_STATES[$1]}/ready"
 }
 
 # copy_tagged_to PATH, move_tagged_to PATH: F, then Copy (Move) of the tagged files, with
@@ -142,9 +279,12 @@ program_pid() {
     pgrep -P "$shell_pid" -x tavrel
 }
 
+row_shows() { screen_row "$1" | grep -qE -- "$(pointer_tolerant "$2")"; }
+
+# expect_row ROW TEXT [SECONDS]: until row ROW shows TEXT.
 expect_row() {
     local row=$1 text=$2
-    screen_row "$row" | grep -qE -- "$(pointer_tolerant "$text")" || fail "row $row does not show: $text (shows: $(screen_row "$row"))"
+    poll_until "${3:-10}" "row $row to show \"$text\"" row_shows "$row" "$text"
 }
 
 # The terminal the program left is usable again: canonical input and echo are back.
@@ -201,11 +341,9 @@ open_entry() {
 # while the main screen is redrawn are thrown away, so Q waits for the menu to show.)
 quit_program() {
     local i
-    for i in 1 2 3 4 5; do
+    for ((i = 0; i < 10; i++)); do
         keys q
-        shows "Quit Tavrel?" && break
-        sleep 0.3
-        shows "Quit Tavrel?" && break
+        poll_for 1 shows "Quit Tavrel?" && break
     done
     wait_for "Quit Tavrel?"
     keys y

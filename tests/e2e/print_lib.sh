@@ -15,10 +15,7 @@ make_settings() {
     end_session
     start_program "$WORK" "VELKDATA=$dir"
     wait_for "TAVREL V6.4v"
-    keys q
-    wait_for "Quit Tavrel?"
-    keys y
-    wait_exit >/dev/null
+    quit_program
     end_session
     local file
     file=$(ls "$dir"/velk6.* | head -1)
@@ -51,7 +48,7 @@ cursor_to() {
     keys Home
     local i
     for ((i = 5; i < $1; i++)); do keys Down; done
-    sleep 0.2
+    program_settled
 }
 
 # print_file_at ROW CONFIRM: P and [P]rint for the file at ROW of the list; waits for the
