@@ -53,6 +53,5 @@ wait_for "Alpha sort on"
 wait_gone "Alpha sort on"
 wait_for "aaa.txt"
 expect_row 7 "aaa.txt"
-keys q y
-[ "$(wait_exit)" = 0 ] || fail "exit status"
+quit_program
 pass

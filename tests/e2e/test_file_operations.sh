@@ -75,6 +75,5 @@ wait_for "  2 File(s) Deleted."
 # Keys typed while the list is drawn again are thrown away, as they should be.
 wait_gone "File(s) Deleted."
 sleep 0.3
-keys q y
-[ "$(wait_exit)" = 0 ] || fail "exit status"
+quit_program
 pass

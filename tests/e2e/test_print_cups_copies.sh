@@ -50,6 +50,5 @@ expect_bytes "$captures" "$expected"
 # The tags are gone; b.txt was never printed.
 expect_row "$(file_row 0)" "a.txt       │"
 expect_row "$(file_row 2)" "c.txt       │"
-keys q y
-[ "$(wait_exit)" = 0 ] || fail "exit status"
+quit_program
 pass

@@ -33,15 +33,13 @@ sleep 0.5
 print_file_at "$(file_row 0)" "a.txt"
 wait_gone "Printing."
 wait_captures 1 >/dev/null
-keys q y
-[ "$(wait_exit)" = 0 ] || fail "exit status"
+quit_program
 end_session
 # A destination that does not exist: output kind 1 (Lpt2) mapped to a queue nobody made.
 make_settings "$WORK/conf2" "311=1"
 start_program "$dir" "VELKDATA=$WORK/conf2" "TAVREL_LPT2=nosuchq" "CUPS_SERVER=$CUPS_SERVER"
 wait_for "a.txt"
 print_expecting_not_ready
-keys q y
-[ "$(wait_exit)" = 0 ] || fail "exit status"
+quit_program
 [ "$(ls "$CAPTURE" | grep -c '\.bin$')" = 1 ] || fail "a job went to the missing queue"
 pass

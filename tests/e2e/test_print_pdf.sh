@@ -63,8 +63,7 @@ print_range() {
     wait_for "TAVREL V6.4v"
     wait_gone "Printing."
     wait_queue_idle
-    keys q y
-    [ "$(wait_exit)" = 0 ] || fail "exit status"
+    quit_program
     end_session
 }
 
@@ -125,8 +124,7 @@ wait_gone "Enter Filename to Redirect"
 wait_for "utf8.pdf"
 text=$(pdftotext -layout "$dir/utf8.pdf" - | tr -s ' \n' ' ')
 [ "$text" = "$(printf 'Grüße aus Köln € 5 ┌─┐ \f')" ] || fail "utf8.pdf reads: $(printf '%q' "$text")"
-keys q y
-[ "$(wait_exit)" = 0 ] || fail "exit status"
+quit_program
 end_session
 
 # No font: the print error window, and nothing under the name.
@@ -140,6 +138,5 @@ wait_gone "Print Error!"
 sleep 0.3
 [ ! -e "$dir/nofont.pdf" ] || fail "a failed document was left as nofont.pdf"
 ls -a "$dir" | grep -q 'nofont' && fail "a temporary file was left: $(ls -a "$dir")"
-keys q y
-[ "$(wait_exit)" = 0 ] || fail "exit status"
+quit_program
 pass

@@ -45,6 +45,5 @@ wait_for "100000 page(s)." 60
 screen_row 18 | grep -qE "^║ +0 +║ +100000 page\(s\)\. " || fail "mode 0 of ff.txt shows: $(screen_row 18)"
 keys Space
 wait_gone "In print mode"
-keys q y
-[ "$(wait_exit)" = 0 ] || fail "exit status"
+quit_program
 pass

@@ -55,6 +55,5 @@ done
 sleep 0.5
 [ "$(od -An -c "$dir/out.prn" | tr -s ' ')" = "$(printf '\033@alpha\r\n        beta\r\n\r\f\033E\033@alpha\r\n        beta\r\n\r\f\033E' | od -An -c | tr -s ' ')" ] ||
     fail "out.prn holds: $(od -c "$dir/out.prn")"
-keys q y
-[ "$(wait_exit)" = 0 ] || fail "exit status"
+quit_program
 pass

@@ -54,6 +54,5 @@ perl -e '
     print "Caf${e} cr\xc3\xa8me \xe2\x82\xac\r\n\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90     |\r\n", $e x 10, " ", $e x 10, "\r\n", $e x 2, " ";
 ' > "$WORK/expected.txt"
 expect_bytes "$dir/u8.txt" "$WORK/expected.txt"
-keys q y
-[ "$(wait_exit)" = 0 ] || fail "exit status"
+quit_program
 pass
