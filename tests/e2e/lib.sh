@@ -253,6 +253,10 @@ fifo_helper_started() {
     poll_until 10 "the helper of $1" test -e "${FIFO_STATES[$1]}/ready"
 }
 
+# tagged NAME: the file list shows NAME with the tag mark (◄, or ← under the cursor).
+tagged() { screen_text | grep -qE -- "$(pointer_tolerant "$1") *(←|◄)"; }
+expect_tagged() { poll_until 10 "$1 to be tagged" tagged "$1"; }
+
 # copy_tagged_to PATH, move_tagged_to PATH: F, then Copy (Move) of the tagged files, with
 # PATH typed as the destination.
 copy_tagged_to() {
@@ -314,6 +318,11 @@ same_screen() {
         done
     done
 }
+
+same_screen_as() { same_screen "$1" "$(screen_text)"; }
+# expect_screen CAPTURE WHAT: until the screen agrees with CAPTURE (as same_screen);
+# WHAT names that state should it never come.
+expect_screen() { poll_until 10 "$2" same_screen_as "$1"; }
 
 # click_entry NAME: clicks the list cell that shows NAME (the first one on the screen).
 click_entry() {

@@ -43,8 +43,10 @@ OFF_LINE_NUMBERS=191
 # The rows of the file list: 5 is ".", 6 is "..", then the files in name order.
 file_row() { echo $((7 + $1)); }
 
-# cursor_to ROW: from the top of the list, down to ROW of the first column.
+# cursor_to ROW: from the top of the list, down to ROW of the first column, once the
+# screen takes keys.
 cursor_to() {
+    program_settled
     keys Home
     local i
     for ((i = 5; i < $1; i++)); do keys Down; done

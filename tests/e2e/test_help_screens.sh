@@ -8,18 +8,19 @@ mkdir -p "$WORK/h"
 echo text > "$WORK/h/one.txt"
 start_program "$WORK/h"
 wait_for "one.txt"
+program_settled
 main=$(screen_text)
 
 # page_closes KEYS TITLE: KEYS open the page titled TITLE, a key closes it again.
 page_closes() {
     local before
+    program_settled
     before=$(screen_text)
     keys "$1"
     wait_for "$2"
     keys z
     wait_gone "$2"
-    sleep 0.1
-    same_screen "$before" "$(screen_text)" || fail "the screen under $2 was not restored"
+    expect_screen "$before" "the screen under $2 to be restored"
 }
 
 keys F1
@@ -33,7 +34,7 @@ keys Up Up Up Up Up
 page_closes h "Use the cursor keys to move to the file you want to print."
 keys Escape
 wait_gone "[H]elp screen"
-same_screen "$main" "$(screen_text)" || fail "the Help menu did not restore the main screen"
+expect_screen "$main" "the Help menu to restore the main screen"
 
 keys M-a
 wait_for "[Alt-B]    Toggle Ibm/User defined Box Graphics"
@@ -46,8 +47,7 @@ wait_for "MOUSE-KEYS F10=This screen"
 expect_row 20 "mouse and clicking the left button. Inside a menu the LEFT button"
 click 15 30
 wait_gone "MOUSE-KEYS"
-sleep 0.1
-same_screen "$main" "$(screen_text)" || fail "the key pages did not restore the main screen"
+expect_screen "$main" "the key pages to restore the main screen"
 
 quit_program
 pass
