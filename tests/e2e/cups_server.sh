@@ -1,7 +1,8 @@
 # A private CUPS server for printing scenarios, sourced after lib.sh: its own
-# configuration directory under $WORK, a unix socket, CUPS_SERVER pointing at it, and
-# raw queues whose device is socket://127.0.0.1:PORT, served by a listener of the test's
-# own that keeps the bytes of each connection (one per copy CUPS sends) in a file.
+# configuration directory under $SHORT_WORK (a socket's path must be short), a unix socket,
+# CUPS_SERVER pointing at it, and raw queues whose device is socket://127.0.0.1:PORT,
+# served by a listener of the test's own that keeps the bytes of each connection (one per
+# copy CUPS sends) in a file.
 # As root, cupsd runs its backends as user lp, so everything here is open to lp.
 
 CUPSD=$(command -v cupsd || echo /usr/sbin/cupsd)
@@ -14,7 +15,7 @@ for tool in lpadmin lpstat cupsenable cupsdisable cupsaccept cupsreject; do
 done
 export PATH="$PATH:/usr/sbin"
 
-CUPS_BASE="$WORK/cups"
+CUPS_BASE="$SHORT_WORK/cups"
 CUPS_PID=""
 LISTENER_PID=""
 CAPTURE="$WORK/capture"
@@ -31,7 +32,7 @@ trap cups_cleanup EXIT
 
 # cups_start: the server, ready for lpadmin; exports CUPS_SERVER.
 cups_start() {
-    chmod 755 "$WORK"
+    chmod 755 "$WORK" "$SHORT_WORK"
     mkdir -p "$CUPS_BASE"/{conf,spool/tmp,cache,state,log} "$CAPTURE"
     cat > "$CUPS_BASE/conf/cupsd.conf" <<CONF
 LogLevel warn

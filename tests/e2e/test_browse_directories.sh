@@ -3,10 +3,12 @@
 # with the ROOT label, and to a typed path; the title line follows.
 source "$(dirname "$0")/lib.sh"
 
-mkdir -p "$WORK/top/sub/deeper" "$WORK/top/other"
-echo hello > "$WORK/top/sub/inner.txt"
-echo x > "$WORK/top/a.txt"
-start_program "$WORK/top"
+# The typed path goes into a 65-character field.
+top="$SHORT_WORK/top"
+mkdir -p "$top/sub/deeper" "$top/other"
+echo hello > "$top/sub/inner.txt"
+echo x > "$top/a.txt"
+start_program "$top"
 wait_for "TAVREL V6.4v"
 wait_for "other"
 # Entries: ROOT label, .., other, sub, a.txt
@@ -30,7 +32,7 @@ keys End D
 wait_for "[D] change Dir"
 keys d
 wait_for "Enter new path:"
-keys -l "${WORK#/}/top/sub/deeper"
+keys -l "${top#/}/sub/deeper"
 keys Enter
 wait_for "\\deeper"
 screen_row 0 | grep -qF "deeper" || fail "title does not show the typed path"

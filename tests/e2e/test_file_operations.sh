@@ -6,7 +6,7 @@ source "$(dirname "$0")/lib.sh"
 trap 'chattr -i "$WORK/src/prot.txt" 2>/dev/null; cleanup' EXIT
 
 src="$WORK/src"
-dst="$WORK/dst"
+dst="$SHORT_WORK/dst" # typed into the 65-character field
 mkdir -p "$src/full" "$dst"
 echo one > "$src/one.txt"
 echo two > "$src/two.txt"

@@ -10,7 +10,7 @@ printf '#!/bin/bash\nulimit -f 100\nexec %q\n' "$real_bin" > "$BIN"
 chmod +x "$BIN"
 
 src="$WORK/src"
-dst="$WORK/dst"
+dst="$SHORT_WORK/dst" # typed into the 65-character field
 mkdir -p "$src" "$dst"
 head -c 1200000 /dev/zero | tr '\0' 'x' > "$src/big.txt"
 start_program "$src" VELKDATA="$WORK"

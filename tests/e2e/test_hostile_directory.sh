@@ -8,7 +8,7 @@ source "$(dirname "$0")/lib.sh"
 trap 'chmod -R u+rwx "$WORK" 2>/dev/null; cleanup' EXIT
 
 h="$WORK/h"
-out="$WORK/out"
+out="$SHORT_WORK/out" # typed into the 65-character field
 mkdir -p "$h" "$out"
 cd "$h"
 touch "with blanks.txt" $'new\nline.txt' 'quo"te.txt' 'back\slash.txt' -- "-dash.txt"

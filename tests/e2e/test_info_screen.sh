@@ -4,9 +4,12 @@
 # help screen shows it too.
 source "$(dirname "$0")/lib.sh"
 
-mkdir -p "$WORK/i" "$WORK/cfg"
-start_program "$WORK/i" VELKDATA="$WORK/cfg"
+# The settings directory is shown on one row: its path is short.
+cfg="$SHORT_WORK/cfg"
+mkdir -p "$WORK/i" "$cfg"
+start_program "$WORK/i" VELKDATA="$cfg"
 wait_for "TAVREL V6.4v"
+program_settled
 main=$(screen_text)
 
 release=$(uname -r)
@@ -20,12 +23,11 @@ wait_for "I N F O"
 expect_row 10 "MOUSE:  yes    DOS VERSION:$version        VIDEO CARD: UNKNOWN"
 expect_row 11 "Color"
 expect_row 12 "SET VELKDATA=     ( ↓ set up as below: ↓)"
-expect_row 13 "$WORK/cfg"
+expect_row 13 "$cfg"
 screen_row 13 | grep -qF "velk6" && fail "the file name is shown: $(screen_row 13)"
 keys z
 wait_gone "I N F O"
-sleep 0.1
-same_screen "$main" "$(screen_text)" || fail "the screen under the information window was not restored"
+expect_screen "$main" "the screen under the information window to be restored"
 
 keys F1
 wait_for "[H]elp screen"

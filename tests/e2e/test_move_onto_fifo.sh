@@ -4,7 +4,7 @@
 source "$(dirname "$0")/lib.sh"
 
 src="$WORK/src"
-dst="$WORK/dst"
+dst="$SHORT_WORK/dst" # typed into the 65-character field
 mkdir -p "$src" "$dst"
 head -c 300000 /dev/zero | tr '\0' 'a' > "$src/a.txt"
 mkfifo "$dst/a.txt"

@@ -4,7 +4,7 @@
 source "$(dirname "$0")/lib.sh"
 
 src="$WORK/src"
-dst="$WORK/dst"
+dst="$SHORT_WORK/dst" # typed into the 65-character field
 mkdir -p "$src" "$dst"
 for letter in a b c; do echo "$letter" > "$src/long name $letter.txt"; done
 start_program "$src"

@@ -25,7 +25,11 @@ expect_error_window() {
     # VELKDATA counts whole, however long.
     [[ "$shown" == "${dir}/velk6.dat"* ]] || fail "the path is not shown: $shown"
     expect_row 17 "Press a key."
-    sleep 0.5
+    # Still there after the program has taken a resize to a size too small and back.
+    tm resize-window -t main -x 70 -y 20
+    wait_for "TAVREL needs 80x25"
+    tm resize-window -t main -x 80 -y 25
+    expect_row 17 "Press a key."
     [ -s "$WORK/exit" ] && fail "the window did not wait"
     keys z
     [ "$(wait_exit)" = 0 ] || fail "exit status"
@@ -36,7 +40,8 @@ expect_error_window() {
 
 mkdir -p "$WORK/home"
 expect_error_window "/tavrel-no-such-directory-$$/settings"
-expect_error_window "$WORK/no/such/directory/with/a/long/name"
+# Over two rows, whatever TMPDIR is.
+expect_error_window "$SHORT_WORK/no/such/directory/with/a/rather/long/name/over/two/rows"
 
 if [ "$(id -u)" = 0 ]; then
     echo "SKIP (read-only directory case): running as root, which can write into a read-only directory"
