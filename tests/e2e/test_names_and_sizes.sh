@@ -6,7 +6,7 @@
 source "$(dirname "$0")/lib.sh"
 
 src="$WORK/src"
-dst="$WORK/dst"
+dst="$SHORT_WORK/dst" # typed into the 65-character field
 mkdir -p "$src" "$dst"
 echo star > "$src/a*b.txt"
 echo query > "$src/q?.txt"
@@ -17,18 +17,21 @@ start_program "$src"
 wait_for "s.bin"
 # Rows: 5 ROOT, 6 .., then the files in alias order; find them by their names.
 row_of() { screen_text | grep -nF -- "$1" | head -1 | cut -d: -f1; }
+# to_row ROW: the cursor to ROW of the first column, once the screen takes keys.
 to_row() {
     local target=$(($1 - 1)) i
+    program_settled
     keys Home
     for ((i = 5; i < target; i++)); do keys Down; done
-    sleep 0.2
+    program_settled
 }
 to_row "$(row_of "s.bin")"
 keys Enter
-wait_for "FILE SIZE:"
-screen_row 1 | grep -qF "FILE SIZE: 120563K" || fail "size shown as: $(screen_row 1)"
+wait_for "[V]iew file"
+expect_row 1 "s.bin             FILE SIZE: 120563K"
 keys Escape
-sleep 0.3
+wait_gone "[V]iew file"
+program_settled
 
 to_row "$(row_of "QUARTE~1.TXT")"
 keys F8
@@ -43,11 +46,11 @@ for name in "A_B~1.TXT" "Q_~1.TXT"; do
     [ -n "$row" ] || fail "no $name in the list"
     to_row "$row"
     keys Space
-    sleep 0.2
+    expect_tagged "$name"
 done
 copy_tagged_to "C:${dst#/}"
-wait_gone "Enter path to copy to:"
-sleep 0.3
+poll_until 10 "the copies of a*b.txt and q?.txt" test -e "$dst/a*b.txt" -a -e "$dst/q?.txt"
+program_settled
 [ "$(cat "$dst/a*b.txt")" = star ] || fail "a*b.txt not copied as a name"
 [ "$(cat "$dst/q?.txt")" = query ] || fail "q?.txt not copied as a name"
 [ -e "$dst/aXb.txt" ] && fail "a pattern was used: aXb.txt was copied"
