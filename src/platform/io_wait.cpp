@@ -21,6 +21,8 @@ bool io_stop_typed() {
 
 IoWait io_wait_ready(int fd, bool for_writing) {
     const short events = for_writing ? POLLOUT : POLLIN;
+    // What the program drew before the wait (a copy's progress line) is seen while it lasts.
+    terminal_present();
     for (;;) {
         if (input_escape_typed()) return IoWait::stopped;
         pollfd fds[2] = {{fd, events, 0}, {STDIN_FILENO, POLLIN, 0}};

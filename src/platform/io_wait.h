@@ -20,6 +20,7 @@ enum class IoWait : uint8_t {
 // waits, checked before each read or write.
 [[nodiscard]] bool io_stop_typed();
 
-// Waits until the descriptor is ready for reading (for_writing false) or writing. The
-// descriptor should be non-blocking, so that a read or write after ready never hangs.
+// Shows the screen, then waits until the descriptor is ready for reading (for_writing
+// false) or writing. The descriptor should be non-blocking, so that a read or write after
+// ready never hangs.
 [[nodiscard]] IoWait io_wait_ready(int fd, bool for_writing);

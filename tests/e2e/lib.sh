@@ -210,7 +210,9 @@ fifo_drained() { poll_until "${2:-10}" "the writer of $1 to close it" test -e "$
 
 # fifo_source FIFO TEXT: FIFO (made anew, in place of any file of that name) gets a writer
 # that sends nothing, so the program's reads wait, until fifo_release FIFO: then it sends
-# TEXT and closes its end.
+# TEXT and closes its end. (Release it once the program has it open: the helper holds the
+# FIFO for reading too, so that it is a writer from the start, and what it sends goes with
+# the last end to close.)
 fifo_source() {
     local fifo=$1 text=$2 state
     fifo_prepare "$fifo"
@@ -220,14 +222,10 @@ fifo_source() {
         my ($fifo, $text, $state) = @ARGV;
         my $go = 0;
         $SIG{USR1} = sub { $go = 1 };
+        sysopen(my $out, $fifo, O_RDWR) or die "open $fifo: $!";
         open(my $f, ">", "$state/ready") or die; close $f;
         my $deadline = time + 600;
-        my $out;
-        # A writer that does not wait is refused until the FIFO has a reader.
-        select(undef, undef, undef, 0.01)
-            until sysopen($out, $fifo, O_WRONLY | O_NONBLOCK) || time > $deadline;
         select(undef, undef, undef, 0.02) until $go || time > $deadline;
-        fcntl($out, F_SETFL, 0);
         syswrite($out, $text);' "$fifo" "$text" "$state" </dev/null >/dev/null 2>"$state/log" &
     fifo_helper_started "$fifo" $!
 }
