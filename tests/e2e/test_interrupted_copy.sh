@@ -1,41 +1,33 @@
 #!/bin/bash
 # A move ended by SIGTERM, and one ended by the terminal closing (SIGHUP), leave neither
-# a partial file under the destination name nor a temporary file; the source stays.
+# a partial file under the destination name nor a temporary file; the source stays. The
+# file moved is a FIFO whose writer sends nothing (it was a file when the list was read):
+# the move is under way when the signal comes, on any machine.
 source "$(dirname "$0")/lib.sh"
 
 src="$WORK/src"
-dst="$WORK/dst"
+dst="$SHORT_WORK/dst" # typed into the 65-character field
 mkdir -p "$src" "$dst"
-truncate -s 3G "$src/big.bin"
-
-# The copy is under way once its temporary file is in the destination.
-copy_started() {
-    local i
-    for i in $(seq 1 200); do
-        [ -n "$(ls -A "$dst")" ] && return 0
-        sleep 0.05
-    done
-    fail "the copy never started"
-}
 
 for ending in TERM HUP; do
+    rm -f "$src/big.bin"
+    echo placeholder > "$src/big.bin"
     start_program "$src"
     wait_for "big.bin"
     keys Down Down Space
-    sleep 0.2
+    expect_tagged "big.bin"
+    fifo_source "$src/big.bin" "never sent"
     move_tagged_to "$dst"
-    copy_started
+    wait_for "Moving  to:"
+    [ -n "$(ls -A "$dst")" ] || fail "the move is not under way"
     if [ "$ending" = TERM ]; then
         kill -TERM "$(program_pid)"
     else
         tm kill-server
     fi
-    for i in $(seq 1 100); do
-        [ -z "$(ls -A "$dst")" ] && break
-        sleep 0.05
-    done
-    [ -z "$(ls -A "$dst")" ] || fail "SIG$ending left $(ls -A "$dst") in the destination"
+    poll_until 10 "SIG$ending to clear the destination (it holds $(ls -A "$dst"))" test -z "$(ls -A "$dst")"
     [ -e "$src/big.bin" ] || fail "SIG$ending: the source of the move is gone"
     tm kill-server 2>/dev/null || true
+    rm -f "$WORK/exit"
 done
 pass
