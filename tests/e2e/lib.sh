@@ -158,6 +158,16 @@ program_settled() {
     poll_until 10 "the mouse pointer at row 0, column $col" pointer_at 0 "$col"
 }
 
+# resize_round_trip: the terminal made too small (the program shows its size notice) and
+# 80x25 again; a positive sign that the program has taken an event since, also on a
+# screen without the mouse pointer.
+resize_round_trip() {
+    tm resize-window -t main -x 70 -y 20
+    wait_for "TAVREL needs 80x25"
+    tm resize-window -t main -x 80 -y 25
+    wait_gone "TAVREL needs 80x25"
+}
+
 # Holding a FIFO at the far end from the program, so that its reads or writes wait at a
 # point the test controls, whatever the speed of the machine. A helper process keeps the
 # other end; its state is under $WORK/fifo/N.
@@ -282,6 +292,8 @@ program_pid() {
 }
 
 row_shows() { screen_row "$1" | grep -qE -- "$(pointer_tolerant "$2")"; }
+# row_matches ROW ERE: the row matches the extended regular expression.
+row_matches() { screen_row "$1" | grep -qE -- "$2"; }
 
 # expect_row ROW TEXT [SECONDS]: until row ROW shows TEXT.
 expect_row() {

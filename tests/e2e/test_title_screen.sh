@@ -19,9 +19,9 @@ expect_row 1 "║ V6.4v"
 expect_row 3 "║██████┐ █████┐ ██┐  ██┐██████┐ ██████┐██┐"
 expect_row 8 "║  └─┘  └─┘  └─┘  └──┘  └─┘  └─┘└─────┘└─────┘"
 expect_row 0 "▒▒▒▒▒▒▒▒"
-sleep 1
-shows "TAVREL V6.4v" && fail "the title did not wait for a key"
+resize_round_trip
 expect_row 22 " Press a key "
+shows "TAVREL V6.4v" && fail "the title did not wait for a key"
 keys z
 wait_for "TAVREL V6.4v"
 quit

@@ -25,10 +25,7 @@ expect_error_window() {
     # VELKDATA counts whole, however long.
     [[ "$shown" == "${dir}/velk6.dat"* ]] || fail "the path is not shown: $shown"
     expect_row 17 "Press a key."
-    # Still there after the program has taken a resize to a size too small and back.
-    tm resize-window -t main -x 70 -y 20
-    wait_for "TAVREL needs 80x25"
-    tm resize-window -t main -x 80 -y 25
+    resize_round_trip
     expect_row 17 "Press a key."
     [ -s "$WORK/exit" ] && fail "the window did not wait"
     keys z
