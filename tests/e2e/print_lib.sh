@@ -53,6 +53,10 @@ cursor_to() {
     program_settled
 }
 
+# confirmation_shows TEXT: the print confirmation of the file under the cursor is open,
+# showing TEXT (the box has the file's encoding on its lower edge).
+confirmation_shows() { shows "$1" && screen_text | grep -qE '╚═+(CP437|UTF-8)═+╝'; }
+
 # print_file_at ROW CONFIRM: P and [P]rint for the file at ROW of the list; waits for the
 # confirmation, which shows CONFIRM, and takes it.
 print_file_at() {
@@ -60,8 +64,15 @@ print_file_at() {
     keys p
     wait_for "[P]rint"
     keys p
-    wait_for "$2"
+    poll_until 10 "the print confirmation showing $2" confirmation_shows "$2"
     keys Enter
+}
+
+# sheet_prompt N: until single-sheet feeding asks for sheet N (the prompt for the sheet
+# before may still be there).
+sheet_prompt() {
+    wait_for "S I N G L E   S H E E T   F E E D"
+    wait_for "$(printf 'Insert page:%5d ' "$1")"
 }
 
 # header_text NAME FILE_DATE: the page header box of a copy; the printing date stands as

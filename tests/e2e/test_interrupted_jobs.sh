@@ -10,8 +10,6 @@ dir="$WORK/files"
 mkdir -p "$dir"
 for i in $(seq 1 150); do echo "line $i of the long text"; done > "$dir/a.txt"
 
-# sheet_prompt N: until the prompt for sheet N shows (the one before may still be there).
-sheet_prompt() { wait_for "S I N G L E   S H E E T   F E E D"; wait_for "$(printf 'Insert page:%5d ' "$1")"; }
 start_print() {
     print_file_at "$(file_row 0)" "a.txt"
 }
@@ -71,12 +69,12 @@ sheet_prompt 2
 kill -KILL "$CUPS_PID"
 wait "$CUPS_PID" 2>/dev/null || true
 CUPS_PID=""
+# Page 2 finds the server gone: the copy starts again for a new job, a sheet at a time, and
+# at its end the job cannot be delivered.
 keys Space
-for i in $(seq 1 6); do
-    sleep 0.5
-    if shows "Print Error!"; then keys Escape; continue; fi
-    if shows "S I N G L E   S H E E T"; then keys Space; continue; fi
-    shows " Printer not ready. Press a key" && break
+for page in 1 2 3; do
+    sheet_prompt "$page"
+    keys Space
 done
 wait_for " Printer not ready. Press a key"
 keys Space

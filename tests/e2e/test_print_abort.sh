@@ -25,7 +25,7 @@ start_and_abort() {
     wait_for "[P]rint"
     keys p
     if [ "${1:-}" = confirm ]; then
-        wait_for "big.txt"
+        poll_until 10 "the print confirmation" confirmation_shows "big.txt"
         keys Enter
         shift
     fi

@@ -20,9 +20,9 @@ for signal in TERM HUP; do
     start_program "$dir" "VELKDATA=$WORK/conf" "TAVREL_LPT1=testq" "CUPS_SERVER=$CUPS_SERVER"
     wait_for "a.txt"
     print_file_at "$(file_row 0)" "a.txt"
-    wait_for "S I N G L E   S H E E T   F E E D"
+    sheet_prompt 1
     keys Space
-    until screen_text | grep -qE "Insert page: +2 "; do sleep 0.05; done
+    sheet_prompt 2
     i=0
     until [ "$(pending_jobs)" = 1 ]; do
         i=$((i + 1))

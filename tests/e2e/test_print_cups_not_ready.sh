@@ -13,8 +13,12 @@ mkdir -p "$dir"
 printf 'alpha\n' > "$dir/a.txt"
 mkdir -p "$WORK/conf"
 
+# The printer is opened before the confirmation of the file is asked for.
 print_expecting_not_ready() {
-    print_file_at "$(file_row 0)" "a.txt" # the confirmation of the file under the cursor
+    cursor_to "$(file_row 0)"
+    keys p
+    wait_for "[P]rint"
+    keys p
     wait_for " Printer not ready. Press a key"
     keys Space
     wait_gone "Printer not ready"
@@ -28,11 +32,13 @@ cupsenable testq
 cupsreject testq
 print_expecting_not_ready
 cupsaccept testq
-sleep 0.5
+[ -z "$(lpstat -W all -o testq)" ] || fail "a job was made: $(lpstat -W all -o testq)"
 [ -z "$(ls "$CAPTURE")" ] || fail "something reached the printer: $(ls "$CAPTURE")"
 print_file_at "$(file_row 0)" "a.txt"
 wait_gone "Printing."
 wait_captures 1 >/dev/null
+# The server lists a job once it has had one (so an empty list above said something).
+[ -n "$(lpstat -W all -o testq)" ] || fail "the server lists no job for the print"
 quit_program
 end_session
 # A destination that does not exist: output kind 1 (Lpt2) mapped to a queue nobody made.

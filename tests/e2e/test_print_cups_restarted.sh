@@ -16,27 +16,23 @@ make_settings "$WORK/conf" "313=1" "$OFF_PRINT_MODE=1" "$OFF_INIT_CODE=27,64,255
 start_program "$dir" "VELKDATA=$WORK/conf" "TAVREL_LPT1=testq" "CUPS_SERVER=$CUPS_SERVER"
 wait_for "a.txt"
 print_file_at "$(file_row 0)" "a.txt"
-wait_for "S I N G L E   S H E E T   F E E D"
+sheet_prompt 1
 keys Space
-until screen_text | grep -qE "Insert page: +2 "; do sleep 0.05; done
+sheet_prompt 2
 # The server goes and comes back with the same queue.
 kill -KILL "$CUPS_PID"
 wait "$CUPS_PID" 2>/dev/null || true
 cups_start
 cups_add_queue testq
-# Every sheet asked for from now on, the copy's first again included.
-for _ in $(seq 1 100); do
-    sleep 0.1
-    shows " Printer not ready" && fail "the job was given up"
-    shows "Print Error!" && keys c
-    if shows "S I N G L E   S H E E T"; then
-        keys Space
-        sleep 0.2
-        continue
-    fi
-    shows " Printing. Press" || break
+# Page 2 finds the old server gone: every sheet is asked for again, the copy's first
+# included, for a new job on the new server.
+keys Space
+for page in 1 2 3; do
+    sheet_prompt "$page"
+    keys Space
 done
 wait_gone " Printing. Press"
+shows " Printer not ready" && fail "the job was given up"
 wait_queue_idle
 last=$(ls "$CAPTURE"/conn-*.bin | sort -V | tail -1)
 [ -n "$last" ] || fail "nothing reached the printer"

@@ -48,20 +48,18 @@ print_range() {
     cursor_to "$(file_row 1)"
     keys Space
     keys C-p
-    # The range is asked for each file printed.
-    local asked=0
-    wait_for "Start at page:"
-    while shows "Start at page:"; do
-        asked=$((asked + 1))
-        [ "$asked" -gt 4 ] && fail "the page range was asked $asked times"
+    # The range is asked for each file printed: a.txt (for both its copies), then b.txt.
+    local file
+    for file in a.txt b.txt; do
+        wait_for "Start at page:"
         keys 2 Enter
         wait_for "Last page"
         keys 3 Enter
         wait_gone "Last page"
-        sleep 0.5
     done
-    wait_for "TAVREL V6.4v"
     wait_gone "Printing."
+    program_settled
+    shows "Start at page:" && fail "the page range was asked more than twice"
     wait_queue_idle
     quit_program
     end_session
@@ -135,7 +133,7 @@ redirect nofont.pdf
 wait_for "Print Error!  [C]ontinue    [Esc]"
 keys Escape
 wait_gone "Print Error!"
-sleep 0.3
+program_settled
 [ ! -e "$dir/nofont.pdf" ] || fail "a failed document was left as nofont.pdf"
 ls -a "$dir" | grep -q 'nofont' && fail "a temporary file was left: $(ls -a "$dir")"
 quit_program

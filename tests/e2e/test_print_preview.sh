@@ -16,23 +16,21 @@ wait_for "a.txt"
 cursor_to "$(file_row 0)"
 keys M-p
 wait_for "In print mode"
-sleep 0.3
 for mode_count in 0:5 1:6 2:4 3:2; do
     mode=${mode_count%:*}
     count=${mode_count#*:}
     row=$((18 + mode))
-    screen_row "$row" | grep -qE "^║ +$mode +║ +$count page\(s\)\. " ||
-        fail "mode $mode: row $row shows: $(screen_row "$row")"
+    poll_until 10 "mode $mode to count $count pages on row $row" row_matches "$row" "^║ +$mode +║ +$count page\(s\)\. "
 done
 expect_row 16 "a.txt"
 keys Space
 wait_gone "In print mode"
 # The same from the print menu, which then goes on.
+program_settled
 keys p
 wait_for "[P]rint"
 keys M-p
-wait_for "In print mode"
-screen_row 21 | grep -qE "^║ +3 +║ +2 page\(s\)\. " || fail "from the menu, mode 3 shows: $(screen_row 21)"
+poll_until 10 "mode 3 to count 2 pages from the menu" row_matches 21 "^║ +3 +║ +2 page\(s\)\. "
 keys Escape
 wait_gone "In print mode"
 expect_row 8 "[P]rint"
@@ -41,8 +39,7 @@ wait_gone "[P]rint"
 cursor_to "$(file_row 1)"
 keys M-p
 wait_for "In print mode"
-wait_for "100000 page(s)." 60
-screen_row 18 | grep -qE "^║ +0 +║ +100000 page\(s\)\. " || fail "mode 0 of ff.txt shows: $(screen_row 18)"
+poll_until 60 "mode 0 of ff.txt to count 100000 pages" row_matches 18 "^║ +0 +║ +100000 page\(s\)\. "
 keys Space
 wait_gone "In print mode"
 quit_program

@@ -39,21 +39,20 @@ redirect old.txt
 wait_for "File Exist!  Overwrite? (y/n)"
 keys y
 wait_gone "Enter Filename to Redirect"
-sleep 0.3
-cmp -s "$dir/old.txt" "$dir/new.txt" || fail "Y did not replace the file: $(od -c "$dir/old.txt")"
+poll_until 10 "Y to replace old.txt" cmp -s "$dir/old.txt" "$dir/new.txt"
 
 # Print to out.prn twice: made by the first job, appended to by the second.
+job='\033@alpha\r\n        beta\r\n\r\f\033E'
+# holds_jobs N: out.prn holds N of the jobs, one after the other.
+holds_jobs() {
+    local expected="" i
+    for ((i = 0; i < $1; i++)); do expected+=$job; done
+    [ -e "$dir/out.prn" ] &&
+        [ "$(od -An -c "$dir/out.prn" | tr -s ' ')" = "$(printf "$expected" | od -An -c | tr -s ' ')" ]
+}
 for round in 1 2; do
-    cursor_to "$(file_row 0)"
-    keys p
-    wait_for "out.prn"
-    keys p
-    wait_for "a.txt"
-    keys Enter
-    sleep 0.5
+    print_file_at "$(file_row 0)" "a.txt"
+    poll_until 10 "out.prn to hold $round jobs" holds_jobs "$round"
 done
-sleep 0.5
-[ "$(od -An -c "$dir/out.prn" | tr -s ' ')" = "$(printf '\033@alpha\r\n        beta\r\n\r\f\033E\033@alpha\r\n        beta\r\n\r\f\033E' | od -An -c | tr -s ' ')" ] ||
-    fail "out.prn holds: $(od -c "$dir/out.prn")"
 quit_program
 pass
