@@ -349,10 +349,11 @@ click_entry() {
     fail "no entry $name on the screen"
 }
 
-# open_entry NAME: a click to select the entry, a second to open its menu.
+# open_entry NAME: a click to select the entry, a second, once the first was taken, to open
+# its menu.
 open_entry() {
     click_entry "$1"
-    sleep 0.5
+    program_settled
     click_entry "$1"
 }
 
