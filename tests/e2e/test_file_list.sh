@@ -26,10 +26,8 @@ wait_for "f001.c"
 expect_row 1 "FILE SIZE:    0002"
 # Space tags the file under the cursor; Tab toggles every file of the page.
 keys Space
-sleep 0.2
 expect_row 8 "f001.c      ←"
 keys Tab
-sleep 0.2
 expect_row 8 "f001.c      ²"
 expect_row 7 "aaa.txt     ◄"
 expect_row 6 "..          ┤"
@@ -44,7 +42,7 @@ wait_for "aaa.txt"
 keys C-x
 wait_for "Extension sort on"
 wait_gone "Extension sort on"
-screen_row 7 | grep -qE '^ f[0-9]{3}\.c ' || fail "extension sort does not put the .c files first: $(screen_row 7)"
+poll_until 10 "the extension sort to put the .c files first" row_matches 7 '^ f[0-9]{3}\.c '
 keys C-x
 wait_for "Sorting off"
 wait_gone "Sorting off"

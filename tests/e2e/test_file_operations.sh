@@ -16,36 +16,42 @@ start_program "$src"
 wait_for "three.txt"
 # Rows: 5 ROOT, 6 .., 7 full, 8 one.txt, 9 three.txt, 10 two.txt
 keys Down Down Down Space Down Space
-sleep 0.2
+expect_tagged "one.txt"
+expect_tagged "three.txt"
 copy_tagged_to "$dst"
-wait_gone "Enter path to copy to:"
-sleep 0.3
+poll_until 10 "the copies" test -e "$dst/one.txt" -a -e "$dst/three.txt"
+program_settled
 [ "$(cat "$dst/one.txt")" = one ] || fail "one.txt not copied"
 [ "$(cat "$dst/three.txt")" = three ] || fail "three.txt not copied"
 [ -e "$dst/two.txt" ] && fail "an untagged file was copied"
 
 # Move two.txt.
 keys End Space
+expect_tagged "two.txt"
 move_tagged_to "$dst"
 wait_gone "two.txt"
 [ "$(cat "$dst/two.txt")" = two ] || fail "two.txt not moved"
 [ -e "$src/two.txt" ] && fail "the moved source is still there"
 
 # Rename one.txt, make a directory.
+program_settled
 keys Home Down Down Down M-r
 wait_for " RENAME "
 keys -l "uno.txt"
 keys Enter
 wait_for "uno.txt"
 [ -e "$src/uno.txt" ] || fail "rename did not happen"
+program_settled
 keys F5
 wait_for "Enter name of the new directory"
 keys -l "made"
 keys Enter
+wait_gone "Enter name of the new directory"
+poll_until 10 "the directory made" test -d "$src/made"
 wait_for "made"
-[ -d "$src/made" ] || fail "directory not made"
 
 # Alt-D on a directory that holds files. Rows: 7 full, 8 made.
+program_settled
 keys Home Down Down M-d
 wait_for "DELETE  FILE?  (y/n)"
 expect_row 1 "full"
@@ -60,6 +66,7 @@ if [ "$(id -u)" = 0 ]; then
 else
     chmod 444 "$src/prot.txt"
 fi
+program_settled
 keys C-r
 wait_for "prot.txt"
 keys Tab f
@@ -72,8 +79,6 @@ wait_for "  2 File(s) Deleted."
 [ -e "$src/prot.txt" ] || fail "the protected file was deleted"
 [ -e "$src/uno.txt" ] && fail "uno.txt not deleted"
 [ -e "$src/three.txt" ] && fail "three.txt not deleted"
-# Keys typed while the list is drawn again are thrown away, as they should be.
 wait_gone "File(s) Deleted."
-sleep 0.3
 quit_program
 pass

@@ -11,7 +11,8 @@ start_program "$src"
 wait_for "LONGNA~3.TXT"
 # Rows: 5 ROOT, 6 .., 7 LONGNA~1 (a), 8 LONGNA~2 (b), 9 LONGNA~3 (c)
 keys Down Down Space Down Space
-sleep 0.2
+expect_tagged "LONGNA~1.TXT"
+expect_tagged "LONGNA~2.TXT"
 keys f
 wait_for "[D]elete tagged files"
 keys d
@@ -25,13 +26,15 @@ wait_gone "  2 File(s) Deleted."
 
 # The same for a move.
 for letter in a b; do echo "$letter" > "$src/long name $letter.txt"; done
+program_settled
 keys C-r
 wait_for "LONGNA~3.TXT"
 keys Home Down Down Space Down Space
-sleep 0.2
+expect_tagged "LONGNA~1.TXT"
+expect_tagged "LONGNA~2.TXT"
 move_tagged_to "$dst"
+# The list is read again once the run is over: c alone is left, as LONGNA~1.
 wait_gone "LONGNA~3.TXT"
-sleep 0.3
 [ "$(cat "$dst/long name a.txt")" = a ] || fail "tagged a was not moved"
 [ "$(cat "$dst/long name b.txt")" = b ] || fail "tagged b was not moved"
 [ -e "$dst/long name c.txt" ] && fail "untagged c was moved"
@@ -41,10 +44,12 @@ sleep 0.3
 # the last file.
 rm -f "$src"/*
 for i in $(seq 100 211); do echo x > "$src/f$i.txt"; done
+program_settled
 keys C-r
 wait_for "f211.txt"
 keys Home Down Down Space End Space Home Right Right Right Space
-sleep 0.2
+expect_tagged "f100.txt"
+expect_tagged "f211.txt"
 keys f
 wait_for "[D]elete tagged files"
 keys d
