@@ -5,6 +5,7 @@
 # 4,000 characters and one of 100,000 entries. The list shows them, every command on them
 # answers, nothing hangs, and nothing changes that the user did not act on.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/print_lib.sh"
 trap 'chmod -R u+rwx "$WORK" 2>/dev/null; cleanup' EXIT
 
 h="$WORK/h"
@@ -37,9 +38,11 @@ cd "$WORK"
 snapshot() { (cd "$h" && find . -mindepth 1 -maxdepth 1 ! -name vanish.txt -printf '%p %s %T@\n' | sort); }
 before=$(snapshot)
 
-mkdir -p "$WORK/cfg"
+# Printing goes to the named device /dev/null, on any machine.
+make_settings "$WORK/cfg" "311=2" "319=9" "320=47,100,101,118,47,110,117,108,108,0"
 start_program "$h" VELKDATA="$WORK/cfg"
 wait_for "COLLIS~1.TXT" 30
+program_settled
 for name in "WITHBL~1.TXT" "-dash.txt" "loop1" "loop2" "dangling" "closed" "deep" "many" "vanish.txt"; do
     shows "$name" || fail "$name is not listed"
 done
@@ -48,41 +51,42 @@ screen_text | grep -qE ' fifo | sock ' && fail "a FIFO or a socket is listed"
 # Entries that cannot be opened: the information line says so, F8 shows nothing, no hang.
 for name in loop1 dangling; do
     click_entry "$name"
+    program_settled
     wait_for "Not a Valid Text File!"
     keys F8
-    sleep 0.3
+    program_settled
     shows "FORMFEEDS:" && fail "inspect showed a box for $name"
 done
 
-# Viewing and printing them: the viewer leaves at once, printing ends with its tone; the
-# list is back and answers.
+# Viewing and printing them: the viewer leaves at once, printing says it cannot open the
+# file; the list is back and answers.
 for name in loop1 dangling; do
     open_entry "$name"
     wait_for "[V]iew file"
     keys v
-    sleep 0.5
+    wait_gone "[V]iew file"
+    program_settled
     shows "[~Esc~~]" && fail "the viewer showed $name"
     shows "TAVREL V6.4v" || fail "no main screen after viewing $name"
 done
 click_entry dangling
+program_settled
 keys p
 wait_for "[P]rint"
 keys p
-wait_for "dangling"
+poll_until 10 "the print confirmation" confirmation_shows "dangling"
 keys Enter
-sleep 0.5
+wait_for " Cannot open dangling. Press a key"
+keys Space
+wait_gone "Cannot open dangling"
+program_settled
 shows "Printing." && fail "a print of a dangling link runs"
-# No printer here either: that is said, and a key goes on.
-if shows " Printer not ready. Press a key"; then
-    keys Space
-    wait_gone "Printer not ready"
-fi
-sleep 0.3
 shows "TAVREL V6.4v" || fail "no main screen after printing a dangling link"
 
 # The file that vanishes after the scan: copying it says so, and N goes on.
 rm -f "$h/vanish.txt"
 click_entry "vanish.txt"
+program_settled
 keys Space
 copy_tagged_to "$out"
 wait_for "Can't find file! [N]ext file   [Q]uit"
@@ -91,10 +95,12 @@ wait_gone "[N]ext file"
 [ -z "$(ls "$out")" ] || fail "something was copied: $(ls "$out")"
 
 # A directory that cannot be read (root reads it all the same: then back out of it).
+program_settled
 open_entry closed
 wait_for "[D] change Dir"
 keys Enter
-sleep 0.5
+wait_gone "[D] change Dir"
+program_settled
 if screen_row 0 | grep -qF '\closed'; then
     keys Home Down Enter
     wait_for "[D] change Dir"
@@ -113,7 +119,7 @@ wait_gone "ENTRY0~1.DAT" 20
 keys C-x
 wait_for "Extension sort on"
 wait_gone "Extension sort on" 20
-sleep 0.5
+program_settled
 keys Home Down Enter
 wait_for "[D] change Dir"
 keys Enter
@@ -131,8 +137,8 @@ for i in $(seq 1 20); do
     keys Enter
 done
 wait_for "bottom.txt"
-screen_row 0 | grep -qF "0_20" || fail "the title does not end in the last level"
-screen_row 0 | grep -qF '...' || fail "the long path is not shortened on the title line"
+expect_row 0 "0_20"
+expect_row 0 "..."
 keys Home Down Enter
 wait_for "[D] change Dir"
 keys Enter
