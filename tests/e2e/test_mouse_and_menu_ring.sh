@@ -10,11 +10,12 @@ start_program "$WORK/m"
 wait_for "two.txt"
 # Rows: 5 ROOT, 6 .., 7 sub, 8 one.txt, 9 two.txt
 click 7 3
-sleep 0.2
+program_settled
 click 7 3
 wait_for "[D] change Dir"
 keys Escape
 wait_gone "[D] change Dir"
+program_settled
 # Dir menu, Left to X Drive, Right back to Dir, Right on to Set... and Quit to View.
 keys d
 wait_for "[D] change Dir"
@@ -24,6 +25,7 @@ keys Right
 wait_for "[D] change Dir"
 keys Escape
 wait_gone "[D] change Dir"
+program_settled
 # The Quit item of the menu bar, clicked.
 click 3 72
 wait_for "Quit Tavrel?"
@@ -33,6 +35,7 @@ wait_gone "Quit Tavrel?"
 wait_for "[H]elp screen"
 keys Escape
 wait_gone "[H]elp screen"
+program_settled
 click 3 51
 wait_for "[D] change Dir"
 keys Escape

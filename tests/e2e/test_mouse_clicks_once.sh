@@ -18,7 +18,6 @@ no_file_tagged() {
     done
     return 0
 }
-settle() { sleep 0.4; }
 
 for TERM_UNDER_TEST in xterm-256color tmux-256color screen; do
     rm -f "$WORK/exit"
@@ -32,15 +31,16 @@ for TERM_UNDER_TEST in xterm-256color tmux-256color screen; do
     wait_for "[V]iew file"
     keys Escape
     wait_gone "[V]iew file"
+    program_settled
 
-    # A make-directory entry cancelled with the right button held over a file.
+    # A make-directory entry cancelled with the right button held over a file; the main
+    # screen has the button held when the window is seen gone, and then its release.
     keys F5
     wait_for "Enter name of the new directory"
     press_at 8 4 2
     wait_gone "Enter name of the new directory"
-    settle
     release_at 8 4 2
-    settle
+    program_settled
     no_file_tagged "the cancelling click"
 
     # The inspect box closed with a click on View of the menu bar: the View menu stays shut.
@@ -49,9 +49,8 @@ for TERM_UNDER_TEST in xterm-256color tmux-256color screen; do
     wait_for "FORMFEEDS:"
     press_at 3 18
     wait_gone "FORMFEEDS:"
-    settle
     release_at 3 18
-    settle
+    program_settled
     shows "[V]iew file" && fail "the click that closed the inspect box opened View ($TERM_UNDER_TEST)"
 
     # With the Quit menu open, clicks on Help and on the box title do not quit.
@@ -60,7 +59,7 @@ for TERM_UNDER_TEST in xterm-256color tmux-256color screen; do
     click 3 63
     click 5 60
     click 20 10
-    settle
+    program_settled
     [ -s "$WORK/exit" ] && fail "a click outside the Quit menu quit ($TERM_UNDER_TEST)"
     shows "Quit Tavrel?" || fail "the Quit menu went away ($TERM_UNDER_TEST)"
     # Its Yes, clicked in one write, quits.
@@ -84,21 +83,23 @@ wait_for "two.txt"
 keys v
 wait_for "[V]iew file"
 click 12 40
-settle
+program_settled
 shows "[P]rint" && fail "a click outside the View menu opened the Print menu"
 keys Escape
 wait_gone "[V]iew file"
+program_settled
 before=$(screen_row 24)
 press_at 24 20  # Header, pressed and never released
-settle
-[ "$(screen_row 24)" != "$before" ] || fail "the header click did nothing"
+row_changed() { [ "$(screen_row 24)" != "$before" ]; }
+poll_until 10 "the header click to change the status line" row_changed
 raw $'\e[<35;31;12M'
 keys q
 wait_for "Quit Tavrel?"
 keys Escape
 wait_gone "Quit Tavrel?"
+program_settled
 press_at 24 20
-settle
+expect_row 24 "$before"
 quit_program
 
 # A terminal larger than 80x25: clicks beyond the program's screen do nothing.
@@ -111,7 +112,7 @@ click 27 5   # below the status line's print mode
 click 24 90  # right of the filter mark
 click 3 90   # right of Quit
 click 28 95
-settle
+program_settled
 after=$(screen_text)
 same_screen "$before" "$after" || fail "a click beyond the screen changed it"
 quit_program
