@@ -21,6 +21,8 @@ set -g status off
 CONF
 
 tm() { tmux -L "$SOCKET" -f "$WORK/tmux.conf" "$@"; }
+# No process of this scenario's tmux server is left (kill-server does not wait for it).
+no_tmux_server() { ! pgrep -f -- "tmux -L $SOCKET -f" >/dev/null; }
 
 HELPER_PIDS=() # helper processes the scenario started; they end with it
 
@@ -61,6 +63,8 @@ start_program() {
     local envs=""
     for e in "$@"; do envs="$envs $(printf '%q' "$e")"; done
     local size_x=${SIZE_X:-80} size_y=${SIZE_Y:-25}
+    # A server told to end a moment ago may still take the new session and then end.
+    poll_until 10 "the last tmux server to end" no_tmux_server
     tm new-session -d -s main -x "$size_x" -y "$size_y" \
         "cd $(printf '%q' "$dir") && env $envs $(printf '%q' "$BIN"); status=\$?; stty -a > $(printf '%q' "$WORK/stty") 2>&1; echo \$status > $(printf '%q' "$WORK/exit.part"); mv $(printf '%q' "$WORK/exit.part") $(printf '%q' "$WORK/exit"); printf '\\033]2;%s\\033\\\\' $PROGRAM_ENDED; sleep 600"
 }
