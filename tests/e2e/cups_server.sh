@@ -20,11 +20,12 @@ CUPS_PID=""
 LISTENER_PID=""
 CAPTURE="$WORK/capture"
 
+# A trap runs under set -e too: nothing here may stop it before cleanup.
 cups_cleanup() {
-    [ -n "$LISTENER_PID" ] && kill "$LISTENER_PID" 2>/dev/null
+    if [ -n "$LISTENER_PID" ]; then kill "$LISTENER_PID" 2>/dev/null || true; fi
     if [ -n "$CUPS_PID" ]; then
-        kill -TERM "$CUPS_PID" 2>/dev/null
-        wait "$CUPS_PID" 2>/dev/null
+        kill -TERM "$CUPS_PID" 2>/dev/null || true
+        wait "$CUPS_PID" 2>/dev/null || true
     fi
     cleanup
 }

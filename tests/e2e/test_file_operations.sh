@@ -3,7 +3,7 @@
 # files, move one, rename, make a directory, Alt-D on a directory that holds files, and
 # delete tagged with a protected file among them.
 source "$(dirname "$0")/lib.sh"
-trap 'chattr -i "$WORK/src/prot.txt" 2>/dev/null; cleanup' EXIT
+trap 'chattr -i "$WORK/src/prot.txt" 2>/dev/null || true; cleanup' EXIT
 
 src="$WORK/src"
 dst="$SHORT_WORK/dst" # typed into the 65-character field

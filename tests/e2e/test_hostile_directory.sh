@@ -6,7 +6,7 @@
 # answers, nothing hangs, and nothing changes that the user did not act on.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/print_lib.sh"
-trap 'chmod -R u+rwx "$WORK" 2>/dev/null; cleanup' EXIT
+trap 'chmod -R u+rwx "$WORK" 2>/dev/null || true; cleanup' EXIT
 
 h="$WORK/h"
 out="$SHORT_WORK/out" # typed into the 65-character field

@@ -58,7 +58,7 @@ start_program "$WORK/home" VELKDATA="$WORK/locked"
 wait_for "TAVREL V6.4v"
 head -c 362 /dev/zero > "$WORK/locked/velk6.dat"
 if [ "$(id -u)" = 0 ]; then chattr +i "$WORK/locked"; else chmod 555 "$WORK/locked"; fi
-trap 'chattr -i "$WORK/locked" 2>/dev/null; chmod 755 "$WORK/locked" 2>/dev/null; cleanup' EXIT
+trap 'chattr -i "$WORK/locked" 2>/dev/null || true; chmod 755 "$WORK/locked" 2>/dev/null || true; cleanup' EXIT
 quit_program
 if [ "$(id -u)" = 0 ]; then chattr -i "$WORK/locked"; else chmod 755 "$WORK/locked"; fi
 [ "$(od -An -tx1 -N1 "$WORK/locked/velk6.dat" | tr -d ' ')" = 07 ] || fail "the settings were not written in place"
