@@ -3,6 +3,12 @@
 # default colours and says so once; the repaired colours are what is saved at exit.
 source "$(dirname "$0")/lib.sh"
 
+# Watched for from the start: the notice would come before the title and main screens.
+started_without_notice() {
+    shows "Colours unreadable" && fail "the notice came again ($byte)"
+    title_shown || shows "TAVREL V6.4v"
+}
+
 for byte in 00 ff; do
     mkdir -p "$WORK/cfg-$byte" "$WORK/home"
     head -c 362 /dev/zero | tr '\0' "\\$(printf '%03o' "0x$byte")" > "$WORK/cfg-$byte/velk6.dat"
@@ -20,10 +26,11 @@ for byte in 00 ff; do
 
     rm -f "$WORK/exit" "$WORK/stty"
     tm kill-server 2>/dev/null || true
+    KEEP_TITLE=1
     start_program "$WORK/home" VELKDATA="$WORK/cfg-$byte"
+    poll_until 10 "the program to start" started_without_notice
+    KEEP_TITLE=0
     wait_for "TAVREL V6.4v"
-    sleep 0.5
-    shows "Colours unreadable" && fail "the notice came again ($byte)"
     quit_program
 done
 pass

@@ -16,6 +16,7 @@ expect_row 9 "LEFT MARGIN:    1"
 expect_row 10 "TABS:         Yes"
 keys z
 wait_gone "FORMFEEDS:"
+program_settled
 
 # The X Drive menu: C: chosen by its letter shows C:'s current directory again.
 keys x
@@ -25,21 +26,25 @@ keys c
 wait_gone "Enter letter of Drive"
 wait_for "a.txt"
 
+program_settled
 keys C-n
 wait_for "Line numbering on:"
 wait_gone "Line numbering on:"
+program_settled
 keys C-b
 wait_for "MOUSE BUTTONS REVERSE"
 wait_gone "MOUSE BUTTONS REVERSE"
+program_settled
 keys C-b
 wait_for "MOUSE BUTTONS SET NORMAL"
 wait_gone "MOUSE BUTTONS SET NORMAL"
+program_settled
 keys C-s
 wait_for "Enter mouse scroll speed (0-100)"
 keys 2 5 0 Enter
 wait_gone "Enter mouse scroll speed"
+program_settled
 keys 3
-sleep 0.3
 expect_row 24 "Pmode: 3"
 quit_program
 # Line numbers on (offset 191), speed 250 stored as 100 (offset 192), print mode 3 (6).

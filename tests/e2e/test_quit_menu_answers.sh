@@ -9,14 +9,17 @@ keys Escape
 wait_for "Quit Tavrel?"
 keys n
 wait_gone "Quit Tavrel?"
+program_settled
 keys q
 wait_for "Quit Tavrel?"
 keys Escape
 wait_gone "Quit Tavrel?"
+program_settled
 keys q
 wait_for "Quit Tavrel?"
 click 8 60 2
 wait_gone "Quit Tavrel?"
+program_settled
 keys q
 wait_for "Quit Tavrel?"
 click 7 62

@@ -14,26 +14,30 @@ tty=$(tm display-message -p -t main '#{pane_tty}')
 # Keypad 2 twice is Down twice: Enter then opens the file's View menu, and the print
 # mode stays 0.
 keys KP2 KP2
-sleep 0.2
+expect_row 1 "file.txt"
 expect_row 24 "Pmode: 0"
 keys Enter
 wait_for "[V]iew file"
 keys Escape
 wait_gone "[V]iew file"
+program_settled
 keys KP1 KP3 KP8
-sleep 0.2
+program_settled
 expect_row 24 "Pmode: 0"
 
 # Stopped from outside; the shell's line mode is put on the terminal meanwhile.
 pid=$(program_pid) || fail "no process"
 kill -STOP "$pid"
-sleep 0.2
+stopped() { grep -q '^State:.*stopped' "/proc/$pid/status"; }
+poll_until 10 "the program to stop" stopped
 stty -F "$tty" sane
 kill -CONT "$pid"
-sleep 0.5
-modes=$(stty -F "$tty" -a)
-grep -qE '(^| )-icanon( |$)' <<<"$modes" || fail "line mode after SIGCONT: $modes"
-grep -qE '(^| )-echo( |$)' <<<"$modes" || fail "echo after SIGCONT"
+modes_back() {
+    local modes
+    modes=$(stty -F "$tty" -a)
+    grep -qE '(^| )-icanon( |$)' <<<"$modes" && grep -qE '(^| )-echo( |$)' <<<"$modes"
+}
+poll_until 10 "the program's own modes (no line mode, no echo) after SIGCONT" modes_back
 quit_program
 expect_terminal_restored
 [ -s "$WORK/cfg/velk6.dat" ] || fail "an empty NO_COLOR made a monochrome display"

@@ -7,8 +7,13 @@ notice="TAVREL needs 80x25 (now 80x24). Enlarge the window, or Esc to quit"
 SIZE_Y=24 start_program "$WORK"
 wait_for "$notice"
 [ "${#notice}" -le 80 ] || fail "the notice does not fit 80 columns"
+# Q, then a sign that it was taken while the screen could not be seen: Esc asks there,
+# and N takes the question back.
 keys q
-sleep 0.2
+keys Escape
+wait_for "Quit TAVREL? (y/n)"
+keys n
+wait_gone "Quit TAVREL? (y/n)"
 wait_for "$notice"
 tm resize-window -t main -x 80 -y 25
 wait_for "TAVREL V6.4v"
@@ -40,10 +45,9 @@ wait_for "Quit TAVREL? (y/n)"
 keys n
 wait_gone "Quit TAVREL? (y/n)"
 keys y
-sleep 0.3
-[ -s "$WORK/exit" ] && fail "Y without Esc before it quit"
 keys Escape
 wait_for "Quit TAVREL? (y/n)"
+[ -s "$WORK/exit" ] && fail "Y without Esc before it quit"
 keys y
 [ "$(wait_exit)" = 0 ] || fail "exit status after Esc, Y"
 [ -s "$WORK/cfg/velk6.dat" ] || fail "the settings were not saved after Esc, Y"

@@ -11,11 +11,11 @@ wait_for "a.txt"
 # keyboard buffer as it opens, and the Esc must not close it.
 keys F5 Escape
 wait_for "Enter name of the new directory"
-sleep 0.5
+program_settled
 shows "Enter name of the new directory" || fail "the Esc typed ahead closed the dialog"
 keys -l made
 keys Enter
 wait_gone "Enter name of the new directory"
-[ -d "$WORK/dir/made" ] || fail "directory not made"
+poll_until 10 "the directory made" test -d "$WORK/dir/made"
 quit_program
 pass

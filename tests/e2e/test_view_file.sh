@@ -73,6 +73,7 @@ wait_for "line 1◄"
 click 24 20
 wait_for "TAVREL V6.4v"
 wait_for "lines.txt"
+program_settled
 
 # Enter on a file opens the View menu too; an empty file shows its notice and returns.
 # The list is read again after the viewer, with the cursor on its first cell.

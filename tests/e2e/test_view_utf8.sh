@@ -56,10 +56,7 @@ expect_row 24 " utf8.txt    CP437 [~Esc~~]"
 # The choice (code page 437) is saved at exit and read again at the next start.
 keys Escape
 wait_gone "[~Page∙Dn~]"
-keys q
-wait_for "Quit"
-keys y
-wait_exit > /dev/null
+quit_program
 tm kill-server
 start_program "$dir" VELKDATA="$dir"
 wait_for "utf8.txt"
