@@ -19,7 +19,7 @@ keys Enter
 wait_for "[D] change Dir"
 keys Enter
 wait_for "inner.txt"
-screen_row 0 | grep -qF "top\\sub" || fail "title does not show the subdirectory"
+expect_row 0 "top\\sub"
 expect_row 7 "deeper"
 # Back with "..": the second entry.
 keys Down Enter
@@ -37,10 +37,12 @@ keys Enter
 wait_for "\\deeper"
 screen_row 0 | grep -qF "deeper" || fail "title does not show the typed path"
 # The ROOT label goes to the root directory.
+program_settled
 keys Home Enter
 wait_for "[D] change Dir"
 keys Enter
 wait_for "C:\\═"
+program_settled
 screen_text | grep -qF "ROOT" && fail "the root has no ROOT label"
 quit_program
 pass

@@ -25,7 +25,7 @@ for ending in TERM HUP; do
     else
         tm kill-server
     fi
-    poll_until 10 "SIG$ending to clear the destination (it holds $(ls -A "$dst"))" test -z "$(ls -A "$dst")"
+    poll_until 10 "SIG$ending to clear the destination" test -z "$(ls -A "$dst")"
     [ -e "$src/big.bin" ] || fail "SIG$ending: the source of the move is gone"
     tm kill-server 2>/dev/null || true
     rm -f "$WORK/exit"

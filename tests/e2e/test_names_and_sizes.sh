@@ -62,6 +62,6 @@ odd="$WORK/$(printf '\xc3\xbcn\xc3\xafcode\x01dir')"
 mkdir -p "$odd"
 start_program "$odd"
 wait_for "ROOT"
-screen_row 0 | grep -qF "ünïcode?dir" || fail "title line: $(screen_row 0)"
+expect_row 0 "ünïcode?dir"
 quit_program
 pass
