@@ -23,6 +23,12 @@ class SystemClock final : public Clock {
         return uint64_t(now.tv_sec) * 1000 + uint64_t(now.tv_nsec / 1'000'000);
     }
 
+    timespec wall_time() override {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        return now;
+    }
+
     void sleep_microseconds(uint64_t n) override {
         timespec ts{time_t(n / 1'000'000), long(n % 1'000'000) * 1000L};
         while (nanosleep(&ts, &ts) == -1 && errno == EINTR) {
@@ -82,4 +88,8 @@ void clock_sleep_microseconds(unsigned n) {
 
 uint64_t clock_steady_ms() {
     return installed->steady_ms();
+}
+
+timespec clock_wall_time() {
+    return installed->wall_time();
 }

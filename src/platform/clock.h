@@ -26,6 +26,8 @@ class Clock {
     virtual void read(DosDate& date, DosTime& time) = 0;
     // Milliseconds of a steady clock; cheap enough to ask after every piece of work.
     virtual uint64_t steady_ms() = 0;
+    // The time on the scale the file system stamps files with (since 1970, UTC).
+    virtual timespec wall_time() = 0;
     // Sleeps without spinning.
     virtual void sleep_microseconds(uint64_t n) = 0;
 };
@@ -45,3 +47,4 @@ void clock_sleep_hundredths(unsigned n);
 void clock_sleep_microseconds(unsigned n);
 
 uint64_t clock_steady_ms();
+timespec clock_wall_time();

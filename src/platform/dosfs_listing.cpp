@@ -1,6 +1,7 @@
 #include "platform/dosfs_listing.h"
 
 #include "platform/alias.h"
+#include "platform/clock.h"
 #include "platform/dosfs_posix.h"
 
 #include <dirent.h>
@@ -216,8 +217,7 @@ DosError read_listing(int dir_fd, std::shared_ptr<const DirListing>& listing) {
     if (listing && listing->device == uint64_t(st.st_dev) && listing->inode == uint64_t(st.st_ino))
         listing.reset();
 
-    timespec started{};
-    clock_gettime(CLOCK_REALTIME, &started);
+    timespec started = clock_wall_time();
     auto fresh = std::make_shared<DirListing>();
     fresh->device = st.st_dev;
     fresh->inode = st.st_ino;

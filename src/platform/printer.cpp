@@ -1,5 +1,6 @@
 #include "platform/printer.h"
 
+#include "platform/clock.h"
 #include "platform/dosfs_posix.h"
 #include "platform/loaded_library.h"
 #include "platform/terminal.h"
@@ -16,7 +17,6 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 
 namespace {
@@ -92,24 +92,22 @@ int serial_port_of(const std::string& upper) {
     return -1;
 }
 
-using Clock = std::chrono::steady_clock;
-
-long long ms_since(Clock::time_point t) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
+uint64_t ms_since(uint64_t started_ms) {
+    return clock_steady_ms() - started_ms;
 }
 
 // ---- Waiting for the print server: every call is bounded in time, and the hook is
 // asked every slice while it waits.
 
 struct ServerWait {
-    Clock::time_point started{};
+    uint64_t started_ms = 0;
     DeviceWaitHook hook;
     bool stopped = false; // the hook gave up
 };
 ServerWait server_wait;
 
 int server_still_waiting(http_t*, void*) {
-    if (ms_since(server_wait.started) >= server_call_limit_ms) return 0;
+    if (ms_since(server_wait.started_ms) >= server_call_limit_ms) return 0;
     // The program is ending: the job is cancelled on a connection of its own.
     if (terminal_ending_asked()) return 0;
     if (server_wait.hook && !server_wait.hook()) {
@@ -120,12 +118,12 @@ int server_still_waiting(http_t*, void*) {
 }
 
 int server_still_cancelling(http_t*, void*) {
-    return ms_since(server_wait.started) < server_call_limit_ms;
+    return ms_since(server_wait.started_ms) < server_call_limit_ms;
 }
 
 // Marks the start of a call to the server on `http`.
 void server_call(http_t* http) {
-    server_wait.started = Clock::now();
+    server_wait.started_ms = clock_steady_ms();
     cups.set_timeout(http, device_wait_slice_ms / 1000.0, server_still_waiting, nullptr);
 }
 
@@ -247,7 +245,7 @@ void cancel_open_jobs() {
         http_t* http = cups.http_connect(cups.server(), cups.ipp_port(), nullptr, AF_UNSPEC,
                                          cups.encryption(), 1, connect_timeout_ms, nullptr);
         if (!http) continue;
-        server_wait.started = Clock::now();
+        server_wait.started_ms = clock_steady_ms();
         server_wait.hook = nullptr;
         cups.set_timeout(http, device_wait_slice_ms / 1000.0, server_still_cancelling, nullptr);
         cups.cancel_dest_job(http, s.dest, s.job_id);
@@ -313,33 +311,38 @@ DosError open_serial(int port, OutputDevice& device) {
 // A slow device takes its bytes in pieces of at most this many.
 constexpr std::size_t slow_piece = 4096;
 
-// Waits until `fd` takes bytes, the terminal has input or a slice has passed; true when
-// the terminal has input.
-bool wait_writable(int fd) {
+enum class DeviceWait : uint8_t { writable, input, slice_passed };
+
+// Waits until `fd` takes bytes, the terminal has input or a slice has passed.
+DeviceWait wait_writable(int fd) {
     pollfd fds[2] = {{fd, POLLOUT, 0}, {STDIN_FILENO, POLLIN, 0}};
     nfds_t count = terminal_info.active ? 2 : 1;
     int r = ::poll(fds, count, device_wait_slice_ms);
-    return r > 0 && count == 2 && (fds[1].revents & POLLIN);
+    if (r == 0) return DeviceWait::slice_passed;
+    return r > 0 && count == 2 && (fds[1].revents & POLLIN) ? DeviceWait::input
+                                                            : DeviceWait::writable;
 }
 
-// Writes to a descriptor that does not block, in pieces, asking `hook` every slice.
+// Writes to a descriptor that does not block, in pieces, asking `hook` after each slice
+// spent waiting, and every slice by the clock while the device takes each piece at once.
 WriteEnd write_slowly(int fd, std::span<const uint8_t> bytes, std::size_t& written,
                       const DeviceWaitHook& hook) {
     written = 0;
-    Clock::time_point asked = Clock::now();
+    uint64_t asked_ms = clock_steady_ms();
     while (written < bytes.size()) {
         std::size_t piece = std::min(slow_piece, bytes.size() - written);
         ssize_t n = ::write(fd, bytes.data() + written, piece);
-        bool input = false;
+        DeviceWait waited = DeviceWait::writable;
         if (n > 0) {
             written += std::size_t(n);
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            input = wait_writable(fd);
+            waited = wait_writable(fd);
         } else if (!(n < 0 && errno == EINTR)) {
             return WriteEnd::failed;
         }
-        if (hook && (input || ms_since(asked) >= device_wait_slice_ms)) {
-            asked = Clock::now();
+        if (hook &&
+            (waited != DeviceWait::writable || ms_since(asked_ms) >= device_wait_slice_ms)) {
+            asked_ms = clock_steady_ms();
             if (!hook()) return WriteEnd::stopped;
         }
     }

@@ -8,6 +8,7 @@
 #include "platform/input.h"
 #include "platform/keys.h"
 #include "scripted_input.h"
+#include "virtual_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,8 @@ class Dosfs : public ::testing::Test {
     std::string dos_root; // the same as a DOS path with drive letter
 
     void SetUp() override {
+        // Whether a listing may be kept depends on the clock: it stands still at noon.
+        clock_use_virtual({2001, 1, 1, 1}, {12, 0, 0, 0});
         char pattern[] = "/tmp/dosfs_test.XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root = pattern;
@@ -798,6 +801,41 @@ TEST_F(DosfsFind, UnchangedDirectoryIsReadOnce) {
     make_file("later.txt", "");
     EXPECT_EQ(find_all("*.*", 0).count("later.txt"), 1u);
     EXPECT_GT(listing_read_count(), reads);
+}
+
+// A directory changed within a tick of the coarse clock and the timestamp granularity
+// before it was read could change again unseen under the same mtime: it is read again
+// each time until the clock has passed that margin (2 s for a whole-second mtime, as FAT
+// keeps), and only then kept.
+TEST_F(DosfsFind, ADirectoryChangedJustBeforeItWasReadIsReadAgain) {
+    struct Case {
+        const char* what;
+        int64_t changed_ms_ago;
+        bool whole_second;
+        int64_t trusted_ms_later; // the first read after this keeps its listing
+    } cases[] = {
+        {"50 ms ago", 50, false, 51},
+        {"a whole second, 500 ms ago", 500, true, 1501},
+    };
+    virtual_clock_advance_ms(500);
+    for (const Case& c : cases) {
+        timespec now = clock_wall_time();
+        int64_t changed_ns =
+            int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec - c.changed_ms_ago * 1'000'000;
+        timespec changed{time_t(changed_ns / 1'000'000'000), long(changed_ns % 1'000'000'000)};
+        if (c.whole_second) changed.tv_nsec = 0;
+        struct timespec times[2] = {{0, UTIME_OMIT}, changed};
+        ASSERT_EQ(utimensat(AT_FDCWD, root.c_str(), times, 0), 0) << c.what;
+        find_all("*.*", 0);
+        uint64_t reads = listing_read_count();
+        find_all("*.*", 0);
+        EXPECT_GT(listing_read_count(), reads) << c.what << ": kept within the margin";
+        virtual_clock_advance_ms(uint64_t(c.trusted_ms_later));
+        find_all("*.*", 0);
+        reads = listing_read_count();
+        find_all("*.*", 0);
+        EXPECT_EQ(listing_read_count(), reads) << c.what << ": not kept past the margin";
+    }
 }
 
 TEST_F(Dosfs, DirectoryOfManyEntriesWithOnePrefix) {

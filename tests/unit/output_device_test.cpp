@@ -169,14 +169,21 @@ struct SilentServer {
     ~SilentServer() { close(fd); }
 };
 
+// It is given up once server_call_limit_ms have passed on the program's clock; here each
+// look at the clock comes a second later, so the wait takes a few slices of real time.
 TEST_F(OutputDevices, APrintServerThatNeverAnswersIsNotReady) {
     SilentServer server;
     ASSERT_FALSE(server.address.empty());
     setenv("CUPS_SERVER", server.address.c_str(), 1);
     settings.output_device_kind = 0; // Lpt1: the default destination
     output_state = OutputState{};
+    virtual_clock_step_each_read(1000);
+    uint64_t started = clock_steady_ms();
     EXPECT_FALSE(open_output());
+    uint64_t waited = clock_steady_ms() - started;
+    virtual_clock_step_each_read(0);
     EXPECT_EQ(output_state.device_status, device_not_ready);
+    EXPECT_GE(waited, uint64_t(server_call_limit_ms)) << "given up before the limit";
     output_state = OutputState{};
 }
 
