@@ -150,14 +150,15 @@ pointer_at() {
 }
 
 # program_settled: a positive sign that the program has taken all that was sent to it and
-# waits for more: a motion report moves the mouse pointer to the title row (column 77 or
-# 78, whichever it is not on), and it shows there only once the program has read it and
-# shown its screen again. For a negative check ("nothing opened") after keys or clicks,
-# and before keys that a screen being drawn would throw away. Not while a button is held
-# (the report says none is), nor on a screen without the pointer (the title screen).
+# waits for more: a motion report moves the mouse pointer to a corner of the title row
+# (column 79, or 0 when it is there already; never over text a test reads), and it shows
+# there only once the program has read it and shown its screen again. For a negative
+# check ("nothing opened") after keys or clicks, and before keys that a screen being
+# drawn would throw away. Not while a button is held (the report says none is), nor on a
+# screen without the pointer (the title screen) or with text in row 0 (the viewer).
 program_settled() {
-    local col=78
-    pointer_at 0 "$col" && col=77
+    local col=79
+    pointer_at 0 "$col" && col=0
     raw $'\e'"[<35;$((col + 1));1M"
     poll_until 10 "the mouse pointer at row 0, column $col" pointer_at 0 "$col"
 }
