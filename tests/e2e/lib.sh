@@ -182,18 +182,9 @@ resize_round_trip() {
 # OUT, until the writer closes its end (fifo_drained). fifo_sink_full FIFO: the pipe is
 # full (no write of PIPE_BUF bytes fits).
 fifo_sink() {
-    local fifo=$1 out=$2 state
-    fifo_prepare "$fifo"
-    state=${FIFO_STATES[$fifo]}
-    perl -e '
-        use Fcntl;
-        my ($fifo, $out, $state) = @ARGV;
-        my $go = 0;
-        $SIG{USR1} = sub { $go = 1 };
+    fifo_helper "$1" '
+        my ($fifo, $state, $out) = @ARGV;
         sysopen(my $in, $fifo, O_RDONLY | O_NONBLOCK) or die "open $fifo: $!";
-        my $deadline = time + 600;
-        sub note { open(my $f, ">", "$state/$_[0].part") or die; print $f $_[1]; close $f;
-                   rename "$state/$_[0].part", "$state/$_[0]"; }
         note("ready", "");
         while (!$go && time < $deadline) {
             my $queued = pack("L", 0);
@@ -213,8 +204,7 @@ fifo_sink() {
             print $keep $buf;
         }
         close $keep;
-        note("drained", "");' "$fifo" "$out" "$state" </dev/null >/dev/null 2>"$state/log" &
-    fifo_helper_started "$fifo" $!
+        note("drained", "");' "$2"
 }
 fifo_sink_full() {
     local room="${FIFO_STATES[$1]}/room"
@@ -229,20 +219,12 @@ fifo_drained() { poll_until "${2:-10}" "the writer of $1 to close it" test -e "$
 # FIFO for reading too, so that it is a writer from the start, and what it sends goes with
 # the last end to close.)
 fifo_source() {
-    local fifo=$1 text=$2 state
-    fifo_prepare "$fifo"
-    state=${FIFO_STATES[$fifo]}
-    perl -e '
-        use Fcntl;
-        my ($fifo, $text, $state) = @ARGV;
-        my $go = 0;
-        $SIG{USR1} = sub { $go = 1 };
+    fifo_helper "$1" '
+        my ($fifo, $state, $text) = @ARGV;
         sysopen(my $out, $fifo, O_RDWR) or die "open $fifo: $!";
-        open(my $f, ">", "$state/ready") or die; close $f;
-        my $deadline = time + 600;
+        note("ready", "");
         select(undef, undef, undef, 0.02) until $go || time > $deadline;
-        syswrite($out, $text);' "$fifo" "$text" "$state" </dev/null >/dev/null 2>"$state/log" &
-    fifo_helper_started "$fifo" $!
+        syswrite($out, $text);' "$2"
 }
 
 # fifo_release FIFO: the helper at its far end goes on.
@@ -251,19 +233,31 @@ fifo_release() { kill -USR1 "${FIFO_HELPERS[$1]}"; }
 FIFO_COUNT=0
 declare -A FIFO_HELPERS=() # FIFO path -> pid of the helper at its other end
 declare -A FIFO_STATES=()  # FIFO path -> the state directory of that helper
-# fifo_prepare FIFO: makes FIFO anew, and a state directory for its helper.
-fifo_prepare() {
+# fifo_helper FIFO SCRIPT [ARG...]: makes FIFO anew and runs the Perl SCRIPT for its far
+# end, with FIFO, the helper's state directory and the ARGs in @ARGV. $go turns true at
+# fifo_release, the script ends by $deadline, note(NAME, TEXT) leaves a state file; the
+# script notes "ready" once it holds the FIFO, and the helper is waited for until then.
+fifo_helper() {
+    local fifo=$1 script=$2 state
+    shift 2
     FIFO_COUNT=$((FIFO_COUNT + 1))
-    FIFO_STATES[$1]="$WORK/fifo/$FIFO_COUNT"
-    mkdir -p "${FIFO_STATES[$1]}"
-    rm -f "$1"
-    mkfifo "$1"
-}
-# The helper takes its signal once it says it is ready.
-fifo_helper_started() {
-    FIFO_HELPERS[$1]=$2
-    HELPER_PIDS+=("$2")
-    poll_until 10 "the helper of $1" test -e "${FIFO_STATES[$1]}/ready"
+    state="$WORK/fifo/$FIFO_COUNT"
+    FIFO_STATES[$fifo]=$state
+    mkdir -p "$state"
+    rm -f "$fifo"
+    mkfifo "$fifo"
+    perl -e '
+        use Fcntl;
+        my $go = 0;
+        $SIG{USR1} = sub { $go = 1 };
+        my $deadline = time + 600;
+        sub note { my ($name, $text) = @_; my $part = "$ARGV[1]/$name.part";
+                   open(my $f, ">", $part) or die; print $f $text; close $f;
+                   rename $part, "$ARGV[1]/$name"; }' -e "$script" "$fifo" "$state" "$@" \
+        </dev/null >/dev/null 2>"$state/log" &
+    FIFO_HELPERS[$fifo]=$!
+    HELPER_PIDS+=("$!")
+    poll_until 10 "the helper of $fifo" test -e "$state/ready"
 }
 
 # tagged NAME: the file list shows NAME with the tag mark (◄, or ← under the cursor).
