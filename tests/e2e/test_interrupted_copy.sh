@@ -9,6 +9,8 @@ src="$WORK/src"
 dst="$SHORT_WORK/dst" # typed into the 65-character field
 mkdir -p "$src" "$dst"
 
+destination_empty() { [ -z "$(ls -A "$dst")" ]; }
+
 for ending in TERM HUP; do
     rm -f "$src/big.bin"
     echo placeholder > "$src/big.bin"
@@ -25,7 +27,7 @@ for ending in TERM HUP; do
     else
         tm kill-server
     fi
-    poll_until 10 "SIG$ending to clear the destination" test -z "$(ls -A "$dst")"
+    poll_until 10 "SIG$ending to clear the destination" destination_empty
     [ -e "$src/big.bin" ] || fail "SIG$ending: the source of the move is gone"
     tm kill-server 2>/dev/null || true
     rm -f "$WORK/exit"
