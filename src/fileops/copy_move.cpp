@@ -200,7 +200,8 @@ Transfer transfer(DosHandle from, DosHandle to, DosError& error) {
         error = dos_write(to, std::span<const uint8_t>(buffer.data(), got), written);
         if (error != dos_ok) return Transfer::write_failed;
         if (written < got) return Transfer::disk_full;
-        if (got < transfer_size) return Transfer::complete;
+        // A short block is not the end: a FIFO delivers what it has, and only a read
+        // that gives nothing ends the file.
     }
 }
 
@@ -279,7 +280,10 @@ Outcome copy_one_file(CopyRun& run, const SourceFile& file, const TextCursor& ce
         no_room(run);
         return Outcome::next_file;
     }
-    if (result != Transfer::complete) return write_error(error);
+    if (result != Transfer::complete) {
+        dos_discard_staged(staged); // before the window, which waits for the user
+        return write_error(error);
+    }
     if (settings.new_copy_date != 1) dos_set_file_time(staged.handle, time, date);
     if (DosError e = dos_commit_staged(staged); e != dos_ok) return write_error(e);
     source_file.close();

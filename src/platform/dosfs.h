@@ -137,7 +137,9 @@ DosError dos_open(std::string_view path, DosAccess access, DosHandle& handle);
 // Creates or truncates a file with the given attributes.
 DosError dos_create(std::string_view path, uint8_t attributes, DosHandle& handle);
 // Reading or writing a FIFO, a device or a file that reports no size waits with the
-// terminal; Esc ends the wait with dos_interrupted (platform/io_wait.h).
+// terminal; Esc ends the wait with dos_interrupted (platform/io_wait.h). A read that
+// fails reports the error even when bytes came before it (count says how many); only a
+// count of 0 without an error is the end of the file.
 DosError dos_read(DosHandle handle, std::span<uint8_t> buffer, std::size_t& count);
 // A full disk writes fewer bytes than asked, without an error, as DOS does. Writing no
 // bytes cuts or extends a file to the current position, as DOS does.

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -28,6 +29,7 @@ struct HandleSlot {
     bool waits = false;
 };
 std::vector<HandleSlot> handle_slots; // by handle - first_handle
+DosReadCall read_call = ::read;
 
 const HandleSlot* slot_of(DosHandle handle) {
     if (handle < first_handle) return nullptr;
@@ -286,14 +288,15 @@ DosError dos_read(DosHandle handle, std::span<uint8_t> buffer, std::size_t& coun
     // Input that never ends (a device) never has to wait, so Esc is looked for first.
     if (slot->waits && io_stop_typed()) return dos_interrupted;
     while (count < buffer.size()) {
-        ssize_t n = read(slot->fd, buffer.data() + count, buffer.size() - count);
+        ssize_t n = read_call(slot->fd, buffer.data() + count, buffer.size() - count);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) {
             if (count > 0) break; // what has come so far
             if (io_wait_ready(slot->fd, false) == IoWait::stopped) return dos_interrupted;
             continue;
         }
-        if (n < 0) return count == 0 ? dos_error_from_errno(errno) : dos_ok;
+        // However many bytes came first: a short count must never pass for the end.
+        if (n < 0) return dos_error_from_errno(errno);
         if (n == 0) break;
         count += std::size_t(n);
     }
@@ -449,6 +452,10 @@ bool dos_is_plain_file(DosHandle handle) {
     struct stat st {};
     int fd = fd_of(handle);
     return fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+DosReadCall dos_use_read_call(DosReadCall call) {
+    return std::exchange(read_call, call ? call : ::read);
 }
 
 int dos_handle_fd(DosHandle handle) {

@@ -7,6 +7,7 @@
 #include "fileops/copy_move.h"
 #include "fileops/file_menu.h"
 #include "platform/dosfs.h"
+#include "platform/dosfs_posix.h"
 #include "platform/signal_cleanup.h"
 #include "scripted_input.h"
 #include "test_support.h"
@@ -200,6 +201,53 @@ TEST_F(CopyMove, MoveDeletesTheSourcesAfterTheirCopies) {
     EXPECT_FALSE(fs::exists(src + "/a.txt"));
     EXPECT_FALSE(fs::exists(src + "/b.txt"));
     EXPECT_EQ(outcome.next, NextStep::rebuild);
+}
+
+// A disk whose one file fails to read from a byte on: every read(2) of that file that
+// reaches the byte fails with EIO; what lies before it reads as usual.
+struct FailingFile {
+    static inline ino_t inode = 0;
+    static inline off_t fails_at = 0;
+    DosReadCall replaced;
+    FailingFile(const std::string& path, off_t at) {
+        struct stat st {};
+        EXPECT_EQ(stat(path.c_str(), &st), 0);
+        inode = st.st_ino;
+        fails_at = at;
+        replaced = dos_use_read_call(read_until_failure);
+    }
+    ~FailingFile() { dos_use_read_call(replaced); }
+    static ssize_t read_until_failure(int fd, void* buffer, std::size_t count) {
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || st.st_ino != inode) return ::read(fd, buffer, count);
+        off_t position = lseek(fd, 0, SEEK_CUR);
+        if (position >= fails_at) {
+            errno = EIO;
+            return -1;
+        }
+        return ::read(fd, buffer, std::min(count, std::size_t(fails_at - position)));
+    }
+};
+
+TEST_F(CopyMove, AReadErrorPartwayCommitsNothingAndKeepsTheSourceTagged) {
+    const std::string good(100000, 'g');
+    for (CopyMode mode : {CopyMode::copy, CopyMode::move}) {
+        write(src + "/big.dat", std::string(100000, 's'));
+        write(dst + "/big.dat", good);
+        list_and_tag({"big.dat"});
+        FailingFile failing(src + "/big.dat", 25000);
+        destination(dos_form(dst));
+        type("y");
+        then_check([] { EXPECT_EQ(row_text(2, 3, 29), "WRITE ERROR!  Disk in drive? "); });
+        type("x");
+        (void)copy_move_tagged(mode);
+        EXPECT_TRUE(read(dst + "/big.dat") == good) << "the old target keeps its bytes";
+        EXPECT_TRUE(read(src + "/big.dat") == std::string(100000, 's')) << "the source stays";
+        EXPECT_EQ(std::distance(fs::directory_iterator(dst), fs::directory_iterator()), 1)
+            << "no partial copy is left beside it";
+        set_cursor(7, 1);
+        EXPECT_EQ(cell_marker(), marker_tagged);
+    }
 }
 
 TEST_F(CopyMove, MissingDestinationDirectoryStopsWithTheWriteError) {

@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -906,6 +907,71 @@ TEST_F(Dosfs, FilesBeyondFourGigabytes) {
     DosFindRecord record;
     ASSERT_EQ(dos_find_first_detailed("BIG.BIN", 0, record), dos_ok);
     EXPECT_EQ(record.size, far + 1);
+}
+
+// What a disk gives each read(2) of a test, in turn: bytes, or a failure.
+struct ReadStep {
+    ssize_t bytes = 0;
+    int error = 0;
+};
+std::vector<ReadStep> read_steps;
+std::size_t next_read_step = 0;
+
+ssize_t scripted_read(int, void* buffer, std::size_t count) {
+    if (next_read_step == read_steps.size()) return 0;
+    ReadStep step = read_steps[next_read_step++];
+    if (step.error != 0) {
+        errno = step.error;
+        return -1;
+    }
+    std::size_t n = std::min(count, std::size_t(step.bytes));
+    std::memset(buffer, 'r', n);
+    return ssize_t(n);
+}
+
+// Puts the scripted disk behind every handle for a scope.
+struct ScriptedReads {
+    DosReadCall replaced;
+    explicit ScriptedReads(std::vector<ReadStep> steps) {
+        read_steps = std::move(steps);
+        next_read_step = 0;
+        replaced = dos_use_read_call(scripted_read);
+    }
+    ~ScriptedReads() { dos_use_read_call(replaced); }
+};
+
+TEST_F(Dosfs, AReadThatFailsAfterSomeBytesIsAnErrorNotTheEnd) {
+    struct Case {
+        const char* what;
+        std::vector<ReadStep> steps;
+        DosError first;
+        std::size_t first_count;
+        DosError second; // the call after it
+        std::size_t second_count;
+    };
+    const Case cases[] = {
+        {"short, then EIO", {{500}, {0, EIO}}, dos_general_failure, 500, dos_ok, 0},
+        {"short, then the end", {{500}, {0}}, dos_ok, 500, dos_ok, 0},
+        {"EIO at once", {{0, EIO}}, dos_general_failure, 0, dos_ok, 0},
+        {"short, interrupted, more, then EIO", {{500}, {0, EINTR}, {300}, {0, EIO}},
+         dos_general_failure, 800, dos_ok, 0},
+        {"short, then access refused", {{10}, {0, EACCES}}, dos_access_denied, 10, dos_ok, 0},
+        {"a full buffer, then EIO on the next call", {{1000}, {0, EIO}}, dos_ok, 1000,
+         dos_general_failure, 0},
+    };
+    make_file("disk.bin", std::string(4000, 'd'));
+    for (const Case& c : cases) {
+        DosHandle handle = dos_no_handle;
+        ASSERT_EQ(dos_open("DISK.BIN", DosAccess::read, handle), dos_ok);
+        DosFile file(handle);
+        ScriptedReads reads(c.steps);
+        uint8_t buffer[1000];
+        std::size_t count = 99;
+        EXPECT_EQ(dos_read(handle, buffer, count), c.first) << c.what;
+        EXPECT_EQ(count, c.first_count) << c.what;
+        EXPECT_EQ(dos_read(handle, buffer, count), c.second) << c.what;
+        EXPECT_EQ(count, c.second_count) << c.what;
+    }
 }
 
 TEST_F(Dosfs, FullDiskWritesFewerBytesWithoutError) {

@@ -1,0 +1,42 @@
+#!/bin/bash
+# A disk that fails to read a file partway (a preloaded read(2) that fails with EIO from
+# byte 25,000 of big.dat): the copy onto an existing good copy and the move both show the
+# write error window, commit nothing, and leave the file tagged and in place.
+source "$(dirname "$0")/lib.sh"
+
+shim="$(dirname "$BIN")/libread_failure_shim.so"
+[ -f "$shim" ] || fail "the read failure shim is not built: $shim"
+src="$WORK/src"
+dst="$WORK/dst"
+mkdir -p "$src" "$dst" "$WORK/moved"
+head -c 100000 /dev/zero | tr '\0' s > "$src/big.dat"
+head -c 100000 /dev/zero | tr '\0' g > "$dst/big.dat"
+cp "$dst/big.dat" "$WORK/good"
+cp "$src/big.dat" "$WORK/source"
+start_program "$src" "LD_PRELOAD=$shim" "READ_FAILURE_PATH=$src/big.dat" \
+    READ_FAILURE_OFFSET=25000 "ASAN_OPTIONS=${ASAN_OPTIONS:-}:verify_asan_link_order=0"
+wait_for "big.dat"
+# Rows: 5 ROOT, 6 .., 7 big.dat
+keys Down Down Space
+wait_for "big.dat     ←"
+
+copy_tagged_to "$dst"
+wait_for "File Exist!  Overwrite? (y/n)"
+keys y
+wait_for "WRITE ERROR!  Disk in drive?"
+cmp -s "$dst/big.dat" "$WORK/good" || fail "the good copy was replaced: $(stat -c %s "$dst/big.dat") bytes"
+[ "$(ls -A "$dst")" = big.dat ] || fail "the copy left $(ls -A "$dst")"
+keys x
+wait_gone "WRITE ERROR!  Disk in drive?"
+expect_row 7 "big.dat     ←"
+
+move_tagged_to "$WORK/moved"
+wait_for "WRITE ERROR!  Disk in drive?"
+keys x
+wait_gone "WRITE ERROR!  Disk in drive?"
+[ -z "$(ls -A "$WORK/moved")" ] || fail "the move left $(ls -A "$WORK/moved")"
+cmp -s "$src/big.dat" "$WORK/source" || fail "the source of the move changed"
+expect_row 7 "big.dat     ←"
+
+quit_program
+pass
