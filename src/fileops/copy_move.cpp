@@ -270,7 +270,7 @@ Outcome copy_one_file(CopyRun& run, const SourceFile& file, const TextCursor& ce
     // The copy is written under a temporary name and takes the target's name only when
     // it is complete: an interrupted copy never leaves a partial file under that name.
     DosStagedFile staged;
-    if (DosError e = dos_create_staged(target, staged); e != dos_ok) return write_error(e);
+    if (DosError e = dos_create_staged(target, staged, source); e != dos_ok) return write_error(e);
     run.outcome.disk_full = false;
     DosError error = dos_ok;
     Transfer result = transfer(source, staged.handle, error);

@@ -182,7 +182,10 @@ struct DosStagedFile {
     DosStagedFile& operator=(const DosStagedFile&) = delete;
     ~DosStagedFile();
 };
-DosError dos_create_staged(std::string_view path, DosStagedFile& staged);
+// The new file takes the permission bits of `model` (an open handle; 0666 without one)
+// under the umask, and never more than an existing file of that name allowed.
+DosError dos_create_staged(std::string_view path, DosStagedFile& staged,
+                           DosHandle model = dos_no_handle);
 // Closes the file and renames it into place.
 DosError dos_commit_staged(DosStagedFile& staged);
 // Closes and removes it.

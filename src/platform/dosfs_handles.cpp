@@ -390,7 +390,30 @@ DosStagedFile::~DosStagedFile() {
     dos_discard_staged(*this);
 }
 
-DosError dos_create_staged(std::string_view path, DosStagedFile& staged) {
+namespace {
+
+// The permission bits a new file takes after a model: its own, or 0666 without one. The
+// umask applies as to any new file.
+mode_t model_mode(DosHandle model) {
+    struct stat st {};
+    int fd = fd_of(model);
+    return fd >= 0 && fstat(fd, &st) == 0 ? st.st_mode & 0777 : 0666;
+}
+
+// A file that takes the place of an existing one never allows more than that one did.
+int cap_to_replaced(int dir_fd, const std::string& name, int fd) {
+    struct stat old {}, made{};
+    if (fstatat(dir_fd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(old.st_mode))
+        return 0;
+    if (fstat(fd, &made) != 0) return errno;
+    mode_t capped = made.st_mode & old.st_mode & 0777;
+    if (capped == (made.st_mode & 0777)) return 0;
+    return fchmod(fd, capped) == 0 ? 0 : errno;
+}
+
+} // namespace
+
+DosError dos_create_staged(std::string_view path, DosStagedFile& staged, DosHandle model) {
     dos_discard_staged(staged);
     DosEntry entry;
     if (DosError error = resolve_dos_entry(path, DosLastName::may_be_new, entry); error != dos_ok)
@@ -399,12 +422,17 @@ DosError dos_create_staged(std::string_view path, DosStagedFile& staged) {
     int dir_fd = entry.parent.fd.fd;
     UniqueFd out;
     std::string temporary;
+    mode_t mode = model_mode(model);
     for (int attempt = 0; attempt < 100 && !out.valid(); ++attempt) {
         temporary = temporary_name(entry.name, attempt);
-        out.reset(openat(dir_fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        out.reset(openat(dir_fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
         if (!out.valid() && errno != EEXIST) return dos_error_from_errno(errno);
     }
     if (!out.valid()) return dos_access_denied;
+    if (int error = cap_to_replaced(dir_fd, entry.name, out.fd); error != 0) {
+        unlinkat(dir_fd, temporary.c_str(), 0);
+        return dos_error_from_errno(error);
+    }
     // The parent is an O_PATH descriptor: unlinkat and renameat take it.
     staged.directory_fd = entry.parent.fd.release();
     staged.temporary = temporary;

@@ -367,6 +367,53 @@ TEST_F(CopyMove, RenameAndMakeDirectory) {
     EXPECT_GE(tones_sounded.error, 1u);
 }
 
+// Sets the umask for a scope.
+struct ScopedUmask {
+    mode_t saved;
+    explicit ScopedUmask(mode_t mask) : saved(umask(mask)) {}
+    ~ScopedUmask() { umask(saved); }
+};
+
+mode_t permission_bits(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+// A copy takes the source's permission bits under the umask, and an overwrite never
+// allows more than the file it replaces did.
+TEST_F(CopyMove, CopiesTakeTheSourcesModeUnderTheUmaskAndNeverWidenATarget) {
+    constexpr mode_t none = 01000; // no target before the copy
+    struct Case {
+        mode_t mask, source, target, result;
+    };
+    const Case cases[] = {
+        {022, 0600, none, 0600}, {022, 0644, none, 0644}, {022, 0750, none, 0750},
+        {022, 0666, none, 0644}, {077, 0755, none, 0700}, {022, 04755, none, 0755},
+        {022, 0644, 0600, 0600}, {022, 0600, 0644, 0600}, {022, 0755, 0644, 0644},
+        {002, 0775, 0664, 0664}, {022, 0666, 0666, 0644}, {022, 0400, 0644, 0400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << "umask " << c.mask << ", source " << c.source
+                                        << ", target " << c.target);
+        fs::remove(dst + "/a.txt");
+        fs::remove(src + "/a.txt");
+        write(src + "/a.txt", "a");
+        ASSERT_EQ(chmod((src + "/a.txt").c_str(), c.source), 0);
+        if (c.target != none) {
+            write(dst + "/a.txt", "old");
+            ASSERT_EQ(chmod((dst + "/a.txt").c_str(), c.target), 0);
+        }
+        list_and_tag({"a.txt"});
+        ScopedUmask mask(c.mask);
+        destination(dos_form(dst));
+        if (c.target != none) type("y");
+        (void)copy_move_tagged(CopyMode::copy);
+        EXPECT_EQ(read(dst + "/a.txt"), "a");
+        EXPECT_EQ(permission_bits(dst + "/a.txt"), c.result);
+    }
+}
+
 // Links at the destination are replaced by the copies, never written through: a link to
 // a file elsewhere and a dangling one, for a copy and for a move.
 TEST_F(CopyMove, LinksAtTheDestinationAreReplacedNotWrittenThrough) {
