@@ -159,12 +159,18 @@ uint64_t file_length(const std::string& path, bool& opened) {
 
 enum class Overwrite { yes, skip, stop };
 
-Overwrite ask_overwrite(const CopyRun& run, const std::string& source, const std::string& target) {
+Overwrite ask_overwrite() {
     framed_message(5, 7, 6, 9, " File Exist!  Overwrite? (y/n)");
     uint8_t answer = read_one_of("YN\x1B");
     close_window();
     if (answer == 'N') return Overwrite::skip;
     if (answer == 0x1B) return Overwrite::stop;
+    return Overwrite::yes;
+}
+
+// Whether a copy over an existing file has room: a source no longer than the file it
+// replaces always has; else the free space must hold all of it. No room is said so.
+bool room_to_overwrite(const CopyRun& run, const std::string& source, const std::string& target) {
     uint64_t free_bytes = 0;
     if (dos_free_space_of_directory(run.destination, free_bytes) != dos_ok) {
         beep(tone_error);
@@ -179,9 +185,9 @@ Overwrite ask_overwrite(const CopyRun& run, const std::string& source, const std
     }
     if (source_size > target_size && source_size > free_bytes) {
         no_room(run);
-        return Overwrite::skip;
+        return false;
     }
-    return Overwrite::yes;
+    return true;
 }
 
 enum class Transfer { complete, disk_full, read_failed, write_failed };
@@ -238,6 +244,15 @@ Outcome delete_moved_source(CopyRun& run, const SourceFile& file, const TextCurs
     return Outcome::next_file;
 }
 
+// A move done by a rename: the file is untagged as after a copy, and with the New copy
+// date setting it carries the time of the move, as a copy would.
+Outcome renamed_into_place(CopyRun& run, const std::string& target, const TextCursor& cell) {
+    if (settings.new_copy_date == 1) static_cast<void>(dos_stamp_now(target));
+    toggle_cell_tag(cell);
+    run.outcome.next = NextStep::rebuild;
+    return Outcome::next_file;
+}
+
 Outcome copy_one_file(CopyRun& run, const SourceFile& file, const TextCursor& cell) {
     // The copy takes the source's real name, matched exactly in the destination: an alias
     // there never stands for it.
@@ -259,11 +274,18 @@ Outcome copy_one_file(CopyRun& run, const SourceFile& file, const TextCursor& ce
         return Outcome::next_file;
     }
     uint8_t attributes = 0;
-    if (dos_get_attributes(target, attributes) == dos_ok) {
-        Overwrite answer = ask_overwrite(run, file.path, target);
+    bool overwrite = dos_get_attributes(target, attributes) == dos_ok;
+    if (overwrite) {
+        Overwrite answer = ask_overwrite();
         if (answer == Overwrite::skip) return Outcome::next_file;
         if (answer == Overwrite::stop) return Outcome::stop;
     }
+    // On one file system the file itself moves: its owner, mode, links and data. Where it
+    // cannot (another file system, a file that may not be deleted), it is copied and the
+    // source deleted, which reports what fails.
+    if (run.mode == CopyMode::move && dos_move_file(file.path, target, overwrite) == dos_ok)
+        return renamed_into_place(run, target, cell);
+    if (overwrite && !room_to_overwrite(run, file.path, target)) return Outcome::next_file;
     uint16_t time = 0, date = 0;
     dos_get_file_time(source, time, date);
 

@@ -229,6 +229,33 @@ DosError dos_rename(std::string_view old_path, std::string_view new_path) {
     return rename_entry(from, to);
 }
 
+DosError dos_move_file(std::string_view old_path, std::string_view new_path, bool replace) {
+    DosEntry from;
+    if (DosError error = resolve_dos_entry(old_path, DosLastName::must_exist, from);
+        error != dos_ok)
+        return error;
+    // A file that may not be deleted does not leave its directory either.
+    if (from.drive_root || from.dot_entry || is_read_only_file(from)) return dos_access_denied;
+    DosEntry to;
+    if (DosError error = resolve_dos_entry(new_path, DosLastName::may_be_new, to); error != dos_ok)
+        return as_path_error(error);
+    if (to.drive_root || to.dot_entry) return dos_access_denied;
+    if (!replace) return rename_entry(from, to);
+    if (renameat(from.parent.fd.fd, from.name.c_str(), to.parent.fd.fd, to.name.c_str()) == 0)
+        return dos_ok;
+    return rename_error(errno);
+}
+
+DosError dos_stamp_now(std::string_view path) {
+    DosEntry entry;
+    if (DosError error = resolve_dos_entry(path, DosLastName::must_exist, entry); error != dos_ok)
+        return error;
+    const timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+    if (utimensat(entry.parent.fd.fd, entry.name.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        return dos_error_from_errno(errno);
+    return dos_ok;
+}
+
 DosError dos_get_attributes(std::string_view path, uint8_t& attributes) {
     DosEntry entry;
     if (DosError error = resolve_dos_entry(path, DosLastName::must_exist, entry); error != dos_ok)

@@ -62,6 +62,13 @@ DosError dos_remove_directory(std::string_view path);
 DosError dos_delete_file(std::string_view path);
 // Renames or moves within one file system; the new name is taken as given.
 DosError dos_rename(std::string_view old_path, std::string_view new_path);
+// Moves a file to a new path on the same file system in one step: the file itself goes
+// (its owner, mode, links and data). An entry at the new path is replaced only with
+// `replace`, else the move is refused; a read-only file is refused as a delete refuses
+// it; another file system gives dos_not_same_device.
+DosError dos_move_file(std::string_view old_path, std::string_view new_path, bool replace);
+// Gives an entry the present time as its modification time.
+DosError dos_stamp_now(std::string_view path);
 DosError dos_get_attributes(std::string_view path, uint8_t& attributes);
 // Free bytes of a drive (0 = current, 1 = A:).
 DosError dos_free_space(uint8_t drive, uint64_t& bytes);

@@ -1,6 +1,7 @@
 #!/bin/bash
-# A move ended by SIGTERM, and one ended by the terminal closing (SIGHUP), leave neither
-# a partial file under the destination name nor a temporary file; the source stays.
+# A copy ended by SIGTERM, and one ended by the terminal closing (SIGHUP), leave neither
+# a partial file under the destination name nor a temporary file; the source stays. (A
+# move within one file system is a rename, which has no partial file to leave.)
 source "$(dirname "$0")/lib.sh"
 
 src="$WORK/src"
@@ -23,7 +24,7 @@ for ending in TERM HUP; do
     wait_for "big.bin"
     keys Down Down Space
     sleep 0.2
-    move_tagged_to "$dst"
+    copy_tagged_to "$dst"
     copy_started
     if [ "$ending" = TERM ]; then
         kill -TERM "$(program_pid)"
@@ -35,7 +36,7 @@ for ending in TERM HUP; do
         sleep 0.05
     done
     [ -z "$(ls -A "$dst")" ] || fail "SIG$ending left $(ls -A "$dst") in the destination"
-    [ -e "$src/big.bin" ] || fail "SIG$ending: the source of the move is gone"
+    [ -e "$src/big.bin" ] || fail "SIG$ending: the source of the copy is gone"
     tm kill-server 2>/dev/null || true
 done
 pass

@@ -1,14 +1,21 @@
 #!/bin/bash
 # A disk that fails to read a file partway (a preloaded read(2) that fails with EIO from
-# byte 25,000 of big.dat): the copy onto an existing good copy and the move both show the
-# write error window, commit nothing, and leave the file tagged and in place.
+# byte 25,000 of big.dat): the copy onto an existing good copy, and a move to another file
+# system (which copies), show the write error window, commit nothing, and leave the file
+# tagged and in place.
 source "$(dirname "$0")/lib.sh"
 
 shim="$(dirname "$BIN")/libread_failure_shim.so"
 [ -f "$shim" ] || fail "the read failure shim is not built: $shim"
 src="$WORK/src"
 dst="$WORK/dst"
-mkdir -p "$src" "$dst" "$WORK/moved"
+mkdir -p "$src" "$dst"
+# The move needs a second file system: /dev/shm where it is one.
+moved=""
+if [ "$(stat -c %d /dev/shm 2>/dev/null)" != "$(stat -c %d "$WORK")" ]; then
+    moved=$(mktemp -d /dev/shm/tavrel-e2e-moved-XXXXXX) || moved=""
+fi
+trap '[ -n "$moved" ] && rm -rf "$moved"; cleanup' EXIT
 head -c 100000 /dev/zero | tr '\0' s > "$src/big.dat"
 head -c 100000 /dev/zero | tr '\0' g > "$dst/big.dat"
 cp "$dst/big.dat" "$WORK/good"
@@ -30,13 +37,17 @@ keys x
 wait_gone "WRITE ERROR!  Disk in drive?"
 expect_row 7 "big.dat     ←"
 
-move_tagged_to "$WORK/moved"
-wait_for "WRITE ERROR!  Disk in drive?"
-keys x
-wait_gone "WRITE ERROR!  Disk in drive?"
-[ -z "$(ls -A "$WORK/moved")" ] || fail "the move left $(ls -A "$WORK/moved")"
-cmp -s "$src/big.dat" "$WORK/source" || fail "the source of the move changed"
-expect_row 7 "big.dat     ←"
+if [ -n "$moved" ]; then
+    move_tagged_to "$moved"
+    wait_for "WRITE ERROR!  Disk in drive?"
+    keys x
+    wait_gone "WRITE ERROR!  Disk in drive?"
+    [ -z "$(ls -A "$moved")" ] || fail "the move left $(ls -A "$moved")"
+    cmp -s "$src/big.dat" "$WORK/source" || fail "the source of the move changed"
+    expect_row 7 "big.dat     ←"
+else
+    echo "no second file system: the move is not tried"
+fi
 
 quit_program
 pass

@@ -229,25 +229,48 @@ struct FailingFile {
     }
 };
 
+// A directory on a file system other than the test's own (a move there copies), removed
+// with its files; empty where there is none.
+struct OtherFileSystemDir {
+    std::string path;
+    explicit OtherFileSystemDir(const std::string& near) {
+        struct stat here {}, there{};
+        char pattern[] = "/dev/shm/tavrel-test-XXXXXX";
+        if (stat(near.c_str(), &here) != 0 || stat("/dev/shm", &there) != 0 ||
+            here.st_dev == there.st_dev || !mkdtemp(pattern))
+            return;
+        path = pattern;
+    }
+    ~OtherFileSystemDir() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+};
+
+// A copy, and a move to another file system, that fail to read the source partway.
 TEST_F(CopyMove, AReadErrorPartwayCommitsNothingAndKeepsTheSourceTagged) {
     const std::string good(100000, 'g');
+    OtherFileSystemDir other(dst);
     for (CopyMode mode : {CopyMode::copy, CopyMode::move}) {
+        std::string to = mode == CopyMode::copy ? dst : other.path;
+        if (to.empty()) continue;
         write(src + "/big.dat", std::string(100000, 's'));
-        write(dst + "/big.dat", good);
+        write(to + "/big.dat", good);
         list_and_tag({"big.dat"});
         FailingFile failing(src + "/big.dat", 25000);
-        destination(dos_form(dst));
+        destination(to);
         type("y");
         then_check([] { EXPECT_EQ(row_text(2, 3, 29), "WRITE ERROR!  Disk in drive? "); });
         type("x");
         (void)copy_move_tagged(mode);
-        EXPECT_TRUE(read(dst + "/big.dat") == good) << "the old target keeps its bytes";
+        EXPECT_TRUE(read(to + "/big.dat") == good) << "the old target keeps its bytes";
         EXPECT_TRUE(read(src + "/big.dat") == std::string(100000, 's')) << "the source stays";
-        EXPECT_EQ(std::distance(fs::directory_iterator(dst), fs::directory_iterator()), 1)
+        EXPECT_EQ(std::distance(fs::directory_iterator(to), fs::directory_iterator()), 1)
             << "no partial copy is left beside it";
         set_cursor(7, 1);
         EXPECT_EQ(cell_marker(), marker_tagged);
     }
+    if (other.path.empty()) GTEST_SKIP() << "no second file system for the move";
 }
 
 TEST_F(CopyMove, MissingDestinationDirectoryStopsWithTheWriteError) {
@@ -412,6 +435,52 @@ TEST_F(CopyMove, CopiesTakeTheSourcesModeUnderTheUmaskAndNeverWidenATarget) {
         EXPECT_EQ(read(dst + "/a.txt"), "a");
         EXPECT_EQ(permission_bits(dst + "/a.txt"), c.result);
     }
+}
+
+// Within one file system a move takes the file itself: the same inode, its other hard
+// links, its mode whatever the umask, over an existing file only after Y.
+TEST_F(CopyMove, AMoveWithinOneFileSystemIsARename) {
+    write(src + "/a.txt", "alpha");
+    write(src + "/b.txt", "beta");
+    ASSERT_EQ(chmod((src + "/a.txt").c_str(), 0751), 0);
+    fs::create_hard_link(src + "/a.txt", dir.file("a-link"));
+    write(dst + "/b.txt", "old");
+    ASSERT_EQ(chmod((dst + "/b.txt").c_str(), 0600), 0);
+    struct stat a_before {}, b_before{}, a_after{}, b_after{};
+    ASSERT_EQ(stat((src + "/a.txt").c_str(), &a_before), 0);
+    ASSERT_EQ(stat((src + "/b.txt").c_str(), &b_before), 0);
+    list_and_tag({"a.txt", "b.txt"});
+    ScopedUmask mask(077);
+    destination(dos_form(dst));
+    then_check([] { EXPECT_EQ(row_text(6, 9, 30), " File Exist!  Overwrite? (y/n)"); });
+    type("y");
+    CopyOutcome outcome = copy_move_tagged(CopyMode::move);
+    EXPECT_EQ(outcome.next, NextStep::rebuild);
+    ASSERT_EQ(stat((dst + "/a.txt").c_str(), &a_after), 0);
+    ASSERT_EQ(stat((dst + "/b.txt").c_str(), &b_after), 0);
+    EXPECT_EQ(a_after.st_ino, a_before.st_ino);
+    EXPECT_EQ(a_after.st_nlink, 2u) << "the other link still names the file";
+    EXPECT_EQ(a_after.st_mode & 07777, 0751u);
+    EXPECT_EQ(b_after.st_ino, b_before.st_ino) << "the old b.txt is replaced by the moved one";
+    EXPECT_EQ(read(dst + "/b.txt"), "beta");
+    EXPECT_FALSE(fs::exists(src + "/a.txt"));
+    EXPECT_FALSE(fs::exists(src + "/b.txt"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dst), fs::directory_iterator()), 2);
+}
+
+// Across file systems a move is a copy, with the copy's mode, then the source's deletion.
+TEST_F(CopyMove, AMoveToAnotherFileSystemCopiesAndDeletes) {
+    OtherFileSystemDir other(dst);
+    if (other.path.empty()) GTEST_SKIP() << "no second file system here";
+    write(src + "/a.txt", "alpha");
+    ASSERT_EQ(chmod((src + "/a.txt").c_str(), 0666), 0);
+    list_and_tag({"a.txt"});
+    ScopedUmask mask(022);
+    CopyOutcome outcome = copy_to(other.path, CopyMode::move);
+    EXPECT_EQ(outcome.next, NextStep::rebuild);
+    EXPECT_EQ(read(other.path + "/a.txt"), "alpha");
+    EXPECT_EQ(permission_bits(other.path + "/a.txt"), 0644u);
+    EXPECT_FALSE(fs::exists(src + "/a.txt"));
 }
 
 // Links at the destination are replaced by the copies, never written through: a link to
