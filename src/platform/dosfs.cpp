@@ -223,8 +223,10 @@ DosError dos_rename(std::string_view old_path, std::string_view new_path) {
         bool same_entry =
             to.name == from.name && same_directory(from.parent.fd.fd, to.parent.fd.fd);
         if (!same_entry) return dos_access_denied;
-        if (to.typed_name == from.name) return dos_ok;
-        to.name = to.typed_name;
+        // Spelled as a new name is: without the blanks a DOS name cannot end in.
+        std::string spelling = to.typed_name.substr(0, to.typed_name.find_last_not_of(' ') + 1);
+        if (spelling == from.name) return dos_ok;
+        to.name = spelling;
     }
     return rename_entry(from, to);
 }

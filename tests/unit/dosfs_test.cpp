@@ -474,6 +474,28 @@ TEST_F(Dosfs, RenameMovesAndChangesSpelling) {
     EXPECT_EQ(posix_content(at("Renamed Dir/MOVED.TXT")), "1");
 }
 
+// A rename that only adds blanks or changes the letter case trims the blanks, as a new
+// name is trimmed.
+TEST_F(Dosfs, RenameToTheSameNameWithBlanksTrimsThem) {
+    struct Case {
+        const char* typed;
+        const char* result;
+    };
+    const Case cases[] = {{"a.txt  ", "a.txt"}, {"A.TXT  ", "A.TXT"}, {"a.TXT ", "a.TXT"},
+                          {"a.txt", "a.txt"}};
+    for (const Case& c : cases) {
+        make_file("a.txt", "1");
+        EXPECT_EQ(dos_rename("a.txt", c.typed), dos_ok) << c.typed;
+        DIR* listing = opendir(root.c_str());
+        std::set<std::string> real;
+        while (dirent* e = readdir(listing))
+            if (e->d_name[0] != '.') real.insert(e->d_name);
+        closedir(listing);
+        EXPECT_EQ(real, (std::set<std::string>{c.result})) << c.typed;
+        unlink(at(c.result).c_str());
+    }
+}
+
 TEST_F(Dosfs, RemoveDirectoryRules) {
     make_dir("empty");
     make_dir("full");
