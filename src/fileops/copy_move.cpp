@@ -35,6 +35,9 @@ struct CopyRun {
     const Texts* texts;
     std::string destination; // the directory, ending in a backslash
     uint8_t destination_drive = 0;
+    // The same directory by its real names, found once before the first file: a move
+    // that changes the aliases of the current directory never sends a file elsewhere.
+    std::string directory;
     CopyOutcome outcome;
 };
 
@@ -61,13 +64,15 @@ void normalise_destination(std::string text, CopyRun& run) {
         text.insert(text.begin(), '\\');
     }
     run.destination = text;
+    // One that cannot be found yet fails for each file as typed.
+    if (dos_resolve_directory(text, run.directory) != dos_ok) run.directory = text;
 }
 
 // Whether the destination is the current directory, whatever its spelling: the two are
 // compared as the file system knows them.
 bool is_same_directory(const CopyRun& run) {
     DosIdentity destination, current;
-    if (dos_identity(run.destination, destination) != dos_ok) return false;
+    if (dos_identity(run.directory, destination) != dos_ok) return false;
     if (dos_identity(".", current) != dos_ok) return false;
     return destination == current;
 }
@@ -172,7 +177,7 @@ Overwrite ask_overwrite() {
 // replaces always has; else the free space must hold all of it. No room is said so.
 bool room_to_overwrite(const CopyRun& run, const std::string& source, const std::string& target) {
     uint64_t free_bytes = 0;
-    if (dos_free_space_of_directory(run.destination, free_bytes) != dos_ok) {
+    if (dos_free_space_of_directory(run.directory, free_bytes) != dos_ok) {
         beep(tone_error);
         beep(tone_error);
     }
@@ -256,7 +261,7 @@ Outcome renamed_into_place(CopyRun& run, const std::string& target, const TextCu
 Outcome copy_one_file(CopyRun& run, const SourceFile& file, const TextCursor& cell) {
     // The copy takes the source's real name, matched exactly in the destination: an alias
     // there never stands for it.
-    std::string target = dos_exact_path(run.destination, file.name);
+    std::string target = dos_exact_path(run.directory, file.name);
     progress_message(run.texts->progress + text_in_field(run.destination + file.name, progress_room));
 
     DosHandle source = dos_no_handle;
@@ -347,7 +352,7 @@ void copy_loop(CopyRun& run) {
 
 CopyOutcome copy_move_tagged(CopyMode mode) {
     ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
-    CopyRun run{mode, &texts_of(mode), {}, 0, {}};
+    CopyRun run{mode, &texts_of(mode), {}, 0, {}, {}};
     settings.copy_mode_active = 1;
     std::string typed;
     if (ask_destination_path(run, typed)) {

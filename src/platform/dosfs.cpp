@@ -315,6 +315,19 @@ std::string dos_real_name(std::string_view name) {
     return real;
 }
 
+DosError dos_resolve_directory(std::string_view path, std::string& resolved) {
+    DosDirectory directory;
+    if (DosError error = open_dos_directory(path, directory); error != dos_ok)
+        return as_path_error(error);
+    resolved.assign(1, char('A' + directory.drive));
+    resolved += ":\\";
+    for (const std::string& name : directory.components) {
+        resolved += exact_name_mark;
+        resolved += name;
+    }
+    return dos_ok;
+}
+
 DosError dos_identity(std::string_view path, DosIdentity& identity) {
     DosEntry entry;
     if (DosError error = resolve_dos_entry(path, DosLastName::must_exist, entry); error != dos_ok)

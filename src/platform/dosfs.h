@@ -85,6 +85,10 @@ std::string dos_real_name(std::string_view name);
 std::string dos_exact_path(std::string_view directory, std::string_view real_name);
 // What stands between the directory and the name in such a path.
 constexpr std::string_view exact_name_mark{"\0\0", 2};
+// The directory a path names, as a path of the real names that lead to it: no alias or
+// letter case is looked up in it again, so a change of the names around it meanwhile
+// never makes it name another directory. dos_exact_path takes it as its directory.
+DosError dos_resolve_directory(std::string_view path, std::string& resolved);
 
 // Identity of the directory or file a path names, to tell whether two spellings meet.
 struct DosIdentity {

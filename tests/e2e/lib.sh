@@ -22,6 +22,7 @@ tm() { tmux -L "$SOCKET" -f "$WORK/tmux.conf" "$@"; }
 cleanup() {
     [ -n "${KEEP:-}" ] && return 0
     tm kill-server 2>/dev/null || true
+    [ -f "$WORK/links" ] && xargs -d '\n' rm -f < "$WORK/links"
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -210,4 +211,18 @@ quit_program() {
     wait_for "Quit Tavrel?"
     keys y
     [ "$(wait_exit 20)" = 0 ] || fail "exit status"
+}
+
+# typed_path DIR: a path to DIR short enough to type into a 65-character entry whatever
+# TMPDIR is: DIR itself, or a link to it made under /tmp and removed with $WORK.
+typed_path() {
+    local dir=$1 link
+    if [ "${#dir}" -le 40 ] || [ ! -d /tmp ] || [ ! -w /tmp ]; then
+        printf '%s' "$dir"
+        return
+    fi
+    link=$(mktemp -u /tmp/tv-XXXXXX)
+    ln -s "$dir" "$link"
+    echo "$link" >> "$WORK/links"
+    printf '%s' "$link"
 }

@@ -15,7 +15,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 
+#include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -481,6 +484,97 @@ TEST_F(CopyMove, AMoveToAnotherFileSystemCopiesAndDeletes) {
     EXPECT_EQ(read(other.path + "/a.txt"), "alpha");
     EXPECT_EQ(permission_bits(other.path + "/a.txt"), 0644u);
     EXPECT_FALSE(fs::exists(src + "/a.txt"));
+}
+
+// The list names (aliases) of the current directory's entries, by real name.
+std::map<std::string, std::string> aliases_by_real_name() {
+    std::map<std::string, std::string> aliases;
+    DosFindRecord record;
+    for (DosError e = dos_find_first("*.*", dos_attr_directory, record); e == dos_ok;
+         e = dos_find_next(record))
+        aliases[record.real_name] = record.name.data();
+    return aliases;
+}
+
+// A destination named by an alias is the directory it named before the first file, though
+// the move changes the aliases of the directory it lies in.
+TEST_F(CopyMove, AnAliasedDestinationIsResolvedOnceBeforeTheFirstFile) {
+    for (const char* name : {"report dir x", "report dir z"}) fs::create_directory(src + "/" + name);
+    for (const char* name : {"report a1", "report a2", "report a3"})
+        write(src + "/" + name, name);
+    ASSERT_EQ(dos_change_directory(src), dos_ok);
+    std::map<std::string, std::string> aliases = aliases_by_real_name();
+    list_and_tag({aliases["report a1"], aliases["report a2"], aliases["report a3"]});
+    (void)copy_to(dos_form(src) + "\\" + aliases["report dir x"], CopyMode::move);
+    for (const char* name : {"report a1", "report a2", "report a3"})
+        EXPECT_EQ(read(src + "/report dir x/" + name), name);
+    EXPECT_TRUE(fs::is_empty(src + "/report dir z"));
+}
+
+// A tree deeper than PATH_MAX, made a directory at a time: the copy's destination is
+// walked a directory at a time too. From the bottom of the tree a file is copied and
+// another moved to a subdirectory there, typed through short links to the bottom, and
+// one copied out to a short destination.
+TEST_F(CopyMove, CopiesAndMovesWorkInATreeDeeperThanPathMax) {
+    const std::string level(200, 'd');
+    int fd = open(src.c_str(), O_PATH | O_DIRECTORY);
+    std::string bottom = src;
+    for (int i = 0; i < 26; ++i) {
+        ASSERT_EQ(mkdirat(fd, level.c_str(), 0755), 0);
+        int next = openat(fd, level.c_str(), O_PATH | O_DIRECTORY);
+        close(fd);
+        fd = next;
+        bottom += "/" + level;
+    }
+    ASSERT_GT(bottom.size(), std::size_t(PATH_MAX));
+    ASSERT_EQ(mkdirat(fd, "sub", 0755), 0);
+    for (const char* name : {"a.txt", "b.txt"}) {
+        int file = openat(fd, name, O_WRONLY | O_CREAT, 0644);
+        ASSERT_EQ(::write(file, name, 5), 5);
+        close(file);
+    }
+    std::string from_root = dos_form(src);
+    for (int i = 0; i < 26; ++i) from_root += "\\" + level;
+    ASSERT_EQ(dos_change_directory("\\" + from_root), dos_ok);
+    // A link holds less than PATH_MAX: one to the middle of the tree, one on from there.
+    std::string half;
+    for (int i = 0; i < 13; ++i) half += "/" + level;
+    fs::create_directory_symlink("src" + half, dir.file("middle"));
+    fs::create_directory_symlink("middle" + half, dir.file("bottom"));
+    auto tag = [](const char* name) {
+        (void)scan_directory();
+        file_list = FileListState{};
+        draw_page();
+        set_cursor(list_first_row, 1);
+        for (int row = list_first_row; row <= list_last_row; ++row) {
+            set_cursor(uint8_t(row), 1);
+            if (read_cell_alias() == name) {
+                toggle_tag();
+                break;
+            }
+        }
+        set_cursor(list_first_row, 1);
+    };
+    tag("a.txt");
+    (void)copy_to(dos_form(dir.file("bottom")) + "\\sub");
+    tag("b.txt");
+    (void)copy_to(dos_form(dir.file("bottom")) + "\\sub", CopyMode::move);
+    tag("a.txt");
+    (void)copy_to(dos_form(dst));
+    auto content_at = [&fd](const char* name) {
+        char text[8] = {};
+        int file = openat(fd, name, O_RDONLY);
+        ssize_t n = file >= 0 ? ::read(file, text, sizeof text - 1) : -1;
+        if (file >= 0) close(file);
+        return n < 0 ? std::string("<missing>") : std::string(text, std::size_t(n));
+    };
+    EXPECT_EQ(content_at("sub/a.txt"), "a.txt");
+    EXPECT_EQ(content_at("sub/b.txt"), "b.txt");
+    EXPECT_EQ(content_at("b.txt"), "<missing>") << "the move took the file away";
+    EXPECT_EQ(content_at("a.txt"), "a.txt");
+    EXPECT_EQ(read(dst + "/a.txt"), "a.txt");
+    close(fd);
+    dos_change_directory("\\");
 }
 
 // Links at the destination are replaced by the copies, never written through: a link to

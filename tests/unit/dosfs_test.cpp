@@ -496,6 +496,24 @@ TEST_F(Dosfs, RenameToTheSameNameWithBlanksTrimsThem) {
     }
 }
 
+// A directory resolved by its real names stays that directory when a newcomer takes the
+// alias it was typed as.
+TEST_F(Dosfs, AResolvedDirectoryKeepsNamingItWhenAliasesChange) {
+    make_dir("report dir x");
+    std::string resolved;
+    ASSERT_EQ(dos_resolve_directory("REPORT~1", resolved), dos_ok);
+    EXPECT_EQ(resolved.substr(0, 3), dos_root.substr(0, 3));
+    make_dir("report dir a"); // sorts first: it may take REPORT~1
+    DosIdentity by_resolved;
+    ASSERT_EQ(dos_identity(resolved, by_resolved), dos_ok);
+    EXPECT_EQ(by_resolved, posix_identity(at("report dir x")));
+    DosHandle handle = dos_no_handle;
+    ASSERT_EQ(dos_create(dos_exact_path(resolved, "new.txt"), 0, handle), dos_ok);
+    dos_close(handle);
+    EXPECT_EQ(posix_content(at("report dir x/new.txt")), "");
+    EXPECT_EQ(dos_resolve_directory("missing", resolved), dos_path_not_found);
+}
+
 TEST_F(Dosfs, RemoveDirectoryRules) {
     make_dir("empty");
     make_dir("full");
