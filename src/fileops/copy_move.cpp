@@ -330,6 +330,7 @@ void copy_loop(CopyRun& run) {
     if (is_same_directory(run)) {
         cannot_copy_to_itself();
     } else {
+        dos_remove_stale_temporaries(run.directory);
         paint_cell(settings.color_normal);
         set_cursor(list_first_row, 1);
         for (;;) {

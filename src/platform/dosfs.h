@@ -201,6 +201,10 @@ DosError dos_create_staged(std::string_view path, DosStagedFile& staged,
 DosError dos_commit_staged(DosStagedFile& staged);
 // Closes and removes it.
 void dos_discard_staged(DosStagedFile& staged);
+// Removes from a directory the temporary files of this program (staged files, settings
+// being replaced) whose process is gone, as a kill or a power cut leaves them; only the
+// user's own.
+void dos_remove_stale_temporaries(std::string_view directory);
 
 // ---- Whole files, for the settings file.
 

@@ -7,10 +7,13 @@
 #include "platform/signal_cleanup.h"
 #include "platform/signals.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <utility>
@@ -149,10 +152,43 @@ bool follow_links(UniqueFd& target_dir, int& dir_fd, std::string& name) {
     }
 }
 
+// What marks a temporary file as this program's: ".NAME.tavrel-PID-N.tmp".
+constexpr std::string_view temporary_mark = ".tavrel-";
+constexpr std::string_view temporary_suffix = ".tmp";
+
 std::string temporary_name(const std::string& name, int attempt) {
     // Hidden, so a list never shows it, and short enough for any name length.
-    return "." + name.substr(0, 200) + "." + std::to_string(getpid()) + "." +
-           std::to_string(attempt) + ".tmp";
+    return "." + name.substr(0, 200) + std::string(temporary_mark) + std::to_string(getpid()) +
+           "-" + std::to_string(attempt) + std::string(temporary_suffix);
+}
+
+bool all_digits(std::string_view text) {
+    return !text.empty() && text.size() < 10 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The process that made a temporary file of that name, or 0 for a name of any other kind.
+pid_t temporary_maker(std::string_view name) {
+    if (!name.starts_with('.') || !name.ends_with(temporary_suffix)) return 0;
+    name.remove_suffix(temporary_suffix.size());
+    std::size_t mark = name.rfind(temporary_mark);
+    if (mark == std::string_view::npos || mark == 0) return 0;
+    std::string_view numbers = name.substr(mark + temporary_mark.size());
+    std::size_t dash = numbers.find('-');
+    if (dash == std::string_view::npos || !all_digits(numbers.substr(0, dash)) ||
+        !all_digits(numbers.substr(dash + 1)))
+        return 0;
+    return pid_t(std::stol(std::string(numbers.substr(0, dash))));
+}
+
+// A temporary file whose maker is gone (killed, or the machine lost power): ours to remove
+// when it is this user's.
+bool is_stale_temporary(int dir_fd, const char* name) {
+    pid_t maker = temporary_maker(name);
+    if (maker <= 0 || maker == getpid() || kill(maker, 0) == 0 || errno != ESRCH) return false;
+    struct stat st {};
+    return fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+           st.st_uid == geteuid();
 }
 
 ReplaceResult replace_failure(int error) {
@@ -470,6 +506,22 @@ void dos_discard_staged(DosStagedFile& staged) {
     close(staged.directory_fd);
     staged.directory_fd = -1;
     staged.cleanup_slot = -1;
+}
+
+void dos_remove_stale_temporaries(std::string_view directory) {
+    DosDirectory opened;
+    if (open_dos_directory(directory, opened) != dos_ok) return;
+    int fd = openat(opened.fd.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    DIR* entries = fdopendir(fd);
+    if (!entries) {
+        close(fd);
+        return;
+    }
+    while (const dirent* entry = readdir(entries)) {
+        if (is_stale_temporary(fd, entry->d_name)) unlinkat(fd, entry->d_name, 0);
+    }
+    closedir(entries);
 }
 
 bool dos_handle_open(DosHandle handle) {

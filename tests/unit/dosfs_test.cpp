@@ -1014,6 +1014,56 @@ TEST_F(Dosfs, AReadThatFailsAfterSomeBytesIsAnErrorNotTheEnd) {
     }
 }
 
+// The names of the entries of a directory, "." and ".." left out.
+std::set<std::string> entry_names(const std::string& directory) {
+    std::set<std::string> names;
+    DIR* listing = opendir(directory.c_str());
+    while (const dirent* e = listing ? readdir(listing) : nullptr)
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            names.insert(e->d_name);
+    if (listing) closedir(listing);
+    return names;
+}
+
+// A staged file's temporary name carries the process id; one whose process is gone is
+// removed by the next sweep of its directory, and nothing else is.
+TEST_F(Dosfs, TemporariesOfAProcessThatIsGoneAreRemoved) {
+    DosStagedFile staged;
+    ASSERT_EQ(dos_create_staged("a.txt", staged), dos_ok);
+    const std::string own = ".a.txt.tavrel-" + std::to_string(getpid()) + "-0.tmp";
+    EXPECT_EQ(entry_names(root), (std::set<std::string>{own}));
+
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    pid_t alive = fork();
+    if (alive == 0) {
+        pause();
+        _exit(0);
+    }
+    const std::string dead = std::to_string(gone), live = std::to_string(alive);
+    const std::string stale = ".b.txt.tavrel-" + dead + "-3.tmp";
+    const std::set<std::string> kept = {
+        ".c.txt.tavrel-" + live + "-0.tmp", // its process runs
+        ".d.txt." + dead + ".0.tmp",         // not a name this program makes
+        "e.txt.tavrel-" + dead + "-0.tmp",   // not hidden
+        ".f.txt.tavrel-" + dead + "-x.tmp",
+        ".tavrel-" + dead + "-0.tmp",
+    };
+    make_file(stale, "stale");
+    for (const std::string& name : kept) make_file(name);
+    make_dir(".g.tavrel-" + dead + "-0.tmp");
+    ASSERT_EQ(symlink("a.txt", at(".h.tavrel-" + dead + "-0.tmp").c_str()), 0);
+
+    dos_remove_stale_temporaries(dos_root);
+    kill(alive, SIGKILL);
+    waitpid(alive, nullptr, 0);
+    std::set<std::string> expected = kept;
+    expected.insert({own, ".g.tavrel-" + dead + "-0.tmp", ".h.tavrel-" + dead + "-0.tmp"});
+    EXPECT_EQ(entry_names(root), expected);
+    dos_discard_staged(staged);
+}
+
 TEST_F(Dosfs, FullDiskWritesFewerBytesWithoutError) {
     bool ok = in_child([] {
         signal(SIGXFSZ, SIG_IGN);
