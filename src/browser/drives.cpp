@@ -165,7 +165,7 @@ void ask_and_change_directory() {
     clear_window();
     set_window(20, 0, 23, 79);
     set_cursor(22, 1);
-    LineField field = make_line_field(65);
+    LineField field = make_name_field(65);
     show_cursor();
     edit_line(field);
     hide_cursor();

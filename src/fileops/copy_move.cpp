@@ -98,7 +98,7 @@ bool ask_destination_path(const CopyRun& run, std::string& typed) {
     open_framed_window(14, 25, 18, 72, settings.color_highlight);
     put_string_at(15, 26, run.texts->prompt);
     set_cursor(16, 26);
-    LineField field = make_line_field(destination_length);
+    LineField field = make_name_field(destination_length);
     show_cursor();
     edit_line(field);
     hide_cursor();

@@ -103,6 +103,16 @@ class CopyMove : public ScriptedTest {
     }
 };
 
+// The list names (aliases) of the current directory's entries, by real name.
+std::map<std::string, std::string> aliases_by_real_name() {
+    std::map<std::string, std::string> aliases;
+    DosFindRecord record;
+    for (DosError e = dos_find_first("*.*", dos_attr_directory, record); e == dos_ok;
+         e = dos_find_next(record))
+        aliases[record.real_name] = record.name.data();
+    return aliases;
+}
+
 } // namespace
 
 TEST_F(CopyMove, CopiesTaggedFilesKeepingDataAndDate) {
@@ -375,6 +385,27 @@ TEST_F(CopyMove, TheRenameWindowShowsAUtf8NameDecoded) {
     EXPECT_EQ(rename_entry_under_cursor(), NextStep::stay);
 }
 
+// Where names are UTF-8, a typed name reaches the disk in UTF-8: a rename, a new
+// directory, and a destination directory that holds such a name.
+TEST_F(CopyMove, TypedNamesAreMadeAndFoundInUtf8) {
+    NamesInUtf8 utf8(true);
+    write(src + "/a.txt", "a");
+    fs::create_directory(dst + "/Donn\xC3\xA9" "es");
+    list_and_tag({});
+    set_cursor(7, 1);
+    type("\xC3\xA9\xE6\x97\xA5.txt\r");
+    EXPECT_EQ(rename_entry_under_cursor(), NextStep::rebuild);
+    EXPECT_EQ(read(src + "/\xC3\xA9\xE6\x97\xA5.txt"), "a");
+    type("Caf\xC3\xA9\r");
+    EXPECT_EQ(make_directory(), NextStep::rebuild);
+    EXPECT_TRUE(fs::is_directory(src + "/Caf\xC3\xA9"));
+    ASSERT_EQ(dos_change_directory(src), dos_ok);
+    list_and_tag({aliases_by_real_name()["\xC3\xA9\xE6\x97\xA5.txt"]});
+    (void)copy_to(dos_form(dst) + "\\Donn\xC3\xA9" "es");
+    EXPECT_EQ(read(dst + "/Donn\xC3\xA9" "es/\xC3\xA9\xE6\x97\xA5.txt"), "a");
+    EXPECT_EQ(tones_sounded.error, 0u);
+}
+
 TEST_F(CopyMove, RenameAndMakeDirectory) {
     write(src + "/a.txt", "a");
     list_and_tag({});
@@ -484,16 +515,6 @@ TEST_F(CopyMove, AMoveToAnotherFileSystemCopiesAndDeletes) {
     EXPECT_EQ(read(other.path + "/a.txt"), "alpha");
     EXPECT_EQ(permission_bits(other.path + "/a.txt"), 0644u);
     EXPECT_FALSE(fs::exists(src + "/a.txt"));
-}
-
-// The list names (aliases) of the current directory's entries, by real name.
-std::map<std::string, std::string> aliases_by_real_name() {
-    std::map<std::string, std::string> aliases;
-    DosFindRecord record;
-    for (DosError e = dos_find_first("*.*", dos_attr_directory, record); e == dos_ok;
-         e = dos_find_next(record))
-        aliases[record.real_name] = record.name.data();
-    return aliases;
 }
 
 // A destination named by an alias is the directory it named before the first file, though

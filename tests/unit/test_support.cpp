@@ -14,6 +14,7 @@
 #include "platform/dosfs_listing.h"
 #include "platform/key_decoder.h"
 #include "platform/mouse_driver.h"
+#include "platform/terminal.h"
 #include "platform/video.h"
 #include "print/job.h"
 #include "print/output.h"
@@ -108,6 +109,9 @@ void ScriptedTest::SetUp() {
 }
 
 void ScriptedTest::TearDown() { EXPECT_TRUE(input_script_done()) << "keys or clicks were left unread"; }
+
+NamesInUtf8::NamesInUtf8(bool on) : saved(terminal_info.utf8) { terminal_info.utf8 = on; }
+NamesInUtf8::~NamesInUtf8() { terminal_info.utf8 = saved; }
 
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "tavrel-test-XXXXXX").string();

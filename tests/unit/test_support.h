@@ -51,6 +51,15 @@ class ScriptedTest : public ::testing::Test {
     void TearDown() override;
 };
 
+// The locale's names (and the terminal) are UTF-8, or not, for a scope.
+struct NamesInUtf8 {
+    bool saved;
+    explicit NamesInUtf8(bool on);
+    ~NamesInUtf8();
+    NamesInUtf8(const NamesInUtf8&) = delete;
+    NamesInUtf8& operator=(const NamesInUtf8&) = delete;
+};
+
 // A fresh temporary directory, removed with everything in it when the object goes.
 struct TempDir {
     std::string path;
