@@ -226,3 +226,31 @@ typed_path() {
     echo "$link" >> "$WORK/links"
     printf '%s' "$link"
 }
+
+# poll_until COMMAND...: runs COMMAND until it succeeds, for up to 10 seconds; false when
+# it never did.
+poll_until() {
+    local i
+    for ((i = 0; i < 200; i++)); do
+        "$@" && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# staged_at_least DIR BYTES: the hidden (temporary) files of DIR hold BYTES or more.
+staged_at_least() { [ "$(cat "$1"/.[!.]* 2>/dev/null | wc -c)" -ge "$2" ]; }
+
+# start_with_disk_fault DIR FILE OFFSET ERROR [ENV=VALUE ...]: start_program with a disk
+# that fails (ERROR EIO) or stalls (EAGAIN) reading FILE from byte OFFSET on: the shim of
+# tests/support/read_failure_shim.cpp, preloaded.
+start_with_disk_fault() {
+    local dir=$1 file=$2 offset=$3 error=$4
+    shift 4
+    local shim
+    shim="$(dirname "$BIN")/libread_failure_shim.so"
+    [ -f "$shim" ] || fail "the read failure shim is not built: $shim"
+    start_program "$dir" "LD_PRELOAD=$shim" "READ_FAILURE_PATH=$file" \
+        "READ_FAILURE_OFFSET=$offset" "READ_FAILURE_ERROR=$error" \
+        "ASAN_OPTIONS=${ASAN_OPTIONS:-}:verify_asan_link_order=0" "$@"
+}

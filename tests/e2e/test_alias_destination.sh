@@ -9,23 +9,16 @@ for n in a1 a2 a3; do echo "$n" > "$src/report $n"; done
 start_program "$src"
 wait_for "ROOT"
 # Rows: 5 ROOT, 6 .., 7 and 8 the directories, 9 to 11 the files.
+# The information line names the directory under the cursor.
 keys Down Down
-wait_for "DIRECTORY"
-row=7
-if ! screen_row 1 | grep -qF "report dir x"; then
-    row=8
-    keys Down
-    wait_for "report dir z"
-    keys Up Down
-fi
+wait_for "DIRECTORY ║ report dir"
+row=8
+screen_row 1 | grep -qF "report dir x" && row=7
 alias=$(screen_row "$row" | awk '{print $1}')
 [[ "$alias" == REPORT~* ]] || fail "no alias on row $row: $(screen_row "$row")"
 keys Home Down Down Down Down Space Down Space Down Space
-for i in $(seq 1 100); do
-    screen_row 11 | grep -qF "←" && break
-    sleep 0.05
-done
-expect_row 11 "←"
+last_tagged() { screen_row 11 | grep -qF "←"; }
+poll_until last_tagged || fail "the third file was not tagged"
 move_tagged_to "$(typed_path "$src")\\$alias"
 wait_gone "REPORT~5" 20
 for n in a1 a2 a3; do

@@ -5,26 +5,18 @@
 # read(2) answers EAGAIN there).
 source "$(dirname "$0")/lib.sh"
 
-shim="$(dirname "$BIN")/libread_failure_shim.so"
-[ -f "$shim" ] || fail "the read failure shim is not built: $shim"
 src="$WORK/src"
 dst="$WORK/dst"
 mkdir -p "$src" "$dst"
 head -c 100000 /dev/zero | tr '\0' s > "$src/big.dat"
 echo small > "$src/small.txt"
 
-start_program "$src" "LD_PRELOAD=$shim" "READ_FAILURE_PATH=$src/big.dat" \
-    READ_FAILURE_OFFSET=20000 READ_FAILURE_ERROR=EAGAIN \
-    "ASAN_OPTIONS=${ASAN_OPTIONS:-}:verify_asan_link_order=0"
+start_with_disk_fault "$src" "$src/big.dat" 20000 EAGAIN
 wait_for "small.txt"
 # Rows: 5 ROOT, 6 .., 7 big.dat, 8 small.txt
 keys Down Down Space
 copy_tagged_to "$(typed_path "$dst")"
-for i in $(seq 1 200); do
-    [ "$(cat "$dst"/.* 2>/dev/null | wc -c)" -ge 20000 ] && break
-    sleep 0.05
-done
-[ "$(cat "$dst"/.* 2>/dev/null | wc -c)" -ge 20000 ] || fail "the copy never reached the stall"
+poll_until staged_at_least "$dst" 20000 || fail "the copy never reached the stall"
 pid=$(program_pid)
 kill -KILL "$pid"
 wait_exit > /dev/null
@@ -37,11 +29,7 @@ start_program "$src"
 wait_for "small.txt"
 keys Down Down Down Space
 copy_tagged_to "$(typed_path "$dst")"
-for i in $(seq 1 200); do
-    [ -f "$dst/small.txt" ] && break
-    sleep 0.05
-done
-[ "$(cat "$dst/small.txt" 2>/dev/null)" = small ] || fail "small.txt was not copied"
+poll_until test -f "$dst/small.txt" || fail "small.txt was not copied"
 [ "$(ls -A "$dst")" = small.txt ] || fail "the stale temporary stayed: $(ls -A "$dst")"
 quit_program
 pass

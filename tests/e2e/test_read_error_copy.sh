@@ -5,8 +5,6 @@
 # tagged and in place.
 source "$(dirname "$0")/lib.sh"
 
-shim="$(dirname "$BIN")/libread_failure_shim.so"
-[ -f "$shim" ] || fail "the read failure shim is not built: $shim"
 src="$WORK/src"
 dst="$WORK/dst"
 mkdir -p "$src" "$dst"
@@ -20,14 +18,13 @@ head -c 100000 /dev/zero | tr '\0' s > "$src/big.dat"
 head -c 100000 /dev/zero | tr '\0' g > "$dst/big.dat"
 cp "$dst/big.dat" "$WORK/good"
 cp "$src/big.dat" "$WORK/source"
-start_program "$src" "LD_PRELOAD=$shim" "READ_FAILURE_PATH=$src/big.dat" \
-    READ_FAILURE_OFFSET=25000 "ASAN_OPTIONS=${ASAN_OPTIONS:-}:verify_asan_link_order=0"
+start_with_disk_fault "$src" "$src/big.dat" 25000 EIO
 wait_for "big.dat"
 # Rows: 5 ROOT, 6 .., 7 big.dat
 keys Down Down Space
 wait_for "big.dat     ←"
 
-copy_tagged_to "$dst"
+copy_tagged_to "$(typed_path "$dst")"
 wait_for "File Exist!  Overwrite? (y/n)"
 keys y
 wait_for "WRITE ERROR!  Disk in drive?"

@@ -5,8 +5,6 @@
 # the copy's mode.
 source "$(dirname "$0")/lib.sh"
 
-shim="$(dirname "$BIN")/libread_failure_shim.so"
-[ -f "$shim" ] || fail "the read failure shim is not built: $shim"
 src="$WORK/src"
 dst="$WORK/dst"
 mkdir -p "$src" "$dst" "$WORK/cfg"
@@ -14,18 +12,12 @@ head -c 100000 /dev/zero | tr '\0' s > "$src/big.dat"
 
 for quit in "Escape y" "C-c"; do
     rm -f "$WORK/exit" "$WORK/cfg/velk6.dat"
-    start_program "$src" VELKDATA="$WORK/cfg" "LD_PRELOAD=$shim" "READ_FAILURE_PATH=$src/big.dat" \
-        READ_FAILURE_OFFSET=20000 READ_FAILURE_ERROR=EAGAIN \
-        "ASAN_OPTIONS=${ASAN_OPTIONS:-}:verify_asan_link_order=0"
+    start_with_disk_fault "$src" "$src/big.dat" 20000 EAGAIN VELKDATA="$WORK/cfg"
     wait_for "big.dat"
     # Rows: 5 ROOT, 6 .., 7 big.dat
     keys Down Down Space
     copy_tagged_to "$(typed_path "$dst")"
-    for i in $(seq 1 200); do
-        [ "$(cat "$dst"/.* 2>/dev/null | wc -c)" -ge 20000 ] && break
-        sleep 0.05
-    done
-    [ "$(cat "$dst"/.* 2>/dev/null | wc -c)" -ge 20000 ] || fail "the copy never reached the stall: $(ls -A "$dst")"
+    poll_until staged_at_least "$dst" 20000 || fail "the copy never reached the stall: $(ls -A "$dst")"
     tm resize-window -t main -x 80 -y 24
     wait_for "Esc to quit"
     if [ "$quit" = C-c ]; then

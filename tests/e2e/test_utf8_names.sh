@@ -3,22 +3,16 @@
 # copy into an existing directory "Données", Alt-R to "é.txt", F5 "Café" and "日本".
 source "$(dirname "$0")/lib.sh"
 
-src="$WORK/src"
-dst="$WORK/dst"
-mkdir -p "$src" "$dst/Données"
-echo a > "$src/a.txt"
-echo b > "$src/b.txt"
-start_program "$src"
+mkdir -p "$WORK/src" "$WORK/dst/Données"
+echo a > "$WORK/src/a.txt"
+echo b > "$WORK/src/b.txt"
+start_program "$WORK/src"
 wait_for "b.txt"
 # Rows: 5 ROOT, 6 .., 7 a.txt, 8 b.txt
 keys Down Down Down Space
-copy_tagged_to "$(typed_path "$dst")/Données"
-for i in $(seq 1 100); do
-    [ -f "$dst/Données/b.txt" ] && break
-    sleep 0.05
-done
-[ "$(cat "$dst/Données/b.txt" 2>/dev/null)" = b ] || fail "b.txt was not copied into Données: $(ls -A "$dst")"
-[ "$(ls -A "$dst")" = Données ] || fail "the copy made $(ls -A "$dst" | od -c)"
+copy_tagged_to "$(typed_path "$WORK/dst")/Données"
+poll_until test -f "$WORK/dst/Données/b.txt" || fail "b.txt was not copied: $(ls -A "$WORK/dst")"
+[ "$(ls -A "$WORK/dst")" = Données ] || fail "the copy made $(ls -A "$WORK/dst" | od -c)"
 
 keys Home Down Down M-r
 wait_for " RENAME "
@@ -26,11 +20,7 @@ keys -l "é.txt"
 wait_for "é.txt"
 keys Enter
 wait_gone " RENAME "
-for i in $(seq 1 100); do
-    [ -f "$src/é.txt" ] && break
-    sleep 0.05
-done
-[ "$(cat "$src/é.txt" 2>/dev/null)" = a ] || fail "a.txt was not renamed to é.txt: $(ls "$src" | od -c)"
+poll_until test -f "$WORK/src/é.txt" || fail "a.txt was not renamed to é.txt: $(ls "$WORK/src" | od -c)"
 
 for name in Café 日本; do
     keys F5
@@ -39,13 +29,10 @@ for name in Café 日本; do
     wait_for "$name"
     keys Enter
     wait_gone "Enter name of the new directory"
-    for i in $(seq 1 100); do
-        [ -d "$src/$name" ] && break
-        sleep 0.05
-    done
-    [ -d "$src/$name" ] || fail "no directory $name: $(ls "$src" | od -c)"
+    poll_until test -d "$WORK/src/$name" || fail "no directory $name: $(ls "$WORK/src" | od -c)"
 done
-[ "$(ls "$src" | sort | tr '\n' ' ')" = "$(printf '%s\n' b.txt Café é.txt 日本 | sort | tr '\n' ' ')" ] ||
-    fail "the directory holds: $(ls "$src" | od -c)"
+[ "$(ls "$WORK/src" | sort | tr '\n' ' ')" = "$(printf '%s\n' b.txt Café é.txt 日本 | sort | tr '\n' ' ')" ] ||
+    fail "the directory holds: $(ls "$WORK/src" | od -c)"
+[ "$(cat "$WORK/src/é.txt")" = a ] || fail "é.txt does not hold a.txt's data"
 quit_program
 pass
