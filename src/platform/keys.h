@@ -1,8 +1,8 @@
 // Keys as the BIOS keyboard service delivers them: scan code in the high byte,
 // character in the low byte (0 for extended keys). A typed character that code page 437
-// has no byte for (日, €, ☺) is a character key: its code point rides above a pair whose
-// scan code and character are both 0, so every screen but the line editor takes it for
-// an extended key it does not know.
+// has no byte for (日, €, ☺) is a character key: a flag bit and its code point, read as
+// scan code 0 and character 0, so every screen but the line editor takes it for an
+// extended key it does not know.
 #pragma once
 
 #include <cstdint>
