@@ -113,7 +113,8 @@ bool repair_invisible_colours(SettingsRecord& record) {
 
 bool load_settings() {
     std::size_t count = 0;
-    return dos_read_file_start(settings_path, {settings_bytes(settings), settings_record_size}, count);
+    return dos_read_own_file_start(settings_path, {settings_bytes(settings), settings_record_size},
+                                   count);
 }
 
 bool save_settings() {
