@@ -2,6 +2,7 @@
 
 #include "core/settings.h"
 #include "core/start_state.h"
+#include "core/utf8.h"
 #include "ui/input.h"
 #include "ui/screen.h"
 
@@ -54,13 +55,34 @@ std::string shown_settings_path() {
     return path;
 }
 
+// Text for a terminal that is no longer the program's: its characters as they are, but a
+// control character (C0, DEL, C1) or a byte that is not UTF-8 as '?', so that no escape
+// sequence in a name reaches the terminal.
+std::string without_controls(std::string_view text) {
+    std::string out;
+    Utf8Decoder decoder;
+    for (char c : text) {
+        Utf8Step step = utf8_feed(decoder, uint8_t(c));
+        out.append(step.bad, '?');
+        if (!step.has_char) continue;
+        bool control = step.ch < 0x20 || (step.ch >= 0x7F && step.ch < 0xA0);
+        if (control)
+            out += '?';
+        else
+            append_utf8(out, step.ch);
+    }
+    out.append(utf8_finish(decoder), '?');
+    return out;
+}
+
 } // namespace
 
 void print_settings_save_error(std::FILE* out) {
     std::string text(settings_error_message);
     std::replace(text.begin(), text.end(), '\r', '\n');
     std::string cause(cause_text(start_state.settings_save_result));
-    std::fprintf(out, "%s%s\n%s\n", text.c_str(), cause.c_str(), shown_settings_path().c_str());
+    std::string path = without_controls(shown_settings_path());
+    std::fprintf(out, "%s%s\n%s\n", text.c_str(), cause.c_str(), path.c_str());
 }
 
 void show_settings_save_error() {

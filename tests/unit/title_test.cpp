@@ -223,6 +223,10 @@ TEST_F(SettingsErrorWindow, TheMessageIsPrintedForTheShell) {
         {"/no/such/dir\\velk6.dat", "/no/such/dir/velk6.dat"},
         {"cfg\\velk6.mon", "cfg/velk6.mon"},
         {"C:\\CFG\\velk6.dat", "C:\\CFG\\velk6.dat"},
+        // No escape reaches the terminal: control characters (C0, DEL, C1) and bytes that
+        // are not UTF-8 show as '?'; other characters as they are.
+        {"/caf\xC3\xA9/\x1B]2;title\x07\x1B[2J\x7F\xC2\x9B\xFF\xC3\\velk6.dat",
+         "/caf\xC3\xA9/?]2;title??[2J???\x3F/velk6.dat"},
     };
     start_state.settings_save_result = ReplaceResult::no_directory;
     for (const Case& c : cases) {
