@@ -5,6 +5,7 @@
 #include "core/utf8.h"
 #include "ui/input.h"
 #include "ui/screen.h"
+#include "ui/text_cells.h"
 
 #include "platform/terminal.h"
 
@@ -44,8 +45,10 @@ std::string_view cause_text(ReplaceResult result) {
 constexpr uint8_t text_row = 8;
 constexpr uint8_t text_col = 9;
 constexpr uint8_t path_row = 14;
-// The path stays inside the frame; a longer one goes on over the next row.
+// The path goes on over the rows down to the one above "Press a key.", inside the frame;
+// a longer one is cut there.
 constexpr std::size_t path_width = 72 - text_col + 1;
+constexpr std::size_t path_rows = 3;
 
 // The path as this system writes it; one that names a drive letter keeps its backslashes.
 std::string shown_settings_path() {
@@ -101,12 +104,7 @@ void show_settings_save_error() {
     put_string(cause_text(start_state.settings_save_result));
     put_string("\r");
     put_string(settings_error_prompt);
-    std::string shown = shown_settings_path();
-    std::string_view path = shown;
-    for (uint8_t row = path_row; !path.empty(); ++row) {
-        put_string_at(row, text_col, path.substr(0, path_width));
-        path.remove_prefix(std::min(path.size(), path_width));
-    }
+    put_host_text_rows(shown_settings_path(), path_row, text_col, path_width, path_rows);
     wait_key_or_click();
     close_window();
 }

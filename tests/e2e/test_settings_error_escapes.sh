@@ -1,7 +1,7 @@
 #!/bin/bash
 # A VELKDATA holding terminal escapes (a window title, a screen clear, a bell, a C1 CSI):
-# the message the shell shows after the exit shows the control characters as '?', so no
-# escape reaches the terminal.
+# the settings error window and the message the shell shows after the exit both show the
+# control characters as '?', so no escape reaches the terminal.
 source "$(dirname "$0")/lib.sh"
 
 velkdata="$(printf '/nonexistent/\033]2;INJECTED\007\033[2J\302\233')"
@@ -22,6 +22,7 @@ keys q
 wait_for "Quit Tavrel?"
 keys y
 wait_for "Your SET VELKDATA=  statement is not set up correctly!"
+expect_row 14 "$shown"
 keys z
 [ "$(wait_exit)" = 0 ] || fail "exit status"
 i=0

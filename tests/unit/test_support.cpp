@@ -44,6 +44,25 @@ std::string row_text(int row, int col, int length) {
     return s;
 }
 
+void fill_screen_with_pattern() {
+    for (int row = 0; row < screen_rows; ++row)
+        for (int col = 0; col < screen_cols; ++col)
+            video_cell(row, col) = Cell{uint8_t('A' + (row + col) % 26), uint8_t(0x10 + row)};
+}
+
+std::vector<std::string> cells_changed_outside(const VideoMemory& before, int top, int left,
+                                               int bottom, int right) {
+    std::vector<std::string> changed;
+    for (int row = 0; row < screen_rows; ++row) {
+        for (int col = 0; col < screen_cols; ++col) {
+            bool inside = row >= top && row <= bottom && col >= left && col <= right;
+            if (!inside && !(video_cell(row, col) == before[std::size_t(row * screen_cols + col)]))
+                changed.push_back(std::to_string(row) + "," + std::to_string(col));
+        }
+    }
+    return changed;
+}
+
 std::string row_glyphs(int row) {
     std::string s;
     for (int c = 0; c < screen_cols; ++c) {

@@ -5,6 +5,7 @@
 
 #include "core/menu_position.h"
 #include "platform/keys.h"
+#include "platform/video.h"
 #include "scripted_input.h"
 #include "virtual_clock.h"
 
@@ -23,6 +24,13 @@ std::string row_text(int row, int col = 0, int length = 80);
 std::string row_glyphs(int row);
 uint8_t attr_at(int row, int col);
 uint8_t char_at(int row, int col);
+// Fills every cell with a character and attribute of its own, so that a cell a window
+// draws over, or fails to give back, stands out.
+void fill_screen_with_pattern();
+// The cells outside rows top to bottom, columns left to right that differ from `before`,
+// as "row,col".
+std::vector<std::string> cells_changed_outside(const VideoMemory& before, int top, int left,
+                                               int bottom, int right);
 
 // Keys: a text whose bytes are typed as a terminal sends them ("\r" is Enter).
 void type(std::string_view bytes);

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -155,6 +156,35 @@ TEST_F(SettingsErrorWindow, ALongPathGoesOnOverTheNextRow) {
     });
     input_script_mouse(12, 12, mouse_bit_left); // the program ends while it is held
     show_settings_save_error();
+}
+
+// However long the path, the window keeps to its rows 7 to 18 and columns 7 to 73: the
+// path fills the three rows above "Press a key." and is cut with a closing 0xAF when it
+// needs more; every cell comes back when the window closes.
+TEST_F(SettingsErrorWindow, APathOfAnyLengthStaysInsideTheWindow) {
+    constexpr std::size_t room = 3 * 64;
+    for (std::size_t length : {20u, 64u, 65u, 128u, 190u, 192u, 193u, 256u, 330u, 3050u}) {
+        SCOPED_TRACE(length);
+        std::string shown = "/" + std::string(length - 11, 'p') + "/velk6.dat";
+        settings_path = shown.substr(0, length - 10) + "\\velk6.dat";
+        fill_screen_with_pattern();
+        VideoMemory before = video_memory;
+        then_check([&] {
+            EXPECT_EQ(cells_changed_outside(before, 7, 7, 18, 73), std::vector<std::string>{});
+            EXPECT_EQ(row_text(18, 7, 67), "\xC8" + std::string(65, '\xCD') + "\xBC");
+            for (int row = 8; row <= 17; ++row) EXPECT_EQ(char_at(row, 73), 0xBA) << row;
+            EXPECT_EQ(row_text(17, 9, 64), "Press a key." + std::string(52, ' '));
+            std::string rows = row_text(14, 9, 64) + row_text(15, 9, 64) + row_text(16, 9, 64);
+            if (length <= room) {
+                EXPECT_EQ(rows, shown + std::string(room - length, ' '));
+            } else {
+                EXPECT_EQ(rows, shown.substr(0, room - 1) + "\xAF");
+            }
+        });
+        type("k");
+        show_settings_save_error();
+        EXPECT_EQ(video_memory, before);
+    }
 }
 
 // The line above the path says what stopped the save, as the save found it.
