@@ -63,6 +63,29 @@ void put_shown(const Shown& s) {
         put_unicode_char(s.ch);
 }
 
+// The characters from `next` on that fit a field of `room` columns at output_offset; a
+// cut field ends with a closing 0xAF in its last column. Returns the columns used and
+// leaves `next` at the first character not shown.
+std::size_t put_field(const std::vector<Shown>& chars, std::size_t& next, std::size_t room,
+                      bool cut) {
+    std::size_t limit = cut ? room - 1 : room;
+    std::size_t used = 0;
+    for (; next < chars.size(); ++next) {
+        const Shown& s = chars[next];
+        if (used + std::size_t(s.columns) > limit) break;
+        // A mark before any character of the field has no base in it.
+        if (s.columns == 0 && used == 0) continue;
+        put_shown(s);
+        used += std::size_t(s.columns);
+    }
+    if (cut) {
+        for (; used < limit; ++used) put_char(' ');
+        put_char(field_cut_mark);
+        ++used;
+    }
+    return used;
+}
+
 void end_at_column(std::size_t used) {
     text_cursor.col = uint8_t(text_cursor.col + used);
     move_hw_cursor();
@@ -120,22 +143,9 @@ void put_host_text(std::string_view text, std::size_t room) {
     std::vector<Shown> chars = shown_chars(text);
     std::size_t total = columns_of(chars);
     bool cut = room > 0 && total > room;
-    std::size_t limit = cut ? room - 1 : total;
-    std::size_t used = 0;
+    std::size_t next = 0;
     sync_output_position();
-    for (const Shown& s : chars) {
-        if (used + std::size_t(s.columns) > limit) break;
-        // A mark before any character of the field has no base in it.
-        if (s.columns == 0 && used == 0) continue;
-        put_shown(s);
-        used += std::size_t(s.columns);
-    }
-    if (cut) {
-        for (; used < limit; ++used) put_char(' ');
-        put_char(field_cut_mark);
-        ++used;
-    }
-    end_at_column(used);
+    end_at_column(put_field(chars, next, cut ? room : total, cut));
 }
 
 void put_host_text_rows(std::string_view text, uint8_t row, uint8_t col, std::size_t width,
@@ -144,23 +154,9 @@ void put_host_text_rows(std::string_view text, uint8_t row, uint8_t col, std::si
     std::size_t next = 0;
     for (std::size_t r = 0; r < rows && next < chars.size(); ++r) {
         bool cut = r + 1 == rows && columns_of(chars, next) > width;
-        std::size_t limit = cut ? width - 1 : width;
         set_cursor(uint8_t(row + r), col);
         sync_output_position();
-        std::size_t used = 0;
-        for (; next < chars.size(); ++next) {
-            const Shown& s = chars[next];
-            if (used + std::size_t(s.columns) > limit) break;
-            if (s.columns == 0 && used == 0) continue;
-            put_shown(s);
-            used += std::size_t(s.columns);
-        }
-        if (cut) {
-            for (; used < limit; ++used) put_char(' ');
-            put_char(field_cut_mark);
-            ++used;
-        }
-        end_at_column(used);
+        end_at_column(put_field(chars, next, width, cut));
     }
 }
 

@@ -211,3 +211,12 @@ quit_program() {
     keys y
     [ "$(wait_exit 20)" = 0 ] || fail "exit status"
 }
+
+# quit_to_settings_error: Q and Y as quit_program gives them, then the settings error
+# window that a save of the settings that failed shows before the program ends.
+quit_to_settings_error() {
+    keys q
+    wait_for "Quit Tavrel?"
+    keys y
+    wait_for "Your SET VELKDATA=  statement is not set up correctly!"
+}

@@ -18,10 +18,7 @@ BIN="$WORK/tee-stderr"
 mkdir -p "$WORK/home"
 start_program "$WORK/home" "VELKDATA=$velkdata"
 wait_for "TAVREL V6.4v"
-keys q
-wait_for "Quit Tavrel?"
-keys y
-wait_for "Your SET VELKDATA=  statement is not set up correctly!"
+quit_to_settings_error
 expect_row 14 "$shown"
 keys z
 [ "$(wait_exit)" = 0 ] || fail "exit status"

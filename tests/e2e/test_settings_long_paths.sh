@@ -51,10 +51,7 @@ tm kill-server 2>/dev/null || true
 missing=$(long_directory "/tavrel-no-such-directory-$$" 400)
 start_program "$WORK/home" VELKDATA="$missing"
 wait_for "TAVREL V6.4v"
-keys q
-wait_for "Quit Tavrel?"
-keys y
-wait_for "Your SET VELKDATA=  statement is not set up correctly!"
+quit_to_settings_error
 first=$(screen_row 14)
 second=$(screen_row 15)
 third=$(screen_row 16)

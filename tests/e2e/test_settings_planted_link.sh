@@ -63,10 +63,7 @@ run_and_quit() {
     start_program "$shared"
     wait_for "TAVREL V6.4v"
     "$@"
-    keys q
-    wait_for "Quit Tavrel?"
-    keys y
-    wait_for "Your SET VELKDATA=  statement is not set up correctly!"
+    quit_to_settings_error
     expect_row 13 "Tavrel may not write to the following path."
     # The start directory as a DOS path, which may go on over the next row.
     local first second

@@ -6,7 +6,6 @@
 #include "ui/input.h"
 
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -92,7 +91,6 @@ TEST_F(InfoScreen, WithoutVelkdataTheDirectoryLineIsEmptyAndWithoutAMouseAKeyClo
 // the directory fills rows 13 to 17 and is cut with a closing 0xAF when it needs more;
 // every cell comes back when the window closes.
 TEST_F(InfoScreen, ADirectoryOfAnyLengthStaysInsideTheWindow) {
-    constexpr std::size_t room = 5 * 64;
     for (std::size_t length : {10u, 64u, 65u, 200u, 319u, 320u, 321u, 330u, 3050u}) {
         SCOPED_TRACE(length);
         std::string directory = "/" + std::string(length - 1, 'd');
@@ -100,16 +98,8 @@ TEST_F(InfoScreen, ADirectoryOfAnyLengthStaysInsideTheWindow) {
         fill_screen_with_pattern();
         VideoMemory before = video_memory;
         then_check([&] {
-            EXPECT_EQ(cells_changed_outside(before, 7, 7, 18, 73), std::vector<std::string>{});
-            EXPECT_EQ(row_text(18, 7, 67), "\xC8" + std::string(65, '\xCD') + "\xBC");
-            for (int row = 8; row <= 17; ++row) EXPECT_EQ(char_at(row, 73), 0xBA) << row;
-            std::string rows;
-            for (int row = 13; row <= 17; ++row) rows += row_text(row, 9, 64);
-            if (length <= room) {
-                EXPECT_EQ(rows, directory + std::string(room - length, ' '));
-            } else {
-                EXPECT_EQ(rows, directory.substr(0, room - 1) + "\xAF");
-            }
+            expect_framed_window_over(before, 7, 7, 18, 73);
+            EXPECT_EQ(rows_text(13, 9, 64, 5), shown_in_field(directory, 5 * 64));
         });
         show_with_key();
         EXPECT_EQ(video_memory, before);

@@ -27,10 +27,14 @@ uint8_t char_at(int row, int col);
 // Fills every cell with a character and attribute of its own, so that a cell a window
 // draws over, or fails to give back, stands out.
 void fill_screen_with_pattern();
-// The cells outside rows top to bottom, columns left to right that differ from `before`,
-// as "row,col".
-std::vector<std::string> cells_changed_outside(const VideoMemory& before, int top, int left,
-                                               int bottom, int right);
+// A window framed with double lines at rows top to bottom, columns left to right, over a
+// screen otherwise as `before` shows it.
+void expect_framed_window_over(const VideoMemory& before, int top, int left, int bottom, int right);
+// The text of `rows` rows of `width` cells from (row, col), joined.
+std::string rows_text(int row, int col, int width, int rows);
+// What a field of `room` cells shows of a text: the text padded with blanks, or its start
+// cut with a closing 0xAF.
+std::string shown_in_field(const std::string& text, std::size_t room);
 
 // Keys: a text whose bytes are typed as a terminal sends them ("\r" is Enter).
 void type(std::string_view bytes);

@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -162,7 +161,6 @@ TEST_F(SettingsErrorWindow, ALongPathGoesOnOverTheNextRow) {
 // path fills the three rows above "Press a key." and is cut with a closing 0xAF when it
 // needs more; every cell comes back when the window closes.
 TEST_F(SettingsErrorWindow, APathOfAnyLengthStaysInsideTheWindow) {
-    constexpr std::size_t room = 3 * 64;
     for (std::size_t length : {20u, 64u, 65u, 128u, 190u, 192u, 193u, 256u, 330u, 3050u}) {
         SCOPED_TRACE(length);
         std::string shown = "/" + std::string(length - 11, 'p') + "/velk6.dat";
@@ -170,16 +168,9 @@ TEST_F(SettingsErrorWindow, APathOfAnyLengthStaysInsideTheWindow) {
         fill_screen_with_pattern();
         VideoMemory before = video_memory;
         then_check([&] {
-            EXPECT_EQ(cells_changed_outside(before, 7, 7, 18, 73), std::vector<std::string>{});
-            EXPECT_EQ(row_text(18, 7, 67), "\xC8" + std::string(65, '\xCD') + "\xBC");
-            for (int row = 8; row <= 17; ++row) EXPECT_EQ(char_at(row, 73), 0xBA) << row;
-            EXPECT_EQ(row_text(17, 9, 64), "Press a key." + std::string(52, ' '));
-            std::string rows = row_text(14, 9, 64) + row_text(15, 9, 64) + row_text(16, 9, 64);
-            if (length <= room) {
-                EXPECT_EQ(rows, shown + std::string(room - length, ' '));
-            } else {
-                EXPECT_EQ(rows, shown.substr(0, room - 1) + "\xAF");
-            }
+            expect_framed_window_over(before, 7, 7, 18, 73);
+            EXPECT_EQ(row_text(17, 9, 64), shown_in_field("Press a key.", 64));
+            EXPECT_EQ(rows_text(14, 9, 64, 3), shown_in_field(shown, 3 * 64));
         });
         type("k");
         show_settings_save_error();
