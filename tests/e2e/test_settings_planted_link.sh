@@ -65,12 +65,15 @@ run_and_quit() {
     "$@"
     quit_to_settings_error
     expect_row 13 "Tavrel may not write to the following path."
-    # The start directory as a DOS path, which may go on over the next row.
-    local first second
+    # The start directory as a DOS path, over as many as three rows (cut with » after
+    # that, when TMPDIR is long).
+    local first second third
     first=$(screen_row 14)
     second=$(screen_row 15)
-    local shown="${first:9:64}${second:9:64}"
-    [[ "$shown" == *'\shared\velk6.dat'* ]] || fail "the path is not shown: $shown"
+    third=$(screen_row 16)
+    local shown="${first:9:64}${second:9:64}${third:9:64}"
+    shown=${shown%"${shown##*[! ]}"}
+    [[ "$shown" == *'\shared\velk6.dat' || "$shown" == *» ]] || fail "the path is not shown: $shown"
     keys z
     [ "$(wait_exit)" = 0 ] || fail "exit status"
 }
