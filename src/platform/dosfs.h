@@ -210,6 +210,10 @@ void dos_remove_stale_temporaries(std::string_view directory);
 
 // Reads up to buffer.size() bytes from the start of a file; false if it cannot be opened.
 bool dos_read_file_start(std::string_view path, std::span<uint8_t> buffer, std::size_t& count);
+// The same for a file the program names itself (the settings file): a symbolic link at its
+// name is followed only when the user owns it and its directory is not world-writable;
+// any other link is not read through.
+bool dos_read_own_file_start(std::string_view path, std::span<uint8_t> buffer, std::size_t& count);
 // How a replacement ended, and why one failed.
 enum class ReplaceResult : uint8_t {
     replaced,      // a new file took the old one's place in one step
@@ -223,10 +227,12 @@ enum class ReplaceResult : uint8_t {
 [[nodiscard]] constexpr bool replace_succeeded(ReplaceResult result) {
     return result == ReplaceResult::replaced || result == ReplaceResult::rewritten;
 }
-// Replaces a file by the bytes: written to a temporary file that is renamed over it, so a
-// crash leaves the old file or the new one. Where the directory cannot take the temporary
-// file or the rename, an existing file is written over in place instead. The ending
-// signals are held meanwhile, and the temporary file never outlives the call.
+// Replaces a file the program names itself by the bytes: written to a temporary file that
+// is renamed over it, so a crash leaves the old file or the new one. Where the directory
+// cannot take the temporary file or the rename, an existing file is written over in place
+// instead. A symbolic link is followed as dos_read_own_file_start follows it; any other is
+// replaced itself, never written through. The ending signals are held meanwhile, and the
+// temporary file never outlives the call.
 [[nodiscard]] ReplaceResult dos_replace_file(std::string_view path, std::span<const uint8_t> bytes);
 
 // ---- Date and time words.

@@ -129,12 +129,22 @@ std::string read_link(int dir_fd, const std::string& name) {
     }
 }
 
-// Follows symbolic links from (dir_fd, name) to the entry they end at; dir_fd may move
-// into the directory of a link's target.
-bool follow_links(UniqueFd& target_dir, int& dir_fd, std::string& name) {
+// A symbolic link that may be followed to a file the program names itself: one the user
+// made, in a directory no other user may change. Any other link is taken as the entry
+// itself, so that a link planted in a shared directory cannot steer the file elsewhere.
+bool link_trusted(int dir_fd, const struct stat& link) {
+    struct stat directory {};
+    return link.st_uid == geteuid() && fstat(dir_fd, &directory) == 0 &&
+           !(directory.st_mode & S_IWOTH);
+}
+
+// Follows trusted symbolic links from (dir_fd, name) to the entry they end at (a link not
+// to be followed is that entry); dir_fd may move into the directory of a link's target.
+bool follow_trusted_links(UniqueFd& target_dir, int& dir_fd, std::string& name) {
     for (int hop = 0;; ++hop) {
         struct stat st {};
-        if (fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))
+        if (fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode) ||
+            !link_trusted(dir_fd, st))
             return true;
         if (hop == max_link_hops) return false;
         std::string target = read_link(dir_fd, name);
@@ -150,6 +160,25 @@ bool follow_links(UniqueFd& target_dir, int& dir_fd, std::string& name) {
         if (target.empty()) return false;
         name = std::move(target);
     }
+}
+
+// Where a path to a file the program names itself ends: the directory and the name there,
+// trusted links followed. dos_general_failure: the path names no file (a drive's root, a
+// dot entry, a loop of links).
+struct OwnFile {
+    DosEntry entry;
+    UniqueFd target_dir;
+    int dir_fd = -1;
+    std::string name;
+};
+
+DosError resolve_own_file(std::string_view path, DosLastName last, OwnFile& file) {
+    if (DosError error = resolve_dos_entry(path, last, file.entry); error != dos_ok) return error;
+    if (file.entry.drive_root || file.entry.dot_entry) return dos_general_failure;
+    file.dir_fd = file.entry.parent.fd.fd;
+    file.name = file.entry.name;
+    return follow_trusted_links(file.target_dir, file.dir_fd, file.name) ? dos_ok
+                                                                         : dos_general_failure;
 }
 
 // What marks a temporary file as this program's: ".NAME.tavrel-PID-N.tmp".
@@ -550,28 +579,46 @@ bool dos_read_file_start(std::string_view path, std::span<uint8_t> buffer, std::
     return dos_read(handle, buffer, count) == dos_ok;
 }
 
+bool dos_read_own_file_start(std::string_view path, std::span<uint8_t> buffer, std::size_t& count) {
+    count = 0;
+    OwnFile file;
+    if (resolve_own_file(path, DosLastName::must_exist, file) != dos_ok) return false;
+    int fd = openat(file.dir_fd, file.name.c_str(),
+                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    DosHandle handle = dos_no_handle;
+    if (fd < 0 || adopt_opened(fd, O_RDONLY, handle) != dos_ok) return false;
+    DosFile opened(handle);
+    return dos_read(handle, buffer, count) == dos_ok;
+}
+
 ReplaceResult dos_replace_file(std::string_view path, std::span<const uint8_t> bytes) {
-    DosEntry entry;
-    if (DosError error = resolve_dos_entry(path, DosLastName::may_be_new, entry); error != dos_ok)
-        return error == dos_access_denied ? ReplaceResult::access_denied
-                                          : ReplaceResult::no_directory;
-    if (entry.drive_root || entry.dot_entry) return ReplaceResult::failed;
-    int dir_fd = entry.parent.fd.fd;
-    std::string name = entry.name;
-    UniqueFd target_dir;
-    if (!follow_links(target_dir, dir_fd, name)) return ReplaceResult::failed;
+    OwnFile file;
+    switch (resolve_own_file(path, DosLastName::may_be_new, file)) {
+    case dos_ok:
+        break;
+    case dos_general_failure:
+        return ReplaceResult::failed;
+    case dos_access_denied:
+        return ReplaceResult::access_denied;
+    default:
+        return ReplaceResult::no_directory;
+    }
+    int dir_fd = file.dir_fd;
+    const std::string& name = file.name;
 
     struct stat old {};
-    bool existed = fstatat(dir_fd, name.c_str(), &old, 0) == 0;
-    if (existed && !S_ISREG(old.st_mode)) return ReplaceResult::failed;
+    bool existed = fstatat(dir_fd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    // A link that is not followed is replaced itself, by a file of its own.
+    bool plain_file = existed && S_ISREG(old.st_mode);
+    if (existed && !plain_file && !S_ISLNK(old.st_mode)) return ReplaceResult::failed;
 
     EndingSignalsHeld held;
     TemporaryOutcome outcome =
-        replace_through_temporary(dir_fd, name, existed ? &old : nullptr, bytes);
+        replace_through_temporary(dir_fd, name, plain_file ? &old : nullptr, bytes);
     if (outcome.error == 0) return ReplaceResult::replaced;
     // A write that found no room would find none in place either, and would leave the old
     // file cut; only a directory that takes no new entry sends the bytes over the old file.
-    if (!existed || !outcome.directory_refused) return replace_failure(outcome.error);
+    if (!plain_file || !outcome.directory_refused) return replace_failure(outcome.error);
     int in_place = rewrite_in_place(dir_fd, name, bytes);
     return in_place == 0 ? ReplaceResult::rewritten : replace_failure(in_place);
 }

@@ -1,6 +1,7 @@
 #include "platform/printer.h"
 
 #include "platform/dosfs_posix.h"
+#include "platform/io_wait.h"
 #include "platform/loaded_library.h"
 #include "platform/terminal.h"
 
@@ -8,7 +9,6 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -112,7 +112,8 @@ int server_still_waiting(http_t*, void*) {
     if (ms_since(server_wait.started) >= server_call_limit_ms) return 0;
     // The program is ending: the job is cancelled on a connection of its own.
     if (terminal_ending_asked()) return 0;
-    if (server_wait.hook && !server_wait.hook()) {
+    // Without a hook Esc ends the wait (and stays queued).
+    if (server_wait.hook ? !server_wait.hook() : io_stop_typed()) {
         server_wait.stopped = true;
         return 0;
     }
@@ -313,16 +314,9 @@ DosError open_serial(int port, OutputDevice& device) {
 // A slow device takes its bytes in pieces of at most this many.
 constexpr std::size_t slow_piece = 4096;
 
-// Waits until `fd` takes bytes, the terminal has input or a slice has passed; true when
-// the terminal has input.
-bool wait_writable(int fd) {
-    pollfd fds[2] = {{fd, POLLOUT, 0}, {STDIN_FILENO, POLLIN, 0}};
-    nfds_t count = terminal_info.active ? 2 : 1;
-    int r = ::poll(fds, count, device_wait_slice_ms);
-    return r > 0 && count == 2 && (fds[1].revents & POLLIN);
-}
-
-// Writes to a descriptor that does not block, in pieces, asking `hook` every slice.
+// Writes to a descriptor that does not block, in pieces. While the device holds them the
+// write waits in the poll with the terminal and asks `hook` every slice, and at once when
+// Esc is typed (the hook takes it); without a hook Esc ends the write and stays queued.
 WriteEnd write_slowly(int fd, std::span<const uint8_t> bytes, std::size_t& written,
                       const DeviceWaitHook& hook) {
     written = 0;
@@ -330,15 +324,19 @@ WriteEnd write_slowly(int fd, std::span<const uint8_t> bytes, std::size_t& writt
     while (written < bytes.size()) {
         std::size_t piece = std::min(slow_piece, bytes.size() - written);
         ssize_t n = ::write(fd, bytes.data() + written, piece);
-        bool input = false;
+        bool escape = false;
         if (n > 0) {
             written += std::size_t(n);
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            input = wait_writable(fd);
+            escape = io_wait_at_most(fd, true, device_wait_slice_ms) == IoWait::stopped;
         } else if (!(n < 0 && errno == EINTR)) {
             return WriteEnd::failed;
         }
-        if (hook && (input || ms_since(asked) >= device_wait_slice_ms)) {
+        if (!hook) {
+            if (escape) return WriteEnd::stopped;
+            continue;
+        }
+        if (escape || ms_since(asked) >= device_wait_slice_ms) {
             asked = Clock::now();
             if (!hook()) return WriteEnd::stopped;
         }

@@ -254,3 +254,12 @@ start_with_disk_fault() {
         "READ_FAILURE_OFFSET=$offset" "READ_FAILURE_ERROR=$error" \
         "ASAN_OPTIONS=${ASAN_OPTIONS:-}:verify_asan_link_order=0" "$@"
 }
+
+# quit_to_settings_error: Q and Y as quit_program gives them, then the settings error
+# window that a save of the settings that failed shows before the program ends.
+quit_to_settings_error() {
+    keys q
+    wait_for "Quit Tavrel?"
+    keys y
+    wait_for "Your SET VELKDATA=  statement is not set up correctly!"
+}

@@ -1259,6 +1259,55 @@ TEST_F(Dosfs, ReplaceFileThroughALinkReplacesItsTarget) {
     EXPECT_EQ(posix_content(at("real/settings.dat")), "new");
 }
 
+// A link at the name of a file the program names itself is followed, for reading and for
+// the replacement, only when the user made it in a directory no one else may change; any
+// other link is replaced itself, and its target is neither read nor written.
+TEST_F(Dosfs, OwnFileFollowsOnlyLinksNoOtherUserCouldHavePlanted) {
+    struct LinkCase {
+        const char* what;
+        mode_t directory_mode;
+        bool another_users_link;
+        bool followed;
+    };
+    constexpr LinkCase cases[] = {
+        {"the user's own link in a private directory", 0755, false, true},
+        {"a link in a world-writable directory", 0777, false, false},
+        {"a link in a sticky shared directory", 01777, false, false},
+        {"a link of another user", 0755, true, false},
+    };
+    make_dir("real");
+    int number = 0;
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.another_users_link && !running_as_root()) continue; // only root can make one
+        std::string directory = "d" + std::to_string(number++);
+        std::string target = at("real/" + directory + ".dat");
+        make_file("real/" + directory + ".dat", "the target's own bytes");
+        make_dir(directory);
+        ASSERT_EQ(chmod(at(directory).c_str(), c.directory_mode), 0);
+        std::string link = at(directory + "/velk6.dat");
+        ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+        if (c.another_users_link) {
+            ASSERT_EQ(lchown(link.c_str(), 65534, 65534), 0);
+        }
+
+        std::string dos_path = directory + "\\velk6.dat";
+        uint8_t start[64] = {};
+        std::size_t count = 0;
+        EXPECT_EQ(dos_read_own_file_start(dos_path, start, count), c.followed);
+        EXPECT_EQ(count, c.followed ? std::strlen("the target's own bytes") : 0u);
+        EXPECT_EQ(dos_replace_file(dos_path, bytes_of("new")), ReplaceResult::replaced);
+
+        struct stat st {};
+        ASSERT_EQ(lstat(link.c_str(), &st), 0);
+        EXPECT_EQ(S_ISLNK(st.st_mode), c.followed);
+        EXPECT_EQ(posix_content(target), c.followed ? "new" : "the target's own bytes");
+        EXPECT_EQ(posix_content(link), "new");
+        EXPECT_EQ(names_of(find_all(directory + "\\*.*", 0x16)),
+                  (std::set<std::string>{".", "..", "velk6.dat"}));
+    }
+}
+
 TEST_F(Dosfs, ReplaceFileKeepsTheOldFileWhenItCannotWrite) {
     make_file("settings.dat", "old contents");
     bool ok = in_child([] {

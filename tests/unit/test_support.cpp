@@ -45,6 +45,45 @@ std::string row_text(int row, int col, int length) {
     return s;
 }
 
+void fill_screen_with_pattern() {
+    for (int row = 0; row < screen_rows; ++row)
+        for (int col = 0; col < screen_cols; ++col)
+            video_cell(row, col) = Cell{uint8_t('A' + (row + col) % 26), uint8_t(0x10 + row)};
+}
+
+void expect_framed_window_over(const VideoMemory& before, int top, int left, int bottom,
+                               int right) {
+    std::vector<std::string> changed;
+    for (int row = 0; row < screen_rows; ++row) {
+        for (int col = 0; col < screen_cols; ++col) {
+            bool inside = row >= top && row <= bottom && col >= left && col <= right;
+            if (!inside && !(video_cell(row, col) == before[std::size_t(row * screen_cols + col)]))
+                changed.push_back(std::to_string(row) + "," + std::to_string(col));
+        }
+    }
+    EXPECT_EQ(changed, std::vector<std::string>{}) << "cells outside the window";
+    int width = right - left + 1;
+    EXPECT_EQ(row_text(top, left, width),
+              "\xC9" + std::string(std::size_t(width - 2), '\xCD') + "\xBB");
+    EXPECT_EQ(row_text(bottom, left, width),
+              "\xC8" + std::string(std::size_t(width - 2), '\xCD') + "\xBC");
+    for (int row = top + 1; row < bottom; ++row) {
+        EXPECT_EQ(char_at(row, left), 0xBA) << row;
+        EXPECT_EQ(char_at(row, right), 0xBA) << row;
+    }
+}
+
+std::string rows_text(int row, int col, int width, int rows) {
+    std::string text;
+    for (int r = row; r < row + rows; ++r) text += row_text(r, col, width);
+    return text;
+}
+
+std::string shown_in_field(const std::string& text, std::size_t room) {
+    if (text.size() <= room) return text + std::string(room - text.size(), ' ');
+    return text.substr(0, room - 1) + "\xAF";
+}
+
 std::string row_glyphs(int row) {
     std::string s;
     for (int c = 0; c < screen_cols; ++c) {
