@@ -2,8 +2,10 @@
 
 #include "core/settings.h"
 #include "core/start_state.h"
+#include "core/utf8.h"
 #include "ui/input.h"
 #include "ui/screen.h"
+#include "ui/text_cells.h"
 
 #include "platform/terminal.h"
 
@@ -43,8 +45,10 @@ std::string_view cause_text(ReplaceResult result) {
 constexpr uint8_t text_row = 8;
 constexpr uint8_t text_col = 9;
 constexpr uint8_t path_row = 14;
-// The path stays inside the frame; a longer one goes on over the next row.
+// The path goes on over the rows down to the one above "Press a key.", inside the frame;
+// a longer one is cut there.
 constexpr std::size_t path_width = 72 - text_col + 1;
+constexpr std::size_t path_rows = 3;
 
 // The path as this system writes it; one that names a drive letter keeps its backslashes.
 std::string shown_settings_path() {
@@ -54,13 +58,34 @@ std::string shown_settings_path() {
     return path;
 }
 
+// Text for a terminal that is no longer the program's: its characters as they are, but a
+// control character (C0, DEL, C1) or a byte that is not UTF-8 as '?', so that no escape
+// sequence in a name reaches the terminal.
+std::string without_controls(std::string_view text) {
+    std::string out;
+    Utf8Decoder decoder;
+    for (char c : text) {
+        Utf8Step step = utf8_feed(decoder, uint8_t(c));
+        out.append(step.bad, '?');
+        if (!step.has_char) continue;
+        bool control = step.ch < 0x20 || (step.ch >= 0x7F && step.ch < 0xA0);
+        if (control)
+            out += '?';
+        else
+            append_utf8(out, step.ch);
+    }
+    out.append(utf8_finish(decoder), '?');
+    return out;
+}
+
 } // namespace
 
 void print_settings_save_error(std::FILE* out) {
     std::string text(settings_error_message);
     std::replace(text.begin(), text.end(), '\r', '\n');
     std::string cause(cause_text(start_state.settings_save_result));
-    std::fprintf(out, "%s%s\n%s\n", text.c_str(), cause.c_str(), shown_settings_path().c_str());
+    std::string path = without_controls(shown_settings_path());
+    std::fprintf(out, "%s%s\n%s\n", text.c_str(), cause.c_str(), path.c_str());
 }
 
 void show_settings_save_error() {
@@ -79,12 +104,7 @@ void show_settings_save_error() {
     put_string(cause_text(start_state.settings_save_result));
     put_string("\r");
     put_string(settings_error_prompt);
-    std::string shown = shown_settings_path();
-    std::string_view path = shown;
-    for (uint8_t row = path_row; !path.empty(); ++row) {
-        put_string_at(row, text_col, path.substr(0, path_width));
-        path.remove_prefix(std::min(path.size(), path_width));
-    }
+    put_host_text_rows(shown_settings_path(), path_row, text_col, path_width, path_rows);
     wait_key_or_click();
     close_window();
 }

@@ -9,6 +9,7 @@
 #include "core/start_state.h"
 #include "platform/dosfs.h"
 #include "platform/input.h"
+#include "platform/signal_cleanup.h"
 #include "platform/system.h"
 #include "platform/terminal.h"
 #include "ui/input.h"
@@ -121,10 +122,13 @@ void leave_terminal() {
     if (start_state.settings_save_failed) print_settings_save_error(stderr);
 }
 
-// Quitting from the size notice ends the program as the quit menu's Yes does.
+// Quitting from the size notice ends the program as the quit menu's Yes does, from
+// wherever it was asked: a copy under way is given up as an ending signal gives it up.
 void quit_from_size_notice() {
     static bool quitting = false;
     if (std::exchange(quitting, true)) return;
+    signal_cleanup_run();
+    settings.copy_mode_active = 0;
     shut_down();
     leave_terminal();
     std::exit(0);

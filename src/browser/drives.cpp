@@ -165,7 +165,7 @@ void ask_and_change_directory() {
     clear_window();
     set_window(20, 0, 23, 79);
     set_cursor(22, 1);
-    LineField field = make_line_field(65);
+    LineField field = make_name_field(65);
     show_cursor();
     edit_line(field);
     hide_cursor();
@@ -184,11 +184,12 @@ std::string current_directory() {
 
 std::string build_cursor_path() {
     std::string dir = current_directory();
-    if (current_name.size() >= 2 && current_name[1] == '.') {
+    // Only the two entries themselves: "v.2" or "1.0" is a directory like any other.
+    if (current_name == "..") {
         std::size_t cut = dir.rfind('\\');
         return cut == std::string::npos ? "\\" : "\\" + dir.substr(0, cut);
     }
-    if (!current_name.empty() && current_name[0] == '.') return "\\.";
+    if (current_name == ".") return "\\.";
     return dos_exact_path("\\" + dir + (dir.empty() ? "" : "\\"), current_name);
 }
 

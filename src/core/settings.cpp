@@ -65,25 +65,17 @@ SettingsRecord default_settings() {
 
 uint8_t* settings_bytes(SettingsRecord& record) { return reinterpret_cast<uint8_t*>(&record); }
 
-std::string settings_path_for(const std::string& environment_block, bool colour) {
-    std::string path;
-    std::size_t at = environment_block.find("VELKDATA");
-    if (at != std::string::npos) {
-        // The whole value: a longer one cut short would name another directory.
-        for (std::size_t i = at + 9; i < environment_block.size(); ++i) {
-            char c = environment_block[i];
-            if (c == '\0' || c == '\r' || c == '\n') break;
-            path += c;
-        }
-        // "/" separates directories here as well as "\".
-        if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
-    }
+std::string settings_path_for(std::string_view velkdata, bool colour) {
+    // The whole value: a longer one cut short would name another directory.
+    std::string path(velkdata.substr(0, velkdata.find_first_of("\r\n")));
+    // "/" separates directories here as well as "\".
+    if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
     path += colour ? "velk6.dat" : "velk6.mon";
     return path;
 }
 
 void build_settings_path() {
-    settings_path = settings_path_for(environment_block(), colour_display());
+    settings_path = settings_path_for(environment_value("VELKDATA"), colour_display());
     settings_path_anchored = false;
 }
 
@@ -113,7 +105,8 @@ bool repair_invisible_colours(SettingsRecord& record) {
 
 bool load_settings() {
     std::size_t count = 0;
-    return dos_read_file_start(settings_path, {settings_bytes(settings), settings_record_size}, count);
+    return dos_read_own_file_start(settings_path, {settings_bytes(settings), settings_record_size},
+                                   count);
 }
 
 bool save_settings() {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 static_assert(std::endian::native == std::endian::little, "the record holds little-endian words");
 
@@ -161,8 +162,10 @@ extern std::string settings_path;
 // Whether the path was fixed to the start directory (VELKDATA absent or empty).
 extern bool settings_path_anchored;
 
-// From VELKDATA in the environment block and the display kind.
-std::string settings_path_for(const std::string& environment_block, bool colour_display);
+// From the value of VELKDATA (empty when it is not set) and the display kind. The variable
+// itself is read, not the first "VELKDATA" anywhere in the environment (the end of PWD
+// after cd ~/VELKDATA, say).
+std::string settings_path_for(std::string_view velkdata, bool colour_display);
 void build_settings_path();
 // A path without a directory (no VELKDATA) is fixed to the start directory, given as
 // DOS gives it with a leading backslash, so the save at exit goes there wherever the

@@ -35,6 +35,9 @@ struct CopyRun {
     const Texts* texts;
     std::string destination; // the directory, ending in a backslash
     uint8_t destination_drive = 0;
+    // The same directory by its real names, found once before the first file: a move
+    // that changes the aliases of the current directory never sends a file elsewhere.
+    std::string directory;
     CopyOutcome outcome;
 };
 
@@ -61,13 +64,15 @@ void normalise_destination(std::string text, CopyRun& run) {
         text.insert(text.begin(), '\\');
     }
     run.destination = text;
+    // One that cannot be found yet fails for each file as typed.
+    if (dos_resolve_directory(text, run.directory) != dos_ok) run.directory = text;
 }
 
 // Whether the destination is the current directory, whatever its spelling: the two are
 // compared as the file system knows them.
 bool is_same_directory(const CopyRun& run) {
     DosIdentity destination, current;
-    if (dos_identity(run.destination, destination) != dos_ok) return false;
+    if (dos_identity(run.directory, destination) != dos_ok) return false;
     if (dos_identity(".", current) != dos_ok) return false;
     return destination == current;
 }
@@ -93,7 +98,7 @@ bool ask_destination_path(const CopyRun& run, std::string& typed) {
     open_framed_window(14, 25, 18, 72, settings.color_highlight);
     put_string_at(15, 26, run.texts->prompt);
     set_cursor(16, 26);
-    LineField field = make_line_field(destination_length);
+    LineField field = make_name_field(destination_length);
     show_cursor();
     edit_line(field);
     hide_cursor();
@@ -159,14 +164,20 @@ uint64_t file_length(const std::string& path, bool& opened) {
 
 enum class Overwrite { yes, skip, stop };
 
-Overwrite ask_overwrite(const CopyRun& run, const std::string& source, const std::string& target) {
+Overwrite ask_overwrite() {
     framed_message(5, 7, 6, 9, " File Exist!  Overwrite? (y/n)");
     uint8_t answer = read_one_of("YN\x1B");
     close_window();
     if (answer == 'N') return Overwrite::skip;
     if (answer == 0x1B) return Overwrite::stop;
+    return Overwrite::yes;
+}
+
+// Whether a copy over an existing file has room: a source no longer than the file it
+// replaces always has; else the free space must hold all of it. No room is said so.
+bool room_to_overwrite(const CopyRun& run, const std::string& source, const std::string& target) {
     uint64_t free_bytes = 0;
-    if (dos_free_space_of_directory(run.destination, free_bytes) != dos_ok) {
+    if (dos_free_space_of_directory(run.directory, free_bytes) != dos_ok) {
         beep(tone_error);
         beep(tone_error);
     }
@@ -179,9 +190,9 @@ Overwrite ask_overwrite(const CopyRun& run, const std::string& source, const std
     }
     if (source_size > target_size && source_size > free_bytes) {
         no_room(run);
-        return Overwrite::skip;
+        return false;
     }
-    return Overwrite::yes;
+    return true;
 }
 
 enum class Transfer { complete, disk_full, read_failed, write_failed };
@@ -200,7 +211,8 @@ Transfer transfer(DosHandle from, DosHandle to, DosError& error) {
         error = dos_write(to, std::span<const uint8_t>(buffer.data(), got), written);
         if (error != dos_ok) return Transfer::write_failed;
         if (written < got) return Transfer::disk_full;
-        if (got < transfer_size) return Transfer::complete;
+        // A short block is not the end: a FIFO delivers what it has, and only a read
+        // that gives nothing ends the file.
     }
 }
 
@@ -237,10 +249,19 @@ Outcome delete_moved_source(CopyRun& run, const SourceFile& file, const TextCurs
     return Outcome::next_file;
 }
 
+// A move done by a rename: the file is untagged as after a copy, and with the New copy
+// date setting it carries the time of the move, as a copy would.
+Outcome renamed_into_place(CopyRun& run, const std::string& target, const TextCursor& cell) {
+    if (settings.new_copy_date == 1) static_cast<void>(dos_stamp_now(target));
+    toggle_cell_tag(cell);
+    run.outcome.next = NextStep::rebuild;
+    return Outcome::next_file;
+}
+
 Outcome copy_one_file(CopyRun& run, const SourceFile& file, const TextCursor& cell) {
     // The copy takes the source's real name, matched exactly in the destination: an alias
     // there never stands for it.
-    std::string target = dos_exact_path(run.destination, file.name);
+    std::string target = dos_exact_path(run.directory, file.name);
     progress_message(run.texts->progress + text_in_field(run.destination + file.name, progress_room));
 
     DosHandle source = dos_no_handle;
@@ -258,18 +279,25 @@ Outcome copy_one_file(CopyRun& run, const SourceFile& file, const TextCursor& ce
         return Outcome::next_file;
     }
     uint8_t attributes = 0;
-    if (dos_get_attributes(target, attributes) == dos_ok) {
-        Overwrite answer = ask_overwrite(run, file.path, target);
+    bool overwrite = dos_get_attributes(target, attributes) == dos_ok;
+    if (overwrite) {
+        Overwrite answer = ask_overwrite();
         if (answer == Overwrite::skip) return Outcome::next_file;
         if (answer == Overwrite::stop) return Outcome::stop;
     }
+    // On one file system the file itself moves: its owner, mode, links and data. Where it
+    // cannot (another file system, a file that may not be deleted), it is copied and the
+    // source deleted, which reports what fails.
+    if (run.mode == CopyMode::move && dos_move_file(file.path, target, overwrite) == dos_ok)
+        return renamed_into_place(run, target, cell);
+    if (overwrite && !room_to_overwrite(run, file.path, target)) return Outcome::next_file;
     uint16_t time = 0, date = 0;
     dos_get_file_time(source, time, date);
 
     // The copy is written under a temporary name and takes the target's name only when
     // it is complete: an interrupted copy never leaves a partial file under that name.
     DosStagedFile staged;
-    if (DosError e = dos_create_staged(target, staged); e != dos_ok) return write_error(e);
+    if (DosError e = dos_create_staged(target, staged, source); e != dos_ok) return write_error(e);
     run.outcome.disk_full = false;
     DosError error = dos_ok;
     Transfer result = transfer(source, staged.handle, error);
@@ -279,7 +307,10 @@ Outcome copy_one_file(CopyRun& run, const SourceFile& file, const TextCursor& ce
         no_room(run);
         return Outcome::next_file;
     }
-    if (result != Transfer::complete) return write_error(error);
+    if (result != Transfer::complete) {
+        dos_discard_staged(staged); // before the window, which waits for the user
+        return write_error(error);
+    }
     if (settings.new_copy_date != 1) dos_set_file_time(staged.handle, time, date);
     if (DosError e = dos_commit_staged(staged); e != dos_ok) return write_error(e);
     source_file.close();
@@ -299,6 +330,7 @@ void copy_loop(CopyRun& run) {
     if (is_same_directory(run)) {
         cannot_copy_to_itself();
     } else {
+        dos_remove_stale_temporaries(run.directory);
         paint_cell(settings.color_normal);
         set_cursor(list_first_row, 1);
         for (;;) {
@@ -321,7 +353,7 @@ void copy_loop(CopyRun& run) {
 
 CopyOutcome copy_move_tagged(CopyMode mode) {
     ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
-    CopyRun run{mode, &texts_of(mode), {}, 0, {}};
+    CopyRun run{mode, &texts_of(mode), {}, 0, {}, {}};
     settings.copy_mode_active = 1;
     std::string typed;
     if (ask_destination_path(run, typed)) {

@@ -166,7 +166,7 @@ NextStep rename_entry_under_cursor() {
     put_host_text(current_name, rename_name_room - dir_mark.size());
     put_string(">");
     put_string_at(11, 2, dir_mark);
-    LineField field = make_line_field(rename_length);
+    LineField field = make_name_field(rename_length);
     show_cursor();
     edit_line(field);
     hide_cursor();
@@ -189,7 +189,7 @@ NextStep make_directory() {
     put_string_at(8, 9, "Enter name of the new directory to reside in ");
     put_string_at(9, 9, shortened_path(dos_current_path_display(), 73 - 9));
     set_cursor(11, 9);
-    LineField field = make_line_field(directory_name_length);
+    LineField field = make_name_field(directory_name_length);
     show_cursor();
     edit_line(field);
     hide_cursor();
@@ -199,7 +199,8 @@ NextStep make_directory() {
             next = NextStep::rebuild;
         } else {
             beep(tone_error);
-            put_string_at(12, 9, " Can not make the directory: " + name);
+            put_string_at(12, 9, " Can not make the directory: ");
+            put_host_text(name, 0);
             wait_key_or_click();
             wait_buttons_released();
         }

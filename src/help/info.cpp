@@ -5,6 +5,7 @@
 #include "core/start_state.h"
 #include "ui/input.h"
 #include "ui/screen.h"
+#include "ui/text_cells.h"
 
 #include <algorithm>
 #include <array>
@@ -40,6 +41,7 @@ constexpr uint8_t text_col = 9;
 constexpr uint8_t facts_row = 10;
 constexpr uint8_t path_row = 13;
 constexpr uint8_t path_last_col = 72; // inside the frame
+constexpr uint8_t path_last_row = 17;
 // The backslash and the nine-character file name after the directory.
 constexpr std::size_t file_name_cells = 10;
 
@@ -50,15 +52,15 @@ std::string_view adapter_name(uint8_t kind) {
 }
 
 // The directory part of the settings path (the path without its last ten characters);
-// a directory wider than the window goes on over the next row. Without VELKDATA the line
-// stays empty, though the path was fixed to the start directory.
+// a directory wider than the window goes on over the rows below, inside the frame, and is
+// cut at its last row. Without VELKDATA the line stays empty, though the path was fixed
+// to the start directory.
 void show_settings_directory() {
     if (settings_path_anchored) return;
     std::string directory = settings_path.substr(
         0, settings_path.size() - std::min(settings_path.size(), file_name_cells));
-    constexpr std::size_t width = path_last_col - text_col + 1;
-    for (std::size_t at = 0, row = path_row; at < directory.size(); at += width, ++row)
-        put_string_at(uint8_t(row), text_col, directory.substr(at, width));
+    put_host_text_rows(directory, path_row, text_col, path_last_col - text_col + 1,
+                       path_last_row - path_row + 1);
 }
 
 } // namespace

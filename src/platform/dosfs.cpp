@@ -223,10 +223,39 @@ DosError dos_rename(std::string_view old_path, std::string_view new_path) {
         bool same_entry =
             to.name == from.name && same_directory(from.parent.fd.fd, to.parent.fd.fd);
         if (!same_entry) return dos_access_denied;
-        if (to.typed_name == from.name) return dos_ok;
-        to.name = to.typed_name;
+        // Spelled as a new name is: without the blanks a DOS name cannot end in.
+        std::string spelling = to.typed_name.substr(0, to.typed_name.find_last_not_of(' ') + 1);
+        if (spelling == from.name) return dos_ok;
+        to.name = spelling;
     }
     return rename_entry(from, to);
+}
+
+DosError dos_move_file(std::string_view old_path, std::string_view new_path, bool replace) {
+    DosEntry from;
+    if (DosError error = resolve_dos_entry(old_path, DosLastName::must_exist, from);
+        error != dos_ok)
+        return error;
+    // A file that may not be deleted does not leave its directory either.
+    if (from.drive_root || from.dot_entry || is_read_only_file(from)) return dos_access_denied;
+    DosEntry to;
+    if (DosError error = resolve_dos_entry(new_path, DosLastName::may_be_new, to); error != dos_ok)
+        return as_path_error(error);
+    if (to.drive_root || to.dot_entry) return dos_access_denied;
+    if (!replace) return rename_entry(from, to);
+    if (renameat(from.parent.fd.fd, from.name.c_str(), to.parent.fd.fd, to.name.c_str()) == 0)
+        return dos_ok;
+    return rename_error(errno);
+}
+
+DosError dos_stamp_now(std::string_view path) {
+    DosEntry entry;
+    if (DosError error = resolve_dos_entry(path, DosLastName::must_exist, entry); error != dos_ok)
+        return error;
+    const timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+    if (utimensat(entry.parent.fd.fd, entry.name.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        return dos_error_from_errno(errno);
+    return dos_ok;
 }
 
 DosError dos_get_attributes(std::string_view path, uint8_t& attributes) {
@@ -284,6 +313,19 @@ std::string dos_real_name(std::string_view name) {
     if (open_drive_directory(drive, mapped_drive(drive)->current, directory) == dos_ok)
         find_real_name(directory.fd.fd, name, real);
     return real;
+}
+
+DosError dos_resolve_directory(std::string_view path, std::string& resolved) {
+    DosDirectory directory;
+    if (DosError error = open_dos_directory(path, directory); error != dos_ok)
+        return as_path_error(error);
+    resolved.assign(1, char('A' + directory.drive));
+    resolved += ":\\";
+    for (const std::string& name : directory.components) {
+        resolved += exact_name_mark;
+        resolved += name;
+    }
+    return dos_ok;
 }
 
 DosError dos_identity(std::string_view path, DosIdentity& identity) {

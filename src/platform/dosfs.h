@@ -62,6 +62,13 @@ DosError dos_remove_directory(std::string_view path);
 DosError dos_delete_file(std::string_view path);
 // Renames or moves within one file system; the new name is taken as given.
 DosError dos_rename(std::string_view old_path, std::string_view new_path);
+// Moves a file to a new path on the same file system in one step: the file itself goes
+// (its owner, mode, links and data). An entry at the new path is replaced only with
+// `replace`, else the move is refused; a read-only file is refused as a delete refuses
+// it; another file system gives dos_not_same_device.
+DosError dos_move_file(std::string_view old_path, std::string_view new_path, bool replace);
+// Gives an entry the present time as its modification time.
+DosError dos_stamp_now(std::string_view path);
 DosError dos_get_attributes(std::string_view path, uint8_t& attributes);
 // Free bytes of a drive (0 = current, 1 = A:).
 DosError dos_free_space(uint8_t drive, uint64_t& bytes);
@@ -78,6 +85,10 @@ std::string dos_real_name(std::string_view name);
 std::string dos_exact_path(std::string_view directory, std::string_view real_name);
 // What stands between the directory and the name in such a path.
 constexpr std::string_view exact_name_mark{"\0\0", 2};
+// The directory a path names, as a path of the real names that lead to it: no alias or
+// letter case is looked up in it again, so a change of the names around it meanwhile
+// never makes it name another directory. dos_exact_path takes it as its directory.
+DosError dos_resolve_directory(std::string_view path, std::string& resolved);
 
 // Identity of the directory or file a path names, to tell whether two spellings meet.
 struct DosIdentity {
@@ -137,7 +148,9 @@ DosError dos_open(std::string_view path, DosAccess access, DosHandle& handle);
 // Creates or truncates a file with the given attributes.
 DosError dos_create(std::string_view path, uint8_t attributes, DosHandle& handle);
 // Reading or writing a FIFO, a device or a file that reports no size waits with the
-// terminal; Esc ends the wait with dos_interrupted (platform/io_wait.h).
+// terminal; Esc ends the wait with dos_interrupted (platform/io_wait.h). A read that
+// fails reports the error even when bytes came before it (count says how many); only a
+// count of 0 without an error is the end of the file.
 DosError dos_read(DosHandle handle, std::span<uint8_t> buffer, std::size_t& count);
 // A full disk writes fewer bytes than asked, without an error, as DOS does. Writing no
 // bytes cuts or extends a file to the current position, as DOS does.
@@ -180,16 +193,27 @@ struct DosStagedFile {
     DosStagedFile& operator=(const DosStagedFile&) = delete;
     ~DosStagedFile();
 };
-DosError dos_create_staged(std::string_view path, DosStagedFile& staged);
+// The new file takes the permission bits of `model` (an open handle; 0666 without one)
+// under the umask, and never more than an existing file of that name allowed.
+DosError dos_create_staged(std::string_view path, DosStagedFile& staged,
+                           DosHandle model = dos_no_handle);
 // Closes the file and renames it into place.
 DosError dos_commit_staged(DosStagedFile& staged);
 // Closes and removes it.
 void dos_discard_staged(DosStagedFile& staged);
+// Removes from a directory the temporary files of this program (staged files, settings
+// being replaced) whose process is gone, as a kill or a power cut leaves them; only the
+// user's own.
+void dos_remove_stale_temporaries(std::string_view directory);
 
 // ---- Whole files, for the settings file.
 
 // Reads up to buffer.size() bytes from the start of a file; false if it cannot be opened.
 bool dos_read_file_start(std::string_view path, std::span<uint8_t> buffer, std::size_t& count);
+// The same for a file the program names itself (the settings file): a symbolic link at its
+// name is followed only when the user owns it and its directory is not world-writable;
+// any other link is not read through.
+bool dos_read_own_file_start(std::string_view path, std::span<uint8_t> buffer, std::size_t& count);
 // How a replacement ended, and why one failed.
 enum class ReplaceResult : uint8_t {
     replaced,      // a new file took the old one's place in one step
@@ -203,10 +227,12 @@ enum class ReplaceResult : uint8_t {
 [[nodiscard]] constexpr bool replace_succeeded(ReplaceResult result) {
     return result == ReplaceResult::replaced || result == ReplaceResult::rewritten;
 }
-// Replaces a file by the bytes: written to a temporary file that is renamed over it, so a
-// crash leaves the old file or the new one. Where the directory cannot take the temporary
-// file or the rename, an existing file is written over in place instead. The ending
-// signals are held meanwhile, and the temporary file never outlives the call.
+// Replaces a file the program names itself by the bytes: written to a temporary file that
+// is renamed over it, so a crash leaves the old file or the new one. Where the directory
+// cannot take the temporary file or the rename, an existing file is written over in place
+// instead. A symbolic link is followed as dos_read_own_file_start follows it; any other is
+// replaced itself, never written through. The ending signals are held meanwhile, and the
+// temporary file never outlives the call.
 [[nodiscard]] ReplaceResult dos_replace_file(std::string_view path, std::span<const uint8_t> bytes);
 
 // ---- Date and time words.

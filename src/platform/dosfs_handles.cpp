@@ -7,12 +7,16 @@
 #include "platform/signal_cleanup.h"
 #include "platform/signals.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -28,6 +32,7 @@ struct HandleSlot {
     bool waits = false;
 };
 std::vector<HandleSlot> handle_slots; // by handle - first_handle
+DosReadCall read_call = ::read;
 
 const HandleSlot* slot_of(DosHandle handle) {
     if (handle < first_handle) return nullptr;
@@ -124,12 +129,22 @@ std::string read_link(int dir_fd, const std::string& name) {
     }
 }
 
-// Follows symbolic links from (dir_fd, name) to the entry they end at; dir_fd may move
-// into the directory of a link's target.
-bool follow_links(UniqueFd& target_dir, int& dir_fd, std::string& name) {
+// A symbolic link that may be followed to a file the program names itself: one the user
+// made, in a directory no other user may change. Any other link is taken as the entry
+// itself, so that a link planted in a shared directory cannot steer the file elsewhere.
+bool link_trusted(int dir_fd, const struct stat& link) {
+    struct stat directory {};
+    return link.st_uid == geteuid() && fstat(dir_fd, &directory) == 0 &&
+           !(directory.st_mode & S_IWOTH);
+}
+
+// Follows trusted symbolic links from (dir_fd, name) to the entry they end at (a link not
+// to be followed is that entry); dir_fd may move into the directory of a link's target.
+bool follow_trusted_links(UniqueFd& target_dir, int& dir_fd, std::string& name) {
     for (int hop = 0;; ++hop) {
         struct stat st {};
-        if (fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))
+        if (fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode) ||
+            !link_trusted(dir_fd, st))
             return true;
         if (hop == max_link_hops) return false;
         std::string target = read_link(dir_fd, name);
@@ -147,10 +162,62 @@ bool follow_links(UniqueFd& target_dir, int& dir_fd, std::string& name) {
     }
 }
 
+// Where a path to a file the program names itself ends: the directory and the name there,
+// trusted links followed. dos_general_failure: the path names no file (a drive's root, a
+// dot entry, a loop of links).
+struct OwnFile {
+    DosEntry entry;
+    UniqueFd target_dir;
+    int dir_fd = -1;
+    std::string name;
+};
+
+DosError resolve_own_file(std::string_view path, DosLastName last, OwnFile& file) {
+    if (DosError error = resolve_dos_entry(path, last, file.entry); error != dos_ok) return error;
+    if (file.entry.drive_root || file.entry.dot_entry) return dos_general_failure;
+    file.dir_fd = file.entry.parent.fd.fd;
+    file.name = file.entry.name;
+    return follow_trusted_links(file.target_dir, file.dir_fd, file.name) ? dos_ok
+                                                                         : dos_general_failure;
+}
+
+// What marks a temporary file as this program's: ".NAME.tavrel-PID-N.tmp".
+constexpr std::string_view temporary_mark = ".tavrel-";
+constexpr std::string_view temporary_suffix = ".tmp";
+
 std::string temporary_name(const std::string& name, int attempt) {
     // Hidden, so a list never shows it, and short enough for any name length.
-    return "." + name.substr(0, 200) + "." + std::to_string(getpid()) + "." +
-           std::to_string(attempt) + ".tmp";
+    return "." + name.substr(0, 200) + std::string(temporary_mark) + std::to_string(getpid()) +
+           "-" + std::to_string(attempt) + std::string(temporary_suffix);
+}
+
+bool all_digits(std::string_view text) {
+    return !text.empty() && text.size() < 10 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The process that made a temporary file of that name, or 0 for a name of any other kind.
+pid_t temporary_maker(std::string_view name) {
+    if (!name.starts_with('.') || !name.ends_with(temporary_suffix)) return 0;
+    name.remove_suffix(temporary_suffix.size());
+    std::size_t mark = name.rfind(temporary_mark);
+    if (mark == std::string_view::npos || mark == 0) return 0;
+    std::string_view numbers = name.substr(mark + temporary_mark.size());
+    std::size_t dash = numbers.find('-');
+    if (dash == std::string_view::npos || !all_digits(numbers.substr(0, dash)) ||
+        !all_digits(numbers.substr(dash + 1)))
+        return 0;
+    return pid_t(std::stol(std::string(numbers.substr(0, dash))));
+}
+
+// A temporary file whose maker is gone (killed, or the machine lost power): ours to remove
+// when it is this user's.
+bool is_stale_temporary(int dir_fd, const char* name) {
+    pid_t maker = temporary_maker(name);
+    if (maker <= 0 || maker == getpid() || kill(maker, 0) == 0 || errno != ESRCH) return false;
+    struct stat st {};
+    return fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+           st.st_uid == geteuid();
 }
 
 ReplaceResult replace_failure(int error) {
@@ -286,14 +353,15 @@ DosError dos_read(DosHandle handle, std::span<uint8_t> buffer, std::size_t& coun
     // Input that never ends (a device) never has to wait, so Esc is looked for first.
     if (slot->waits && io_stop_typed()) return dos_interrupted;
     while (count < buffer.size()) {
-        ssize_t n = read(slot->fd, buffer.data() + count, buffer.size() - count);
+        ssize_t n = read_call(slot->fd, buffer.data() + count, buffer.size() - count);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) {
             if (count > 0) break; // what has come so far
             if (io_wait_ready(slot->fd, false) == IoWait::stopped) return dos_interrupted;
             continue;
         }
-        if (n < 0) return count == 0 ? dos_error_from_errno(errno) : dos_ok;
+        // However many bytes came first: a short count must never pass for the end.
+        if (n < 0) return dos_error_from_errno(errno);
         if (n == 0) break;
         count += std::size_t(n);
     }
@@ -387,7 +455,30 @@ DosStagedFile::~DosStagedFile() {
     dos_discard_staged(*this);
 }
 
-DosError dos_create_staged(std::string_view path, DosStagedFile& staged) {
+namespace {
+
+// The permission bits a new file takes after a model: its own, or 0666 without one. The
+// umask applies as to any new file.
+mode_t model_mode(DosHandle model) {
+    struct stat st {};
+    int fd = fd_of(model);
+    return fd >= 0 && fstat(fd, &st) == 0 ? st.st_mode & 0777 : 0666;
+}
+
+// A file that takes the place of an existing one never allows more than that one did.
+int cap_to_replaced(int dir_fd, const std::string& name, int fd) {
+    struct stat old {}, made{};
+    if (fstatat(dir_fd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(old.st_mode))
+        return 0;
+    if (fstat(fd, &made) != 0) return errno;
+    mode_t capped = made.st_mode & old.st_mode & 0777;
+    if (capped == (made.st_mode & 0777)) return 0;
+    return fchmod(fd, capped) == 0 ? 0 : errno;
+}
+
+} // namespace
+
+DosError dos_create_staged(std::string_view path, DosStagedFile& staged, DosHandle model) {
     dos_discard_staged(staged);
     DosEntry entry;
     if (DosError error = resolve_dos_entry(path, DosLastName::may_be_new, entry); error != dos_ok)
@@ -396,12 +487,17 @@ DosError dos_create_staged(std::string_view path, DosStagedFile& staged) {
     int dir_fd = entry.parent.fd.fd;
     UniqueFd out;
     std::string temporary;
+    mode_t mode = model_mode(model);
     for (int attempt = 0; attempt < 100 && !out.valid(); ++attempt) {
         temporary = temporary_name(entry.name, attempt);
-        out.reset(openat(dir_fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        out.reset(openat(dir_fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
         if (!out.valid() && errno != EEXIST) return dos_error_from_errno(errno);
     }
     if (!out.valid()) return dos_access_denied;
+    if (int error = cap_to_replaced(dir_fd, entry.name, out.fd); error != 0) {
+        unlinkat(dir_fd, temporary.c_str(), 0);
+        return dos_error_from_errno(error);
+    }
     // The parent is an O_PATH descriptor: unlinkat and renameat take it.
     staged.directory_fd = entry.parent.fd.release();
     staged.temporary = temporary;
@@ -441,6 +537,22 @@ void dos_discard_staged(DosStagedFile& staged) {
     staged.cleanup_slot = -1;
 }
 
+void dos_remove_stale_temporaries(std::string_view directory) {
+    DosDirectory opened;
+    if (open_dos_directory(directory, opened) != dos_ok) return;
+    int fd = openat(opened.fd.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    DIR* entries = fdopendir(fd);
+    if (!entries) {
+        close(fd);
+        return;
+    }
+    while (const dirent* entry = readdir(entries)) {
+        if (is_stale_temporary(fd, entry->d_name)) unlinkat(fd, entry->d_name, 0);
+    }
+    closedir(entries);
+}
+
 bool dos_handle_open(DosHandle handle) {
     return fd_of(handle) >= 0;
 }
@@ -449,6 +561,10 @@ bool dos_is_plain_file(DosHandle handle) {
     struct stat st {};
     int fd = fd_of(handle);
     return fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+DosReadCall dos_use_read_call(DosReadCall call) {
+    return std::exchange(read_call, call ? call : ::read);
 }
 
 int dos_handle_fd(DosHandle handle) {
@@ -463,28 +579,46 @@ bool dos_read_file_start(std::string_view path, std::span<uint8_t> buffer, std::
     return dos_read(handle, buffer, count) == dos_ok;
 }
 
+bool dos_read_own_file_start(std::string_view path, std::span<uint8_t> buffer, std::size_t& count) {
+    count = 0;
+    OwnFile file;
+    if (resolve_own_file(path, DosLastName::must_exist, file) != dos_ok) return false;
+    int fd = openat(file.dir_fd, file.name.c_str(),
+                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    DosHandle handle = dos_no_handle;
+    if (fd < 0 || adopt_opened(fd, O_RDONLY, handle) != dos_ok) return false;
+    DosFile opened(handle);
+    return dos_read(handle, buffer, count) == dos_ok;
+}
+
 ReplaceResult dos_replace_file(std::string_view path, std::span<const uint8_t> bytes) {
-    DosEntry entry;
-    if (DosError error = resolve_dos_entry(path, DosLastName::may_be_new, entry); error != dos_ok)
-        return error == dos_access_denied ? ReplaceResult::access_denied
-                                          : ReplaceResult::no_directory;
-    if (entry.drive_root || entry.dot_entry) return ReplaceResult::failed;
-    int dir_fd = entry.parent.fd.fd;
-    std::string name = entry.name;
-    UniqueFd target_dir;
-    if (!follow_links(target_dir, dir_fd, name)) return ReplaceResult::failed;
+    OwnFile file;
+    switch (resolve_own_file(path, DosLastName::may_be_new, file)) {
+    case dos_ok:
+        break;
+    case dos_general_failure:
+        return ReplaceResult::failed;
+    case dos_access_denied:
+        return ReplaceResult::access_denied;
+    default:
+        return ReplaceResult::no_directory;
+    }
+    int dir_fd = file.dir_fd;
+    const std::string& name = file.name;
 
     struct stat old {};
-    bool existed = fstatat(dir_fd, name.c_str(), &old, 0) == 0;
-    if (existed && !S_ISREG(old.st_mode)) return ReplaceResult::failed;
+    bool existed = fstatat(dir_fd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    // A link that is not followed is replaced itself, by a file of its own.
+    bool plain_file = existed && S_ISREG(old.st_mode);
+    if (existed && !plain_file && !S_ISLNK(old.st_mode)) return ReplaceResult::failed;
 
     EndingSignalsHeld held;
     TemporaryOutcome outcome =
-        replace_through_temporary(dir_fd, name, existed ? &old : nullptr, bytes);
+        replace_through_temporary(dir_fd, name, plain_file ? &old : nullptr, bytes);
     if (outcome.error == 0) return ReplaceResult::replaced;
     // A write that found no room would find none in place either, and would leave the old
     // file cut; only a directory that takes no new entry sends the bytes over the old file.
-    if (!existed || !outcome.directory_refused) return replace_failure(outcome.error);
+    if (!plain_file || !outcome.directory_refused) return replace_failure(outcome.error);
     int in_place = rewrite_in_place(dir_fd, name, bytes);
     return in_place == 0 ? ReplaceResult::rewritten : replace_failure(in_place);
 }

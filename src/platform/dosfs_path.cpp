@@ -101,15 +101,29 @@ struct ParsedPath {
     bool trailing_separator = false;
 };
 
+// The exact real names after a path's first zero byte, each after the mark of
+// dos_exact_path (none when the zero is a plain end); false when one is empty.
+bool split_exact_names(std::string_view marked, std::vector<std::string_view>& names) {
+    while (marked.starts_with(exact_name_mark)) {
+        marked.remove_prefix(exact_name_mark.size());
+        std::size_t end = marked.find(exact_name_mark);
+        std::string_view name = marked.substr(0, end);
+        if (name.empty()) return false;
+        names.push_back(name);
+        marked = end == std::string_view::npos ? std::string_view{} : marked.substr(end);
+    }
+    return true;
+}
+
 // Splits at "\" and "/" and applies "." and ".." as names, from the drive's current
 // directory unless the path starts at the root. ".." at the root stays at the root.
 // A path ends at its first zero byte, as DOS has it; after the mark of dos_exact_path
-// comes an exact real name, the last part.
+// come exact real names, the last parts.
 DosError parse_dos_path(std::string_view path, ParsedPath& parsed) {
     std::size_t zero = path.find('\0');
-    std::optional<std::string_view> exact_name;
-    if (zero != std::string_view::npos && path.substr(zero).starts_with(exact_name_mark))
-        exact_name = path.substr(zero + exact_name_mark.size());
+    std::vector<std::string_view> exact_names;
+    if (zero != std::string_view::npos && !split_exact_names(path.substr(zero), exact_names))
+        return dos_path_not_found;
     path = path.substr(0, zero);
     parsed.drive = drive_table().current;
     if (path.size() >= 2 && path[1] == ':' && is_letter(path[0])) {
@@ -141,9 +155,8 @@ DosError parse_dos_path(std::string_view path, ParsedPath& parsed) {
         }
     }
     parsed.trailing_separator = path.size() > 1 && is_separator(path.back());
-    if (exact_name) {
-        if (exact_name->empty()) return dos_path_not_found;
-        parsed.parts.push_back({std::string(*exact_name), true});
+    for (std::string_view name : exact_names) parsed.parts.push_back({std::string(name), true});
+    if (!exact_names.empty()) {
         parsed.empty = false;
         parsed.dot_entry = false;
         parsed.trailing_separator = false;

@@ -4,6 +4,8 @@
 
 #include "platform/dosfs.h"
 
+#include <sys/types.h>
+
 #include <utility>
 
 // Closes its descriptor when it goes out of scope.
@@ -23,6 +25,11 @@ struct UniqueFd {
     int release() { return std::exchange(fd, -1); }
     bool valid() const { return fd >= 0; }
 };
+
+// The read(2) behind every handle's reads: a test puts in one that fails where it means
+// the disk to fail. nullptr puts read(2) back; the one replaced is returned.
+using DosReadCall = ssize_t (*)(int fd, void* buffer, std::size_t count);
+DosReadCall dos_use_read_call(DosReadCall call);
 
 // The descriptor behind an open handle; -1 for none.
 int dos_handle_fd(DosHandle handle);

@@ -96,7 +96,7 @@ class TerminalInput final : public InputSource {
     // The size notice hides the screen, so what is typed is not the program's: only Esc
     // then Y, or Ctrl-C, which quit.
     void size_notice_key(Key k) {
-        uint8_t ch = uint8_t(k & 0xFF);
+        uint8_t ch = key_char(k);
         bool quit = ch == 0x03 || (quit_asked && (ch == 'y' || ch == 'Y'));
         quit_asked = !quit && ch == 0x1B;
         terminal_ask_quit_on_size_notice(quit_asked);

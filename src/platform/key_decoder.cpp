@@ -230,6 +230,13 @@ Parsed parse_ss3(const uint8_t* b, std::size_t n, std::vector<InputEvent>& out) 
     return {Parse::complete, i + 1};
 }
 
+// A character typed beyond ASCII: its code page 437 byte, or a character key when code
+// page 437 has none above the controls.
+Key key_of_character(char32_t cp) {
+    int ch = unicode_to_cp437(cp);
+    return ch >= 0x80 ? make_key(0, uint8_t(ch)) : character_key(cp);
+}
+
 std::size_t utf8_length(uint8_t lead) {
     if (lead >= 0xC2 && lead <= 0xDF) return 2;
     if (lead >= 0xE0 && lead <= 0xEF) return 3;
@@ -246,8 +253,7 @@ Parsed parse_utf8(const uint8_t* b, std::size_t n, std::vector<InputEvent>& out)
         if ((b[i] & 0xC0) != 0x80) return {Parse::invalid, i};
         cp = (cp << 6) | (b[i] & 0x3F);
     }
-    int ch = unicode_to_cp437(cp);
-    if (ch >= 0x80) emit_key(make_key(0, uint8_t(ch)), out);
+    emit_key(key_of_character(cp), out);
     return {Parse::complete, len};
 }
 
@@ -299,8 +305,7 @@ Parsed parse_one(KeyDecoder& d, const uint8_t* b, std::size_t n, std::vector<Inp
         return {Parse::complete, 1};
     }
     if (d.utf8) return parse_utf8(b, n, out);
-    int ch = unicode_to_cp437(char32_t(first)); // Latin-1
-    if (ch >= 0x80) emit_key(make_key(0, uint8_t(ch)), out);
+    emit_key(key_of_character(char32_t(first)), out); // Latin-1
     return {Parse::complete, 1};
 }
 

@@ -1,14 +1,26 @@
 // Keys as the BIOS keyboard service delivers them: scan code in the high byte,
-// character in the low byte (0 for extended keys).
+// character in the low byte (0 for extended keys). A typed character that code page 437
+// has no byte for (日, €, ☺) is a character key: a flag bit and its code point, read as
+// scan code 0 and character 0, so every screen but the line editor takes it for an
+// extended key it does not know.
 #pragma once
 
 #include <cstdint>
 
-using Key = uint16_t;
+using Key = uint32_t;
 
-constexpr uint8_t key_char(Key k) { return uint8_t(k & 0xFF); }
-constexpr uint8_t key_scan(Key k) { return uint8_t(k >> 8); }
+constexpr Key character_key_flag = 0x80000000;
+
+constexpr bool is_character_key(Key k) { return (k & character_key_flag) != 0; }
+constexpr uint8_t key_char(Key k) { return is_character_key(k) ? 0 : uint8_t(k & 0xFF); }
+constexpr uint8_t key_scan(Key k) { return is_character_key(k) ? 0 : uint8_t(k >> 8); }
 constexpr Key make_key(uint8_t scan, uint8_t ch) { return Key((scan << 8) | ch); }
+constexpr Key character_key(char32_t code_point) {
+    return character_key_flag | Key(code_point & 0x1FFFFF);
+}
+constexpr char32_t key_code_point(Key k) {
+    return is_character_key(k) ? char32_t(k & 0x1FFFFF) : 0;
+}
 
 constexpr Key key_esc = 0x011B;
 constexpr Key key_enter = 0x1C0D;

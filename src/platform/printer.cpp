@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/dosfs_posix.h"
+#include "platform/io_wait.h"
 #include "platform/loaded_library.h"
 #include "platform/terminal.h"
 
@@ -9,7 +10,6 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,7 +110,8 @@ int server_still_waiting(http_t*, void*) {
     if (ms_since(server_wait.started_ms) >= server_call_limit_ms) return 0;
     // The program is ending: the job is cancelled on a connection of its own.
     if (terminal_ending_asked()) return 0;
-    if (server_wait.hook && !server_wait.hook()) {
+    // Without a hook Esc ends the wait (and stays queued).
+    if (server_wait.hook ? !server_wait.hook() : io_stop_typed()) {
         server_wait.stopped = true;
         return 0;
     }
@@ -311,20 +312,10 @@ DosError open_serial(int port, OutputDevice& device) {
 // A slow device takes its bytes in pieces of at most this many.
 constexpr std::size_t slow_piece = 4096;
 
-enum class DeviceWait : uint8_t { writable, input, slice_passed };
-
-// Waits until `fd` takes bytes, the terminal has input or a slice has passed.
-DeviceWait wait_writable(int fd) {
-    pollfd fds[2] = {{fd, POLLOUT, 0}, {STDIN_FILENO, POLLIN, 0}};
-    nfds_t count = terminal_info.active ? 2 : 1;
-    int r = ::poll(fds, count, device_wait_slice_ms);
-    if (r == 0) return DeviceWait::slice_passed;
-    return r > 0 && count == 2 && (fds[1].revents & POLLIN) ? DeviceWait::input
-                                                            : DeviceWait::writable;
-}
-
-// Writes to a descriptor that does not block, in pieces, asking `hook` after each slice
-// spent waiting, and every slice by the clock while the device takes each piece at once.
+// Writes to a descriptor that does not block, in pieces. While the device holds them the
+// write waits in the poll with the terminal and asks `hook` after each slice spent waiting
+// (and by the clock every slice), and at once when Esc is typed (the hook takes it);
+// without a hook Esc ends the write and stays queued.
 WriteEnd write_slowly(int fd, std::span<const uint8_t> bytes, std::size_t& written,
                       const DeviceWaitHook& hook) {
     written = 0;
@@ -332,16 +323,20 @@ WriteEnd write_slowly(int fd, std::span<const uint8_t> bytes, std::size_t& writt
     while (written < bytes.size()) {
         std::size_t piece = std::min(slow_piece, bytes.size() - written);
         ssize_t n = ::write(fd, bytes.data() + written, piece);
-        DeviceWait waited = DeviceWait::writable;
+        IoWait waited = IoWait::ready;
         if (n > 0) {
             written += std::size_t(n);
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            waited = wait_writable(fd);
+            waited = io_wait_at_most(fd, true, device_wait_slice_ms);
         } else if (!(n < 0 && errno == EINTR)) {
             return WriteEnd::failed;
         }
-        if (hook &&
-            (waited != DeviceWait::writable || ms_since(asked_ms) >= device_wait_slice_ms)) {
+        bool escape = waited == IoWait::stopped;
+        if (!hook) {
+            if (escape) return WriteEnd::stopped;
+            continue;
+        }
+        if (escape || waited == IoWait::timed_out || ms_since(asked_ms) >= device_wait_slice_ms) {
             asked_ms = clock_steady_ms();
             if (!hook()) return WriteEnd::stopped;
         }

@@ -44,11 +44,14 @@ DosError device_open(std::string_view name, OutputDevice& device);
 // Creates a file anew (or truncates it).
 DosError device_create_file(std::string_view name, OutputDevice& device);
 void device_seek_end(OutputDevice& device);
-// Writes the bytes; `written` tells how many went out when not all of them did.
+// Writes the bytes; `written` tells how many went out when not all of them did. A device
+// or print server that keeps the write waiting is waited on with the terminal, and Esc
+// ends the wait (it stays queued).
 bool device_write(OutputDevice& device, std::span<const uint8_t> bytes, std::size_t& written);
 
 // Asked while a device or the print server keeps the program waiting: at least every
-// device_wait_slice_ms, and at once when the terminal has input. False stops the wait.
+// device_wait_slice_ms, and at once when Esc is typed, which the hook is to take. False
+// stops the wait.
 using DeviceWaitHook = std::function<bool()>;
 constexpr int device_wait_slice_ms = 20;
 // No call to the print server waits longer than this; it then fails.

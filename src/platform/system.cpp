@@ -5,8 +5,6 @@
 
 #include <cstdlib>
 
-extern char** environ;
-
 void system_version(uint8_t& major, uint8_t& minor) {
     major = 0;
     minor = 0;
@@ -19,14 +17,9 @@ void system_version(uint8_t& major, uint8_t& minor) {
     minor = uint8_t(mi > 99 ? 99 : mi);
 }
 
-std::string environment_block() {
-    std::string block;
-    for (char** e = environ; e && *e; ++e) {
-        block += *e;
-        block += '\0';
-    }
-    block += '\0';
-    return block;
+std::string environment_value(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
 }
 
 void return_freed_memory_promptly() {

@@ -7,9 +7,8 @@
 // The kernel's major and minor version stand for the DOS version.
 void system_version(uint8_t& major, uint8_t& minor);
 
-// The process environment as a DOS environment block: NAME=value strings, each ended
-// by a zero byte, and one more zero byte at the end.
-std::string environment_block();
+// The value of an environment variable; empty when it is not set.
+std::string environment_value(const char* name);
 
 // Large blocks are given back to the system as soon as they are freed: a directory read
 // again after a change then never holds two listings' worth of memory.

@@ -526,6 +526,7 @@ void terminal_wait(int timeout_ms) {
     terminal_end_if_asked();
     if (r > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
         // The terminal is gone: nothing can be shown or typed any more.
+        signal_cleanup_run();
         emergency_restore();
         _exit(0);
     }

@@ -897,10 +897,6 @@ void PageFormatter::end_copy() {
     engine_->end_copy();
 }
 
-void PageFormatter::release_held_line() {
-    engine_->release_held_line();
-}
-
 const FormatterState& PageFormatter::state() const {
     return engine_->st;
 }

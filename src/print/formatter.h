@@ -111,9 +111,6 @@ class PageFormatter {
     // After the last block of a copy: the rest of the line, the carriage return and the
     // final form feed.
     void end_copy();
-    // Writes the line still held back for line breaking (before a form feed that the
-    // driver sends itself when the whole job is aborted).
-    void release_held_line();
 
     [[nodiscard]] const FormatterState& state() const;
     // The pages of the copy so far that received text (a last page still empty is not

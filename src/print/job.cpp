@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 bool page_range_requested = false;
@@ -51,6 +52,9 @@ struct JobState {
     PageRange range; // of the file being printed
     SheetFeeder sheets;
     const PageFormatter* formatter = nullptr; // of the copy being printed
+    // A stop answered while printer codes of the copy waited for the device: the copy's
+    // next text or the formatter's next probe takes it, else the end of the copy.
+    AbortStatus codes_stop = AbortStatus::none;
     uint32_t shown_page = 1;
     uint64_t page_shown_ms = 0;
 };
@@ -66,7 +70,22 @@ struct Progress {
 };
 Progress progress;
 
-void send_job_codes() {
+AbortStatus look_for_abort();
+
+void note_codes_stop(AbortStatus stop) {
+    if (job.codes_stop == AbortStatus::none) job.codes_stop = stop;
+}
+
+// Printer codes sent while a copy is formatted wait for the device as its text does: Esc
+// asks the abort question. Around the copies Esc ends the wait.
+void flush_job_codes(bool in_copy) {
+    if (in_copy)
+        note_codes_stop(flush_codes_asking(look_for_abort));
+    else
+        flush_codes();
+}
+
+void send_job_codes(bool in_copy) {
     if (output_state.redirecting && settings.redirect_strip_codes) return;
     const PrinterCodeSet& codes = settings.printer_codes;
     append_code(codes[slot_init]);
@@ -74,23 +93,21 @@ void send_job_codes() {
     if (settings.send_pica) append_code(codes[slot_pica]);
     if (settings.send_nlq) append_code(codes[slot_nlq]);
     if (settings.send_special) append_code(codes[slot_special]);
-    flush_codes();
+    flush_job_codes(in_copy);
 }
 
 // The job's codes go out with its first byte, so a job that prints nothing sends nothing.
-void begin_output() {
+void begin_output(bool in_copy) {
     if (job.output_begun) return;
     job.output_begun = true;
-    send_job_codes();
+    send_job_codes(in_copy);
 }
 
 void send_code(const PrinterCode& code) {
-    begin_output();
+    begin_output(false);
     append_code(code);
     flush_codes();
 }
-
-AbortStatus look_for_abort();
 
 // The formatter's bytes: nothing in a preview; text through the print error dialog or
 // the single-sheet prompts, the header and the end of a copy as printer codes.
@@ -98,16 +115,18 @@ class JobSink final : public PrintSink {
   public:
     AbortStatus text(std::span<const uint8_t> bytes) override {
         if (output_state.preview) return AbortStatus::none;
-        begin_output();
-        if (job.single_sheet) return write_single_sheet(bytes, job.sheets);
+        begin_output(true);
+        if (job.codes_stop != AbortStatus::none)
+            return std::exchange(job.codes_stop, AbortStatus::none);
+        if (job.single_sheet) return write_single_sheet(bytes, job.sheets, look_for_abort);
         return write_block(bytes, look_for_abort);
     }
     void codes(std::span<const uint8_t> bytes) override {
         if (output_state.preview) return;
-        begin_output();
-        if (job.single_sheet) release_sheet(job.sheets);
+        begin_output(true);
+        if (job.single_sheet) note_codes_stop(release_sheet(job.sheets, look_for_abort));
         for (uint8_t b : bytes) append_byte(b);
-        flush_codes();
+        flush_job_codes(true);
     }
 };
 
@@ -131,6 +150,8 @@ void show_page_number(bool now) {
 // Asked by the formatter while it works: Esc opens the abort question (in a preview it
 // stops at once); other keys are thrown away.
 AbortStatus look_for_abort() {
+    if (job.codes_stop != AbortStatus::none)
+        return std::exchange(job.codes_stop, AbortStatus::none);
     show_page_number(false);
     while (key_waiting()) {
         if (read_key() != key_esc) continue;
@@ -250,8 +271,8 @@ bool print_blocks(DosHandle input, PageFormatter& formatter) {
         case AbortStatus::none:
             break;
         case AbortStatus::all:
+            // The line still held back for line breaking is not printed after the abort.
             print_job.abort_status = AbortStatus::all;
-            formatter.release_held_line();
             if (!(output_state.redirecting && settings.redirect_strip_codes))
                 send_code(settings.printer_codes[slot_formfeed]);
             return false;
@@ -321,6 +342,7 @@ CopyEnd print_copy(PageFormatter& formatter) {
             return CopyEnd::end_job;
         }
     }
+    job.codes_stop = AbortStatus::none;
     formatter.begin_copy(options, header);
     job.formatter = &formatter;
     job.shown_page = formatter.state().page_number;
@@ -341,8 +363,10 @@ CopyEnd print_copy(PageFormatter& formatter) {
     }
     job.formatter = nullptr;
     print_job.abort_status = formatter.state().abort_status;
+    AbortStatus codes_stop = std::exchange(job.codes_stop, AbortStatus::none);
+    if (print_job.abort_status == AbortStatus::none) print_job.abort_status = codes_stop;
     print_job.last_copy_pages = formatter.pages_with_text();
-    return go_on ? CopyEnd::printed : CopyEnd::end_job;
+    return go_on && codes_stop != AbortStatus::all ? CopyEnd::printed : CopyEnd::end_job;
 }
 
 // Every copy of the file in current_name.

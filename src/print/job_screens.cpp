@@ -176,7 +176,7 @@ bool confirm_print_file_name(bool tagged_found) {
                                settings.color_highlight);
             set_cursor(cell.row, 2);
             pushed_back_key = {true, answer.key};
-            LineField name = make_line_field(65);
+            LineField name = make_name_field(65);
             edit_line(name);
             std::string typed = line_field_text(name);
             // An empty name prints nothing.

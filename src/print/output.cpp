@@ -41,11 +41,34 @@ bool names_a_device_file(std::string_view name) {
     return name.starts_with("/dev/");
 }
 
-bool write_all(std::span<const uint8_t> bytes, std::size_t& written) {
-    if (!output_state.pdf) return device_write(output_state.device, bytes, written);
+bool esc_typed() {
+    while (key_waiting())
+        if (read_key() == key_esc) return true;
+    return false;
+}
+
+// What a write asks while the device keeps it waiting: the probe, whose answer other than
+// none stops the write and is kept in `stopped_by`; without one, whether Esc was typed
+// (taken, and kept as all).
+DeviceWaitHook wait_hook(const AbortProbe& probe, AbortStatus& stopped_by) {
+    if (probe)
+        return [&probe, &stopped_by] {
+            stopped_by = probe();
+            return stopped_by == AbortStatus::none;
+        };
+    return [&stopped_by] {
+        if (!esc_typed()) return true;
+        stopped_by = AbortStatus::all;
+        return false;
+    };
+}
+
+WriteEnd write_all(std::span<const uint8_t> bytes, std::size_t& written,
+                   const DeviceWaitHook& hook) {
+    if (!output_state.pdf) return device_write_paced(output_state.device, bytes, written, hook);
     bool taken = pdf_output_write(*output_state.pdf, bytes);
     written = taken ? bytes.size() : 0;
-    return taken;
+    return taken ? WriteEnd::done : WriteEnd::failed;
 }
 
 // The print error dialog; true when the user asks to try again.
@@ -64,12 +87,6 @@ bool ask_retry() {
     }
     close_window();
     return retry;
-}
-
-bool esc_typed() {
-    while (key_waiting())
-        if (read_key() == key_esc) return true;
-    return false;
 }
 
 } // namespace
@@ -188,12 +205,18 @@ void append_byte(uint8_t byte) {
 }
 
 void flush_codes() {
+    static_cast<void>(flush_codes_asking({}));
+}
+
+AbortStatus flush_codes_asking(const AbortProbe& probe) {
     std::size_t n = output_state.code_count;
     output_state.code_count = 0;
-    if (n == 0 || output_state.preview) return;
+    if (n == 0 || output_state.preview) return AbortStatus::none;
+    AbortStatus stopped_by = AbortStatus::none;
     std::size_t written = 0;
-    if (!write_all({output_state.codes.data(), n}, written))
-        output_state.device_status = device_code_write_failed;
+    WriteEnd end = write_all({output_state.codes.data(), n}, written, wait_hook(probe, stopped_by));
+    if (end != WriteEnd::done) output_state.device_status = device_code_write_failed;
+    return end == WriteEnd::stopped ? stopped_by : AbortStatus::none;
 }
 
 void discard_codes() {
@@ -233,12 +256,7 @@ AbortStatus write_pdf_block(std::span<const uint8_t> bytes) {
 AbortStatus write_block(std::span<const uint8_t> bytes, const AbortProbe& probe) {
     if (output_state.pdf) return write_pdf_block(bytes);
     AbortStatus stopped_by = AbortStatus::none;
-    DeviceWaitHook hook;
-    if (probe)
-        hook = [&] {
-            stopped_by = probe();
-            return stopped_by == AbortStatus::none;
-        };
+    DeviceWaitHook hook = wait_hook(probe, stopped_by);
     for (;;) {
         output_state.device_status = device_ok;
         output_state.write_failed = false;
@@ -262,18 +280,21 @@ AbortStatus write_block(std::span<const uint8_t> bytes, const AbortProbe& probe)
     }
 }
 
-bool write_byte(uint8_t byte) {
+AbortStatus write_byte(uint8_t byte, const AbortProbe& probe) {
+    AbortStatus stopped_by = AbortStatus::none;
     std::size_t written = 0;
-    if (write_all({&byte, 1}, written)) return true;
+    WriteEnd end = write_all({&byte, 1}, written, wait_hook(probe, stopped_by));
+    if (end == WriteEnd::done) return AbortStatus::none;
+    if (end == WriteEnd::stopped) return stopped_by;
     if (device_job_lost(output_state.device)) {
         if (output_state.pdf) restart_pdf_document();
         // The rest would go to a new job without what went before: the copy starts again.
         output_state.restart_copy = true;
-        return false;
+        return AbortStatus::this_file;
     }
     output_state.device_status = device_not_ready;
     output_state.write_failed = true;
-    return true;
+    return AbortStatus::none;
 }
 
 void send_form_feed_now() {
@@ -292,7 +313,8 @@ void send_form_feed_now() {
     std::size_t n = output_state.code_count;
     output_state.code_count = 0;
     std::size_t written = 0;
-    write_all({output_state.codes.data(), n}, written);
+    AbortStatus stopped_by = AbortStatus::none;
+    write_all({output_state.codes.data(), n}, written, wait_hook({}, stopped_by));
     std::swap(device, output_state.device);
     device_close(device);
 }

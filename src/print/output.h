@@ -59,22 +59,28 @@ void close_after_job();
 
 // The code buffer: printer codes (up to the first FFh, at most 9 bytes), the page header
 // and single control bytes, written with one write (nothing in a preview); a failed
-// write only records device_status 1.
+// write only records device_status 1. While a slow device holds the write, Esc ends it
+// (a failed write too).
 void append_code(const PrinterCode& code);
 void append_byte(uint8_t byte);
 void flush_codes();
+// The same, asking `probe` while the device holds the write, as write_block does: what it
+// returns other than none ends the write (a failed write) and is returned.
+[[nodiscard]] AbortStatus flush_codes_asking(const AbortProbe& probe);
 void discard_codes();
 
 // Formatted text: one write; a failure opens the print error dialog, whose C writes what
 // had not gone out yet and whose Esc gives up (this_file, write_failed kept). When the
 // printer's job was lost with the failure, C asks for the copy again (restart_copy, and
 // this_file to end the copy being formatted). While a
-// slow device holds the write, `probe` is asked every slice; what it returns other than
-// none stops the write there and is returned.
+// slow device holds the write, `probe` is asked every slice (without one, Esc stops the
+// write: all); what it returns other than none stops the write there and is returned.
 [[nodiscard]] AbortStatus write_block(std::span<const uint8_t> bytes, const AbortProbe& probe = {});
-// Single-sheet feeding: a failure is recorded without a dialog. False when the printer's
-// job was lost with it: the copy is to start again (restart_copy).
-[[nodiscard]] bool write_byte(uint8_t byte);
+// Single-sheet feeding: one byte, waiting for a slow device as write_block does (what
+// `probe` returned when it stopped the wait is returned). A failure is recorded without a
+// dialog; this_file when the printer's job was lost with it: the copy is to start again
+// (restart_copy).
+[[nodiscard]] AbortStatus write_byte(uint8_t byte, const AbortProbe& probe);
 // The print error dialog for a failure found after the last write (a PDF document that
 // could not be finished); either answer closes it.
 void show_print_error();

@@ -103,7 +103,7 @@ bool open_redirect_file() {
     current_attr = settings.color_today;
     set_cursor(2, 1);
     show_cursor();
-    LineField field = make_line_field(redirect_name_length);
+    LineField field = make_name_field(redirect_name_length);
     edit_line(field);
     hide_cursor();
     std::string name = line_field_text(field);

@@ -49,7 +49,8 @@ bool sheet_prompt(SheetFeeder& feeder) {
     return !(answer.is_key && (key_char(answer.key) == 27 || key_scan(answer.key) == 1));
 }
 
-AbortStatus write_single_sheet(std::span<const uint8_t> bytes, SheetFeeder& feeder) {
+AbortStatus write_single_sheet(std::span<const uint8_t> bytes, SheetFeeder& feeder,
+                               const AbortProbe& probe) {
     for (uint8_t b : bytes) {
         if (b == page_end_mark) {
             feeder.prompt_due = true;
@@ -65,18 +66,20 @@ AbortStatus write_single_sheet(std::span<const uint8_t> bytes, SheetFeeder& feed
                 feeder.held.clear();
                 return AbortStatus::sheet_cancelled;
             }
-            release_sheet(feeder);
-            if (output_state.restart_copy) return AbortStatus::this_file;
+            if (AbortStatus stop = release_sheet(feeder, probe); stop != AbortStatus::none)
+                return stop;
         }
-        if (!write_byte(b)) return AbortStatus::this_file;
+        if (AbortStatus stop = write_byte(b, probe); stop != AbortStatus::none) return stop;
         if (b == 12) feeder.prompt_due = true;
     }
     return AbortStatus::none;
 }
 
-void release_sheet(SheetFeeder& feeder) {
+AbortStatus release_sheet(SheetFeeder& feeder, const AbortProbe& probe) {
+    AbortStatus stop = AbortStatus::none;
     for (uint8_t b : feeder.held)
-        if (!write_byte(b)) break;
+        if ((stop = write_byte(b, probe)) != AbortStatus::none) break;
     feeder.held.clear();
     feeder.prompt_due = false;
+    return stop;
 }

@@ -23,7 +23,9 @@ struct SheetFeeder {
 [[nodiscard]] bool sheet_prompt(SheetFeeder& feeder);
 // Writes formatted output byte by byte, page-end marks left out, with a prompt for the
 // page after every form feed and page-end mark; sheet_cancelled when a prompt was
-// cancelled (what waited for it is dropped).
-[[nodiscard]] AbortStatus write_single_sheet(std::span<const uint8_t> bytes, SheetFeeder& feeder);
+// cancelled (what waited for it is dropped). A slow device's waits ask `probe`, as
+// write_byte does; what stopped one is returned.
+[[nodiscard]] AbortStatus write_single_sheet(std::span<const uint8_t> bytes, SheetFeeder& feeder,
+                                             const AbortProbe& probe);
 // The end of a copy: what waited for a prompt goes out without one.
-void release_sheet(SheetFeeder& feeder);
+[[nodiscard]] AbortStatus release_sheet(SheetFeeder& feeder, const AbortProbe& probe);

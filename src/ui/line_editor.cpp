@@ -1,7 +1,12 @@
 #include "ui/line_editor.h"
 
+#include "core/utf8.h"
+#include "platform/cp437.h"
+#include "platform/terminal.h"
+#include "platform/video.h"
 #include "ui/input.h"
 #include "ui/screen.h"
+#include "ui/text_cells.h"
 #include "ui/tone.h"
 
 #include <algorithm>
@@ -19,10 +24,21 @@ LineField make_line_field(uint8_t max_length) {
     return f;
 }
 
+LineField make_name_field(uint8_t max_length) {
+    LineField f = make_line_field(max_length);
+    f.holds_characters = terminal_info.utf8;
+    return f;
+}
+
 std::string line_field_text(const LineField& field) {
     if (line_field_cancelled(field)) return {};
     std::size_t n = field.bytes[1];
-    return std::string(reinterpret_cast<const char*>(field.bytes.data() + 2), n);
+    if (!field.holds_characters)
+        return std::string(reinterpret_cast<const char*>(field.bytes.data() + 2), n);
+    std::string text;
+    for (std::size_t i = 0; i < n && i < field.characters.size(); ++i)
+        append_utf8(text, field.characters[i]);
+    return text;
 }
 
 namespace {
@@ -62,41 +78,112 @@ Key next_key_or_cancel(bool& cancel) {
     }
 }
 
-} // namespace
+// A character a name can hold beyond what code page 437 has: one that takes a cell or two
+// of its own (no control, no combining mark) and is a character at all.
+bool usable_in_name(char32_t ch) {
+    bool control = ch < 0x20 || (ch >= 0x7F && ch < 0xA0);
+    bool surrogate = ch >= 0xD800 && ch <= 0xDFFF;
+    return !control && !surrogate && ch <= 0x10FFFF && char_columns(ch) > 0;
+}
 
-void edit_line(std::span<uint8_t> field) {
+// What a key puts into the entry: its byte, and with characters its character too.
+struct Typed {
+    enum class Kind : uint8_t { take, ignore, refuse } kind = Kind::ignore;
+    uint8_t byte = 0;
+    char32_t ch = 0;
+    int columns = 1;
+};
+
+Typed typed_of(Key k, bool characters) {
+    if (is_character_key(k)) {
+        char32_t ch = key_code_point(k);
+        if (!characters || !usable_in_name(ch)) return {Typed::Kind::refuse};
+        return {Typed::Kind::take, cp437_byte_for(ch), ch, char_columns(ch) == 2 ? 2 : 1};
+    }
+    uint8_t byte = key_char(k);
+    if (!is_ordinary_character(byte)) return {};
+    return {Typed::Kind::take, byte, byte < 0x80 ? char32_t(byte) : cp437_to_unicode[byte], 1};
+}
+
+// The entry so far: its bytes in the field and, for a field of characters, the characters.
+struct Entry {
+    std::span<uint8_t> field;
+    std::u32string* characters;
+    std::size_t max;
+    std::size_t count = 0;
+    std::size_t columns = 0;
+};
+
+int columns_of_last(const Entry& e) {
+    return e.characters && char_columns(e.characters->back()) == 2 ? 2 : 1;
+}
+
+void erase_last(Entry& e) {
+    if (e.count == 0) return;
+    int columns = columns_of_last(e);
+    if (e.characters) e.characters->pop_back();
+    --e.count;
+    e.columns -= std::size_t(columns);
+    for (int i = 0; i < columns; ++i) {
+        cursor_left();
+        sync_output_position();
+        put_char(' ');
+    }
+    move_hw_cursor();
+}
+
+void add_typed(Entry& e, const Typed& t) {
+    // At the maximum a character is ignored; a wide one that the row cannot hold whole
+    // cannot be used there.
+    if (e.columns + std::size_t(t.columns) > e.max) return;
+    if (t.columns == 2 && text_cursor.col == screen_cols - 1) {
+        beep(tone_error);
+        return;
+    }
+    e.field[2 + e.count] = t.byte;
+    sync_output_position();
+    if (e.characters) {
+        e.characters->push_back(t.ch);
+        put_unicode_char(t.ch);
+    } else {
+        put_char(t.byte);
+    }
+    for (int i = 0; i < t.columns; ++i) cursor_right();
+    ++e.count;
+    e.columns += std::size_t(t.columns);
+}
+
+void edit_entry(std::span<uint8_t> field, std::u32string* characters) {
     if (field.size() < 4) return;
     // Room for the text and its carriage return and zero byte inside the field.
-    std::size_t max = std::min<std::size_t>(field[0], field.size() - 4);
-    std::size_t count = 0;
+    Entry e{field, characters, std::min<std::size_t>(field[0], field.size() - 4)};
+    if (characters) characters->clear();
     for (;;) {
         bool cancel = false;
         Key k = next_key_or_cancel(cancel);
         uint8_t ch = key_char(k);
-        if (cancel || ch == 0x1B) {
-            finish_entry(field, count, true);
-            return;
-        }
-        if (ch == 0x0D) {
-            finish_entry(field, count, false);
+        if (cancel || ch == 0x1B || ch == 0x0D) {
+            finish_entry(field, e.count, ch != 0x0D);
             return;
         }
         if (is_erase_key(k)) {
-            if (count == 0) continue;
-            --count;
-            cursor_left();
-            sync_output_position();
-            put_char(' ');
-            move_hw_cursor();
+            erase_last(e);
             continue;
         }
-        if (!is_ordinary_character(ch) || count >= max) continue;
-        field[2 + count] = ch;
-        sync_output_position();
-        put_char(ch);
-        cursor_right();
-        ++count;
+        Typed typed = typed_of(k, characters != nullptr);
+        if (typed.kind == Typed::Kind::refuse) beep(tone_error);
+        if (typed.kind == Typed::Kind::take) add_typed(e, typed);
     }
+}
+
+} // namespace
+
+void edit_line(std::span<uint8_t> field) {
+    edit_entry(field, nullptr);
+}
+
+void edit_line(LineField& field) {
+    edit_entry(field.bytes, field.holds_characters ? &field.characters : nullptr);
 }
 
 ParsedNumber parse_decimal(std::span<const uint8_t> field) {

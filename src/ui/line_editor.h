@@ -13,11 +13,20 @@
 constexpr std::size_t line_field_bytes = 2 + 255 + 2;
 struct LineField {
     std::array<uint8_t, line_field_bytes> bytes{};
+    // A name field on a system whose names are UTF-8 holds characters: one for each byte
+    // of the entry, which holds the code page 437 byte that stands for it. The maximum
+    // then counts the columns the characters take (two for a wide one).
+    bool holds_characters = false;
+    std::u32string characters;
 };
 
 constexpr uint8_t entry_cancelled = 0xFF;
 
 LineField make_line_field(uint8_t max_length);
+// A field for a file name or a path. On a system whose names are UTF-8 it takes any
+// character the screen can show, and its text is UTF-8; elsewhere it is a field of code
+// page 437 bytes as any other. A character a field cannot take sounds the error tone.
+LineField make_name_field(uint8_t max_length);
 // The entered text (empty after a cancel).
 std::string line_field_text(const LineField& field);
 inline bool line_field_cancelled(const LineField& field) { return field.bytes[1] == entry_cancelled; }
@@ -34,7 +43,7 @@ extern PushedBackKey pushed_back_key;
 
 // Edits at text_cursor; never writes past the end of `field`.
 void edit_line(std::span<uint8_t> field);
-inline void edit_line(LineField& field) { edit_line(std::span<uint8_t>(field.bytes)); }
+void edit_line(LineField& field);
 
 struct ParsedNumber {
     uint16_t value = 0;

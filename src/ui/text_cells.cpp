@@ -32,7 +32,9 @@ bool decode_whole(std::string_view text, std::vector<Shown>& out) {
         Utf8Step step = utf8_feed(d, uint8_t(c));
         if (step.bad) return false;
         if (!step.has_char) continue;
-        char32_t ch = step.ch < 0x20 ? char32_t('?') : step.ch;
+        // Control characters (C0 and C1) have no glyph.
+        bool control = step.ch < 0x20 || (step.ch >= 0x80 && step.ch < 0xA0);
+        char32_t ch = control ? char32_t('?') : step.ch;
         out.push_back({ch, char_columns(ch)});
     }
     return utf8_idle(d);
@@ -46,9 +48,9 @@ std::vector<Shown> shown_chars(std::string_view text) {
     return chars;
 }
 
-std::size_t columns_of(const std::vector<Shown>& chars) {
+std::size_t columns_of(const std::vector<Shown>& chars, std::size_t from = 0) {
     std::size_t columns = 0;
-    for (const Shown& s : chars) columns += std::size_t(s.columns);
+    for (std::size_t i = from; i < chars.size(); ++i) columns += std::size_t(chars[i].columns);
     return columns;
 }
 
@@ -59,6 +61,29 @@ void put_shown(const Shown& s) {
         put_combining_mark(s.ch);
     else
         put_unicode_char(s.ch);
+}
+
+// The characters from `next` on that fit a field of `room` columns at output_offset; a
+// cut field ends with a closing 0xAF in its last column. Returns the columns used and
+// leaves `next` at the first character not shown.
+std::size_t put_field(const std::vector<Shown>& chars, std::size_t& next, std::size_t room,
+                      bool cut) {
+    std::size_t limit = cut ? room - 1 : room;
+    std::size_t used = 0;
+    for (; next < chars.size(); ++next) {
+        const Shown& s = chars[next];
+        if (used + std::size_t(s.columns) > limit) break;
+        // A mark before any character of the field has no base in it.
+        if (s.columns == 0 && used == 0) continue;
+        put_shown(s);
+        used += std::size_t(s.columns);
+    }
+    if (cut) {
+        for (; used < limit; ++used) put_char(' ');
+        put_char(field_cut_mark);
+        ++used;
+    }
+    return used;
 }
 
 void end_at_column(std::size_t used) {
@@ -118,22 +143,21 @@ void put_host_text(std::string_view text, std::size_t room) {
     std::vector<Shown> chars = shown_chars(text);
     std::size_t total = columns_of(chars);
     bool cut = room > 0 && total > room;
-    std::size_t limit = cut ? room - 1 : total;
-    std::size_t used = 0;
+    std::size_t next = 0;
     sync_output_position();
-    for (const Shown& s : chars) {
-        if (used + std::size_t(s.columns) > limit) break;
-        // A mark before any character of the field has no base in it.
-        if (s.columns == 0 && used == 0) continue;
-        put_shown(s);
-        used += std::size_t(s.columns);
+    end_at_column(put_field(chars, next, cut ? room : total, cut));
+}
+
+void put_host_text_rows(std::string_view text, uint8_t row, uint8_t col, std::size_t width,
+                        std::size_t rows) {
+    std::vector<Shown> chars = shown_chars(text);
+    std::size_t next = 0;
+    for (std::size_t r = 0; r < rows && next < chars.size(); ++r) {
+        bool cut = r + 1 == rows && columns_of(chars, next) > width;
+        set_cursor(uint8_t(row + r), col);
+        sync_output_position();
+        end_at_column(put_field(chars, next, width, cut));
     }
-    if (cut) {
-        for (; used < limit; ++used) put_char(' ');
-        put_char(field_cut_mark);
-        ++used;
-    }
-    end_at_column(used);
 }
 
 void put_host_text_tail(std::string_view text, std::size_t columns) {

@@ -21,5 +21,9 @@ void put_substitute();
 // UTF-8, in a field of `room` columns (0: any width): a longer text shows its first
 // room - 1 columns and a closing 0xAF. The cursor ends after the text.
 void put_host_text(std::string_view text, std::size_t room);
+// Host text over at most `rows` rows of `width` columns from (row, col), each row filled
+// before the next; text that does not fit ends the last row with a closing 0xAF.
+void put_host_text_rows(std::string_view text, uint8_t row, uint8_t col, std::size_t width,
+                        std::size_t rows);
 // The last `columns` columns of host text at the text cursor.
 void put_host_text_tail(std::string_view text, std::size_t columns);

@@ -54,8 +54,9 @@ pass_title_once() {
 }
 
 # start_program DIR [ENV=VALUE ...]: runs the program in DIR; when it ends the pane
-# records the terminal modes it left and its exit status, then sets the pane's title,
-# which tells that the terminal has taken all the program wrote, then stays.
+# records the terminal modes it left and its exit status, then sets the pane's path (an
+# escape sequence that shows nothing), which tells that the terminal has taken all the
+# program wrote, then stays.
 start_program() {
     TITLE_PASSED=0
     local dir=$1
@@ -64,9 +65,9 @@ start_program() {
     for e in "$@"; do envs="$envs $(printf '%q' "$e")"; done
     local size_x=${SIZE_X:-80} size_y=${SIZE_Y:-25}
     # A server told to end a moment ago may still take the new session and then end.
-    poll_until 10 "the last tmux server to end" no_tmux_server
+    wait_until 10 "the last tmux server to end" no_tmux_server
     tm new-session -d -s main -x "$size_x" -y "$size_y" \
-        "cd $(printf '%q' "$dir") && env $envs $(printf '%q' "$BIN"); status=\$?; stty -a > $(printf '%q' "$WORK/stty") 2>&1; echo \$status > $(printf '%q' "$WORK/exit.part"); mv $(printf '%q' "$WORK/exit.part") $(printf '%q' "$WORK/exit"); printf '\\033]2;%s\\033\\\\' $PROGRAM_ENDED; sleep 600"
+        "cd $(printf '%q' "$dir") && env $envs $(printf '%q' "$BIN"); status=\$?; stty -a > $(printf '%q' "$WORK/stty") 2>&1; echo \$status > $(printf '%q' "$WORK/exit.part"); mv $(printf '%q' "$WORK/exit.part") $(printf '%q' "$WORK/exit"); printf '\\033]7;%s\\033\\\\' $PROGRAM_ENDED; sleep 600"
 }
 
 screen_text() { tm capture-pane -p -t main; }
@@ -98,9 +99,13 @@ poll_for() {
     return 0
 }
 
-# poll_until SECONDS WHAT COMMAND [ARG...]: as poll_for; when COMMAND has not succeeded
+# poll_until COMMAND...: runs COMMAND until it succeeds, for up to 10 seconds; false when
+# it never did.
+poll_until() { poll_for 10 "$@"; }
+
+# wait_until SECONDS WHAT COMMAND [ARG...]: as poll_for; when COMMAND has not succeeded
 # the scenario fails, saying it waited for WHAT.
-poll_until() {
+wait_until() {
     local limit=$1 what=$2
     shift 2
     poll_for "$limit" "$@" || fail "timed out waiting for $what"
@@ -114,21 +119,21 @@ shows_past_title() {
 shows_not() { ! shows "$1"; }
 
 # wait_for TEXT [SECONDS]: until the screen shows TEXT.
-wait_for() { poll_until "${2:-10}" "\"$1\"" shows_past_title "$1"; }
+wait_for() { wait_until "${2:-10}" "\"$1\"" shows_past_title "$1"; }
 
 # wait_gone TEXT [SECONDS]: until the screen no longer shows TEXT.
-wait_gone() { poll_until "${2:-10}" "\"$1\" to go" shows_not "$1"; }
+wait_gone() { wait_until "${2:-10}" "\"$1\" to go" shows_not "$1"; }
 
-# The pane's title once the program has ended and the terminal has taken all it wrote.
+# The pane's path once the program has ended and the terminal has taken all it wrote.
 PROGRAM_ENDED=tavrel-ended
 program_ended() {
-    [ -s "$WORK/exit" ] && [ "$(tm display-message -p -t main '#{pane_title}')" = "$PROGRAM_ENDED" ]
+    [ -s "$WORK/exit" ] && [ "$(tm display-message -p -t main '#{pane_path}')" = "$PROGRAM_ENDED" ]
 }
 
 # wait_exit [SECONDS]: until the program has ended and its last output is on the screen;
 # prints its exit status.
 wait_exit() {
-    poll_until "${1:-10}" "the program to end" program_ended
+    wait_until "${1:-10}" "the program to end" program_ended
     cat "$WORK/exit"
 }
 
@@ -160,7 +165,7 @@ program_settled() {
     local col=79
     pointer_at 0 "$col" && col=0
     raw $'\e'"[<35;$((col + 1));1M"
-    poll_until 10 "the mouse pointer at row 0, column $col" pointer_at 0 "$col"
+    wait_until 10 "the mouse pointer at row 0, column $col" pointer_at 0 "$col"
 }
 
 # resize_round_trip: the terminal made too small (the program shows its size notice) and
@@ -211,7 +216,7 @@ fifo_sink_full() {
     [ -s "$room" ] && [ "$(cat "$room")" -lt 4096 ]
 }
 # fifo_drained FIFO [SECONDS]: until the writer has closed FIFO and all it sent is in OUT.
-fifo_drained() { poll_until "${2:-10}" "the writer of $1 to close it" test -e "${FIFO_STATES[$1]}/drained"; }
+fifo_drained() { wait_until "${2:-10}" "the writer of $1 to close it" test -e "${FIFO_STATES[$1]}/drained"; }
 
 # fifo_source FIFO TEXT: FIFO (made anew, in place of any file of that name) gets a writer
 # that sends nothing, so the program's reads wait, until fifo_release FIFO: then it sends
@@ -257,12 +262,12 @@ fifo_helper() {
         </dev/null >/dev/null 2>"$state/log" &
     FIFO_HELPERS[$fifo]=$!
     HELPER_PIDS+=("$!")
-    poll_until 10 "the helper of $fifo" test -e "$state/ready"
+    wait_until 10 "the helper of $fifo" test -e "$state/ready"
 }
 
 # tagged NAME: the file list shows NAME with the tag mark (◄, or ← under the cursor).
 tagged() { screen_text | grep -qE -- "$(pointer_tolerant "$1") *(←|◄)"; }
-expect_tagged() { poll_until 10 "$1 to be tagged" tagged "$1"; }
+expect_tagged() { wait_until 10 "$1 to be tagged" tagged "$1"; }
 
 # copy_tagged_to PATH, move_tagged_to PATH: F, then Copy (Move) of the tagged files, with
 # PATH typed as the destination.
@@ -297,7 +302,7 @@ row_matches() { screen_row "$1" | grep -qE -- "$2"; }
 # expect_row ROW TEXT [SECONDS]: until row ROW shows TEXT.
 expect_row() {
     local row=$1 text=$2
-    poll_until "${3:-10}" "row $row to show \"$text\"" row_shows "$row" "$text"
+    wait_until "${3:-10}" "row $row to show \"$text\"" row_shows "$row" "$text"
 }
 
 # The terminal the program left is usable again: canonical input and echo are back.
@@ -331,7 +336,7 @@ same_screen() {
 same_screen_as() { same_screen "$1" "$(screen_text)"; }
 # expect_screen CAPTURE WHAT: until the screen agrees with CAPTURE (as same_screen);
 # WHAT names that state should it never come.
-expect_screen() { poll_until 10 "$2" same_screen_as "$1"; }
+expect_screen() { wait_until 10 "$2" same_screen_as "$1"; }
 
 # click_entry NAME: clicks the list cell that shows NAME (the first one on the screen).
 click_entry() {
@@ -367,4 +372,44 @@ quit_program() {
     wait_for "Quit Tavrel?"
     keys y
     [ "$(wait_exit 20)" = 0 ] || fail "exit status"
+}
+
+# typed_path DIR: a path to DIR short enough to type into a 65-character entry whatever
+# TMPDIR is: DIR itself, or a link to it in $SHORT_WORK (a directory only this scenario
+# writes, so a name picked there stays free).
+typed_path() {
+    local dir=$1 link
+    if [ "${#dir}" -le 40 ]; then
+        printf '%s' "$dir"
+        return
+    fi
+    link=$(mktemp -u "$SHORT_WORK/l-XXXXXX")
+    ln -sn "$dir" "$link"
+    printf '%s' "$link"
+}
+
+# staged_at_least DIR BYTES: the hidden (temporary) files of DIR hold BYTES or more.
+staged_at_least() { [ "$(cat "$1"/.[!.]* 2>/dev/null | wc -c)" -ge "$2" ]; }
+
+# start_with_disk_fault DIR FILE OFFSET ERROR [ENV=VALUE ...]: start_program with a disk
+# that fails (ERROR EIO) or stalls (EAGAIN) reading FILE from byte OFFSET on: the shim of
+# tests/support/read_failure_shim.cpp, preloaded.
+start_with_disk_fault() {
+    local dir=$1 file=$2 offset=$3 error=$4
+    shift 4
+    local shim
+    shim="$(dirname "$BIN")/libread_failure_shim.so"
+    [ -f "$shim" ] || fail "the read failure shim is not built: $shim"
+    start_program "$dir" "LD_PRELOAD=$shim" "READ_FAILURE_PATH=$file" \
+        "READ_FAILURE_OFFSET=$offset" "READ_FAILURE_ERROR=$error" \
+        "ASAN_OPTIONS=${ASAN_OPTIONS:-}:verify_asan_link_order=0" "$@"
+}
+
+# quit_to_settings_error: Q and Y as quit_program gives them, then the settings error
+# window that a save of the settings that failed shows before the program ends.
+quit_to_settings_error() {
+    keys q
+    wait_for "Quit Tavrel?"
+    keys y
+    wait_for "Your SET VELKDATA=  statement is not set up correctly!"
 }

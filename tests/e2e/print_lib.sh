@@ -64,7 +64,7 @@ print_file_at() {
     keys p
     wait_for "[P]rint"
     keys p
-    poll_until 10 "the print confirmation showing $2" confirmation_shows "$2"
+    wait_until 10 "the print confirmation showing $2" confirmation_shows "$2"
     keys Enter
 }
 

@@ -42,7 +42,7 @@ wait_for "aaa.txt"
 keys C-x
 wait_for "Extension sort on"
 wait_gone "Extension sort on"
-poll_until 10 "the extension sort to put the .c files first" row_matches 7 '^ f[0-9]{3}\.c '
+wait_until 10 "the extension sort to put the .c files first" row_matches 7 '^ f[0-9]{3}\.c '
 keys C-x
 wait_for "Sorting off"
 wait_gone "Sorting off"

@@ -19,7 +19,7 @@ keys Down Down Down Space Down Space
 expect_tagged "one.txt"
 expect_tagged "three.txt"
 copy_tagged_to "$dst"
-poll_until 10 "the copies" test -e "$dst/one.txt" -a -e "$dst/three.txt"
+wait_until 10 "the copies" test -e "$dst/one.txt" -a -e "$dst/three.txt"
 program_settled
 [ "$(cat "$dst/one.txt")" = one ] || fail "one.txt not copied"
 [ "$(cat "$dst/three.txt")" = three ] || fail "three.txt not copied"
@@ -47,7 +47,7 @@ wait_for "Enter name of the new directory"
 keys -l "made"
 keys Enter
 wait_gone "Enter name of the new directory"
-poll_until 10 "the directory made" test -d "$src/made"
+wait_until 10 "the directory made" test -d "$src/made"
 wait_for "made"
 
 # Alt-D on a directory that holds files. Rows: 7 full, 8 made.

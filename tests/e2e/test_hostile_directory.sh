@@ -74,7 +74,7 @@ program_settled
 keys p
 wait_for "[P]rint"
 keys p
-poll_until 10 "the print confirmation" confirmation_shows "dangling"
+wait_until 10 "the print confirmation" confirmation_shows "dangling"
 keys Enter
 wait_for " Cannot open dangling. Press a key"
 keys Space

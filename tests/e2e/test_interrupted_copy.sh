@@ -1,8 +1,9 @@
 #!/bin/bash
-# A move ended by SIGTERM, and one ended by the terminal closing (SIGHUP), leave neither
-# a partial file under the destination name nor a temporary file; the source stays. The
-# file moved is a FIFO whose writer sends nothing (it was a file when the list was read):
-# the move is under way when the signal comes, on any machine.
+# A copy ended by SIGTERM, and one ended by the terminal closing (SIGHUP), leave neither
+# a partial file under the destination name nor a temporary file; the source stays. (A
+# move within one file system is a rename, which has no partial file to leave.) The file
+# copied is a FIFO whose writer sends nothing (it was a file when the list was read): the
+# copy is under way when the signal comes, on any machine.
 source "$(dirname "$0")/lib.sh"
 
 src="$WORK/src"
@@ -19,16 +20,16 @@ for ending in TERM HUP; do
     keys Down Down Space
     expect_tagged "big.bin"
     fifo_source "$src/big.bin" "never sent"
-    move_tagged_to "$dst"
-    wait_for "Moving  to:"
-    [ -n "$(ls -A "$dst")" ] || fail "the move is not under way"
+    copy_tagged_to "$dst"
+    wait_for "Copying to:"
+    [ -n "$(ls -A "$dst")" ] || fail "the copy is not under way"
     if [ "$ending" = TERM ]; then
         kill -TERM "$(program_pid)"
     else
         tm kill-server
     fi
-    poll_until 10 "SIG$ending to clear the destination" destination_empty
-    [ -e "$src/big.bin" ] || fail "SIG$ending: the source of the move is gone"
+    wait_until 10 "SIG$ending to clear the destination" destination_empty
+    [ -e "$src/big.bin" ] || fail "SIG$ending: the source of the copy is gone"
     tm kill-server 2>/dev/null || true
     rm -f "$WORK/exit"
 done

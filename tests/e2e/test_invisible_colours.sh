@@ -28,7 +28,7 @@ for byte in 00 ff; do
     tm kill-server 2>/dev/null || true
     KEEP_TITLE=1
     start_program "$WORK/home" VELKDATA="$WORK/cfg-$byte"
-    poll_until 10 "the program to start" started_without_notice
+    wait_until 10 "the program to start" started_without_notice
     KEEP_TITLE=0
     wait_for "TAVREL V6.4v"
     quit_program

@@ -20,7 +20,7 @@ wait_for "Copying to:"
 # Under way: in a temporary file, not yet under its name.
 [ -n "$(ls -A "$dst")" ] && [ ! -e "$dst/big.bin" ] || fail "the copy is not under way: $(ls -A "$dst")"
 fifo_release "$src/big.bin"
-poll_until 10 "the copy of big.bin" test -e "$dst/big.bin"
+wait_until 10 "the copy of big.bin" test -e "$dst/big.bin"
 wait_gone "Copying to:"
 [ "$(cat "$dst/big.bin")" = "all of the text" ] || fail "the copy holds: $(od -c "$dst/big.bin" | head)"
 rm -f "$dst/big.bin" "$src/big.bin"

@@ -91,7 +91,7 @@ program_settled
 before=$(screen_row 24)
 press_at 24 20  # Header, pressed and never released
 row_changed() { [ "$(screen_row 24)" != "$before" ]; }
-poll_until 10 "the header click to change the status line" row_changed
+wait_until 10 "the header click to change the status line" row_changed
 raw $'\e[<35;31;12M'
 keys q
 wait_for "Quit Tavrel?"

@@ -49,7 +49,7 @@ for name in "A_B~1.TXT" "Q_~1.TXT"; do
     expect_tagged "$name"
 done
 copy_tagged_to "C:${dst#/}"
-poll_until 10 "the copies of a*b.txt and q?.txt" test -e "$dst/a*b.txt" -a -e "$dst/q?.txt"
+wait_until 10 "the copies of a*b.txt and q?.txt" test -e "$dst/a*b.txt" -a -e "$dst/q?.txt"
 program_settled
 [ "$(cat "$dst/a*b.txt")" = star ] || fail "a*b.txt not copied as a name"
 [ "$(cat "$dst/q?.txt")" = query ] || fail "q?.txt not copied as a name"

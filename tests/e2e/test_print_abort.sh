@@ -25,12 +25,12 @@ start_and_abort() {
     wait_for "[P]rint"
     keys p
     if [ "${1:-}" = confirm ]; then
-        poll_until 10 "the print confirmation" confirmation_shows "big.txt"
+        wait_until 10 "the print confirmation" confirmation_shows "big.txt"
         keys Enter
         shift
     fi
     wait_for " Printing. Press [Esc] to abort"
-    poll_until 10 "the output to fill the pipe" fifo_sink_full "$dir/out.prn"
+    wait_until 10 "the output to fill the pipe" fifo_sink_full "$dir/out.prn"
     keys Escape
     wait_for "[Esc] Abort ALL     [T]his file  or     [C]ontinue"
     keys "$1"

@@ -20,7 +20,7 @@ for mode_count in 0:5 1:6 2:4 3:2; do
     mode=${mode_count%:*}
     count=${mode_count#*:}
     row=$((18 + mode))
-    poll_until 10 "mode $mode to count $count pages on row $row" row_matches "$row" "^║ +$mode +║ +$count page\(s\)\. "
+    wait_until 10 "mode $mode to count $count pages on row $row" row_matches "$row" "^║ +$mode +║ +$count page\(s\)\. "
 done
 expect_row 16 "a.txt"
 keys Space
@@ -30,7 +30,7 @@ program_settled
 keys p
 wait_for "[P]rint"
 keys M-p
-poll_until 10 "mode 3 to count 2 pages from the menu" row_matches 21 "^║ +3 +║ +2 page\(s\)\. "
+wait_until 10 "mode 3 to count 2 pages from the menu" row_matches 21 "^║ +3 +║ +2 page\(s\)\. "
 keys Escape
 wait_gone "In print mode"
 expect_row 8 "[P]rint"
@@ -39,7 +39,7 @@ wait_gone "[P]rint"
 cursor_to "$(file_row 1)"
 keys M-p
 wait_for "In print mode"
-poll_until 60 "mode 0 of ff.txt to count 100000 pages" row_matches 18 "^║ +0 +║ +100000 page\(s\)\. "
+wait_until 60 "mode 0 of ff.txt to count 100000 pages" row_matches 18 "^║ +0 +║ +100000 page\(s\)\. "
 keys Space
 wait_gone "In print mode"
 quit_program

@@ -39,7 +39,7 @@ redirect old.txt
 wait_for "File Exist!  Overwrite? (y/n)"
 keys y
 wait_gone "Enter Filename to Redirect"
-poll_until 10 "Y to replace old.txt" cmp -s "$dir/old.txt" "$dir/new.txt"
+wait_until 10 "Y to replace old.txt" cmp -s "$dir/old.txt" "$dir/new.txt"
 
 # Print to out.prn twice: made by the first job, appended to by the second.
 job='\033@alpha\r\n        beta\r\n\r\f\033E'
@@ -52,7 +52,7 @@ holds_jobs() {
 }
 for round in 1 2; do
     print_file_at "$(file_row 0)" "a.txt"
-    poll_until 10 "out.prn to hold $round jobs" holds_jobs "$round"
+    wait_until 10 "out.prn to hold $round jobs" holds_jobs "$round"
 done
 quit_program
 pass

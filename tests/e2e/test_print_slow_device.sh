@@ -19,7 +19,7 @@ wait_for "big.txt"
 print_file_at "$(file_row 0)" "big.txt"
 wait_for " Printing. Press [Esc] to abort"
 # The device is full and holds the program's writes.
-poll_until 10 "the output to fill the device" fifo_sink_full "$WORK/slow.fifo"
+wait_until 10 "the output to fill the device" fifo_sink_full "$WORK/slow.fifo"
 keys Escape
 wait_for "[Esc] Abort ALL     [T]his file  or     [C]ontinue"
 keys Escape

@@ -38,14 +38,14 @@ keys 1 0 Enter
 wait_for "Enter Right Margin ( 0 for none )"
 keys 7 0 Enter
 wait_gone "Enter Right Margin"
-poll_until 10 "the margins shown as L: 10 R: 70" row_matches 12 "L: +10 +R: +70"
+wait_until 10 "the margins shown as L: 10 R: 70" row_matches 12 "L: +10 +R: +70"
 close_all
 [ "$(bytes 298 4)" = "10 0 70 0" ] || fail "margins not saved: $(bytes 298 4)"
 
 start_program "$WORK/home" VELKDATA="$WORK/cfg"
 wait_for "TAVREL V6.4v"
 open_margins
-poll_until 10 "the kept margins shown as L: 10 R: 70" row_matches 12 "L: +10 +R: +70"
+wait_until 10 "the kept margins shown as L: 10 R: 70" row_matches 12 "L: +10 +R: +70"
 close_all
 [ "$(bytes 298 4)" = "10 0 70 0" ] || fail "margins not kept in the file: $(bytes 298 4)"
 pass

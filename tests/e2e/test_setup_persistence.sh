@@ -33,7 +33,7 @@ keys M-c
 wait_for "Pick one of these to change colors"
 # The lower half of the palette blinks.
 row_12_blinks() { tm capture-pane -p -e -t main | sed -n 12p | grep -qE $'\e\\[[0-9;]*5[;m]'; }
-poll_until 10 "the palette's lower half to blink" row_12_blinks
+wait_until 10 "the palette's lower half to blink" row_12_blinks
 keys t Down Right Right Enter
 wait_for "in TODAY    text."
 keys Escape

@@ -29,7 +29,7 @@ expect_row 24 "Pmode: 0"
 pid=$(program_pid) || fail "no process"
 kill -STOP "$pid"
 stopped() { grep -q '^State:.*stopped' "/proc/$pid/status"; }
-poll_until 10 "the program to stop" stopped
+wait_until 10 "the program to stop" stopped
 stty -F "$tty" sane
 kill -CONT "$pid"
 modes_back() {
@@ -37,7 +37,7 @@ modes_back() {
     modes=$(stty -F "$tty" -a)
     grep -qE '(^| )-icanon( |$)' <<<"$modes" && grep -qE '(^| )-echo( |$)' <<<"$modes"
 }
-poll_until 10 "the program's own modes (no line mode, no echo) after SIGCONT" modes_back
+wait_until 10 "the program's own modes (no line mode, no echo) after SIGCONT" modes_back
 quit_program
 expect_terminal_restored
 [ -s "$WORK/cfg/velk6.dat" ] || fail "an empty NO_COLOR made a monochrome display"

@@ -16,6 +16,6 @@ shows "Enter name of the new directory" || fail "the Esc typed ahead closed the 
 keys -l made
 keys Enter
 wait_gone "Enter name of the new directory"
-poll_until 10 "the directory made" test -d "$WORK/dir/made"
+wait_until 10 "the directory made" test -d "$WORK/dir/made"
 quit_program
 pass

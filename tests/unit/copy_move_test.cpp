@@ -7,6 +7,7 @@
 #include "fileops/copy_move.h"
 #include "fileops/file_menu.h"
 #include "platform/dosfs.h"
+#include "platform/dosfs_posix.h"
 #include "platform/signal_cleanup.h"
 #include "scripted_input.h"
 #include "test_support.h"
@@ -14,7 +15,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 
+#include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -98,6 +102,16 @@ class CopyMove : public ScriptedTest {
         return s;
     }
 };
+
+// The list names (aliases) of the current directory's entries, by real name.
+std::map<std::string, std::string> aliases_by_real_name() {
+    std::map<std::string, std::string> aliases;
+    DosFindRecord record;
+    for (DosError e = dos_find_first("*.*", dos_attr_directory, record); e == dos_ok;
+         e = dos_find_next(record))
+        aliases[record.real_name] = record.name.data();
+    return aliases;
+}
 
 } // namespace
 
@@ -202,6 +216,76 @@ TEST_F(CopyMove, MoveDeletesTheSourcesAfterTheirCopies) {
     EXPECT_EQ(outcome.next, NextStep::rebuild);
 }
 
+// A disk whose one file fails to read from a byte on: every read(2) of that file that
+// reaches the byte fails with EIO; what lies before it reads as usual.
+struct FailingFile {
+    static inline ino_t inode = 0;
+    static inline off_t fails_at = 0;
+    DosReadCall replaced;
+    FailingFile(const std::string& path, off_t at) {
+        struct stat st {};
+        EXPECT_EQ(stat(path.c_str(), &st), 0);
+        inode = st.st_ino;
+        fails_at = at;
+        replaced = dos_use_read_call(read_until_failure);
+    }
+    ~FailingFile() { dos_use_read_call(replaced); }
+    static ssize_t read_until_failure(int fd, void* buffer, std::size_t count) {
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || st.st_ino != inode) return ::read(fd, buffer, count);
+        off_t position = lseek(fd, 0, SEEK_CUR);
+        if (position >= fails_at) {
+            errno = EIO;
+            return -1;
+        }
+        return ::read(fd, buffer, std::min(count, std::size_t(fails_at - position)));
+    }
+};
+
+// A directory on a file system other than the test's own (a move there copies), removed
+// with its files; empty where there is none.
+struct OtherFileSystemDir {
+    std::string path;
+    explicit OtherFileSystemDir(const std::string& near) {
+        struct stat here {}, there{};
+        char pattern[] = "/dev/shm/tavrel-test-XXXXXX";
+        if (stat(near.c_str(), &here) != 0 || stat("/dev/shm", &there) != 0 ||
+            here.st_dev == there.st_dev || !mkdtemp(pattern))
+            return;
+        path = pattern;
+    }
+    ~OtherFileSystemDir() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+};
+
+// A copy, and a move to another file system, that fail to read the source partway.
+TEST_F(CopyMove, AReadErrorPartwayCommitsNothingAndKeepsTheSourceTagged) {
+    const std::string good(100000, 'g');
+    OtherFileSystemDir other(dst);
+    for (CopyMode mode : {CopyMode::copy, CopyMode::move}) {
+        std::string to = mode == CopyMode::copy ? dst : other.path;
+        if (to.empty()) continue;
+        write(src + "/big.dat", std::string(100000, 's'));
+        write(to + "/big.dat", good);
+        list_and_tag({"big.dat"});
+        FailingFile failing(src + "/big.dat", 25000);
+        destination(to);
+        type("y");
+        then_check([] { EXPECT_EQ(row_text(2, 3, 29), "WRITE ERROR!  Disk in drive? "); });
+        type("x");
+        (void)copy_move_tagged(mode);
+        EXPECT_TRUE(read(to + "/big.dat") == good) << "the old target keeps its bytes";
+        EXPECT_TRUE(read(src + "/big.dat") == std::string(100000, 's')) << "the source stays";
+        EXPECT_EQ(std::distance(fs::directory_iterator(to), fs::directory_iterator()), 1)
+            << "no partial copy is left beside it";
+        set_cursor(7, 1);
+        EXPECT_EQ(cell_marker(), marker_tagged);
+    }
+    if (other.path.empty()) GTEST_SKIP() << "no second file system for the move";
+}
+
 TEST_F(CopyMove, MissingDestinationDirectoryStopsWithTheWriteError) {
     write(src + "/a.txt", "alpha");
     list_and_tag({"a.txt"});
@@ -301,6 +385,27 @@ TEST_F(CopyMove, TheRenameWindowShowsAUtf8NameDecoded) {
     EXPECT_EQ(rename_entry_under_cursor(), NextStep::stay);
 }
 
+// Where names are UTF-8, a typed name reaches the disk in UTF-8: a rename, a new
+// directory, and a destination directory that holds such a name.
+TEST_F(CopyMove, TypedNamesAreMadeAndFoundInUtf8) {
+    NamesInUtf8 utf8(true);
+    write(src + "/a.txt", "a");
+    fs::create_directory(dst + "/Donn\xC3\xA9" "es");
+    list_and_tag({});
+    set_cursor(7, 1);
+    type("\xC3\xA9\xE6\x97\xA5.txt\r");
+    EXPECT_EQ(rename_entry_under_cursor(), NextStep::rebuild);
+    EXPECT_EQ(read(src + "/\xC3\xA9\xE6\x97\xA5.txt"), "a");
+    type("Caf\xC3\xA9\r");
+    EXPECT_EQ(make_directory(), NextStep::rebuild);
+    EXPECT_TRUE(fs::is_directory(src + "/Caf\xC3\xA9"));
+    ASSERT_EQ(dos_change_directory(src), dos_ok);
+    list_and_tag({aliases_by_real_name()["\xC3\xA9\xE6\x97\xA5.txt"]});
+    (void)copy_to(dos_form(dst) + "\\Donn\xC3\xA9" "es");
+    EXPECT_EQ(read(dst + "/Donn\xC3\xA9" "es/\xC3\xA9\xE6\x97\xA5.txt"), "a");
+    EXPECT_EQ(tones_sounded.error, 0u);
+}
+
 TEST_F(CopyMove, RenameAndMakeDirectory) {
     write(src + "/a.txt", "a");
     list_and_tag({});
@@ -317,6 +422,180 @@ TEST_F(CopyMove, RenameAndMakeDirectory) {
     type("x");
     (void)make_directory();
     EXPECT_GE(tones_sounded.error, 1u);
+}
+
+// Sets the umask for a scope.
+struct ScopedUmask {
+    mode_t saved;
+    explicit ScopedUmask(mode_t mask) : saved(umask(mask)) {}
+    ~ScopedUmask() { umask(saved); }
+};
+
+mode_t permission_bits(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+// A copy takes the source's permission bits under the umask, and an overwrite never
+// allows more than the file it replaces did.
+TEST_F(CopyMove, CopiesTakeTheSourcesModeUnderTheUmaskAndNeverWidenATarget) {
+    constexpr mode_t none = 01000; // no target before the copy
+    struct Case {
+        mode_t mask, source, target, result;
+    };
+    const Case cases[] = {
+        {022, 0600, none, 0600}, {022, 0644, none, 0644}, {022, 0750, none, 0750},
+        {022, 0666, none, 0644}, {077, 0755, none, 0700}, {022, 04755, none, 0755},
+        {022, 0644, 0600, 0600}, {022, 0600, 0644, 0600}, {022, 0755, 0644, 0644},
+        {002, 0775, 0664, 0664}, {022, 0666, 0666, 0644}, {022, 0400, 0644, 0400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << "umask " << c.mask << ", source " << c.source
+                                        << ", target " << c.target);
+        fs::remove(dst + "/a.txt");
+        fs::remove(src + "/a.txt");
+        write(src + "/a.txt", "a");
+        ASSERT_EQ(chmod((src + "/a.txt").c_str(), c.source), 0);
+        if (c.target != none) {
+            write(dst + "/a.txt", "old");
+            ASSERT_EQ(chmod((dst + "/a.txt").c_str(), c.target), 0);
+        }
+        list_and_tag({"a.txt"});
+        ScopedUmask mask(c.mask);
+        destination(dos_form(dst));
+        if (c.target != none) type("y");
+        (void)copy_move_tagged(CopyMode::copy);
+        EXPECT_EQ(read(dst + "/a.txt"), "a");
+        EXPECT_EQ(permission_bits(dst + "/a.txt"), c.result);
+    }
+}
+
+// Within one file system a move takes the file itself: the same inode, its other hard
+// links, its mode whatever the umask, over an existing file only after Y.
+TEST_F(CopyMove, AMoveWithinOneFileSystemIsARename) {
+    write(src + "/a.txt", "alpha");
+    write(src + "/b.txt", "beta");
+    ASSERT_EQ(chmod((src + "/a.txt").c_str(), 0751), 0);
+    fs::create_hard_link(src + "/a.txt", dir.file("a-link"));
+    write(dst + "/b.txt", "old");
+    ASSERT_EQ(chmod((dst + "/b.txt").c_str(), 0600), 0);
+    struct stat a_before {}, b_before{}, a_after{}, b_after{};
+    ASSERT_EQ(stat((src + "/a.txt").c_str(), &a_before), 0);
+    ASSERT_EQ(stat((src + "/b.txt").c_str(), &b_before), 0);
+    list_and_tag({"a.txt", "b.txt"});
+    ScopedUmask mask(077);
+    destination(dos_form(dst));
+    then_check([] { EXPECT_EQ(row_text(6, 9, 30), " File Exist!  Overwrite? (y/n)"); });
+    type("y");
+    CopyOutcome outcome = copy_move_tagged(CopyMode::move);
+    EXPECT_EQ(outcome.next, NextStep::rebuild);
+    ASSERT_EQ(stat((dst + "/a.txt").c_str(), &a_after), 0);
+    ASSERT_EQ(stat((dst + "/b.txt").c_str(), &b_after), 0);
+    EXPECT_EQ(a_after.st_ino, a_before.st_ino);
+    EXPECT_EQ(a_after.st_nlink, 2u) << "the other link still names the file";
+    EXPECT_EQ(a_after.st_mode & 07777, 0751u);
+    EXPECT_EQ(b_after.st_ino, b_before.st_ino) << "the old b.txt is replaced by the moved one";
+    EXPECT_EQ(read(dst + "/b.txt"), "beta");
+    EXPECT_FALSE(fs::exists(src + "/a.txt"));
+    EXPECT_FALSE(fs::exists(src + "/b.txt"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dst), fs::directory_iterator()), 2);
+}
+
+// Across file systems a move is a copy, with the copy's mode, then the source's deletion.
+TEST_F(CopyMove, AMoveToAnotherFileSystemCopiesAndDeletes) {
+    OtherFileSystemDir other(dst);
+    if (other.path.empty()) GTEST_SKIP() << "no second file system here";
+    write(src + "/a.txt", "alpha");
+    ASSERT_EQ(chmod((src + "/a.txt").c_str(), 0666), 0);
+    list_and_tag({"a.txt"});
+    ScopedUmask mask(022);
+    CopyOutcome outcome = copy_to(other.path, CopyMode::move);
+    EXPECT_EQ(outcome.next, NextStep::rebuild);
+    EXPECT_EQ(read(other.path + "/a.txt"), "alpha");
+    EXPECT_EQ(permission_bits(other.path + "/a.txt"), 0644u);
+    EXPECT_FALSE(fs::exists(src + "/a.txt"));
+}
+
+// A destination named by an alias is the directory it named before the first file, though
+// the move changes the aliases of the directory it lies in.
+TEST_F(CopyMove, AnAliasedDestinationIsResolvedOnceBeforeTheFirstFile) {
+    for (const char* name : {"report dir x", "report dir z"}) fs::create_directory(src + "/" + name);
+    for (const char* name : {"report a1", "report a2", "report a3"})
+        write(src + "/" + name, name);
+    ASSERT_EQ(dos_change_directory(src), dos_ok);
+    std::map<std::string, std::string> aliases = aliases_by_real_name();
+    list_and_tag({aliases["report a1"], aliases["report a2"], aliases["report a3"]});
+    (void)copy_to(dos_form(src) + "\\" + aliases["report dir x"], CopyMode::move);
+    for (const char* name : {"report a1", "report a2", "report a3"})
+        EXPECT_EQ(read(src + "/report dir x/" + name), name);
+    EXPECT_TRUE(fs::is_empty(src + "/report dir z"));
+}
+
+// A tree deeper than PATH_MAX, made a directory at a time: the copy's destination is
+// walked a directory at a time too. From the bottom of the tree a file is copied and
+// another moved to a subdirectory there, typed through short links to the bottom, and
+// one copied out to a short destination.
+TEST_F(CopyMove, CopiesAndMovesWorkInATreeDeeperThanPathMax) {
+    const std::string level(200, 'd');
+    int fd = open(src.c_str(), O_PATH | O_DIRECTORY);
+    std::string bottom = src;
+    for (int i = 0; i < 26; ++i) {
+        ASSERT_EQ(mkdirat(fd, level.c_str(), 0755), 0);
+        int next = openat(fd, level.c_str(), O_PATH | O_DIRECTORY);
+        close(fd);
+        fd = next;
+        bottom += "/" + level;
+    }
+    ASSERT_GT(bottom.size(), std::size_t(PATH_MAX));
+    ASSERT_EQ(mkdirat(fd, "sub", 0755), 0);
+    for (const char* name : {"a.txt", "b.txt"}) {
+        int file = openat(fd, name, O_WRONLY | O_CREAT, 0644);
+        ASSERT_EQ(::write(file, name, 5), 5);
+        close(file);
+    }
+    std::string from_root = dos_form(src);
+    for (int i = 0; i < 26; ++i) from_root += "\\" + level;
+    ASSERT_EQ(dos_change_directory("\\" + from_root), dos_ok);
+    // A link holds less than PATH_MAX: one to the middle of the tree, one on from there.
+    std::string half;
+    for (int i = 0; i < 13; ++i) half += "/" + level;
+    fs::create_directory_symlink("src" + half, dir.file("middle"));
+    fs::create_directory_symlink("middle" + half, dir.file("bottom"));
+    auto tag = [](const char* name) {
+        (void)scan_directory();
+        file_list = FileListState{};
+        draw_page();
+        set_cursor(list_first_row, 1);
+        for (int row = list_first_row; row <= list_last_row; ++row) {
+            set_cursor(uint8_t(row), 1);
+            if (read_cell_alias() == name) {
+                toggle_tag();
+                break;
+            }
+        }
+        set_cursor(list_first_row, 1);
+    };
+    tag("a.txt");
+    (void)copy_to(dos_form(dir.file("bottom")) + "\\sub");
+    tag("b.txt");
+    (void)copy_to(dos_form(dir.file("bottom")) + "\\sub", CopyMode::move);
+    tag("a.txt");
+    (void)copy_to(dos_form(dst));
+    auto content_at = [&fd](const char* name) {
+        char text[8] = {};
+        int file = openat(fd, name, O_RDONLY);
+        ssize_t n = file >= 0 ? ::read(file, text, sizeof text - 1) : -1;
+        if (file >= 0) close(file);
+        return n < 0 ? std::string("<missing>") : std::string(text, std::size_t(n));
+    };
+    EXPECT_EQ(content_at("sub/a.txt"), "a.txt");
+    EXPECT_EQ(content_at("sub/b.txt"), "b.txt");
+    EXPECT_EQ(content_at("b.txt"), "<missing>") << "the move took the file away";
+    EXPECT_EQ(content_at("a.txt"), "a.txt");
+    EXPECT_EQ(read(dst + "/a.txt"), "a.txt");
+    close(fd);
+    dos_change_directory("\\");
 }
 
 // Links at the destination are replaced by the copies, never written through: a link to

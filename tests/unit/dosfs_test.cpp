@@ -23,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -474,6 +475,46 @@ TEST_F(Dosfs, RenameMovesAndChangesSpelling) {
     EXPECT_EQ(posix_content(at("Target/MOVED.TXT")), "1");
     EXPECT_EQ(dos_rename("Target", "Renamed Dir"), dos_ok);
     EXPECT_EQ(posix_content(at("Renamed Dir/MOVED.TXT")), "1");
+}
+
+// A rename that only adds blanks or changes the letter case trims the blanks, as a new
+// name is trimmed.
+TEST_F(Dosfs, RenameToTheSameNameWithBlanksTrimsThem) {
+    struct Case {
+        const char* typed;
+        const char* result;
+    };
+    const Case cases[] = {{"a.txt  ", "a.txt"}, {"A.TXT  ", "A.TXT"}, {"a.TXT ", "a.TXT"},
+                          {"a.txt", "a.txt"}};
+    for (const Case& c : cases) {
+        make_file("a.txt", "1");
+        EXPECT_EQ(dos_rename("a.txt", c.typed), dos_ok) << c.typed;
+        DIR* listing = opendir(root.c_str());
+        std::set<std::string> real;
+        while (dirent* e = readdir(listing))
+            if (e->d_name[0] != '.') real.insert(e->d_name);
+        closedir(listing);
+        EXPECT_EQ(real, (std::set<std::string>{c.result})) << c.typed;
+        unlink(at(c.result).c_str());
+    }
+}
+
+// A directory resolved by its real names stays that directory when a newcomer takes the
+// alias it was typed as.
+TEST_F(Dosfs, AResolvedDirectoryKeepsNamingItWhenAliasesChange) {
+    make_dir("report dir x");
+    std::string resolved;
+    ASSERT_EQ(dos_resolve_directory("REPORT~1", resolved), dos_ok);
+    EXPECT_EQ(resolved.substr(0, 3), dos_root.substr(0, 3));
+    make_dir("report dir a"); // sorts first: it may take REPORT~1
+    DosIdentity by_resolved;
+    ASSERT_EQ(dos_identity(resolved, by_resolved), dos_ok);
+    EXPECT_EQ(by_resolved, posix_identity(at("report dir x")));
+    DosHandle handle = dos_no_handle;
+    ASSERT_EQ(dos_create(dos_exact_path(resolved, "new.txt"), 0, handle), dos_ok);
+    dos_close(handle);
+    EXPECT_EQ(posix_content(at("report dir x/new.txt")), "");
+    EXPECT_EQ(dos_resolve_directory("missing", resolved), dos_path_not_found);
 }
 
 TEST_F(Dosfs, RemoveDirectoryRules) {
@@ -946,6 +987,121 @@ TEST_F(Dosfs, FilesBeyondFourGigabytes) {
     EXPECT_EQ(record.size, far + 1);
 }
 
+// What a disk gives each read(2) of a test, in turn: bytes, or a failure.
+struct ReadStep {
+    ssize_t bytes = 0;
+    int error = 0;
+};
+std::vector<ReadStep> read_steps;
+std::size_t next_read_step = 0;
+
+ssize_t scripted_read(int, void* buffer, std::size_t count) {
+    if (next_read_step == read_steps.size()) return 0;
+    ReadStep step = read_steps[next_read_step++];
+    if (step.error != 0) {
+        errno = step.error;
+        return -1;
+    }
+    std::size_t n = std::min(count, std::size_t(step.bytes));
+    std::memset(buffer, 'r', n);
+    return ssize_t(n);
+}
+
+// Puts the scripted disk behind every handle for a scope.
+struct ScriptedReads {
+    DosReadCall replaced;
+    explicit ScriptedReads(std::vector<ReadStep> steps) {
+        read_steps = std::move(steps);
+        next_read_step = 0;
+        replaced = dos_use_read_call(scripted_read);
+    }
+    ~ScriptedReads() { dos_use_read_call(replaced); }
+};
+
+TEST_F(Dosfs, AReadThatFailsAfterSomeBytesIsAnErrorNotTheEnd) {
+    struct Case {
+        const char* what;
+        std::vector<ReadStep> steps;
+        DosError first;
+        std::size_t first_count;
+        DosError second; // the call after it
+        std::size_t second_count;
+    };
+    const Case cases[] = {
+        {"short, then EIO", {{500}, {0, EIO}}, dos_general_failure, 500, dos_ok, 0},
+        {"short, then the end", {{500}, {0}}, dos_ok, 500, dos_ok, 0},
+        {"EIO at once", {{0, EIO}}, dos_general_failure, 0, dos_ok, 0},
+        {"short, interrupted, more, then EIO", {{500}, {0, EINTR}, {300}, {0, EIO}},
+         dos_general_failure, 800, dos_ok, 0},
+        {"short, then access refused", {{10}, {0, EACCES}}, dos_access_denied, 10, dos_ok, 0},
+        {"a full buffer, then EIO on the next call", {{1000}, {0, EIO}}, dos_ok, 1000,
+         dos_general_failure, 0},
+    };
+    make_file("disk.bin", std::string(4000, 'd'));
+    for (const Case& c : cases) {
+        DosHandle handle = dos_no_handle;
+        ASSERT_EQ(dos_open("DISK.BIN", DosAccess::read, handle), dos_ok);
+        DosFile file(handle);
+        ScriptedReads reads(c.steps);
+        uint8_t buffer[1000];
+        std::size_t count = 99;
+        EXPECT_EQ(dos_read(handle, buffer, count), c.first) << c.what;
+        EXPECT_EQ(count, c.first_count) << c.what;
+        EXPECT_EQ(dos_read(handle, buffer, count), c.second) << c.what;
+        EXPECT_EQ(count, c.second_count) << c.what;
+    }
+}
+
+// The names of the entries of a directory, "." and ".." left out.
+std::set<std::string> entry_names(const std::string& directory) {
+    std::set<std::string> names;
+    DIR* listing = opendir(directory.c_str());
+    while (const dirent* e = listing ? readdir(listing) : nullptr)
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            names.insert(e->d_name);
+    if (listing) closedir(listing);
+    return names;
+}
+
+// A staged file's temporary name carries the process id; one whose process is gone is
+// removed by the next sweep of its directory, and nothing else is.
+TEST_F(Dosfs, TemporariesOfAProcessThatIsGoneAreRemoved) {
+    DosStagedFile staged;
+    ASSERT_EQ(dos_create_staged("a.txt", staged), dos_ok);
+    const std::string own = ".a.txt.tavrel-" + std::to_string(getpid()) + "-0.tmp";
+    EXPECT_EQ(entry_names(root), (std::set<std::string>{own}));
+
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    pid_t alive = fork();
+    if (alive == 0) {
+        pause();
+        _exit(0);
+    }
+    const std::string dead = std::to_string(gone), live = std::to_string(alive);
+    const std::string stale = ".b.txt.tavrel-" + dead + "-3.tmp";
+    const std::set<std::string> kept = {
+        ".c.txt.tavrel-" + live + "-0.tmp", // its process runs
+        ".d.txt." + dead + ".0.tmp",         // not a name this program makes
+        "e.txt.tavrel-" + dead + "-0.tmp",   // not hidden
+        ".f.txt.tavrel-" + dead + "-x.tmp",
+        ".tavrel-" + dead + "-0.tmp",
+    };
+    make_file(stale, "stale");
+    for (const std::string& name : kept) make_file(name);
+    make_dir(".g.tavrel-" + dead + "-0.tmp");
+    ASSERT_EQ(symlink("a.txt", at(".h.tavrel-" + dead + "-0.tmp").c_str()), 0);
+
+    dos_remove_stale_temporaries(dos_root);
+    kill(alive, SIGKILL);
+    waitpid(alive, nullptr, 0);
+    std::set<std::string> expected = kept;
+    expected.insert({own, ".g.tavrel-" + dead + "-0.tmp", ".h.tavrel-" + dead + "-0.tmp"});
+    EXPECT_EQ(entry_names(root), expected);
+    dos_discard_staged(staged);
+}
+
 TEST_F(Dosfs, FullDiskWritesFewerBytesWithoutError) {
     bool ok = in_child([] {
         signal(SIGXFSZ, SIG_IGN);
@@ -1139,6 +1295,55 @@ TEST_F(Dosfs, ReplaceFileThroughALinkReplacesItsTarget) {
     ASSERT_EQ(lstat(at("link.dat").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(posix_content(at("real/settings.dat")), "new");
+}
+
+// A link at the name of a file the program names itself is followed, for reading and for
+// the replacement, only when the user made it in a directory no one else may change; any
+// other link is replaced itself, and its target is neither read nor written.
+TEST_F(Dosfs, OwnFileFollowsOnlyLinksNoOtherUserCouldHavePlanted) {
+    struct LinkCase {
+        const char* what;
+        mode_t directory_mode;
+        bool another_users_link;
+        bool followed;
+    };
+    constexpr LinkCase cases[] = {
+        {"the user's own link in a private directory", 0755, false, true},
+        {"a link in a world-writable directory", 0777, false, false},
+        {"a link in a sticky shared directory", 01777, false, false},
+        {"a link of another user", 0755, true, false},
+    };
+    make_dir("real");
+    int number = 0;
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.another_users_link && !running_as_root()) continue; // only root can make one
+        std::string directory = "d" + std::to_string(number++);
+        std::string target = at("real/" + directory + ".dat");
+        make_file("real/" + directory + ".dat", "the target's own bytes");
+        make_dir(directory);
+        ASSERT_EQ(chmod(at(directory).c_str(), c.directory_mode), 0);
+        std::string link = at(directory + "/velk6.dat");
+        ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+        if (c.another_users_link) {
+            ASSERT_EQ(lchown(link.c_str(), 65534, 65534), 0);
+        }
+
+        std::string dos_path = directory + "\\velk6.dat";
+        uint8_t start[64] = {};
+        std::size_t count = 0;
+        EXPECT_EQ(dos_read_own_file_start(dos_path, start, count), c.followed);
+        EXPECT_EQ(count, c.followed ? std::strlen("the target's own bytes") : 0u);
+        EXPECT_EQ(dos_replace_file(dos_path, bytes_of("new")), ReplaceResult::replaced);
+
+        struct stat st {};
+        ASSERT_EQ(lstat(link.c_str(), &st), 0);
+        EXPECT_EQ(S_ISLNK(st.st_mode), c.followed);
+        EXPECT_EQ(posix_content(target), c.followed ? "new" : "the target's own bytes");
+        EXPECT_EQ(posix_content(link), "new");
+        EXPECT_EQ(names_of(find_all(directory + "\\*.*", 0x16)),
+                  (std::set<std::string>{".", "..", "velk6.dat"}));
+    }
 }
 
 TEST_F(Dosfs, ReplaceFileKeepsTheOldFileWhenItCannotWrite) {

@@ -12,9 +12,11 @@ namespace {
 struct SheetSink final : PrintSink {
     SheetFeeder& feeder;
     explicit SheetSink(SheetFeeder& f) : feeder(f) {}
-    AbortStatus text(std::span<const uint8_t> b) override { return write_single_sheet(b, feeder); }
+    AbortStatus text(std::span<const uint8_t> b) override {
+        return write_single_sheet(b, feeder, {});
+    }
     void codes(std::span<const uint8_t> b) override {
-        release_sheet(feeder);
+        static_cast<void>(release_sheet(feeder, {}));
         for (uint8_t c : b) append_byte(c);
         flush_codes();
     }

@@ -87,6 +87,25 @@ TEST_F(InfoScreen, WithoutVelkdataTheDirectoryLineIsEmptyAndWithoutAMouseAKeyClo
     show_with_key();
 }
 
+// However long the directory, the window keeps to its rows 7 to 18 and columns 7 to 73:
+// the directory fills rows 13 to 17 and is cut with a closing 0xAF when it needs more;
+// every cell comes back when the window closes.
+TEST_F(InfoScreen, ADirectoryOfAnyLengthStaysInsideTheWindow) {
+    for (std::size_t length : {10u, 64u, 65u, 200u, 319u, 320u, 321u, 330u, 3050u}) {
+        SCOPED_TRACE(length);
+        std::string directory = "/" + std::string(length - 1, 'd');
+        settings_path = directory + "\\velk6.dat";
+        fill_screen_with_pattern();
+        VideoMemory before = video_memory;
+        then_check([&] {
+            expect_framed_window_over(before, 7, 7, 18, 73);
+            EXPECT_EQ(rows_text(13, 9, 64, 5), shown_in_field(directory, 5 * 64));
+        });
+        show_with_key();
+        EXPECT_EQ(video_memory, before);
+    }
+}
+
 TEST_F(InfoScreen, ALongDirectoryStaysInsideTheWindow) {
     std::string directory(65, 'd');
     settings_path = directory + "\\velk6.dat";

@@ -85,6 +85,10 @@ TEST(KeyDecoder, SequencesOfCommonTerminals) {
         {"alt-1", "\x1B" "1", 0x7800},
         {"e acute", "\xC3\xA9", 0x0082},
         {"box drawing typed", "\xE2\x95\x90", 0x00CD},
+        {"a character code page 437 lacks", "\xE6\x97\xA5", character_key(U'日')},
+        {"the euro sign", "\xE2\x82\xAC", character_key(U'€')},
+        {"a glyph of the control range", "\xE2\x98\xBA", character_key(U'☺')},
+        {"beyond the first plane", "\xF0\x9F\x98\x80", character_key(U'\U0001F600')},
         {"keypad 5 in application mode", "\x1BOu", 0x4C00},
         {"keypad 1 is End", "\x1BOq", 0x4F00},
         {"keypad 2 is Down", "\x1BOr", 0x5000},
@@ -99,6 +103,23 @@ TEST(KeyDecoder, SequencesOfCommonTerminals) {
         ASSERT_EQ(keys.size(), 1u) << c.name;
         EXPECT_EQ(keys[0], c.key) << c.name;
     }
+}
+
+// A character key carries its code point and reads as no character and no scan code to
+// every screen that looks at the BIOS pair; in Latin-1, a byte without a code page 437
+// glyph is one too.
+TEST(KeyDecoder, CharacterKeysCarryTheirCodePoint) {
+    Key k = keys_of(decode("\xE6\x97\xA5")).at(0);
+    EXPECT_TRUE(is_character_key(k));
+    EXPECT_EQ(key_code_point(k), U'日');
+    EXPECT_EQ(key_char(k), 0);
+    EXPECT_EQ(key_scan(k), 0);
+    EXPECT_FALSE(is_character_key(key_esc));
+    EXPECT_EQ(key_code_point(make_key(0, 0x82)), 0u);
+    KeyDecoder latin1;
+    latin1.utf8 = false;
+    EXPECT_EQ(keys_of(decode("\xE9\xC3", true, &latin1)),
+              (std::vector<Key>{make_key(0, 0x82), character_key(U'Ã')}));
 }
 
 TEST(KeyDecoder, LoneEscWaitsForTheDelay) {

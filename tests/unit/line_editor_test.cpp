@@ -137,3 +137,65 @@ TEST_F(LineEditor, SoundOffSilencesTheErrorTone) {
     EXPECT_FALSE(parse_decimal(f).ok);
     EXPECT_EQ(tones_sounded.error, 0u);
 }
+
+// Where names are UTF-8, a name field holds the characters typed, whatever code page 437
+// has of them, and gives them back in UTF-8; the screen shows them, a wide one in two
+// columns, and the maximum counts columns.
+TEST_F(LineEditor, ANameFieldHoldsCharactersWhereNamesAreUtf8) {
+    NamesInUtf8 utf8(true);
+    LineField f = make_name_field(20);
+    EXPECT_EQ(edit(f, "Caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC\xE2\x82\xAC\r"), "Caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC\xE2\x82\xAC");
+    EXPECT_EQ(f.bytes[1], 8) << "one byte for each character";
+    EXPECT_EQ(f.bytes[2 + 3], 0x82) << "é as its code page 437 byte";
+    EXPECT_EQ(row_glyphs(10), "     Caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC\xE2\x82\xAC");
+    EXPECT_EQ(tones_sounded.error, 0u);
+
+    // Backspace takes a wide character's two columns back; the maximum counts columns.
+    LineField g = make_name_field(3);
+    type("\xE6\x97\xA5\x7F\r");
+    set_cursor(12, 5);
+    edit_line(g);
+    EXPECT_EQ(row_text(12, 5, 2), "  ");
+    EXPECT_EQ(row_glyphs(12), "");
+    EXPECT_EQ(edit(g, "a\xE6\x97\xA5\xE6\x9C\xAC" "b\r"), "a\xE6\x97\xA5");
+}
+
+// A character that cannot stand in a name (a control, a combining mark alone), and one
+// beyond code page 437 in a field of bytes or where names are not UTF-8, is refused with
+// the error tone; code page 437's own characters stay bytes there, as they always were.
+TEST_F(LineEditor, CharactersAFieldCannotTakeAreRefusedWithTheErrorTone) {
+    struct Case {
+        const char* what;
+        bool utf8_names;
+        bool name_field;
+        std::string typed;
+        std::string text;
+        unsigned tones;
+    };
+    const Case cases[] = {
+        {"a combining mark", true, true, "a\xCC\x81" "b\r", "ab", 1},
+        {"a C1 control", true, true, "a\xC2\x85" "b\r", "ab", 1},
+        {"CJK in a field of bytes", true, false, "a\xE6\x97\xA5\xC3\xA9\r", "a\x82", 1},
+        {"CJK where names are not UTF-8", false, true, "\xE6\x97\xA5\xE6\x9C\xAC\xC3\xA9\r",
+         "\x82", 2},
+        {"a glyph of the control range as a name", true, true, "\xE2\x98\xBA\r", "\xE2\x98\xBA", 0},
+    };
+    for (const Case& c : cases) {
+        NamesInUtf8 names(c.utf8_names);
+        tones_sounded = {};
+        LineField f = c.name_field ? make_name_field(20) : make_line_field(20);
+        EXPECT_EQ(edit(f, c.typed), c.text) << c.what;
+        EXPECT_EQ(tones_sounded.error, c.tones) << c.what;
+    }
+}
+
+// A wide character that would be cut at the end of the row cannot be used there.
+TEST_F(LineEditor, AWideCharacterAtTheLastColumnIsRefused) {
+    NamesInUtf8 utf8(true);
+    LineField f = make_name_field(20);
+    type("\xE6\x97\xA5" "a\r");
+    set_cursor(10, 79);
+    edit_line(f);
+    EXPECT_EQ(line_field_text(f), "a");
+    EXPECT_EQ(tones_sounded.error, 1u);
+}

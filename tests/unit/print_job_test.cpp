@@ -14,10 +14,15 @@
 #include "ui/screen.h"
 #include "ui/tone.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
@@ -184,9 +189,11 @@ TEST_F(PrintJob, PageRangeStartOnlyPrintsThatPage) {
 TEST_F(PrintJob, AbortWindowAnswers) {
     settings.right_margin = 0;
     settings.printer_codes[slot_end] = {27, 'E', 0xFF};
+    const std::string first = "done\n";
     std::string line(3 * abort_probe_stride, 'x');
-    // The keyboard is first looked at after abort_probe_stride consumed characters.
-    std::string part(abort_probe_stride, 'x');
+    // The keyboard is first looked at after abort_probe_stride consumed characters: the
+    // first line is finished then, the second one is held back for line breaking.
+    std::string part(abort_probe_stride - first.size(), 'x');
     struct Case {
         const char* answer;
         std::string expected;
@@ -194,21 +201,24 @@ TEST_F(PrintJob, AbortWindowAnswers) {
         bool b_still_tagged;
     } cases[] = {
         {"c",
-         line + "\r\n\r\fB\r\n\r\f\x1b"
-                "E",
+         "done\r\n" + line +
+             "\r\n\r\fB\r\n\r\f\x1b"
+             "E",
          0, false},
         {"t",
-         part + "\r\fB\r\n\r\f\x1b"
-                "E",
+         "done\r\n" + part +
+             "\r\fB\r\n\r\f\x1b"
+             "E",
          1, false},
+        // The whole job: the line held back is not printed.
         {"\x1b",
-         part + "\f\x1b"
-                "E",
+         "done\r\n\f\x1b"
+         "E",
          0, true},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(dir.file("out.prn"));
-        show({{"a.txt", line + "\n"}, {"b.txt", "B\n"}});
+        show({{"a.txt", first + line + "\n"}, {"b.txt", "B\n"}});
         tag(5);
         tag(6);
         tones_sounded = ToneCounts{};
@@ -220,6 +230,71 @@ TEST_F(PrintJob, AbortWindowAnswers) {
         EXPECT_EQ(printed(), c.expected) << c.answer;
         EXPECT_EQ(tones_sounded.error, c.error_tones) << c.answer;
         EXPECT_EQ(char_at(6, 13) == marker_tagged, c.b_still_tagged) << c.answer;
+    }
+}
+
+// A FIFO whose reader takes nothing: the test holds it open, filled to the last byte, and
+// drains it when the script says.
+struct StalledFifo {
+    int fd = -1;
+    explicit StalledFifo(const std::string& path) {
+        EXPECT_EQ(mkfifo(path.c_str(), 0644), 0);
+        fd = open(path.c_str(), O_RDWR | O_NONBLOCK);
+        std::string filler(512, 'f');
+        while (write(fd, filler.data(), filler.size()) > 0) {
+        }
+    }
+    ~StalledFifo() { close(fd); }
+    // Everything it holds, filler included.
+    std::string drain() const {
+        std::string got;
+        char buffer[4096];
+        for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+            got.append(buffer, std::size_t(n));
+        return got;
+    }
+};
+
+// Printer codes that wait for a device that takes nothing ask the abort question on Esc,
+// as its text does; the answer holds for the copy that was to follow them.
+TEST_F(PrintJob, EscWhileCodesWaitForTheDeviceAsksTheAbortQuestion) {
+    settings.printer_codes[slot_init] = {27, '@', 0xFF};
+    settings.printer_codes[slot_end] = {27, 'E', 0xFF};
+    struct Case {
+        const char* answer;
+        std::string expected; // once the device takes data again
+        bool b_still_tagged;
+    } cases[] = {
+        {"c",
+         "\x1b@A\r\n\r\fA\r\n\r\fB\r\n\r\f\x1b"
+         "E",
+         false},
+        // This file goes, with its second copy; the codes that were stopped are lost.
+        {"t",
+         "\r\fB\r\n\r\f\x1b"
+         "E",
+         false},
+        // The whole job: the abort's form feed, and no end code after codes that failed.
+        {"\x1b", "\f", true},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(dir.file("out.fifo"));
+        StalledFifo fifo(dir.file("out.fifo"));
+        output_to("out.fifo");
+        show({{"a.txt", "A\n"}, {"b.txt", "B\n"}});
+        tag(5);
+        tag(6);
+        copies_table[0] = 2;
+        input_script_typeahead(key_esc);
+        then_check([&] {
+            EXPECT_EQ(row_text(12, 10, 15), "[Esc] Abort ALL");
+            fifo.drain();
+        });
+        type(c.answer);
+        print_job_with_framing();
+        EXPECT_EQ(fifo.drain(), c.expected) << c.answer;
+        EXPECT_EQ(char_at(6, 13) == marker_tagged, c.b_still_tagged) << c.answer;
+        EXPECT_TRUE(input_script_done());
     }
 }
 
@@ -424,14 +499,15 @@ TEST_F(PrintJob, Utf8FilesPrintAsCodePage437AndRedirectAsUtf8) {
          "E\"\r\n\r\f", "\xE2\x82\xAC\xE2\x80\x9C\r\n"},
         {"a wide character that does not fit the last column", "abcd\xE6\x97\xA5x\n", 5, false,
          false, "abcd?\r\n?x \r\f", "abcd\r\n\xE6\x97\xA5x "},
-        {"a line broken after a word of accented letters", std::string("w \xC3\xA9\xC3\xA9 ") + "fghij klmnopqr\n",
-         20, false, false, "w \x82\x82 fghij klmnopqr\r\n\r\f", "w \xC3\xA9\xC3\xA9 fghij klmnopqr\r\n"},
+        {"a line broken after a word of accented letters",
+         std::string("w \xC3\xA9\xC3\xA9 ") + "fghij klmnopqr\n", 20, false, false,
+         "w \x82\x82 fghij klmnopqr\r\n\r\f", "w \xC3\xA9\xC3\xA9 fghij klmnopqr\r\n"},
         {"broken at a blank, counted in columns",
          "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 xyzwv "
          "\xCE\xB6\xCE\xB6\xCE\xB6\n",
-         20, false, false,
-         "\x82\x82\x82\x82\x82 \x82\x82\x82\x82\x82 xyzwv\r\n??? \r\f",
-         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 xyzwv\r\n"
+         20, false, false, "\x82\x82\x82\x82\x82 \x82\x82\x82\x82\x82 xyzwv\r\n??? \r\f",
+         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 "
+         "xyzwv\r\n"
          "\xCE\xB6\xCE\xB6\xCE\xB6 "},
         {"box line", "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\n", 80, false, false,
          "\xDA\xC4\xBF\r\n\r\f", "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\r\n"},

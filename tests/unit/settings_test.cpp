@@ -5,10 +5,15 @@
 #include "test_support.h"
 #include "ui/tone.h"
 
-#include <array>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <array>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -34,8 +39,6 @@ std::array<uint8_t, settings_record_size> expected_defaults() {
     return b;
 }
 
-std::string block_of(std::string_view env) { return std::string(env) + '\0' + '\0'; }
-
 class SettingsFile : public ScriptedTest {
   protected:
     TempDir dir;
@@ -59,23 +62,20 @@ TEST(SettingsRecordLayout, DefaultsAreByteForByte) {
 
 TEST(SettingsPath, FromVelkdata) {
     struct Case {
-        std::string env;
+        std::string value;
         bool colour;
         std::string path;
     } cases[] = {
-        {"VELKDATA=C:\\DATA", true, "C:\\DATA\\velk6.dat"},
-        {"VELKDATA=C:\\DATA", false, "C:\\DATA\\velk6.mon"},
-        {"VELKDATA=C:\\DATA\\", true, "C:\\DATA\\velk6.dat"},
-        {"VELKDATA=C:", true, "C:\\velk6.dat"},
-        {"VELKDATA=/home/ann/cfg", true, "/home/ann/cfg\\velk6.dat"},
-        {"VELKDATA=/home/ann/cfg/", true, "/home/ann/cfg/velk6.dat"},
-        {"PATH=/bin", true, "velk6.dat"},
-        {"VELKDATA=", true, "velk6.dat"},
-        // The first occurrence of the letters anywhere, the value nine characters on.
-        {"OLDVELKDATA=D:\\X", true, "D:\\X\\velk6.dat"},
-        {"VELKDATA=A\rB", true, "A\\velk6.dat"},
+        {"C:\\DATA", true, "C:\\DATA\\velk6.dat"},
+        {"C:\\DATA", false, "C:\\DATA\\velk6.mon"},
+        {"C:\\DATA\\", true, "C:\\DATA\\velk6.dat"},
+        {"C:", true, "C:\\velk6.dat"},
+        {"/home/ann/cfg", true, "/home/ann/cfg\\velk6.dat"},
+        {"/home/ann/cfg/", true, "/home/ann/cfg/velk6.dat"},
+        {"", true, "velk6.dat"},
+        {"A\rB", true, "A\\velk6.dat"},
     };
-    for (const Case& c : cases) EXPECT_EQ(settings_path_for(block_of(c.env), c.colour), c.path) << c.env;
+    for (const Case& c : cases) EXPECT_EQ(settings_path_for(c.value, c.colour), c.path) << c.value;
 }
 
 // A value cut short would name a parent directory or none; long temporary directories
@@ -83,17 +83,48 @@ TEST(SettingsPath, FromVelkdata) {
 TEST(SettingsPath, ALongValueIsUsedWhole) {
     for (std::size_t length : {65u, 66u, 70u, 300u, 5000u}) {
         std::string value = "/" + std::string(length - 1, 'x');
-        std::string path = settings_path_for(block_of("VELKDATA=" + value), true);
+        std::string path = settings_path_for(value, true);
         EXPECT_EQ(path, value + "\\velk6.dat") << length;
     }
 }
 
-TEST(SettingsPath, ValueEndsAtTheEntryEnd) {
-    std::string env = "VELKDATA=C:\\A";
-    env += '\0';
-    env += "HOME=/root";
-    env += '\0';
-    EXPECT_EQ(settings_path_for(env, true), "C:\\A\\velk6.dat");
+// An environment variable set (or unset, for nullptr) for a scope.
+struct ScopedVariable {
+    std::string name;
+    std::optional<std::string> saved;
+    ScopedVariable(std::string n, const char* value) : name(std::move(n)) {
+        if (const char* old = std::getenv(name.c_str())) saved = old;
+        set(value);
+    }
+    ~ScopedVariable() { set(saved ? saved->c_str() : nullptr); }
+    void set(const char* value) const {
+        if (value)
+            setenv(name.c_str(), value, 1);
+        else
+            unsetenv(name.c_str());
+    }
+};
+
+// The variable itself counts, not the letters VELKDATA elsewhere in the environment: the
+// end of PWD after cd ~/VELKDATA, or another variable's name.
+TEST(SettingsPath, OnlyTheVariableItselfCounts) {
+    struct Case {
+        const char* velkdata; // nullptr: not set
+        std::string path;
+    } cases[] = {
+        {nullptr, "velk6.dat"},
+        {"/home/ann/cfg", "/home/ann/cfg\\velk6.dat"},
+    };
+    ScopedVariable other("OLDVELKDATA", "/elsewhere");
+    ScopedVariable pwd("PWD", "/home/ann/VELKDATA");
+    uint16_t segment = display_info.video_segment;
+    display_info.video_segment = colour_video_segment;
+    for (const Case& c : cases) {
+        ScopedVariable velkdata("VELKDATA", c.velkdata);
+        build_settings_path();
+        EXPECT_EQ(settings_path, c.path) << (c.velkdata ? c.velkdata : "not set");
+    }
+    display_info.video_segment = segment;
 }
 
 TEST_F(SettingsFile, MissingFileKeepsDefaultsWithErrorTone) {

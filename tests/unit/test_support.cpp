@@ -14,6 +14,7 @@
 #include "platform/dosfs_listing.h"
 #include "platform/key_decoder.h"
 #include "platform/mouse_driver.h"
+#include "platform/terminal.h"
 #include "platform/video.h"
 #include "print/job.h"
 #include "print/output.h"
@@ -42,6 +43,45 @@ std::string row_text(int row, int col, int length) {
     std::string s;
     for (int c = col; c < col + length && c < screen_cols; ++c) s += char(video_cell(row, c).ch);
     return s;
+}
+
+void fill_screen_with_pattern() {
+    for (int row = 0; row < screen_rows; ++row)
+        for (int col = 0; col < screen_cols; ++col)
+            video_cell(row, col) = Cell{uint8_t('A' + (row + col) % 26), uint8_t(0x10 + row)};
+}
+
+void expect_framed_window_over(const VideoMemory& before, int top, int left, int bottom,
+                               int right) {
+    std::vector<std::string> changed;
+    for (int row = 0; row < screen_rows; ++row) {
+        for (int col = 0; col < screen_cols; ++col) {
+            bool inside = row >= top && row <= bottom && col >= left && col <= right;
+            if (!inside && !(video_cell(row, col) == before[std::size_t(row * screen_cols + col)]))
+                changed.push_back(std::to_string(row) + "," + std::to_string(col));
+        }
+    }
+    EXPECT_EQ(changed, std::vector<std::string>{}) << "cells outside the window";
+    int width = right - left + 1;
+    EXPECT_EQ(row_text(top, left, width),
+              "\xC9" + std::string(std::size_t(width - 2), '\xCD') + "\xBB");
+    EXPECT_EQ(row_text(bottom, left, width),
+              "\xC8" + std::string(std::size_t(width - 2), '\xCD') + "\xBC");
+    for (int row = top + 1; row < bottom; ++row) {
+        EXPECT_EQ(char_at(row, left), 0xBA) << row;
+        EXPECT_EQ(char_at(row, right), 0xBA) << row;
+    }
+}
+
+std::string rows_text(int row, int col, int width, int rows) {
+    std::string text;
+    for (int r = row; r < row + rows; ++r) text += row_text(r, col, width);
+    return text;
+}
+
+std::string shown_in_field(const std::string& text, std::size_t room) {
+    if (text.size() <= room) return text + std::string(room - text.size(), ' ');
+    return text.substr(0, room - 1) + "\xAF";
 }
 
 std::string row_glyphs(int row) {
@@ -108,6 +148,9 @@ void ScriptedTest::SetUp() {
 }
 
 void ScriptedTest::TearDown() { EXPECT_TRUE(input_script_done()) << "keys or clicks were left unread"; }
+
+NamesInUtf8::NamesInUtf8(bool on) : saved(terminal_info.utf8) { terminal_info.utf8 = on; }
+NamesInUtf8::~NamesInUtf8() { terminal_info.utf8 = saved; }
 
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "tavrel-test-XXXXXX").string();

@@ -5,6 +5,7 @@
 
 #include "core/menu_position.h"
 #include "platform/keys.h"
+#include "platform/video.h"
 #include "scripted_input.h"
 #include "virtual_clock.h"
 
@@ -23,6 +24,17 @@ std::string row_text(int row, int col = 0, int length = 80);
 std::string row_glyphs(int row);
 uint8_t attr_at(int row, int col);
 uint8_t char_at(int row, int col);
+// Fills every cell with a character and attribute of its own, so that a cell a window
+// draws over, or fails to give back, stands out.
+void fill_screen_with_pattern();
+// A window framed with double lines at rows top to bottom, columns left to right, over a
+// screen otherwise as `before` shows it.
+void expect_framed_window_over(const VideoMemory& before, int top, int left, int bottom, int right);
+// The text of `rows` rows of `width` cells from (row, col), joined.
+std::string rows_text(int row, int col, int width, int rows);
+// What a field of `room` cells shows of a text: the text padded with blanks, or its start
+// cut with a closing 0xAF.
+std::string shown_in_field(const std::string& text, std::size_t room);
 
 // Keys: a text whose bytes are typed as a terminal sends them ("\r" is Enter).
 void type(std::string_view bytes);
@@ -49,6 +61,15 @@ class ScriptedTest : public ::testing::Test {
   protected:
     void SetUp() override;
     void TearDown() override;
+};
+
+// The locale's names (and the terminal) are UTF-8, or not, for a scope.
+struct NamesInUtf8 {
+    bool saved;
+    explicit NamesInUtf8(bool on);
+    ~NamesInUtf8();
+    NamesInUtf8(const NamesInUtf8&) = delete;
+    NamesInUtf8& operator=(const NamesInUtf8&) = delete;
 };
 
 // A fresh temporary directory, removed with everything in it when the object goes.

@@ -157,6 +157,27 @@ TEST_F(SettingsErrorWindow, ALongPathGoesOnOverTheNextRow) {
     show_settings_save_error();
 }
 
+// However long the path, the window keeps to its rows 7 to 18 and columns 7 to 73: the
+// path fills the three rows above "Press a key." and is cut with a closing 0xAF when it
+// needs more; every cell comes back when the window closes.
+TEST_F(SettingsErrorWindow, APathOfAnyLengthStaysInsideTheWindow) {
+    for (std::size_t length : {20u, 64u, 65u, 128u, 190u, 192u, 193u, 256u, 330u, 3050u}) {
+        SCOPED_TRACE(length);
+        std::string shown = "/" + std::string(length - 11, 'p') + "/velk6.dat";
+        settings_path = shown.substr(0, length - 10) + "\\velk6.dat";
+        fill_screen_with_pattern();
+        VideoMemory before = video_memory;
+        then_check([&] {
+            expect_framed_window_over(before, 7, 7, 18, 73);
+            EXPECT_EQ(row_text(17, 9, 64), shown_in_field("Press a key.", 64));
+            EXPECT_EQ(rows_text(14, 9, 64, 3), shown_in_field(shown, 3 * 64));
+        });
+        type("k");
+        show_settings_save_error();
+        EXPECT_EQ(video_memory, before);
+    }
+}
+
 // The line above the path says what stopped the save, as the save found it.
 TEST_F(SettingsErrorWindow, NamesTheCauseTheSaveMet) {
     TempDir dir;
@@ -223,6 +244,10 @@ TEST_F(SettingsErrorWindow, TheMessageIsPrintedForTheShell) {
         {"/no/such/dir\\velk6.dat", "/no/such/dir/velk6.dat"},
         {"cfg\\velk6.mon", "cfg/velk6.mon"},
         {"C:\\CFG\\velk6.dat", "C:\\CFG\\velk6.dat"},
+        // No escape reaches the terminal: control characters (C0, DEL, C1) and bytes that
+        // are not UTF-8 show as '?'; other characters as they are.
+        {"/caf\xC3\xA9/\x1B]2;title\x07\x1B[2J\x7F\xC2\x9B\xFF\xC3\\velk6.dat",
+         "/caf\xC3\xA9/?]2;title??[2J???\x3F/velk6.dat"},
     };
     start_state.settings_save_result = ReplaceResult::no_directory;
     for (const Case& c : cases) {

@@ -278,6 +278,32 @@ TEST(HostText, NamesValidInUtf8AreShownDecodedAndCutInTheirField) {
     }
 }
 
+// Text over rows of a width: each row filled before the next, a wide character that does
+// not fit a row's end starts the next, marks stay with their base, and what does not fit
+// the last row ends it with a closing ».
+TEST(HostText, TextOverRowsWrapsInsideThemAndIsCutAtTheLast) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> shown; // rows 3, 4 and 5
+    } cases[] = {
+        {"fits one row", "abc", {"abc", "", ""}},
+        {"wraps", "abcdefgh", {"abcde", "fgh", ""}},
+        {"fills all", "abcdefghijklmno", {"abcde", "fghij", "klmno"}},
+        {"cut", "abcdefghijklmnop", {"abcde", "fghij", "klmn»"}},
+        {"wide at a row end", "abcd日e", {"abcd", "日e", ""}},
+        {"mark at a row end", "abcde\u0301f", {"abcde\u0301", "f", ""}},
+        {"controls", "a\x1B[2J\xC2\x9B", {"a?[2J", "?", ""}},
+    };
+    for (const Case& c : cases) {
+        video_memory.fill(Cell{});
+        put_host_text_rows(c.text, 3, 0, 5, 3);
+        for (int row = 0; row < 3; ++row)
+            EXPECT_EQ(row_glyphs(3 + row), c.shown[std::size_t(row)]) << c.name << " row " << row;
+        EXPECT_EQ(row_glyphs(6), "") << c.name;
+    }
+}
+
 namespace {
 
 std::string to_printer(std::string_view text, std::size_t piece) {
