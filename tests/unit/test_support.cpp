@@ -152,8 +152,10 @@ void ScriptedTest::TearDown() { EXPECT_TRUE(input_script_done()) << "keys or cli
 NamesInUtf8::NamesInUtf8(bool on) : saved(terminal_info.utf8) { terminal_info.utf8 = on; }
 NamesInUtf8::~NamesInUtf8() { terminal_info.utf8 = saved; }
 
+// Under /tmp whatever TMPDIR is: tests type these paths into fields of 40 and 65
+// characters.
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tavrel-test-XXXXXX").string();
+    std::string pattern = "/tmp/tavrel-test-XXXXXX";
     char* made = mkdtemp(pattern.data());
     path = made ? made : "";
 }
