@@ -3,7 +3,7 @@
 // The text is generated: lines of words of varied length, some tabs and empty lines.
 // With --file PATH the blocks are read from that file instead.
 #include "core/settings.h"
-#include "platform/dosfs.h"
+#include "dosfs/dosfs.h"
 #include "platform/input.h"
 #include "print/formatter.h"
 #include "print/formatter_options.h"
@@ -113,7 +113,7 @@ void BM_format_into_pdf(benchmark::State& state) {
     uint64_t pdf_bytes = 0;
     for (auto _ : state) {
         PdfSurface surface;
-        if (surface.open(pdf_a4, [&pdf_bytes](std::span<const uint8_t> b) {
+        if (surface.open(paper_a4, [&pdf_bytes](std::span<const uint8_t> b) {
                 pdf_bytes += b.size();
                 return true;
             }) != PdfStatus::ok) {

@@ -3,9 +3,9 @@
 #include "browser/file_table.h"
 #include "browser/sort.h"
 #include "core/settings.h"
-#include "platform/alias.h"
-#include "platform/dosfs.h"
-#include "platform/dosfs_listing.h"
+#include "dosfs/alias.h"
+#include "dosfs/dosfs.h"
+#include "dosfs/dosfs_listing.h"
 
 #include <benchmark/benchmark.h>
 

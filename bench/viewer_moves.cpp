@@ -5,7 +5,7 @@
 //
 //   viewer_moves [GIB]      (default 5)
 #include "core/settings.h"
-#include "platform/dosfs.h"
+#include "dosfs/dosfs.h"
 #include "ui/screen.h"
 #include "viewer/viewer_buffer.h"
 #include "viewer/viewer_page.h"

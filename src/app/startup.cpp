@@ -7,7 +7,7 @@
 #include "browser/sort.h"
 #include "core/settings.h"
 #include "core/start_state.h"
-#include "platform/dosfs.h"
+#include "dosfs/dosfs.h"
 #include "platform/input.h"
 #include "platform/signal_cleanup.h"
 #include "platform/system.h"

@@ -4,7 +4,7 @@
 #include "browser/file_table.h"
 #include "core/settings.h"
 #include "core/start_state.h"
-#include "platform/dosfs.h"
+#include "dosfs/dosfs.h"
 #include "ui/input.h"
 #include "ui/line_editor.h"
 #include "ui/menu.h"

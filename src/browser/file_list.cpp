@@ -4,7 +4,7 @@
 #include "core/number_format.h"
 #include "core/settings.h"
 #include "core/start_state.h"
-#include "platform/dosfs.h"
+#include "dosfs/dosfs.h"
 #include "platform/video.h"
 #include "ui/input.h"
 #include "ui/screen.h"

@@ -5,8 +5,8 @@
 #include "core/number_format.h"
 #include "core/settings.h"
 #include "core/start_state.h"
+#include "dosfs/dosfs_listing.h"
 #include "platform/cp437.h"
-#include "platform/dosfs_listing.h"
 #include "ui/screen.h"
 #include "ui/tone.h"
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "core/next_step.h"
-#include "platform/alias.h"
-#include "platform/dosfs.h"
+#include "dosfs/alias.h"
+#include "dosfs/dosfs.h"
 
 #include <array>
 #include <cstddef>

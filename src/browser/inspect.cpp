@@ -4,7 +4,7 @@
 #include "browser/file_table.h"
 #include "core/number_format.h"
 #include "core/settings.h"
-#include "platform/dosfs.h"
+#include "dosfs/dosfs.h"
 #include "ui/input.h"
 #include "ui/screen.h"
 

@@ -6,8 +6,8 @@
 #include "browser/file_table.h"
 #include "core/number_format.h"
 #include "core/settings.h"
+#include "dosfs/dosfs.h"
 #include "platform/cp437.h"
-#include "platform/dosfs.h"
 #include "ui/screen.h"
 #include "ui/text_cells.h"
 

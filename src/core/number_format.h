@@ -3,7 +3,7 @@
 // are in ui/screen.h.
 #pragma once
 
-#include "platform/dosfs.h"
+#include "dosfs/dosfs.h"
 
 #include <array>
 #include <cstdint>

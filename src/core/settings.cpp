@@ -1,7 +1,7 @@
 #include "core/settings.h"
 
 #include "core/start_state.h"
-#include "platform/dosfs.h"
+#include "dosfs/dosfs.h"
 #include "platform/system.h"
 
 #include <cstring>

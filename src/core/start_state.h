@@ -1,8 +1,8 @@
 // Facts fixed at start-up that the rest of the program reads.
 #pragma once
 
+#include "dosfs/dosfs.h"
 #include "platform/clock.h"
-#include "platform/dosfs.h"
 
 #include <cstdint>
 #include <string>

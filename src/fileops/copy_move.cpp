@@ -3,7 +3,7 @@
 #include "browser/file_list.h"
 #include "browser/file_table.h"
 #include "core/settings.h"
-#include "platform/dosfs.h"
+#include "dosfs/dosfs.h"
 #include "platform/video.h"
 #include "ui/input.h"
 #include "ui/line_editor.h"

@@ -5,8 +5,8 @@
 
 #include "core/next_step.h"
 #include "core/settings.h"
-#include "platform/dosfs.h"
-#include "platform/printer.h"
+#include "dosfs/devices.h"
+#include "dosfs/dosfs.h"
 #include "print/formatter.h"
 #include "print/pdf_output.h"
 

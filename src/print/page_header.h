@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/utf8.h"
-#include "platform/dosfs.h"
+#include "dosfs/dosfs.h"
 
 #include <cstdint>
 #include <vector>

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "core/settings.h"
-#include "platform/pdf_surface.h"
+#include "pdf/pdf_surface.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +24,7 @@ constexpr PrinterCodeSet no_printer_codes() {
 }
 
 struct RendererSetup {
-    PdfPageSize paper = pdf_a4;
+    PaperSize paper = paper_a4;
     uint16_t page_length = 66;                 // lines; 0 = as many as the paper holds
     PrinterCodeSet codes = no_printer_codes(); // the stream's codes, recognised whole
     RendererText text = RendererText::cp437;

@@ -6,13 +6,13 @@
 
 namespace {
 
-PdfPageSize default_paper() {
-    PdfPageSize size = pdf_a4;
-    if (!locale_paper_size(size)) size = pdf_a4;
+PaperSize default_paper() {
+    PaperSize size = paper_a4;
+    if (!locale_paper_size(size)) size = paper_a4;
     return size;
 }
 
-void start(PdfOutput& pdf, PdfPageSize paper, PdfSink sink) {
+void start(PdfOutput& pdf, PaperSize paper, PdfSink sink) {
     RendererSetup setup;
     setup.paper = paper;
     setup.page_length = settings.page_length;
@@ -35,7 +35,7 @@ bool is_pdf_name(std::string_view name) {
 
 void pdf_output_to_printer(PdfOutput& pdf, OutputDevice& device) {
     pdf.to_file = false;
-    PdfPageSize paper = device.paper_known ? device.paper : default_paper();
+    PaperSize paper = device.paper_known ? device.paper : default_paper();
     start(pdf, paper, [&pdf, &device](std::span<const uint8_t> bytes) {
         std::size_t written = 0;
         if (!pdf.sink_failed && device_write(device, bytes, written)) return true;

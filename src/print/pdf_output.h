@@ -4,9 +4,9 @@
 // a file written under a temporary name and put in place only when it is complete.
 #pragma once
 
-#include "platform/dosfs.h"
-#include "platform/pdf_surface.h"
-#include "platform/printer.h"
+#include "dosfs/devices.h"
+#include "dosfs/dosfs.h"
+#include "pdf/pdf_surface.h"
 #include "print/page_renderer.h"
 
 #include <cstdint>

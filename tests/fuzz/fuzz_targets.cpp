@@ -5,10 +5,10 @@
 #include "core/file_encoding.h"
 #include "core/settings.h"
 #include "core/utf8.h"
-#include "platform/alias.h"
-#include "platform/dosfs.h"
+#include "dosfs/alias.h"
+#include "dosfs/devices.h"
+#include "dosfs/dosfs.h"
 #include "platform/key_decoder.h"
-#include "platform/printer.h"
 #include "platform/video.h"
 #include "print/formatter.h"
 #include "print/formatter_options.h"
@@ -418,7 +418,7 @@ int fuzz_page_renderer(const uint8_t* data, std::size_t size) {
     std::size_t text_size = std::min<std::size_t>(size - 2, 1 << 14);
     std::string pdf;
     PdfSurface surface;
-    require(surface.open(pdf_a4, [&pdf](std::span<const uint8_t> b) {
+    require(surface.open(paper_a4, [&pdf](std::span<const uint8_t> b) {
         pdf.append(reinterpret_cast<const char*>(b.data()), b.size());
         return true;
     }) == PdfStatus::ok);

@@ -1,4 +1,4 @@
-#include "platform/alias.h"
+#include "dosfs/alias.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "browser/drives.h"
 #include "browser/file_table.h"
-#include "platform/dosfs.h"
+#include "dosfs/dosfs.h"
 #include "test_support.h"
 
 #include <filesystem>

@@ -1,6 +1,6 @@
-#include "browser/inspect.h"
 #include "browser/file_table.h"
-#include "platform/dosfs.h"
+#include "browser/inspect.h"
+#include "dosfs/dosfs.h"
 #include "test_support.h"
 #include "ui/screen.h"
 

@@ -334,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(PageRenderer, StreamTable, ::testing::ValuesIn(stream_c
 
 TEST(PageRenderer, LetterPaperGivesLetterPages) {
     RendererSetup setup;
-    setup.paper = pdf_letter;
+    setup.paper = paper_letter;
     setup.codes = no_codes();
     Rendered r = render("on letter\r\n", setup);
     EXPECT_EQ(r.page_size, "612 x 792");
@@ -373,7 +373,7 @@ TEST(PageRenderer, DocumentsReadWithoutErrors) {
     {
         std::ofstream out(path, std::ios::binary);
         PdfSurface surface;
-        ASSERT_EQ(surface.open(pdf_a4,
+        ASSERT_EQ(surface.open(paper_a4,
                                [&out](std::span<const uint8_t> b) {
                                    out.write(reinterpret_cast<const char*>(b.data()),
                                              std::streamsize(b.size()));
@@ -404,7 +404,7 @@ TEST(PageRenderer, DestinationThatStopsTakingBytesFailsTheDocument) {
     for (std::size_t taken : {std::size_t(0), std::size_t(100000)}) {
         PdfSurface surface;
         std::size_t total = 0;
-        PdfStatus opened = surface.open(pdf_a4, [&total, taken](std::span<const uint8_t> b) {
+        PdfStatus opened = surface.open(paper_a4, [&total, taken](std::span<const uint8_t> b) {
             total += b.size();
             return total <= taken;
         });

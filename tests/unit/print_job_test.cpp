@@ -5,7 +5,7 @@
 #include "browser/file_table.h"
 #include "core/settings.h"
 #include "core/utf8.h"
-#include "platform/dosfs.h"
+#include "dosfs/dosfs.h"
 #include "print/job.h"
 #include "print/output.h"
 #include "print/preview.h"

@@ -5,7 +5,7 @@
 #include "browser/sort.h"
 #include "core/settings.h"
 #include "core/start_state.h"
-#include "platform/dosfs.h"
+#include "dosfs/dosfs.h"
 #include "platform/video.h"
 #include "test_support.h"
 #include "ui/tone.h"

@@ -1,7 +1,7 @@
 #include "app/startup.h"
 #include "core/settings.h"
 #include "core/start_state.h"
-#include "platform/dosfs.h"
+#include "dosfs/dosfs.h"
 #include "test_support.h"
 #include "ui/tone.h"
 

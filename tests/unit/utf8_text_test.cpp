@@ -4,7 +4,7 @@
 #include "core/file_encoding.h"
 #include "core/settings.h"
 #include "core/utf8.h"
-#include "platform/dosfs.h"
+#include "dosfs/dosfs.h"
 #include "platform/video.h"
 #include "print/printer_text.h"
 #include "test_support.h"

@@ -2,7 +2,7 @@
 // boundaries, drawing of special bytes, and End read from the end of the file against
 // End reached by paging through the whole file.
 #include "core/settings.h"
-#include "platform/dosfs.h"
+#include "dosfs/dosfs.h"
 #include "platform/video.h"
 #include "test_support.h"
 #include "ui/screen.h"

@@ -2,10 +2,10 @@
 // buttons, the files that fit on one screen, and the files it cannot show.
 #include "core/settings.h"
 #include "core/utf8.h"
+#include "dosfs/dosfs.h"
 #include "platform/clock.h"
-#include "platform/dosfs.h"
-#include "platform/video.h"
 #include "platform/mouse_driver.h"
+#include "platform/video.h"
 #include "scripted_input.h"
 #include "test_support.h"
 #include "ui/input.h"

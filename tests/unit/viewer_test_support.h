@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/settings.h"
-#include "platform/dosfs.h"
+#include "dosfs/dosfs.h"
 #include "test_support.h"
 #include "ui/screen.h"
 #include "viewer/viewer_buffer.h"

@@ -1,6 +1,6 @@
 // DOS date and time words: date = (year - 1980) << 9 | month << 5 | day,
 // time = hour << 11 | minute << 5 | seconds / 2, in local time.
-#include "platform/dosfs.h"
+#include "dosfs/dosfs.h"
 
 #include <ctime>
 

@@ -1,4 +1,4 @@
-#include "platform/dosfs_posix.h"
+#include "dosfs/dosfs_posix.h"
 
 #include <unistd.h>
 

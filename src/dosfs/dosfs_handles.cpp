@@ -1,8 +1,8 @@
 // DOS file handles over file descriptors, and whole-file reads and replacements.
-#include "platform/dosfs.h"
+#include "dosfs/dosfs.h"
 
-#include "platform/dosfs_path.h"
-#include "platform/dosfs_posix.h"
+#include "dosfs/dosfs_path.h"
+#include "dosfs/dosfs_posix.h"
 #include "platform/io_wait.h"
 #include "platform/signal_cleanup.h"
 #include "platform/signals.h"

@@ -4,12 +4,13 @@
 // services. Names are taken in any case, with or without a trailing colon.
 #pragma once
 
-#include "platform/dosfs.h"
-#include "platform/pdf_surface.h"
+#include "dosfs/dosfs.h"
+#include "platform/paced_write.h"
+#include "platform/paper.h"
+#include "platform/print_queue.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,7 +24,7 @@ struct OutputDevice {
     int printer = -1;         // the slot of an open CUPS destination
     bool takes_pdf = false;   // a printer queue with a driver: jobs go as PDF pages
     bool paper_known = false; // the queue's default media
-    PdfPageSize paper{};
+    PaperSize paper{};
 };
 
 DeviceClass device_class_of(std::string_view name);
@@ -33,9 +34,7 @@ DeviceClass device_class_of(std::string_view name);
 bool printer_queue_of(std::string_view name, std::string& queue);
 
 // Raw bytes or PDF for a queue: TAVREL_LPT1_FORMAT (TAVREL_PRN_FORMAT, ...) set to "raw"
-// or "pdf" decides; otherwise a queue without a driver (CUPS calls it a raw printer) is
-// raw and every other takes PDF.
-enum class QueueFormat : uint8_t { from_queue, raw, pdf };
+// or "pdf" decides; otherwise the queue's driver does.
 QueueFormat queue_format_setting(std::string_view name);
 
 // Opens an existing destination for writing, without blocking. A printer is opened when
@@ -49,15 +48,6 @@ void device_seek_end(OutputDevice& device);
 // ends the wait (it stays queued).
 bool device_write(OutputDevice& device, std::span<const uint8_t> bytes, std::size_t& written);
 
-// Asked while a device or the print server keeps the program waiting: at least every
-// device_wait_slice_ms, and at once when Esc is typed, which the hook is to take. False
-// stops the wait.
-using DeviceWaitHook = std::function<bool()>;
-constexpr int device_wait_slice_ms = 20;
-// No call to the print server waits longer than this; it then fails.
-constexpr int server_call_limit_ms = 4000;
-
-enum class WriteEnd : uint8_t { done, failed, stopped };
 // As device_write; a device that takes its bytes slowly (a FIFO, a character device, a
 // serial port) gets them in small pieces while `hook` is asked, so a blocked write never
 // holds the program longer than a slice.

@@ -1,9 +1,9 @@
-#include "platform/pdf_surface.h"
+#include "pdf/pdf_surface.h"
 
-#include "platform/page_deflater.h"
-#include "platform/pdf_font.h"
-#include "platform/pdf_libraries.h"
-#include "platform/pdf_syntax.h"
+#include "pdf/page_deflater.h"
+#include "pdf/pdf_font.h"
+#include "pdf/pdf_libraries.h"
+#include "pdf/pdf_syntax.h"
 
 #include <langinfo.h>
 #include <locale.h>
@@ -36,7 +36,7 @@ constexpr int deflate_level = 1;
 
 struct PdfSurface::Impl {
     PdfSink sink;
-    PdfPageSize size;
+    PaperSize size;
     std::array<PdfFont, 2> faces;
     libdeflate_compressor* compressor = nullptr; // for the fonts and maps
     PageDeflater deflater;
@@ -312,7 +312,7 @@ struct PdfSurface::Impl {
 PdfSurface::PdfSurface() = default;
 PdfSurface::~PdfSurface() = default;
 
-PdfStatus PdfSurface::open(PdfPageSize size, PdfSink sink) {
+PdfStatus PdfSurface::open(PaperSize size, PdfSink sink) {
     impl.reset();
     if (!pdf_libraries_loaded()) return PdfStatus::library_missing;
     impl = std::make_unique<Impl>();
@@ -370,7 +370,7 @@ const char* PdfSurface::font_file() const {
     return impl ? impl->faces[0].file.c_str() : "";
 }
 
-bool locale_paper_size(PdfPageSize& size) {
+bool locale_paper_size(PaperSize& size) {
     locale_t locale = newlocale(LC_PAPER_MASK, "", locale_t(0));
     if (locale == locale_t(0)) return false;
     auto width_mm = int(reinterpret_cast<intptr_t>(nl_langinfo_l(_NL_PAPER_WIDTH, locale)));
@@ -380,9 +380,9 @@ bool locale_paper_size(PdfPageSize& size) {
     constexpr double points_per_mm = 72.0 / 25.4;
     // The two common papers exactly; another paper as the locale gives it.
     if (width_mm == 210 && height_mm == 297)
-        size = pdf_a4;
+        size = paper_a4;
     else if (width_mm == 216 && height_mm == 279)
-        size = pdf_letter;
+        size = paper_letter;
     else
         size = {width_mm * points_per_mm, height_mm * points_per_mm};
     return true;

@@ -1,6 +1,6 @@
-#include "platform/pdf_font.h"
+#include "pdf/pdf_font.h"
 
-#include "platform/pdf_syntax.h"
+#include "pdf/pdf_syntax.h"
 
 #include <algorithm>
 #include <cmath>

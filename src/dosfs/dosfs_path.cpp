@@ -1,8 +1,8 @@
-#include "platform/dosfs_path.h"
+#include "dosfs/dosfs_path.h"
 
-#include "platform/alias.h"
-#include "platform/dosfs_listing.h"
-#include "platform/dosfs_mounts.h"
+#include "dosfs/alias.h"
+#include "dosfs/dosfs_listing.h"
+#include "dosfs/dosfs_mounts.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/pdf_syntax.h"
+#include "pdf/pdf_syntax.h"
 
 #include <algorithm>
 #include <charconv>

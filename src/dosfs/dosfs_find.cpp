@@ -1,9 +1,9 @@
 // Find first and find next over directory listings.
-#include "platform/dosfs.h"
+#include "dosfs/dosfs.h"
 
-#include "platform/alias.h"
-#include "platform/dosfs_listing.h"
-#include "platform/dosfs_path.h"
+#include "dosfs/alias.h"
+#include "dosfs/dosfs_listing.h"
+#include "dosfs/dosfs_path.h"
 
 #include <algorithm>
 #include <memory>

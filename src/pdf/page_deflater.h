@@ -1,7 +1,7 @@
 // Deflating a PDF document's pages on a second thread while the next ones are drawn.
 #pragma once
 
-#include "platform/pdf_libraries.h"
+#include "pdf/pdf_libraries.h"
 
 #include <condition_variable>
 #include <cstddef>

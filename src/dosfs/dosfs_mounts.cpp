@@ -1,4 +1,4 @@
-#include "platform/dosfs_mounts.h"
+#include "dosfs/dosfs_mounts.h"
 
 #include <algorithm>
 #include <array>

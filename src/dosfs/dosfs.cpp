@@ -1,11 +1,11 @@
 // Drives, directories and entries by path. Handles, searches and dates are in the other
 // dosfs_*.cpp files.
-#include "platform/dosfs.h"
+#include "dosfs/dosfs.h"
 
-#include "platform/alias.h"
-#include "platform/dosfs_listing.h"
-#include "platform/dosfs_path.h"
-#include "platform/dosfs_posix.h"
+#include "dosfs/alias.h"
+#include "dosfs/dosfs_listing.h"
+#include "dosfs/dosfs_path.h"
+#include "dosfs/dosfs_posix.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

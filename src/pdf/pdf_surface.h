@@ -4,6 +4,8 @@
 // HarfBuzz and libdeflate are loaded when the first document is opened.
 #pragma once
 
+#include "platform/paper.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -16,13 +18,6 @@ enum class PdfFace : uint8_t { regular, bold };
 // Receives the document's bytes in order; false stops the document (write_failed).
 using PdfSink = std::function<bool(std::span<const uint8_t>)>;
 
-struct PdfPageSize {
-    double width = 0; // points (1/72 inch)
-    double height = 0;
-};
-constexpr PdfPageSize pdf_a4{595.276, 841.89};
-constexpr PdfPageSize pdf_letter{612, 792};
-
 class PdfSurface {
   public:
     PdfSurface();
@@ -31,7 +26,7 @@ class PdfSurface {
     PdfSurface& operator=(const PdfSurface&) = delete;
 
     // Starts a document; on failure nothing has reached the sink.
-    [[nodiscard]] PdfStatus open(PdfPageSize size, PdfSink sink);
+    [[nodiscard]] PdfStatus open(PaperSize size, PdfSink sink);
     // Characters (Unicode) side by side, `advance` points apart, the first one's left edge
     // at x and all on the baseline y (points from the top). `height` is the face's size.
     void draw_run(PdfFace face, double advance, double height, double x, double y,
@@ -50,4 +45,4 @@ class PdfSurface {
 };
 
 // The paper of the locale (LC_PAPER), when it names one: true and the size.
-bool locale_paper_size(PdfPageSize& size);
+bool locale_paper_size(PaperSize& size);

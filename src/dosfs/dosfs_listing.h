@@ -3,8 +3,8 @@
 // kept while the directory stays unchanged.
 #pragma once
 
-#include "platform/alias.h"
-#include "platform/dosfs.h"
+#include "dosfs/alias.h"
+#include "dosfs/dosfs.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "platform/dosfs_listing.h"
+#include "dosfs/dosfs_listing.h"
 
-#include "platform/alias.h"
+#include "dosfs/alias.h"
 #include "platform/clock.h"
-#include "platform/dosfs_posix.h"
+#include "dosfs/dosfs_posix.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "platform/pdf_libraries.h"
+#include "pdf/pdf_libraries.h"
 
 #include "platform/loaded_library.h"
 

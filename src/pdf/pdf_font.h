@@ -4,8 +4,8 @@
 // to characters).
 #pragma once
 
-#include "platform/pdf_libraries.h"
-#include "platform/pdf_surface.h"
+#include "pdf/pdf_libraries.h"
+#include "pdf/pdf_surface.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 // values to DOS error codes.
 #pragma once
 
-#include "platform/dosfs.h"
+#include "dosfs/dosfs.h"
 
 #include <sys/types.h>
 

@@ -4,7 +4,7 @@
 // applies.
 #pragma once
 
-#include "platform/dosfs_posix.h"
+#include "dosfs/dosfs_posix.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,6 @@
-#include "platform/printer.h"
+#include "platform/print_queue.h"
 
 #include "platform/clock.h"
-#include "platform/dosfs_posix.h"
 #include "platform/io_wait.h"
 #include "platform/loaded_library.h"
 #include "platform/terminal.h"
@@ -9,15 +8,10 @@
 #include <cups/cups.h>
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <array>
-#include <cctype>
-#include <cerrno>
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -77,20 +71,6 @@ bool cups_loaded() {
 
 constexpr int connect_timeout_ms = 3000;
 constexpr const char* job_title = "tavrel";
-
-std::string upper_name(std::string_view name) {
-    std::string s;
-    for (char c : name) s += char(std::toupper(uint8_t(c)));
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    if (!s.empty() && s.back() == ':') s.pop_back();
-    return s;
-}
-
-int serial_port_of(const std::string& upper) {
-    if (upper.size() == 4 && upper.compare(0, 3, "COM") == 0 && upper[3] >= '1' && upper[3] <= '4')
-        return upper[3] - '1';
-    return -1;
-}
 
 uint64_t ms_since(uint64_t started_ms) {
     return clock_steady_ms() - started_ms;
@@ -262,22 +242,25 @@ bool queue_takes_pdf(const PrinterSlot& s) {
     return model && *model && std::string_view(model) != "Local Raw Printer";
 }
 
-void queue_paper(const PrinterSlot& s, OutputDevice& device) {
+void queue_paper(const PrinterSlot& s, QueueFacts& facts) {
     cups_size_t size{};
     if (!cups.get_media_default(s.http, s.dest, s.info, 0, &size) || size.width <= 0 ||
         size.length <= 0)
         return;
     constexpr double points_per_hundredth_mm = 72.0 / 2540;
-    device.paper = {size.width * points_per_hundredth_mm, size.length * points_per_hundredth_mm};
+    facts.paper = {size.width * points_per_hundredth_mm, size.length * points_per_hundredth_mm};
     // A4 and Letter exactly as the PDF readers name them.
-    if (size.width == 21000 && size.length == 29700) device.paper = pdf_a4;
-    if (size.width == 21590 && size.length == 27940) device.paper = pdf_letter;
-    device.paper_known = true;
+    if (size.width == 21000 && size.length == 29700) facts.paper = paper_a4;
+    if (size.width == 21590 && size.length == 27940) facts.paper = paper_letter;
+    facts.paper_known = true;
 }
 
-DosError open_printer(const std::string& upper, OutputDevice& device) {
-    std::string queue;
-    if (!printer_queue_of(upper, queue) || !cups_loaded()) return dos_file_not_found;
+} // namespace
+
+QueueOpen print_queue_open(const std::string& queue, QueueFormat format, int& slot,
+                           QueueFacts& facts) {
+    facts = QueueFacts{};
+    if (!cups_loaded()) return QueueOpen::unavailable;
     for (std::size_t i = 0; i < printer_slots.size(); ++i) {
         PrinterSlot& s = printer_slots[i];
         if (s.used) continue;
@@ -285,204 +268,37 @@ DosError open_printer(const std::string& upper, OutputDevice& device) {
         s.queue = queue;
         if (!connect_destination(s)) {
             release_connection(s);
-            return dos_file_not_found;
+            return QueueOpen::unavailable;
         }
         s.used = true;
-        QueueFormat format = queue_format_setting(upper);
         s.pdf =
             format == QueueFormat::pdf || (format == QueueFormat::from_queue && queue_takes_pdf(s));
-        device.takes_pdf = s.pdf;
-        if (s.pdf) queue_paper(s, device);
-        device.device_class = DeviceClass::printer;
-        device.printer = int(i);
-        return dos_ok;
+        facts.takes_pdf = s.pdf;
+        if (s.pdf) queue_paper(s, facts);
+        slot = int(i);
+        return QueueOpen::ok;
     }
-    return dos_too_many_open_files;
+    return QueueOpen::too_many;
 }
 
-DosError open_serial(int port, OutputDevice& device) {
-    static constexpr const char* paths[] = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"};
-    int fd = ::open(paths[port], O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return dos_file_not_found;
-    device.device_class = DeviceClass::serial;
-    device.serial_fd = fd;
-    return dos_ok;
+WriteEnd print_queue_write(int slot, std::span<const uint8_t> bytes, const DeviceWaitHook& hook) {
+    DeviceWaitHook saved = server_wait.hook;
+    if (hook) server_wait.hook = hook;
+    server_wait.stopped = false;
+    bool ok = printer_write(printer_slots[std::size_t(slot)], bytes);
+    server_wait.hook = std::move(saved);
+    if (ok) return WriteEnd::done;
+    return server_wait.stopped ? WriteEnd::stopped : WriteEnd::failed;
 }
 
-// A slow device takes its bytes in pieces of at most this many.
-constexpr std::size_t slow_piece = 4096;
-
-// Writes to a descriptor that does not block, in pieces. While the device holds them the
-// write waits in the poll with the terminal and asks `hook` after each slice spent waiting
-// (and by the clock every slice), and at once when Esc is typed (the hook takes it);
-// without a hook Esc ends the write and stays queued.
-WriteEnd write_slowly(int fd, std::span<const uint8_t> bytes, std::size_t& written,
-                      const DeviceWaitHook& hook) {
-    written = 0;
-    uint64_t asked_ms = clock_steady_ms();
-    while (written < bytes.size()) {
-        std::size_t piece = std::min(slow_piece, bytes.size() - written);
-        ssize_t n = ::write(fd, bytes.data() + written, piece);
-        IoWait waited = IoWait::ready;
-        if (n > 0) {
-            written += std::size_t(n);
-        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            waited = io_wait_at_most(fd, true, device_wait_slice_ms);
-        } else if (!(n < 0 && errno == EINTR)) {
-            return WriteEnd::failed;
-        }
-        bool escape = waited == IoWait::stopped;
-        if (!hook) {
-            if (escape) return WriteEnd::stopped;
-            continue;
-        }
-        if (escape || waited == IoWait::timed_out || ms_since(asked_ms) >= device_wait_slice_ms) {
-            asked_ms = clock_steady_ms();
-            if (!hook()) return WriteEnd::stopped;
-        }
-    }
-    return WriteEnd::done;
+bool print_queue_job_lost(int slot) {
+    return printer_slots[std::size_t(slot)].job_lost;
 }
 
-// A FIFO or a character device behind a file handle: its writes no longer block.
-int slow_descriptor(const OutputDevice& device) {
-    int fd = dos_handle_fd(device.handle);
-    struct stat st {};
-    if (fd < 0 || fstat(fd, &st) != 0 || S_ISREG(st.st_mode)) return -1;
-    int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-    return fd;
-}
-
-} // namespace
-
-DeviceClass device_class_of(std::string_view name) {
-    std::string upper = upper_name(name);
-    if (upper == "PRN" || upper == "LPT1" || upper == "LPT2" || upper == "LPT3")
-        return DeviceClass::printer;
-    if (upper == "NUL") return DeviceClass::null_device;
-    if (serial_port_of(upper) >= 0) return DeviceClass::serial;
-    return DeviceClass::file;
-}
-
-bool printer_queue_of(std::string_view name, std::string& queue) {
-    std::string upper = upper_name(name);
-    std::string variable = "TAVREL_" + upper;
-    const char* value = std::getenv(variable.c_str());
-    if (value && *value) {
-        queue = value;
-        return true;
-    }
-    queue.clear();
-    return upper == "PRN" || upper == "LPT1";
-}
-
-QueueFormat queue_format_setting(std::string_view name) {
-    std::string variable = "TAVREL_" + upper_name(name) + "_FORMAT";
-    const char* value = std::getenv(variable.c_str());
-    std::string v = value ? upper_name(value) : "";
-    if (v == "RAW") return QueueFormat::raw;
-    if (v == "PDF") return QueueFormat::pdf;
-    return QueueFormat::from_queue;
-}
-
-DosError device_open(std::string_view name, OutputDevice& device) {
-    device = OutputDevice{};
-    std::string upper = upper_name(name);
-    switch (device_class_of(name)) {
-    case DeviceClass::printer:
-        return open_printer(upper, device);
-    case DeviceClass::null_device:
-        device.device_class = DeviceClass::null_device;
-        return dos_ok;
-    case DeviceClass::serial:
-        return open_serial(serial_port_of(upper), device);
-    default:
-        break;
-    }
-    DosHandle handle = dos_no_handle;
-    DosError error = dos_open(name, DosAccess::write, handle);
-    if (error != dos_ok) return error;
-    device.device_class = DeviceClass::file;
-    device.handle = handle;
-    return dos_ok;
-}
-
-DosError device_create_file(std::string_view name, OutputDevice& device) {
-    device = OutputDevice{};
-    DosHandle handle = dos_no_handle;
-    DosError error = dos_create(name, 0, handle);
-    if (error != dos_ok) return error;
-    device.device_class = DeviceClass::file;
-    device.handle = handle;
-    return dos_ok;
-}
-
-void device_seek_end(OutputDevice& device) {
-    uint64_t position = 0;
-    if (device.device_class == DeviceClass::file)
-        dos_seek(device.handle, 0, DosSeek::end, position);
-}
-
-bool device_write(OutputDevice& device, std::span<const uint8_t> bytes, std::size_t& written) {
-    return device_write_paced(device, bytes, written, {}) == WriteEnd::done;
-}
-
-WriteEnd device_write_paced(OutputDevice& device, std::span<const uint8_t> bytes,
-                            std::size_t& written, const DeviceWaitHook& hook) {
-    written = 0;
-    switch (device.device_class) {
-    case DeviceClass::none:
-        return WriteEnd::failed;
-    case DeviceClass::null_device:
-        written = bytes.size();
-        return WriteEnd::done;
-    case DeviceClass::serial:
-        return write_slowly(device.serial_fd, bytes, written, hook);
-    case DeviceClass::printer: {
-        DeviceWaitHook saved = server_wait.hook;
-        if (hook) server_wait.hook = hook;
-        server_wait.stopped = false;
-        bool ok = printer_write(printer_slots[std::size_t(device.printer)], bytes);
-        server_wait.hook = std::move(saved);
-        if (!ok) return server_wait.stopped ? WriteEnd::stopped : WriteEnd::failed;
-        written = bytes.size();
-        return WriteEnd::done;
-    }
-    case DeviceClass::file: {
-        if (int fd = slow_descriptor(device); fd >= 0)
-            return write_slowly(fd, bytes, written, hook);
-        DosError error = dos_write(device.handle, bytes, written);
-        return error == dos_ok && written == bytes.size() ? WriteEnd::done : WriteEnd::failed;
-    }
-    }
-    return WriteEnd::failed;
-}
-
-bool device_job_lost(const OutputDevice& device) {
-    return device.device_class == DeviceClass::printer &&
-           printer_slots[std::size_t(device.printer)].job_lost;
-}
-
-void device_set_server_wait_hook(DeviceWaitHook hook) {
+void print_queue_set_wait_hook(DeviceWaitHook hook) {
     server_wait.hook = std::move(hook);
 }
 
-bool device_close(OutputDevice& device) {
-    bool delivered = true;
-    switch (device.device_class) {
-    case DeviceClass::printer:
-        delivered = printer_close(printer_slots[std::size_t(device.printer)]);
-        break;
-    case DeviceClass::serial:
-        delivered = ::close(device.serial_fd) == 0;
-        break;
-    case DeviceClass::file:
-        delivered = dos_close(device.handle) == dos_ok;
-        break;
-    default:
-        break;
-    }
-    device = OutputDevice{};
-    return delivered;
+bool print_queue_close(int slot) {
+    return printer_close(printer_slots[std::size_t(slot)]);
 }

@@ -1,4 +1,4 @@
-#include "platform/page_deflater.h"
+#include "pdf/page_deflater.h"
 
 #include <pthread.h>
 #include <signal.h>

@@ -1,0 +1,196 @@
+#include "dosfs/devices.h"
+
+#include "dosfs/dosfs_posix.h"
+#include "platform/print_queue.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+std::string upper_name(std::string_view name) {
+    std::string s;
+    for (char c : name) s += char(std::toupper(uint8_t(c)));
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    if (!s.empty() && s.back() == ':') s.pop_back();
+    return s;
+}
+
+int serial_port_of(const std::string& upper) {
+    if (upper.size() == 4 && upper.compare(0, 3, "COM") == 0 && upper[3] >= '1' && upper[3] <= '4')
+        return upper[3] - '1';
+    return -1;
+}
+
+DosError open_printer(const std::string& upper, OutputDevice& device) {
+    std::string queue;
+    if (!printer_queue_of(upper, queue)) return dos_file_not_found;
+    int slot = -1;
+    QueueFacts facts;
+    switch (print_queue_open(queue, queue_format_setting(upper), slot, facts)) {
+    case QueueOpen::ok:
+        break;
+    case QueueOpen::unavailable:
+        return dos_file_not_found;
+    case QueueOpen::too_many:
+        return dos_too_many_open_files;
+    }
+    device.device_class = DeviceClass::printer;
+    device.printer = slot;
+    device.takes_pdf = facts.takes_pdf;
+    device.paper_known = facts.paper_known;
+    device.paper = facts.paper;
+    return dos_ok;
+}
+
+DosError open_serial(int port, OutputDevice& device) {
+    static constexpr const char* paths[] = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"};
+    int fd = ::open(paths[port], O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return dos_file_not_found;
+    device.device_class = DeviceClass::serial;
+    device.serial_fd = fd;
+    return dos_ok;
+}
+
+// A FIFO or a character device behind a file handle: its writes no longer block.
+int slow_descriptor(const OutputDevice& device) {
+    int fd = dos_handle_fd(device.handle);
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0 || S_ISREG(st.st_mode)) return -1;
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    return fd;
+}
+
+} // namespace
+
+DeviceClass device_class_of(std::string_view name) {
+    std::string upper = upper_name(name);
+    if (upper == "PRN" || upper == "LPT1" || upper == "LPT2" || upper == "LPT3")
+        return DeviceClass::printer;
+    if (upper == "NUL") return DeviceClass::null_device;
+    if (serial_port_of(upper) >= 0) return DeviceClass::serial;
+    return DeviceClass::file;
+}
+
+bool printer_queue_of(std::string_view name, std::string& queue) {
+    std::string upper = upper_name(name);
+    std::string variable = "TAVREL_" + upper;
+    const char* value = std::getenv(variable.c_str());
+    if (value && *value) {
+        queue = value;
+        return true;
+    }
+    queue.clear();
+    return upper == "PRN" || upper == "LPT1";
+}
+
+QueueFormat queue_format_setting(std::string_view name) {
+    std::string variable = "TAVREL_" + upper_name(name) + "_FORMAT";
+    const char* value = std::getenv(variable.c_str());
+    std::string v = value ? upper_name(value) : "";
+    if (v == "RAW") return QueueFormat::raw;
+    if (v == "PDF") return QueueFormat::pdf;
+    return QueueFormat::from_queue;
+}
+
+DosError device_open(std::string_view name, OutputDevice& device) {
+    device = OutputDevice{};
+    std::string upper = upper_name(name);
+    switch (device_class_of(name)) {
+    case DeviceClass::printer:
+        return open_printer(upper, device);
+    case DeviceClass::null_device:
+        device.device_class = DeviceClass::null_device;
+        return dos_ok;
+    case DeviceClass::serial:
+        return open_serial(serial_port_of(upper), device);
+    default:
+        break;
+    }
+    DosHandle handle = dos_no_handle;
+    DosError error = dos_open(name, DosAccess::write, handle);
+    if (error != dos_ok) return error;
+    device.device_class = DeviceClass::file;
+    device.handle = handle;
+    return dos_ok;
+}
+
+DosError device_create_file(std::string_view name, OutputDevice& device) {
+    device = OutputDevice{};
+    DosHandle handle = dos_no_handle;
+    DosError error = dos_create(name, 0, handle);
+    if (error != dos_ok) return error;
+    device.device_class = DeviceClass::file;
+    device.handle = handle;
+    return dos_ok;
+}
+
+void device_seek_end(OutputDevice& device) {
+    uint64_t position = 0;
+    if (device.device_class == DeviceClass::file)
+        dos_seek(device.handle, 0, DosSeek::end, position);
+}
+
+bool device_write(OutputDevice& device, std::span<const uint8_t> bytes, std::size_t& written) {
+    return device_write_paced(device, bytes, written, {}) == WriteEnd::done;
+}
+
+WriteEnd device_write_paced(OutputDevice& device, std::span<const uint8_t> bytes,
+                            std::size_t& written, const DeviceWaitHook& hook) {
+    written = 0;
+    switch (device.device_class) {
+    case DeviceClass::none:
+        return WriteEnd::failed;
+    case DeviceClass::null_device:
+        written = bytes.size();
+        return WriteEnd::done;
+    case DeviceClass::serial:
+        return write_paced(device.serial_fd, bytes, written, hook);
+    case DeviceClass::printer: {
+        WriteEnd end = print_queue_write(device.printer, bytes, hook);
+        if (end == WriteEnd::done) written = bytes.size();
+        return end;
+    }
+    case DeviceClass::file: {
+        if (int fd = slow_descriptor(device); fd >= 0) return write_paced(fd, bytes, written, hook);
+        DosError error = dos_write(device.handle, bytes, written);
+        return error == dos_ok && written == bytes.size() ? WriteEnd::done : WriteEnd::failed;
+    }
+    }
+    return WriteEnd::failed;
+}
+
+bool device_job_lost(const OutputDevice& device) {
+    return device.device_class == DeviceClass::printer && print_queue_job_lost(device.printer);
+}
+
+void device_set_server_wait_hook(DeviceWaitHook hook) {
+    print_queue_set_wait_hook(std::move(hook));
+}
+
+bool device_close(OutputDevice& device) {
+    bool delivered = true;
+    switch (device.device_class) {
+    case DeviceClass::printer:
+        delivered = print_queue_close(device.printer);
+        break;
+    case DeviceClass::serial:
+        delivered = ::close(device.serial_fd) == 0;
+        break;
+    case DeviceClass::file:
+        delivered = dos_close(device.handle) == dos_ok;
+        break;
+    default:
+        break;
+    }
+    device = OutputDevice{};
+    return delivered;
+}
