@@ -71,7 +71,7 @@ FormatterOptions setup_print() {
     settings.line_numbers = 1;
     settings.output_device_kind = 2;
     output_state = OutputState{};
-    device_open("NUL", output_state.device);
+    (void)device_open("NUL", output_state.device); // the null device always opens
     return formatter_options(settings);
 }
 
@@ -146,7 +146,7 @@ void BM_format_file(benchmark::State& state) {
     uint64_t total = 0;
     for (auto _ : state) {
         DosHandle h = dos_no_handle;
-        if (dos_open(sample_path, DosAccess::read, h) != dos_ok) {
+        if (dos_open(sample_path, DosAccess::read, h) != DosError::ok) {
             state.SkipWithError("cannot open the --file");
             return;
         }
@@ -154,12 +154,12 @@ void BM_format_file(benchmark::State& state) {
         formatter.begin_copy(options, header_bytes());
         for (;;) {
             std::size_t n = 0;
-            if (dos_read(h, block, n) != dos_ok || n == 0) break;
+            if (dos_read(h, block, n) != DosError::ok || n == 0) break;
             (void)formatter.feed({block.data(), n});
             total += n;
         }
         formatter.end_copy();
-        dos_close(h);
+        (void)dos_close(h); // read from
     }
     state.SetBytesProcessed(int64_t(total));
 }

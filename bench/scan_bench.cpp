@@ -44,7 +44,10 @@ BENCHMARK(BM_build_short_names)->Unit(benchmark::kMillisecond);
 
 void BM_scan_directory(benchmark::State& state) {
     dos_init();
-    dos_change_directory(directory());
+    if (dos_change_directory(directory()) != DosError::ok) {
+        state.SkipWithError("the directory of entries cannot be entered");
+        return;
+    }
     suppress_sort_message = true;
     for (auto _ : state) {
         (void)scan_directory();
@@ -55,7 +58,10 @@ BENCHMARK(BM_scan_directory)->Unit(benchmark::kMillisecond);
 
 void BM_first_scan(benchmark::State& state) {
     dos_init();
-    dos_change_directory(directory());
+    if (dos_change_directory(directory()) != DosError::ok) {
+        state.SkipWithError("the directory of entries cannot be entered");
+        return;
+    }
     suppress_sort_message = true;
     for (auto _ : state) {
         clear_listing_cache();
@@ -67,7 +73,10 @@ BENCHMARK(BM_first_scan)->Unit(benchmark::kMillisecond);
 
 void BM_sort_file_group(benchmark::State& state) {
     dos_init();
-    dos_change_directory(directory());
+    if (dos_change_directory(directory()) != DosError::ok) {
+        state.SkipWithError("the directory of entries cannot be entered");
+        return;
+    }
     suppress_sort_message = true;
     (void)scan_directory();
     std::vector<FileEntry> unsorted = file_table.entries;

@@ -41,7 +41,7 @@ double timed(void (*move)()) {
 
 void walk(const std::string& path, const char* label) {
     DosHandle h = dos_no_handle;
-    if (dos_open(path, DosAccess::read, h) != dos_ok) {
+    if (dos_open(path, DosAccess::read, h) != DosError::ok) {
         std::fprintf(stderr, "cannot open %s\n", path.c_str());
         std::exit(1);
     }

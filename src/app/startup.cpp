@@ -47,8 +47,9 @@ void show_default_colours_notice() {
 }
 
 void read_start_directory() {
+    // A start directory that is gone counts as the drive's root.
     std::string directory;
-    dos_get_current_directory(0, directory);
+    if (dos_get_current_directory(0, directory) != DosError::ok) directory.clear();
     start_state.start_directory = "\\" + directory;
 }
 

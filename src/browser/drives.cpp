@@ -146,7 +146,7 @@ constexpr PullDownMenu dir_layout{
 };
 
 void apply_change_directory(const std::string& path) {
-    if (dos_change_directory(path) != dos_ok) beep(tone_error);
+    if (dos_change_directory(path) != DosError::ok) beep(tone_error);
 }
 
 // A typed path is taken from the root of the current drive, without a trailing separator.
@@ -178,7 +178,7 @@ void ask_and_change_directory() {
 
 std::string current_directory() {
     std::string dir;
-    dos_get_current_directory(0, dir);
+    if (dos_get_current_directory(0, dir) != DosError::ok) return {};
     return dir;
 }
 
@@ -196,13 +196,15 @@ std::string build_cursor_path() {
 EntryKind cursor_entry_kind() {
     read_cell_name_into_current();
     uint8_t attributes = 0;
-    if (current_name.empty() || dos_get_attributes(current_path(), attributes) != dos_ok) return EntryKind::not_found;
+    if (current_name.empty() || dos_get_attributes(current_path(), attributes) != DosError::ok)
+        return EntryKind::not_found;
     return attributes == dos_attr_directory ? EntryKind::directory : EntryKind::file;
 }
 
 void change_directory() {
     uint8_t attributes = 0;
-    bool is_directory = !current_name.empty() && dos_get_attributes(current_path(), attributes) == dos_ok &&
+    bool is_directory = !current_name.empty() &&
+                        dos_get_attributes(current_path(), attributes) == DosError::ok &&
                         attributes == dos_attr_directory;
     ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
     if (is_directory) {
@@ -214,7 +216,7 @@ void change_directory() {
 
 bool restore_start_directory() {
     dos_select_drive(start_state.start_drive);
-    if (dos_change_directory(start_state.start_directory) == dos_ok) return true;
+    if (dos_change_directory(start_state.start_directory) == DosError::ok) return true;
     beep(tone_error);
     return false;
 }

@@ -28,10 +28,11 @@ void put_shown_name(uint8_t col, std::size_t room) {
 
 bool show_file_line() {
     DosHandle h = dos_no_handle;
-    if (dos_open(current_path(), DosAccess::read, h) != dos_ok) return false;
+    if (dos_open(current_path(), DosAccess::read, h) != DosError::ok) return false;
     DosFile file(h);
+    // A FIFO or a device has no end to measure.
     uint64_t size = 0;
-    dos_seek(h, 0, DosSeek::end, size);
+    if (dos_seek(h, 0, DosSeek::end, size) != DosError::ok) size = 0;
     clear_info_area(settings.color_highlight);
     put_shown_name(1, name_room);
     put_string_at(info_row, 19, "FILE SIZE:");
@@ -52,7 +53,8 @@ void show_file_info() {
     ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
     read_cell_name_into_current();
     uint8_t attributes = 0;
-    bool found = !current_name.empty() && dos_get_attributes(current_path(), attributes) == dos_ok;
+    bool found =
+        !current_name.empty() && dos_get_attributes(current_path(), attributes) == DosError::ok;
     if (found && attributes == dos_attr_directory) {
         clear_info_area(0x70);
         put_string_at(info_row, 2, "DIRECTORY \xBA");
@@ -66,10 +68,11 @@ void show_file_info() {
 FileSize size_of_current_file() {
     FileSize result;
     DosHandle h = dos_no_handle;
-    if (dos_open(current_path(), DosAccess::read, h) != dos_ok) return result;
+    if (dos_open(current_path(), DosAccess::read, h) != DosError::ok) return result;
     DosFile file(h);
+    // A FIFO or a device has no end to measure.
     uint64_t size = 0;
-    dos_seek(h, 0, DosSeek::end, size);
+    if (dos_seek(h, 0, DosSeek::end, size) != DosError::ok) size = 0;
     result.size = size;
     result.empty = size == 0;
     result.opened = true;

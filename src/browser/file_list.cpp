@@ -53,10 +53,10 @@ void set_marker(uint8_t marker, uint8_t attr) {
 
 bool file_dated_today(const std::string& real_name) {
     DosHandle h = dos_no_handle;
-    if (dos_open(dos_exact_path("", real_name), DosAccess::read, h) != dos_ok) return false;
+    if (dos_open(dos_exact_path("", real_name), DosAccess::read, h) != DosError::ok) return false;
     DosFile file(h);
     uint16_t time = 0, date = 0;
-    return dos_get_file_time(h, time, date) == dos_ok && date == packed_today();
+    return dos_get_file_time(h, time, date) == DosError::ok && date == packed_today();
 }
 
 void repaint_by_marker() { paint_cell(settings.color_normal); }

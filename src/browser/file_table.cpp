@@ -39,11 +39,12 @@ PassOutcome run_pass(bool files_pass) {
     if (!file_table.listing) file_table.listing = record.listing;
     // Entries name places in one listing: a pass over another one adds nothing.
     bool same_listing = record.listing == file_table.listing;
-    while (e == dos_ok && same_listing) {
+    while (e == DosError::ok && same_listing) {
         append_found_entry(files_pass, record);
         e = dos_find_next(record);
     }
-    return {e == dos_ok || e == dos_no_more_files || e == dos_file_not_found, record.listing};
+    return {e == DosError::ok || e == DosError::no_more_files || e == DosError::file_not_found,
+            record.listing};
 }
 
 const ShortNameSlot dot_field = make_slot(".");
@@ -54,7 +55,7 @@ std::string last_listed_directory;
 
 std::string current_dos_directory() {
     std::string directory;
-    if (dos_get_current_directory(0, directory) != dos_ok) return {};
+    if (dos_get_current_directory(0, directory) != DosError::ok) return {};
     return std::string(1, char('A' + dos_current_drive())) + ":\\" + directory;
 }
 
@@ -66,7 +67,8 @@ NextStep scan_failure() {
     if (!last_listed_directory.empty() && failed != last_listed_directory) {
         uint8_t drive = uint8_t(last_listed_directory[0] - 'A');
         dos_select_drive(drive);
-        if (dos_current_drive() == drive && dos_change_directory(last_listed_directory) == dos_ok)
+        if (dos_current_drive() == drive &&
+            dos_change_directory(last_listed_directory) == DosError::ok)
             return NextStep::rebuild;
     }
     ++failed_scans;
@@ -139,7 +141,7 @@ void show_free_space() {
     current_attr = settings.color_highlight;
     put_string_at(1, 65, std::string(14, ' '));
     uint64_t bytes = 0;
-    if (dos_free_space(0, bytes) == dos_ok) {
+    if (dos_free_space(0, bytes) == DosError::ok) {
         shown_free_space = bytes;
     } else {
         beep(tone_error);

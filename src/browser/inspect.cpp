@@ -126,9 +126,9 @@ void inspect_file() {
     std::array<uint8_t, sample_size> sample;
     std::size_t count = 0;
     DosHandle h = dos_no_handle;
-    bool ok = dos_open(current_path(), DosAccess::read, h) == dos_ok;
+    bool ok = dos_open(current_path(), DosAccess::read, h) == DosError::ok;
     DosFile file(h);
-    if (ok) ok = dos_read(h, sample, count) == dos_ok;
+    if (ok) ok = dos_read(h, sample, count) == DosError::ok;
     if (ok) {
         inspect_results = inspect_sample(sample.data(), count);
         show_inspect_box();

@@ -75,7 +75,7 @@ void put_indicator(const Indicator& i, bool on) {
 // The label stands on the "." entry only: a search pattern may leave it out.
 void draw_root_label() {
     std::string dir;
-    dos_get_current_directory(0, dir);
+    if (dos_get_current_directory(0, dir) != DosError::ok) return;
     if (dir.empty() || !file_list.first_page_shown) return;
     if (list_page.count == 0 || file_table.entries[list_page.cells[0].entry].listed != dot_entry)
         return;

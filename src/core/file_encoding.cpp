@@ -15,10 +15,10 @@ TextEncoding detect_file_encoding(DosHandle file) {
     EncodingProbe probe;
     uint64_t position = 0;
     bool whole = false;
-    if (dos_seek(file, 0, DosSeek::start, position) != dos_ok) return TextEncoding::cp437;
+    if (dos_seek(file, 0, DosSeek::start, position) != DosError::ok) return TextEncoding::cp437;
     for (std::size_t taken = 0; taken < encoding_sample_size && !probe.invalid;) {
         std::size_t got = 0;
-        if (dos_read(file, chunk, got) != dos_ok) break;
+        if (dos_read(file, chunk, got) != DosError::ok) break;
         probe_feed(probe, std::span<const uint8_t>(chunk.data(), got));
         taken += got;
         if (got < chunk.size()) {
@@ -42,7 +42,7 @@ TextEncoding file_text_encoding(std::string_view dos_path) {
     EncodingChoice choice = current_encoding_choice();
     if (choice != EncodingChoice::automatic) return resolve_encoding(choice, TextEncoding::cp437);
     DosHandle handle = dos_no_handle;
-    if (dos_open(dos_path, DosAccess::read, handle) != dos_ok) return TextEncoding::cp437;
+    if (dos_open(dos_path, DosAccess::read, handle) != DosError::ok) return TextEncoding::cp437;
     DosFile file(handle);
     return detect_file_encoding(handle);
 }

@@ -113,7 +113,7 @@ void unpack_date_words(uint16_t time_word, uint16_t date_word) {
 
 bool read_file_date_time(DosHandle handle) {
     uint16_t time = 0, date = 0;
-    if (dos_get_file_time(handle, time, date) != dos_ok) return false;
+    if (dos_get_file_time(handle, time, date) != DosError::ok) return false;
     unpack_date_words(time, date);
     return true;
 }

@@ -31,32 +31,32 @@ int serial_port_of(const std::string& upper) {
 
 DosError open_printer(const std::string& upper, OutputDevice& device) {
     std::string queue;
-    if (!printer_queue_of(upper, queue)) return dos_file_not_found;
+    if (!printer_queue_of(upper, queue)) return DosError::file_not_found;
     int slot = -1;
     QueueFacts facts;
     switch (print_queue_open(queue, queue_format_setting(upper), slot, facts)) {
     case QueueOpen::ok:
         break;
     case QueueOpen::unavailable:
-        return dos_file_not_found;
+        return DosError::file_not_found;
     case QueueOpen::too_many:
-        return dos_too_many_open_files;
+        return DosError::too_many_open_files;
     }
     device.device_class = DeviceClass::printer;
     device.printer = slot;
     device.takes_pdf = facts.takes_pdf;
     device.paper_known = facts.paper_known;
     device.paper = facts.paper;
-    return dos_ok;
+    return DosError::ok;
 }
 
 DosError open_serial(int port, OutputDevice& device) {
     static constexpr const char* paths[] = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"};
     int fd = ::open(paths[port], O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return dos_file_not_found;
+    if (fd < 0) return DosError::file_not_found;
     device.device_class = DeviceClass::serial;
     device.serial_fd = fd;
-    return dos_ok;
+    return DosError::ok;
 }
 
 // A FIFO or a character device behind a file handle: its writes no longer block.
@@ -109,7 +109,7 @@ DosError device_open(std::string_view name, OutputDevice& device) {
         return open_printer(upper, device);
     case DeviceClass::null_device:
         device.device_class = DeviceClass::null_device;
-        return dos_ok;
+        return DosError::ok;
     case DeviceClass::serial:
         return open_serial(serial_port_of(upper), device);
     default:
@@ -117,26 +117,27 @@ DosError device_open(std::string_view name, OutputDevice& device) {
     }
     DosHandle handle = dos_no_handle;
     DosError error = dos_open(name, DosAccess::write, handle);
-    if (error != dos_ok) return error;
+    if (error != DosError::ok) return error;
     device.device_class = DeviceClass::file;
     device.handle = handle;
-    return dos_ok;
+    return DosError::ok;
 }
 
 DosError device_create_file(std::string_view name, OutputDevice& device) {
     device = OutputDevice{};
     DosHandle handle = dos_no_handle;
     DosError error = dos_create(name, 0, handle);
-    if (error != dos_ok) return error;
+    if (error != DosError::ok) return error;
     device.device_class = DeviceClass::file;
     device.handle = handle;
-    return dos_ok;
+    return DosError::ok;
 }
 
 void device_seek_end(OutputDevice& device) {
     uint64_t position = 0;
+    // A FIFO or a character device has no end to go to: it takes bytes as they come.
     if (device.device_class == DeviceClass::file)
-        dos_seek(device.handle, 0, DosSeek::end, position);
+        (void)dos_seek(device.handle, 0, DosSeek::end, position);
 }
 
 bool device_write(OutputDevice& device, std::span<const uint8_t> bytes, std::size_t& written) {
@@ -162,7 +163,7 @@ WriteEnd device_write_paced(OutputDevice& device, std::span<const uint8_t> bytes
     case DeviceClass::file: {
         if (int fd = slow_descriptor(device); fd >= 0) return write_paced(fd, bytes, written, hook);
         DosError error = dos_write(device.handle, bytes, written);
-        return error == dos_ok && written == bytes.size() ? WriteEnd::done : WriteEnd::failed;
+        return error == DosError::ok && written == bytes.size() ? WriteEnd::done : WriteEnd::failed;
     }
     }
     return WriteEnd::failed;
@@ -186,7 +187,7 @@ bool device_close(OutputDevice& device) {
         delivered = ::close(device.serial_fd) == 0;
         break;
     case DeviceClass::file:
-        delivered = dos_close(device.handle) == dos_ok;
+        delivered = dos_close(device.handle) == DosError::ok;
         break;
     default:
         break;

@@ -12,23 +12,24 @@
 #include <string>
 #include <string_view>
 
-// DOS error codes.
-using DosError = uint16_t;
-constexpr DosError dos_ok = 0;
-constexpr DosError dos_invalid_function = 1;
-constexpr DosError dos_file_not_found = 2;
-constexpr DosError dos_path_not_found = 3;
-constexpr DosError dos_too_many_open_files = 4;
-constexpr DosError dos_access_denied = 5;
-constexpr DosError dos_invalid_handle = 6;
-constexpr DosError dos_invalid_drive = 15;
-constexpr DosError dos_remove_current_directory = 16;
-constexpr DosError dos_not_same_device = 17;
-constexpr DosError dos_no_more_files = 18;
-constexpr DosError dos_general_failure = 31; // an I/O error or anything else without a DOS code
-// A wait on a FIFO or a device ended by Esc (DOS's "fail" answer to a critical error);
-// see platform/io_wait.h.
-constexpr DosError dos_interrupted = 83;
+// DOS error codes; every one a caller must look at.
+enum class [[nodiscard]] DosError : uint16_t{
+    ok = 0,
+    invalid_function = 1,
+    file_not_found = 2,
+    path_not_found = 3,
+    too_many_open_files = 4,
+    access_denied = 5,
+    invalid_handle = 6,
+    invalid_drive = 15,
+    remove_current_directory = 16,
+    not_same_device = 17,
+    no_more_files = 18,
+    general_failure = 31, // an I/O error or anything else without a DOS code
+    // A wait on a FIFO or a device ended by Esc (DOS's "fail" answer to a critical error);
+    // see platform/io_wait.h.
+    interrupted = 83,
+};
 
 // Attribute bits.
 constexpr uint8_t dos_attr_read_only = 0x01;
@@ -65,7 +66,7 @@ DosError dos_rename(std::string_view old_path, std::string_view new_path);
 // Moves a file to a new path on the same file system in one step: the file itself goes
 // (its owner, mode, links and data). An entry at the new path is replaced only with
 // `replace`, else the move is refused; a read-only file is refused as a delete refuses
-// it; another file system gives dos_not_same_device.
+// it; another file system gives DosError::not_same_device.
 DosError dos_move_file(std::string_view old_path, std::string_view new_path, bool replace);
 // Gives an entry the present time as its modification time.
 DosError dos_stamp_now(std::string_view path);
@@ -127,7 +128,7 @@ struct DosFindRecord {
 // they were), the directory, hidden and system bits, and a position to go on from.
 // "." and ".." come first in every directory but the root of a drive, the other entries in
 // the order the directory gives them. The end, and a pattern that matches nothing, give
-// dos_no_more_files; a missing directory dos_path_not_found.
+// DosError::no_more_files; a missing directory DosError::path_not_found.
 DosError dos_find_first(std::string_view pattern, uint8_t attribute_mask, DosFindRecord& record);
 // As dos_find_first, and every record this search finds also carries the read-only bit,
 // the size, date and time: one stat per entry found.
@@ -148,7 +149,7 @@ DosError dos_open(std::string_view path, DosAccess access, DosHandle& handle);
 // Creates or truncates a file with the given attributes.
 DosError dos_create(std::string_view path, uint8_t attributes, DosHandle& handle);
 // Reading or writing a FIFO, a device or a file that reports no size waits with the
-// terminal; Esc ends the wait with dos_interrupted (platform/io_wait.h). A read that
+// terminal; Esc ends the wait with DosError::interrupted (platform/io_wait.h). A read that
 // fails reports the error even when bytes came before it (count says how many); only a
 // count of 0 without an error is the end of the file.
 DosError dos_read(DosHandle handle, std::span<uint8_t> buffer, std::size_t& count);
@@ -172,7 +173,8 @@ struct DosFile {
     DosFile(const DosFile&) = delete;
     DosFile& operator=(const DosFile&) = delete;
     void close() {
-        if (handle != dos_no_handle) dos_close(handle);
+        // A handle held this way is read from: its close cannot lose data.
+        if (handle != dos_no_handle) (void)dos_close(handle);
         handle = dos_no_handle;
     }
     bool is_open() const { return handle != dos_no_handle; }

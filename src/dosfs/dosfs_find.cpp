@@ -68,11 +68,11 @@ DosError start_search(std::string_view pattern, uint8_t attribute_mask, bool det
     DosSearch search;
     split_pattern(pattern, directory_part, search.pattern);
     DosDirectory directory;
-    if (DosError error = open_dos_directory(directory_part, directory); error != dos_ok)
-        return error == dos_file_not_found ? dos_path_not_found : error;
-    if (DosError error = read_listing(directory.fd.fd, search.listing); error != dos_ok)
+    if (DosError error = open_dos_directory(directory_part, directory); error != DosError::ok)
+        return error == DosError::file_not_found ? DosError::path_not_found : error;
+    if (DosError error = read_listing(directory.fd.fd, search.listing); error != DosError::ok)
         return error;
-    if (attribute_mask == dos_attr_volume) return dos_no_more_files; // no volume labels here
+    if (attribute_mask == dos_attr_volume) return DosError::no_more_files; // no volume labels here
 
     if (!has_wildcards(search.pattern)) search.literal = upper_ascii(search.pattern);
     search.prepared = dos_prepare_pattern(search.pattern);
@@ -102,7 +102,7 @@ DosError dos_find_first_detailed(std::string_view pattern, uint8_t attribute_mas
 DosError dos_find_next(DosFindRecord& record) {
     auto it = std::find_if(searches.begin(), searches.end(),
                            [&record](const DosSearch& s) { return s.id == record.search; });
-    if (it == searches.end()) return dos_no_more_files;
+    if (it == searches.end()) return DosError::no_more_files;
     const DosSearch& search = *it;
     const DirListing& listing = *search.listing;
     static constexpr std::string_view dot_names[2] = {".", ".."};
@@ -119,7 +119,9 @@ DosError dos_find_next(DosFindRecord& record) {
 
         EntryFacts facts;
         facts.attributes = attributes;
-        if (search.details) read_entry_facts(search.directory.fd, std::string(name), name, facts);
+        // An entry gone since the listing was read keeps the listing's attributes.
+        if (search.details)
+            (void)read_entry_facts(search.directory.fd, std::string(name), name, facts);
         record.attributes = facts.attributes;
         record.size = facts.size;
         record.time = 0;
@@ -130,9 +132,9 @@ DosError dos_find_next(DosFindRecord& record) {
         record.listing_entry =
             dot ? uint32_t(i == 0 ? dot_entry : dot_dot_entry) : uint32_t(i - dots);
         record.next = i + 1;
-        return dos_ok;
+        return DosError::ok;
     }
     searches.erase(it);
     record.search = -1;
-    return dos_no_more_files;
+    return DosError::no_more_files;
 }

@@ -62,7 +62,7 @@ DosError adopt_opened(int fd, int flags, DosHandle& handle) {
     struct stat st {};
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         close(fd);
-        return dos_access_denied;
+        return DosError::access_denied;
     }
     // A file with a size goes back to blocking I/O; anything else stays non-blocking and
     // is waited on with the terminal, so that it can never hang the program.
@@ -70,7 +70,7 @@ DosError adopt_opened(int fd, int flags, DosHandle& handle) {
     bool waits = !S_ISREG(st.st_mode) || (st.st_size == 0 && reads_only);
     if (!waits) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     handle = give_handle(fd, waits);
-    return dos_ok;
+    return DosError::ok;
 }
 
 // Opens without blocking whatever the entry is (a FIFO without writer, a device); only a
@@ -102,7 +102,7 @@ DosError create_entry(const DosEntry& entry, DosHandle& handle, bool& made_new) 
         if (fd >= 0) return adopt_opened(fd, flags, handle);
         if (errno != ELOOP) return dos_error_from_errno(errno);
     }
-    return dos_access_denied;
+    return DosError::access_denied;
 }
 
 bool write_all(int fd, std::span<const uint8_t> bytes) {
@@ -163,7 +163,7 @@ bool follow_trusted_links(UniqueFd& target_dir, int& dir_fd, std::string& name) 
 }
 
 // Where a path to a file the program names itself ends: the directory and the name there,
-// trusted links followed. dos_general_failure: the path names no file (a drive's root, a
+// trusted links followed. DosError::general_failure: the path names no file (a drive's root, a
 // dot entry, a loop of links).
 struct OwnFile {
     DosEntry entry;
@@ -173,12 +173,14 @@ struct OwnFile {
 };
 
 DosError resolve_own_file(std::string_view path, DosLastName last, OwnFile& file) {
-    if (DosError error = resolve_dos_entry(path, last, file.entry); error != dos_ok) return error;
-    if (file.entry.drive_root || file.entry.dot_entry) return dos_general_failure;
+    if (DosError error = resolve_dos_entry(path, last, file.entry); error != DosError::ok)
+        return error;
+    if (file.entry.drive_root || file.entry.dot_entry) return DosError::general_failure;
     file.dir_fd = file.entry.parent.fd.fd;
     file.name = file.entry.name;
-    return follow_trusted_links(file.target_dir, file.dir_fd, file.name) ? dos_ok
-                                                                         : dos_general_failure;
+    return follow_trusted_links(file.target_dir, file.dir_fd, file.name)
+               ? DosError::ok
+               : DosError::general_failure;
 }
 
 // What marks a temporary file as this program's: ".NAME.tavrel-PID-N.tmp".
@@ -322,26 +324,28 @@ DosError dos_open(std::string_view path, DosAccess access, DosHandle& handle) {
         flags = O_RDWR;
         break;
     default:
-        return dos_invalid_function;
+        return DosError::invalid_function;
     }
     DosEntry entry;
-    if (DosError error = resolve_dos_entry(path, DosLastName::must_exist, entry); error != dos_ok)
+    if (DosError error = resolve_dos_entry(path, DosLastName::must_exist, entry);
+        error != DosError::ok)
         return error;
-    if (entry.drive_root || entry.dot_entry) return dos_access_denied;
+    if (entry.drive_root || entry.dot_entry) return DosError::access_denied;
     return open_entry(entry, flags, handle);
 }
 
 DosError dos_create(std::string_view path, uint8_t attributes, DosHandle& handle) {
     handle = dos_no_handle;
-    if (attributes & (dos_attr_directory | dos_attr_volume)) return dos_access_denied;
+    if (attributes & (dos_attr_directory | dos_attr_volume)) return DosError::access_denied;
     DosEntry entry;
-    if (DosError error = resolve_dos_entry(path, DosLastName::may_be_new, entry); error != dos_ok)
-        return error == dos_file_not_found ? dos_path_not_found : error;
-    if (entry.drive_root || entry.dot_entry) return dos_access_denied;
+    if (DosError error = resolve_dos_entry(path, DosLastName::may_be_new, entry);
+        error != DosError::ok)
+        return error == DosError::file_not_found ? DosError::path_not_found : error;
+    if (entry.drive_root || entry.dot_entry) return DosError::access_denied;
     bool made_new = false;
     DosError error = create_entry(entry, handle, made_new);
     // A read-only file is made so; this handle can still write it, as on DOS.
-    if (error == dos_ok && made_new && (attributes & dos_attr_read_only))
+    if (error == DosError::ok && made_new && (attributes & dos_attr_read_only))
         fchmod(fd_of(handle), 0444);
     return error;
 }
@@ -349,15 +353,15 @@ DosError dos_create(std::string_view path, uint8_t attributes, DosHandle& handle
 DosError dos_read(DosHandle handle, std::span<uint8_t> buffer, std::size_t& count) {
     count = 0;
     const HandleSlot* slot = slot_of(handle);
-    if (!slot) return dos_invalid_handle;
+    if (!slot) return DosError::invalid_handle;
     // Input that never ends (a device) never has to wait, so Esc is looked for first.
-    if (slot->waits && io_stop_typed()) return dos_interrupted;
+    if (slot->waits && io_stop_typed()) return DosError::interrupted;
     while (count < buffer.size()) {
         ssize_t n = read_call(slot->fd, buffer.data() + count, buffer.size() - count);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) {
             if (count > 0) break; // what has come so far
-            if (io_wait_ready(slot->fd, false) == IoWait::stopped) return dos_interrupted;
+            if (io_wait_ready(slot->fd, false) == IoWait::stopped) return DosError::interrupted;
             continue;
         }
         // However many bytes came first: a short count must never pass for the end.
@@ -365,13 +369,13 @@ DosError dos_read(DosHandle handle, std::span<uint8_t> buffer, std::size_t& coun
         if (n == 0) break;
         count += std::size_t(n);
     }
-    return dos_ok;
+    return DosError::ok;
 }
 
 DosError dos_write(DosHandle handle, std::span<const uint8_t> bytes, std::size_t& count) {
     count = 0;
     const HandleSlot* slot = slot_of(handle);
-    if (!slot) return dos_invalid_handle;
+    if (!slot) return DosError::invalid_handle;
     int fd = slot->fd;
     if (bytes.empty()) {
         off_t position = lseek(fd, 0, SEEK_CUR);
@@ -379,30 +383,30 @@ DosError dos_write(DosHandle handle, std::span<const uint8_t> bytes, std::size_t
         if (position >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
             ftruncate(fd, position) != 0 && errno != EFBIG)
             return dos_error_from_errno(errno);
-        return dos_ok;
+        return DosError::ok;
     }
-    if (slot->waits && io_stop_typed()) return dos_interrupted;
+    if (slot->waits && io_stop_typed()) return DosError::interrupted;
     while (count < bytes.size()) {
         ssize_t n = write(fd, bytes.data() + count, bytes.size() - count);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) {
-            if (io_wait_ready(fd, true) == IoWait::stopped) return dos_interrupted;
+            if (io_wait_ready(fd, true) == IoWait::stopped) return DosError::interrupted;
             continue;
         }
         if (n < 0) {
             // A full disk or the file size limit: DOS writes what fits and reports no error.
-            if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT) return dos_ok;
-            return count == 0 ? dos_error_from_errno(errno) : dos_ok;
+            if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT) return DosError::ok;
+            return count == 0 ? dos_error_from_errno(errno) : DosError::ok;
         }
         if (n == 0) break;
         count += std::size_t(n);
     }
-    return dos_ok;
+    return DosError::ok;
 }
 
 DosError dos_seek(DosHandle handle, int64_t offset, DosSeek origin, uint64_t& position) {
     int fd = fd_of(handle);
-    if (fd < 0) return dos_invalid_handle;
+    if (fd < 0) return DosError::invalid_handle;
     int whence = SEEK_SET;
     switch (origin) {
     case DosSeek::start:
@@ -415,7 +419,7 @@ DosError dos_seek(DosHandle handle, int64_t offset, DosSeek origin, uint64_t& po
         whence = SEEK_END;
         break;
     default:
-        return dos_invalid_function;
+        return DosError::invalid_function;
     }
     off_t result = lseek(fd, off_t(offset), whence);
     if (result < 0) {
@@ -423,32 +427,32 @@ DosError dos_seek(DosHandle handle, int64_t offset, DosSeek origin, uint64_t& po
         result = 0; // a FIFO or device has no position; DOS reports 0
     }
     position = uint64_t(result);
-    return dos_ok;
+    return DosError::ok;
 }
 
 DosError dos_close(DosHandle handle) {
     int fd = fd_of(handle);
-    if (fd < 0) return dos_invalid_handle;
+    if (fd < 0) return DosError::invalid_handle;
     handle_slots[std::size_t(handle - first_handle)] = HandleSlot{};
     close(fd);
-    return dos_ok;
+    return DosError::ok;
 }
 
 DosError dos_get_file_time(DosHandle handle, uint16_t& time, uint16_t& date) {
     int fd = fd_of(handle);
-    if (fd < 0) return dos_invalid_handle;
+    if (fd < 0) return DosError::invalid_handle;
     struct stat st {};
     if (fstat(fd, &st) != 0) return dos_error_from_errno(errno);
     dos_pack_time(st.st_mtim.tv_sec, time, date);
-    return dos_ok;
+    return DosError::ok;
 }
 
 DosError dos_set_file_time(DosHandle handle, uint16_t time, uint16_t date) {
     int fd = fd_of(handle);
-    if (fd < 0) return dos_invalid_handle;
+    if (fd < 0) return DosError::invalid_handle;
     timespec times[2] = {{0, UTIME_OMIT}, {std::time_t(dos_unpack_time(time, date)), 0}};
     if (futimens(fd, times) != 0) return dos_error_from_errno(errno);
-    return dos_ok;
+    return DosError::ok;
 }
 
 DosStagedFile::~DosStagedFile() {
@@ -481,9 +485,10 @@ int cap_to_replaced(int dir_fd, const std::string& name, int fd) {
 DosError dos_create_staged(std::string_view path, DosStagedFile& staged, DosHandle model) {
     dos_discard_staged(staged);
     DosEntry entry;
-    if (DosError error = resolve_dos_entry(path, DosLastName::may_be_new, entry); error != dos_ok)
-        return error == dos_file_not_found ? dos_path_not_found : error;
-    if (entry.drive_root || entry.dot_entry) return dos_access_denied;
+    if (DosError error = resolve_dos_entry(path, DosLastName::may_be_new, entry);
+        error != DosError::ok)
+        return error == DosError::file_not_found ? DosError::path_not_found : error;
+    if (entry.drive_root || entry.dot_entry) return DosError::access_denied;
     int dir_fd = entry.parent.fd.fd;
     UniqueFd out;
     std::string temporary;
@@ -493,7 +498,7 @@ DosError dos_create_staged(std::string_view path, DosStagedFile& staged, DosHand
         out.reset(openat(dir_fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
         if (!out.valid() && errno != EEXIST) return dos_error_from_errno(errno);
     }
-    if (!out.valid()) return dos_access_denied;
+    if (!out.valid()) return DosError::access_denied;
     if (int error = cap_to_replaced(dir_fd, entry.name, out.fd); error != 0) {
         unlinkat(dir_fd, temporary.c_str(), 0);
         return dos_error_from_errno(error);
@@ -505,17 +510,17 @@ DosError dos_create_staged(std::string_view path, DosStagedFile& staged, DosHand
     if (!signal_cleanup_add(staged.directory_fd, temporary.c_str(), staged.cleanup_slot))
         staged.cleanup_slot = -1;
     staged.handle = give_handle(out.release());
-    return dos_ok;
+    return DosError::ok;
 }
 
 DosError dos_commit_staged(DosStagedFile& staged) {
-    if (staged.directory_fd < 0) return dos_invalid_handle;
+    if (staged.directory_fd < 0) return DosError::invalid_handle;
     DosError error = dos_close(staged.handle);
     staged.handle = dos_no_handle;
-    if (error == dos_ok && renameat(staged.directory_fd, staged.temporary.c_str(),
-                                    staged.directory_fd, staged.name.c_str()) != 0)
-        error = errno == EISDIR ? dos_access_denied : dos_error_from_errno(errno);
-    if (error != dos_ok) {
+    if (error == DosError::ok && renameat(staged.directory_fd, staged.temporary.c_str(),
+                                          staged.directory_fd, staged.name.c_str()) != 0)
+        error = errno == EISDIR ? DosError::access_denied : dos_error_from_errno(errno);
+    if (error != DosError::ok) {
         dos_discard_staged(staged);
         return error;
     }
@@ -523,11 +528,11 @@ DosError dos_commit_staged(DosStagedFile& staged) {
     close(staged.directory_fd);
     staged.directory_fd = -1;
     staged.cleanup_slot = -1;
-    return dos_ok;
+    return DosError::ok;
 }
 
 void dos_discard_staged(DosStagedFile& staged) {
-    if (staged.handle != dos_no_handle) dos_close(staged.handle);
+    if (staged.handle != dos_no_handle) (void)dos_close(staged.handle); // its bytes are dropped
     staged.handle = dos_no_handle;
     if (staged.directory_fd < 0) return;
     unlinkat(staged.directory_fd, staged.temporary.c_str(), 0);
@@ -539,7 +544,7 @@ void dos_discard_staged(DosStagedFile& staged) {
 
 void dos_remove_stale_temporaries(std::string_view directory) {
     DosDirectory opened;
-    if (open_dos_directory(directory, opened) != dos_ok) return;
+    if (open_dos_directory(directory, opened) != DosError::ok) return;
     int fd = openat(opened.fd.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     DIR* entries = fdopendir(fd);
@@ -574,31 +579,31 @@ int dos_handle_fd(DosHandle handle) {
 bool dos_read_file_start(std::string_view path, std::span<uint8_t> buffer, std::size_t& count) {
     count = 0;
     DosHandle handle = dos_no_handle;
-    if (dos_open(path, DosAccess::read, handle) != dos_ok) return false;
+    if (dos_open(path, DosAccess::read, handle) != DosError::ok) return false;
     DosFile file(handle);
-    return dos_read(handle, buffer, count) == dos_ok;
+    return dos_read(handle, buffer, count) == DosError::ok;
 }
 
 bool dos_read_own_file_start(std::string_view path, std::span<uint8_t> buffer, std::size_t& count) {
     count = 0;
     OwnFile file;
-    if (resolve_own_file(path, DosLastName::must_exist, file) != dos_ok) return false;
+    if (resolve_own_file(path, DosLastName::must_exist, file) != DosError::ok) return false;
     int fd = openat(file.dir_fd, file.name.c_str(),
                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     DosHandle handle = dos_no_handle;
-    if (fd < 0 || adopt_opened(fd, O_RDONLY, handle) != dos_ok) return false;
+    if (fd < 0 || adopt_opened(fd, O_RDONLY, handle) != DosError::ok) return false;
     DosFile opened(handle);
-    return dos_read(handle, buffer, count) == dos_ok;
+    return dos_read(handle, buffer, count) == DosError::ok;
 }
 
 ReplaceResult dos_replace_file(std::string_view path, std::span<const uint8_t> bytes) {
     OwnFile file;
     switch (resolve_own_file(path, DosLastName::may_be_new, file)) {
-    case dos_ok:
+    case DosError::ok:
         break;
-    case dos_general_failure:
+    case DosError::general_failure:
         return ReplaceResult::failed;
-    case dos_access_denied:
+    case DosError::access_denied:
         return ReplaceResult::access_denied;
     default:
         return ReplaceResult::no_directory;

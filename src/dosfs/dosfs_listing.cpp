@@ -182,7 +182,7 @@ DosError read_entries(int dir_fd, std::size_t size_hint, DirListing& listing) {
     closedir(dir);
     if (error != 0) return dos_error_from_errno(error);
     pack_short_names(listing);
-    return dos_ok;
+    return DosError::ok;
 }
 
 } // namespace
@@ -207,7 +207,7 @@ DosError read_listing(int dir_fd, std::shared_ptr<const DirListing>& listing) {
             listing = *it;
             cache.erase(it);
             cache.insert(cache.begin(), listing);
-            return dos_ok;
+            return DosError::ok;
         }
         cache.erase(it);
         break;
@@ -225,16 +225,16 @@ DosError read_listing(int dir_fd, std::shared_ptr<const DirListing>& listing) {
     fresh->mtime_nanoseconds = st.st_mtim.tv_nsec;
     fresh->reusable = was_stable_before(st.st_mtim, started);
     fresh->hold = current_hold;
-    if (DosError error =
-            read_entries(dir_fd, std::size_t(std::clamp<off_t>(st.st_size, 4096, off_t(64) << 20)), *fresh);
-        error != dos_ok)
+    if (DosError error = read_entries(
+            dir_fd, std::size_t(std::clamp<off_t>(st.st_size, 4096, off_t(64) << 20)), *fresh);
+        error != DosError::ok)
         return error;
     ++read_count;
 
     listing = fresh;
     cache.insert(cache.begin(), listing);
     if (cache.size() > cached_listings) cache.pop_back();
-    return dos_ok;
+    return DosError::ok;
 }
 
 std::shared_ptr<const DirListing> make_listing(std::span<const std::string> names,
@@ -302,5 +302,5 @@ DosError read_entry_facts(int dir_fd, const std::string& name, std::string_view 
     if (kind != EntryKind::directory && faccessat(dir_fd, name.c_str(), W_OK, 0) != 0 &&
         (errno == EACCES || errno == EROFS || errno == EPERM))
         facts.attributes |= dos_attr_read_only;
-    return dos_ok;
+    return DosError::ok;
 }

@@ -123,13 +123,13 @@ DosError parse_dos_path(std::string_view path, ParsedPath& parsed) {
     std::size_t zero = path.find('\0');
     std::vector<std::string_view> exact_names;
     if (zero != std::string_view::npos && !split_exact_names(path.substr(zero), exact_names))
-        return dos_path_not_found;
+        return DosError::path_not_found;
     path = path.substr(0, zero);
     parsed.drive = drive_table().current;
     if (path.size() >= 2 && path[1] == ':' && is_letter(path[0])) {
         parsed.drive = uint8_t((path[0] & ~0x20) - 'A');
         path.remove_prefix(2);
-        if (!mapped_drive(parsed.drive)) return dos_invalid_drive;
+        if (!mapped_drive(parsed.drive)) return DosError::invalid_drive;
         parsed.dot_entry = path.empty();
     } else {
         parsed.empty = path.empty();
@@ -161,54 +161,54 @@ DosError parse_dos_path(std::string_view path, ParsedPath& parsed) {
         parsed.dot_entry = false;
         parsed.trailing_separator = false;
     }
-    return dos_ok;
+    return DosError::ok;
 }
 
 DosError walk_error(int error) {
     switch (error) {
     case EACCES:
     case EPERM:
-        return dos_access_denied;
+        return DosError::access_denied;
     case EMFILE:
     case ENFILE:
-        return dos_too_many_open_files;
+        return DosError::too_many_open_files;
     default:
-        return dos_path_not_found;
+        return DosError::path_not_found;
     }
 }
 
 DosError open_drive_root(uint8_t drive, DosDirectory& directory) {
     const DosDrive* mapped = mapped_drive(drive);
-    if (!mapped) return dos_invalid_drive;
+    if (!mapped) return DosError::invalid_drive;
     int fd = open(mapped->mount_point.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return walk_error(errno);
     directory.drive = drive;
     directory.components.clear();
     directory.fd.reset(fd);
-    return dos_ok;
+    return DosError::ok;
 }
 
 DosError step_into(DosDirectory& directory, const TypedPart& part) {
     std::string real = part.name;
     if (!part.real) {
         DosError error = find_real_name(directory.fd.fd, part.name, real);
-        if (error == dos_file_not_found) return dos_path_not_found;
-        if (error != dos_ok) return error;
+        if (error == DosError::file_not_found) return DosError::path_not_found;
+        if (error != DosError::ok) return error;
     }
     int fd = openat(directory.fd.fd, real.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return walk_error(errno);
     directory.fd.reset(fd);
     directory.components.push_back(std::move(real));
-    return dos_ok;
+    return DosError::ok;
 }
 
 DosError walk(uint8_t drive, const std::vector<TypedPart>& parts, std::size_t count,
               DosDirectory& directory) {
-    if (DosError error = open_drive_root(drive, directory); error != dos_ok) return error;
+    if (DosError error = open_drive_root(drive, directory); error != DosError::ok) return error;
     for (std::size_t i = 0; i < count; ++i) {
-        if (DosError error = step_into(directory, parts[i]); error != dos_ok) return error;
+        if (DosError error = step_into(directory, parts[i]); error != DosError::ok) return error;
     }
-    return dos_ok;
+    return DosError::ok;
 }
 
 bool names_directory(int dir_fd, const std::string& name) {
@@ -221,10 +221,10 @@ DosError check_exact_entry(DosLastName last, DosEntry& entry) {
     struct stat st {};
     if (fstatat(entry.parent.fd.fd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         entry.exists = true;
-        return dos_ok;
+        return DosError::ok;
     }
-    if (errno == EACCES || errno == EPERM) return dos_access_denied;
-    return last == DosLastName::must_exist ? dos_file_not_found : dos_ok;
+    if (errno == EACCES || errno == EPERM) return DosError::access_denied;
+    return last == DosLastName::must_exist ? DosError::file_not_found : DosError::ok;
 }
 
 } // namespace
@@ -264,11 +264,11 @@ uint8_t mapped_drive_count() {
 
 DosError open_drive_directory(uint8_t drive, const std::vector<std::string>& components,
                               DosDirectory& directory) {
-    if (DosError error = open_drive_root(drive, directory); error != dos_ok) return error;
+    if (DosError error = open_drive_root(drive, directory); error != DosError::ok) return error;
     for (const std::string& name : components) {
-        if (DosError error = enter_directory(directory, name); error != dos_ok) return error;
+        if (DosError error = enter_directory(directory, name); error != DosError::ok) return error;
     }
-    return dos_ok;
+    return DosError::ok;
 }
 
 DosError enter_directory(DosDirectory& directory, const std::string& real_name) {
@@ -277,14 +277,14 @@ DosError enter_directory(DosDirectory& directory, const std::string& real_name) 
 
 DosError open_dos_directory(std::string_view path, DosDirectory& directory) {
     ParsedPath parsed;
-    if (DosError error = parse_dos_path(path, parsed); error != dos_ok) return error;
+    if (DosError error = parse_dos_path(path, parsed); error != DosError::ok) return error;
     return walk(parsed.drive, parsed.parts, parsed.parts.size(), directory);
 }
 
 DosError resolve_dos_entry(std::string_view path, DosLastName last, DosEntry& entry) {
     ParsedPath parsed;
-    if (DosError error = parse_dos_path(path, parsed); error != dos_ok) return error;
-    if (parsed.empty) return dos_path_not_found;
+    if (DosError error = parse_dos_path(path, parsed); error != DosError::ok) return error;
+    if (parsed.empty) return DosError::path_not_found;
     entry.dot_entry = parsed.dot_entry;
     if (parsed.parts.empty()) {
         entry.drive_root = true;
@@ -293,7 +293,8 @@ DosError resolve_dos_entry(std::string_view path, DosLastName last, DosEntry& en
         return walk(parsed.drive, parsed.parts, 0, entry.parent);
     }
     std::size_t count = parsed.parts.size() - 1;
-    if (DosError error = walk(parsed.drive, parsed.parts, count, entry.parent); error != dos_ok)
+    if (DosError error = walk(parsed.drive, parsed.parts, count, entry.parent);
+        error != DosError::ok)
         return error;
 
     const TypedPart& final_part = parsed.parts.back();
@@ -301,18 +302,18 @@ DosError resolve_dos_entry(std::string_view path, DosLastName last, DosEntry& en
     entry.typed_name = final_part.name;
     if (final_part.real) return check_exact_entry(last, entry);
     DosError error = find_real_name(entry.parent.fd.fd, final_part.name, entry.name);
-    if (error == dos_ok) {
+    if (error == DosError::ok) {
         entry.exists = true;
         if (parsed.trailing_separator && !names_directory(entry.parent.fd.fd, entry.name))
-            return dos_path_not_found;
-        return dos_ok;
+            return DosError::path_not_found;
+        return DosError::ok;
     }
-    if (error != dos_file_not_found || last == DosLastName::must_exist) return error;
+    if (error != DosError::file_not_found || last == DosLastName::must_exist) return error;
     // A new name: as typed, without the blanks a DOS name cannot end in, and no wildcards.
     std::size_t end = final_part.name.find_last_not_of(' ');
-    if (end == std::string::npos || has_wildcards(final_part.name)) return dos_path_not_found;
+    if (end == std::string::npos || has_wildcards(final_part.name)) return DosError::path_not_found;
     entry.name = final_part.name.substr(0, end + 1);
-    return dos_ok;
+    return DosError::ok;
 }
 
 DosError find_real_name(int dir_fd, std::string_view typed, std::string& real) {
@@ -321,19 +322,19 @@ DosError find_real_name(int dir_fd, std::string_view typed, std::string& real) {
         struct stat st {};
         if (fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
             real = name;
-            return dos_ok;
+            return DosError::ok;
         }
-        if (errno == EACCES || errno == EPERM) return dos_access_denied;
+        if (errno == EACCES || errno == EPERM) return DosError::access_denied;
         std::shared_ptr<const DirListing> listing;
-        if (read_listing(dir_fd, listing) == dos_ok) {
+        if (read_listing(dir_fd, listing) == DosError::ok) {
             if (uint32_t listed = find_listed(*listing, name); listed != no_listed_entry) {
                 real = listing->name(listed);
-                return dos_ok;
+                return DosError::ok;
             }
         }
         // Names read back from a list come padded with blanks, which no DOS name ends in.
         std::size_t end = name.find_last_not_of(' ');
-        if (end == std::string::npos || end + 1 == name.size()) return dos_file_not_found;
+        if (end == std::string::npos || end + 1 == name.size()) return DosError::file_not_found;
         name.resize(end + 1);
     }
 }

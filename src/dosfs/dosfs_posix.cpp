@@ -12,16 +12,16 @@ void UniqueFd::reset(int f) {
 DosError dos_error_from_errno(int error) {
     switch (error) {
     case 0:
-        return dos_ok;
+        return DosError::ok;
     case ENOENT:
     case ELOOP: // a link loop is listed as a file that cannot be opened
-        return dos_file_not_found;
+        return DosError::file_not_found;
     case ENOTDIR:
     case ENAMETOOLONG:
-        return dos_path_not_found;
+        return DosError::path_not_found;
     case EMFILE:
     case ENFILE:
-        return dos_too_many_open_files;
+        return DosError::too_many_open_files;
     case EACCES:
     case EPERM:
     case EROFS:
@@ -32,14 +32,14 @@ DosError dos_error_from_errno(int error) {
     case EBUSY:
     case ENOSPC:
     case EDQUOT:
-        return dos_access_denied;
+        return DosError::access_denied;
     case EBADF:
-        return dos_invalid_handle;
+        return DosError::invalid_handle;
     case EXDEV:
-        return dos_not_same_device;
+        return DosError::not_same_device;
     case EINVAL:
-        return dos_invalid_function;
+        return DosError::invalid_function;
     default:
-        return dos_general_failure;
+        return DosError::general_failure;
     }
 }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -65,15 +66,15 @@ void normalise_destination(std::string text, CopyRun& run) {
     }
     run.destination = text;
     // One that cannot be found yet fails for each file as typed.
-    if (dos_resolve_directory(text, run.directory) != dos_ok) run.directory = text;
+    if (dos_resolve_directory(text, run.directory) != DosError::ok) run.directory = text;
 }
 
 // Whether the destination is the current directory, whatever its spelling: the two are
 // compared as the file system knows them.
 bool is_same_directory(const CopyRun& run) {
     DosIdentity destination, current;
-    if (dos_identity(run.directory, destination) != dos_ok) return false;
-    if (dos_identity(".", current) != dos_ok) return false;
+    if (dos_identity(run.directory, destination) != DosError::ok) return false;
+    if (dos_identity(".", current) != DosError::ok) return false;
     return destination == current;
 }
 
@@ -135,7 +136,7 @@ Outcome source_not_found(CopyRun& run, DosError error) {
     set_window(1, 1, 3, 78);
     current_attr = settings.color_highlight;
     open_window();
-    std::string text = error == dos_file_not_found ? "Can't find file!" : "Path not found";
+    std::string text = error == DosError::file_not_found ? "Can't find file!" : "Path not found";
     put_string_at(2, 3, text + " [N]ext file   [Q]uit");
     uint8_t answer = read_one_of("NQ\x1B");
     close_window();
@@ -146,19 +147,22 @@ Outcome write_error(DosError error) {
     set_window(1, 1, 3, 78);
     current_attr = settings.color_highlight;
     open_window();
-    put_string_at(2, 3, error == dos_access_denied ? "WRITE PROTECT ON / Too many Files" : "WRITE ERROR!  Disk in drive? ");
+    put_string_at(2, 3,
+                  error == DosError::access_denied ? "WRITE PROTECT ON / Too many Files"
+                                                   : "WRITE ERROR!  Disk in drive? ");
     wait_key_or_click();
     wait_buttons_released();
     close_window();
     return Outcome::stop;
 }
 
-uint64_t file_length(const std::string& path, bool& opened) {
+// The length of a file, when it can be opened and measured.
+std::optional<uint64_t> file_length(const std::string& path) {
     DosHandle h = dos_no_handle;
-    opened = dos_open(path, DosAccess::read, h) == dos_ok;
+    if (dos_open(path, DosAccess::read, h) != DosError::ok) return std::nullopt;
     DosFile file(h);
     uint64_t size = 0;
-    if (opened) dos_seek(h, 0, DosSeek::end, size);
+    if (dos_seek(h, 0, DosSeek::end, size) != DosError::ok) return std::nullopt;
     return size;
 }
 
@@ -177,18 +181,18 @@ Overwrite ask_overwrite() {
 // replaces always has; else the free space must hold all of it. No room is said so.
 bool room_to_overwrite(const CopyRun& run, const std::string& source, const std::string& target) {
     uint64_t free_bytes = 0;
-    if (dos_free_space_of_directory(run.directory, free_bytes) != dos_ok) {
+    if (dos_free_space_of_directory(run.directory, free_bytes) != DosError::ok) {
         beep(tone_error);
         beep(tone_error);
     }
-    bool opened = false;
-    uint64_t source_size = file_length(source, opened);
-    uint64_t target_size = file_length(target, opened);
-    if (!opened) {
+    std::optional<uint64_t> source_size = file_length(source);
+    std::optional<uint64_t> target_size = file_length(target);
+    if (!source_size || !target_size) {
         beep(tone_error);
         beep(tone_error);
     }
-    if (source_size > target_size && source_size > free_bytes) {
+    uint64_t needed = source_size.value_or(0);
+    if (needed > target_size.value_or(0) && needed > free_bytes) {
         no_room(run);
         return false;
     }
@@ -205,11 +209,11 @@ Transfer transfer(DosHandle from, DosHandle to, DosError& error) {
         key_waiting();
         std::size_t got = 0;
         error = dos_read(from, buffer, got);
-        if (error != dos_ok) return Transfer::read_failed;
+        if (error != DosError::ok) return Transfer::read_failed;
         if (got == 0) return Transfer::complete;
         std::size_t written = 0;
         error = dos_write(to, std::span<const uint8_t>(buffer.data(), got), written);
-        if (error != dos_ok) return Transfer::write_failed;
+        if (error != DosError::ok) return Transfer::write_failed;
         if (written < got) return Transfer::disk_full;
         // A short block is not the end: a FIFO delivers what it has, and only a read
         // that gives nothing ends the file.
@@ -240,7 +244,7 @@ struct SourceFile {
 // A moved file whose source cannot be deleted is said so and stays tagged.
 Outcome delete_moved_source(CopyRun& run, const SourceFile& file, const TextCursor& cell) {
     run.outcome.next = NextStep::rebuild;
-    if (dos_delete_file(file.path) == dos_ok) return Outcome::next_file;
+    if (dos_delete_file(file.path) == DosError::ok) return Outcome::next_file;
     clear_progress_line();
     put_string_at(2, 3, "File NOT Deleted. " + text_in_field(file.name, progress_room));
     beep(tone_error);
@@ -265,21 +269,21 @@ Outcome copy_one_file(CopyRun& run, const SourceFile& file, const TextCursor& ce
     progress_message(run.texts->progress + text_in_field(run.destination + file.name, progress_room));
 
     DosHandle source = dos_no_handle;
-    if (DosError e = dos_open(file.path, DosAccess::read, source); e != dos_ok) {
+    if (DosError e = dos_open(file.path, DosAccess::read, source); e != DosError::ok) {
         // A file that is there but may not be read fails as a read does.
-        if (e == dos_access_denied) return write_error(e);
+        if (e == DosError::access_denied) return write_error(e);
         return source_not_found(run, e);
     }
     DosFile source_file(source);
 
     DosIdentity source_id, target_id;
-    if (dos_identity(file.path, source_id) == dos_ok && dos_identity(target, target_id) == dos_ok &&
-        source_id == target_id) {
+    if (dos_identity(file.path, source_id) == DosError::ok &&
+        dos_identity(target, target_id) == DosError::ok && source_id == target_id) {
         cannot_copy_to_itself();
         return Outcome::next_file;
     }
     uint8_t attributes = 0;
-    bool overwrite = dos_get_attributes(target, attributes) == dos_ok;
+    bool overwrite = dos_get_attributes(target, attributes) == DosError::ok;
     if (overwrite) {
         Overwrite answer = ask_overwrite();
         if (answer == Overwrite::skip) return Outcome::next_file;
@@ -288,18 +292,20 @@ Outcome copy_one_file(CopyRun& run, const SourceFile& file, const TextCursor& ce
     // On one file system the file itself moves: its owner, mode, links and data. Where it
     // cannot (another file system, a file that may not be deleted), it is copied and the
     // source deleted, which reports what fails.
-    if (run.mode == CopyMode::move && dos_move_file(file.path, target, overwrite) == dos_ok)
+    if (run.mode == CopyMode::move && dos_move_file(file.path, target, overwrite) == DosError::ok)
         return renamed_into_place(run, target, cell);
     if (overwrite && !room_to_overwrite(run, file.path, target)) return Outcome::next_file;
     uint16_t time = 0, date = 0;
-    dos_get_file_time(source, time, date);
+    // A source whose date cannot be read leaves the copy dated now.
+    bool dated = dos_get_file_time(source, time, date) == DosError::ok;
 
     // The copy is written under a temporary name and takes the target's name only when
     // it is complete: an interrupted copy never leaves a partial file under that name.
     DosStagedFile staged;
-    if (DosError e = dos_create_staged(target, staged, source); e != dos_ok) return write_error(e);
+    if (DosError e = dos_create_staged(target, staged, source); e != DosError::ok)
+        return write_error(e);
     run.outcome.disk_full = false;
-    DosError error = dos_ok;
+    DosError error = DosError::ok;
     Transfer result = transfer(source, staged.handle, error);
     if (result == Transfer::disk_full) {
         dos_discard_staged(staged);
@@ -311,12 +317,13 @@ Outcome copy_one_file(CopyRun& run, const SourceFile& file, const TextCursor& ce
         dos_discard_staged(staged); // before the window, which waits for the user
         return write_error(error);
     }
-    if (settings.new_copy_date != 1) dos_set_file_time(staged.handle, time, date);
-    if (DosError e = dos_commit_staged(staged); e != dos_ok) return write_error(e);
+    // A date that does not take leaves the copy, whole, dated now.
+    if (settings.new_copy_date != 1 && dated) (void)dos_set_file_time(staged.handle, time, date);
+    if (DosError e = dos_commit_staged(staged); e != DosError::ok) return write_error(e);
     source_file.close();
 
-    bool opened = false;
-    bool verified = file_length(target, opened) == file_length(file.path, opened);
+    std::optional<uint64_t> copied = file_length(target);
+    bool verified = copied && copied == file_length(file.path);
     toggle_cell_tag(cell);
     if (run.mode == CopyMode::move && verified) return delete_moved_source(run, file, cell);
     return Outcome::next_file;

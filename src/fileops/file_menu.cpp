@@ -44,7 +44,7 @@ void clear_row_1(uint8_t from_col, uint8_t attr) { clear_area(1, from_col, 1, 78
 
 bool is_directory(const std::string& name, bool& exists) {
     uint8_t attributes = 0;
-    exists = !name.empty() && dos_get_attributes(name, attributes) == dos_ok;
+    exists = !name.empty() && dos_get_attributes(name, attributes) == DosError::ok;
     return exists && (attributes & dos_attr_directory);
 }
 
@@ -108,7 +108,7 @@ NextStep delete_tagged_files() {
             text_cursor = cell;
             toggle_tag();
             paint_cell(settings.color_normal);
-            if (dos_delete_file(dos_exact_path("", name)) == dos_ok) ++count;
+            if (dos_delete_file(dos_exact_path("", name)) == DosError::ok) ++count;
             next = NextStep::rebuild;
             if (!next_cell_down()) break;
         }
@@ -138,7 +138,7 @@ void delete_entry_under_cursor() {
         bool exists = false;
         bool directory = is_directory(path, exists);
         DosError e = directory ? dos_remove_directory(path) : dos_delete_file(path);
-        deleted = exists && e == dos_ok;
+        deleted = exists && e == DosError::ok;
         if (!deleted) {
             put_string_at(1, 9, "File NOT Deleted. ");
             failure_tones();
@@ -176,7 +176,7 @@ NextStep rename_entry_under_cursor() {
         beep(tone_error);
         return NextStep::stay;
     }
-    if (dos_rename(old_path, line_field_text(field)) == dos_ok) return NextStep::rebuild;
+    if (dos_rename(old_path, line_field_text(field)) == DosError::ok) return NextStep::rebuild;
     beep(tone_error);
     return NextStep::stay;
 }
@@ -195,7 +195,7 @@ NextStep make_directory() {
     hide_cursor();
     if (!line_field_cancelled(field)) {
         std::string name = line_field_text(field);
-        if (dos_make_directory(name) == dos_ok) {
+        if (dos_make_directory(name) == DosError::ok) {
             next = NextStep::rebuild;
         } else {
             beep(tone_error);

@@ -3,7 +3,7 @@
 //
 // dos_read and dos_write wait this way on every handle of such an entry: a read returns
 // as soon as some bytes are there (or at the end), a write goes at the reader's pace, and
-// Esc typed meanwhile makes the call return dos_interrupted with the count done so far;
+// Esc typed meanwhile makes the call return DosError::interrupted with the count done so far;
 // the Esc stays queued, so the caller's own Esc check sees it next. Code of the platform
 // that holds a descriptor of its own (an output device) keeps it non-blocking, checks
 // io_stop_typed before each read or write, and calls io_wait_ready (or io_wait_at_most,

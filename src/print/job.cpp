@@ -164,9 +164,10 @@ AbortStatus look_for_abort() {
 void start_progress(const std::string& name) {
     uint64_t size = 0;
     DosHandle h = dos_no_handle;
-    if (dos_open(name, DosAccess::read, h) == dos_ok) {
-        dos_seek(h, 0, DosSeek::end, size);
-        dos_close(h);
+    if (dos_open(name, DosAccess::read, h) == DosError::ok) {
+        DosFile file(h);
+        // A FIFO or a device has no size: its bar moves a cell a byte.
+        if (dos_seek(h, 0, DosSeek::end, size) != DosError::ok) size = 0;
     }
     progress = Progress{};
     progress.cell_size = uint32_t(std::clamp<uint64_t>(size / bar_cells, 1, UINT32_MAX));
@@ -202,7 +203,7 @@ void fail_job() {
 
 bool same_file_as_output(const std::string& name) {
     DosIdentity identity;
-    return output_state.identity_known && dos_identity(name, identity) == dos_ok &&
+    return output_state.identity_known && dos_identity(name, identity) == DosError::ok &&
            identity == output_state.identity;
 }
 
@@ -247,7 +248,7 @@ std::size_t feed_block(PageFormatter& formatter, std::span<const uint8_t> block)
 bool print_blocks(DosHandle input, PageFormatter& formatter) {
     for (;;) {
         std::size_t count = 0;
-        if (dos_read(input, input_block, count) != dos_ok) {
+        if (dos_read(input, input_block, count) != DosError::ok) {
             fail_job();
             return false;
         }
@@ -311,7 +312,7 @@ CopyEnd print_copy(PageFormatter& formatter) {
     start_progress(current_path());
     FormatterOptions options = options_for_copy();
     DosHandle h = dos_no_handle;
-    if (dos_open(current_path(), DosAccess::read, h) != dos_ok) {
+    if (dos_open(current_path(), DosAccess::read, h) != DosError::ok) {
         show_cannot_open();
         return CopyEnd::skip_file;
     }

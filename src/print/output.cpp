@@ -141,7 +141,7 @@ bool open_output() {
     bool named_file = settings.output_device_kind == 2 && !is_device_name(name);
     if (named_file && is_pdf_name(name)) {
         // A PDF document is whole or nothing: it replaces the file instead of growing it.
-        if (create_output_file(name) == dos_ok) return true;
+        if (create_output_file(name) == DosError::ok) return true;
         output_state.device_status = device_not_ready;
         beep(tone_error);
         return false;
@@ -152,16 +152,16 @@ bool open_output() {
     device_set_server_wait_hook({});
     // Only a file that is not there yet is made, and never a device that is not there
     // (an unplugged printer); any other failure leaves the name alone.
-    if (error == dos_file_not_found && named_file && !names_a_device_file(name))
+    if (error == DosError::file_not_found && named_file && !names_a_device_file(name))
         error = device_create_file(name, output_state.device);
-    if (error != dos_ok) {
+    if (error != DosError::ok) {
         output_state.device_status = device_not_ready;
         beep(tone_error);
         return false;
     }
     if (named_file) {
         device_seek_end(output_state.device);
-        output_state.identity_known = dos_identity(name, output_state.identity) == dos_ok;
+        output_state.identity_known = dos_identity(name, output_state.identity) == DosError::ok;
     }
     if (output_state.device.takes_pdf) {
         output_state.pdf = std::make_unique<PdfOutput>();
@@ -173,15 +173,15 @@ bool open_output() {
 DosError create_output_file(const std::string& name) {
     if (!is_pdf_name(name)) {
         DosError error = device_create_file(name, output_state.device);
-        if (error == dos_ok)
-            output_state.identity_known = dos_identity(name, output_state.identity) == dos_ok;
+        if (error == DosError::ok)
+            output_state.identity_known = dos_identity(name, output_state.identity) == DosError::ok;
         return error;
     }
     auto pdf = std::make_unique<PdfOutput>();
     DosError error = pdf_output_to_file(*pdf, name);
-    if (error != dos_ok) return error;
+    if (error != DosError::ok) return error;
     output_state.pdf = std::move(pdf);
-    return dos_ok;
+    return DosError::ok;
 }
 
 void close_after_job() {
@@ -303,7 +303,7 @@ void send_form_feed_now() {
     std::string name = output_device_name();
     if (settings.output_device_kind == 2 && !is_device_name(name) && is_pdf_name(name)) return;
     OutputDevice device;
-    if (device_open(name, device) != dos_ok) return;
+    if (device_open(name, device) != DosError::ok) return;
     if (device.takes_pdf) {
         device_close(device);
         return;

@@ -46,17 +46,17 @@ void pdf_output_to_printer(PdfOutput& pdf, OutputDevice& device) {
 
 DosError pdf_output_to_file(PdfOutput& pdf, std::string_view name) {
     DosError error = dos_create_staged(name, pdf.staged);
-    if (error != dos_ok) return error;
+    if (error != DosError::ok) return error;
     pdf.to_file = true;
     start(pdf, default_paper(), [&pdf](std::span<const uint8_t> bytes) {
         std::size_t written = 0;
-        if (!pdf.sink_failed && dos_write(pdf.staged.handle, bytes, written) == dos_ok &&
+        if (!pdf.sink_failed && dos_write(pdf.staged.handle, bytes, written) == DosError::ok &&
             written == bytes.size())
             return true;
         pdf.sink_failed = true;
         return false;
     });
-    return dos_ok;
+    return DosError::ok;
 }
 
 void pdf_output_set_utf8(PdfOutput& pdf, bool utf8) {
@@ -73,7 +73,7 @@ bool pdf_output_close(PdfOutput& pdf) {
     bool complete = pdf.renderer && pdf.renderer->finish() == PdfStatus::ok;
     pdf.renderer.reset();
     if (!pdf.to_file) return complete;
-    if (complete) return dos_commit_staged(pdf.staged) == dos_ok;
+    if (complete) return dos_commit_staged(pdf.staged) == DosError::ok;
     dos_discard_staged(pdf.staged);
     return false;
 }

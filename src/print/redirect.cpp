@@ -24,7 +24,8 @@ constexpr uint8_t redirect_name_length = 65;
 bool cursor_names_a_file() {
     read_cell_name_into_current();
     uint8_t attributes = 0;
-    return !current_name.empty() && dos_get_attributes(current_path(), attributes) == dos_ok &&
+    return !current_name.empty() &&
+           dos_get_attributes(current_path(), attributes) == DosError::ok &&
            !(attributes & (dos_attr_directory | dos_attr_volume));
 }
 
@@ -51,9 +52,9 @@ bool overwrite_confirmed() {
 
 bool create_redirect_file(const std::string& name) {
     DosError error = create_output_file(name);
-    if (error == dos_ok) return true;
+    if (error == DosError::ok) return true;
     current_attr = 0x4E;
-    put_string_at(2, 8, error == dos_access_denied ? write_protect_text : write_error_text);
+    put_string_at(2, 8, error == DosError::access_denied ? write_protect_text : write_error_text);
     beep(tone_error);
     delay_hundredths(90);
     return false;
@@ -76,10 +77,10 @@ std::vector<std::string> job_file_paths() {
 // empty that file before it is read).
 bool redirects_into_itself(const std::string& name) {
     DosIdentity target;
-    if (dos_identity(name, target) != dos_ok) return false;
+    if (dos_identity(name, target) != DosError::ok) return false;
     for (const std::string& source : job_file_paths()) {
         DosIdentity identity;
-        if (dos_identity(source, identity) == dos_ok && identity == target) return true;
+        if (dos_identity(source, identity) == DosError::ok && identity == target) return true;
     }
     return false;
 }
@@ -93,7 +94,7 @@ void show_into_itself() {
 
 bool file_exists(const std::string& name) {
     uint8_t attributes = 0;
-    return dos_get_attributes(name, attributes) == dos_ok;
+    return dos_get_attributes(name, attributes) == DosError::ok;
 }
 
 // The name of the new file and its creation; true when output_state.device is open.

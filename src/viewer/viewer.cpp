@@ -221,12 +221,12 @@ bool current_file_is_empty() {
     FileSize size = size_of_current_file();
     if (!size.opened || !size.empty) return false;
     DosHandle handle = dos_no_handle;
-    if (dos_open(current_name, DosAccess::read, handle) != dos_ok) return true;
+    if (dos_open(current_name, DosAccess::read, handle) != DosError::ok) return true;
     DosFile file(handle);
     if (!dos_is_plain_file(handle)) return true;
     std::array<uint8_t, 1> first{};
     std::size_t got = 0;
-    return dos_read(handle, first, got) != dos_ok || got == 0;
+    return dos_read(handle, first, got) != DosError::ok || got == 0;
 }
 
 void view_current_file() {
@@ -236,7 +236,7 @@ void view_current_file() {
     }
     set_cursor(0, 0);
     DosHandle handle = dos_no_handle;
-    if (dos_open(current_path(), DosAccess::read, handle) != dos_ok) return;
+    if (dos_open(current_path(), DosAccess::read, handle) != DosError::ok) return;
     DosFile file(handle);
     view_start(handle);
     view_state.detected = detect_file_encoding(handle);

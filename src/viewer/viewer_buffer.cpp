@@ -40,8 +40,8 @@ bool line_feed_before(int pos) {
     std::size_t got = 0;
     uint64_t position = 0;
     return dos_seek(view_buffer.file, int64_t(view_buffer.file_offset - 1), DosSeek::start,
-                    position) == dos_ok &&
-           dos_read(view_buffer.file, std::span(&byte, 1), got) == dos_ok && got == 1 &&
+                    position) == DosError::ok &&
+           dos_read(view_buffer.file, std::span(&byte, 1), got) == DosError::ok && got == 1 &&
            byte == line_feed;
 }
 
@@ -166,11 +166,12 @@ void view_refill(uint64_t file_offset, int count, int buffer_index) {
     view_buffer.data_end = view_no_data_end;
     std::size_t got = 0;
     uint64_t position = 0;
-    if (dos_seek(view_buffer.file, int64_t(file_offset), DosSeek::start, position) != dos_ok ||
+    if (dos_seek(view_buffer.file, int64_t(file_offset), DosSeek::start, position) !=
+            DosError::ok ||
         dos_read(
             view_buffer.file,
             std::span(view_buffer.bytes).subspan(std::size_t(buffer_index), std::size_t(count)),
-            got) != dos_ok)
+            got) != DosError::ok)
         got = 0;
     if (got < std::size_t(count)) view_buffer.data_end = buffer_index + int(got);
 }
@@ -254,8 +255,9 @@ bool view_line_start_before(uint64_t at, uint64_t& line_start) {
         std::size_t count = std::size_t(end - begin);
         std::size_t got = 0;
         uint64_t position = 0;
-        if (dos_seek(view_buffer.file, int64_t(begin), DosSeek::start, position) != dos_ok ||
-            dos_read(view_buffer.file, std::span(view_buffer.bytes).first(count), got) != dos_ok ||
+        if (dos_seek(view_buffer.file, int64_t(begin), DosSeek::start, position) != DosError::ok ||
+            dos_read(view_buffer.file, std::span(view_buffer.bytes).first(count), got) !=
+                DosError::ok ||
             got != count)
             return false;
         if (const void* found = memrchr(view_buffer.bytes.data(), line_feed, count)) {

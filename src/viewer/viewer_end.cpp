@@ -36,7 +36,7 @@ void show_reading_box() {
 // cannot be read. The window's bytes serve as the scratch space.
 bool find_last_page_start(uint64_t& line_start) {
     uint64_t end = 0;
-    if (dos_seek(view_buffer.file, 0, DosSeek::end, end) != dos_ok) return false;
+    if (dos_seek(view_buffer.file, 0, DosSeek::end, end) != DosError::ok) return false;
     for (int line = 0; line < view_page_lines; ++line) {
         if (!view_line_start_before(end, line_start) || line_start == 0) return false;
         end = line_start - 1;

@@ -173,18 +173,19 @@ int fuzz_dos_path(const uint8_t* data, std::size_t size) {
         return p;
     }();
     std::string path(reinterpret_cast<const char*>(data), size);
-    require(dos_change_directory(sandbox) == dos_ok);
+    require(dos_change_directory(sandbox) == DosError::ok);
     uint8_t attributes = 0;
     DosIdentity identity;
-    dos_get_attributes(path, attributes);
-    dos_identity(path, identity);
+    (void)dos_get_attributes(path, attributes);
+    (void)dos_identity(path, identity);
     DosFindRecord record;
-    for (DosError e = dos_find_first(path, 0x16, record); e == dos_ok; e = dos_find_next(record))
+    for (DosError e = dos_find_first(path, 0x16, record); e == DosError::ok;
+         e = dos_find_next(record))
         require(std::strlen(record.name.data()) <= 12);
     dos_real_name(path);
-    if (dos_change_directory(path) == dos_ok) {
+    if (dos_change_directory(path) == DosError::ok) {
         std::string here;
-        require(dos_get_current_directory(0, here) == dos_ok);
+        require(dos_get_current_directory(0, here) == DosError::ok);
     }
     return 0;
 }
@@ -319,7 +320,7 @@ int fuzz_viewer(const uint8_t* data, std::size_t size) {
     std::fclose(f);
     settings = default_settings();
     DosHandle h = dos_no_handle;
-    if (dos_open(file, DosAccess::read, h) != dos_ok) return 0;
+    if (dos_open(file, DosAccess::read, h) != DosError::ok) return 0;
     DosFile guard(h);
     view_start(h);
     view_state.detected = detect_file_encoding(h);

@@ -49,7 +49,7 @@ class CopyMove : public ScriptedTest {
     }
     void TearDown() override {
         suppress_sort_message = false;
-        dos_change_directory("\\");
+        (void)dos_change_directory("\\");
         ScriptedTest::TearDown();
     }
     void write(const std::string& path, const std::string& content) {
@@ -69,7 +69,7 @@ class CopyMove : public ScriptedTest {
     }
     // Shows the list of src; the list names are tagged.
     void list_and_tag(std::initializer_list<std::string> list_names) {
-        ASSERT_EQ(dos_change_directory(src), dos_ok);
+        ASSERT_EQ(dos_change_directory(src), DosError::ok);
         (void)scan_directory();
         sort_group(file_table.file_group_start, file_table.group_count, true);
         file_list = FileListState{};
@@ -107,7 +107,7 @@ class CopyMove : public ScriptedTest {
 std::map<std::string, std::string> aliases_by_real_name() {
     std::map<std::string, std::string> aliases;
     DosFindRecord record;
-    for (DosError e = dos_find_first("*.*", dos_attr_directory, record); e == dos_ok;
+    for (DosError e = dos_find_first("*.*", dos_attr_directory, record); e == DosError::ok;
          e = dos_find_next(record))
         aliases[record.real_name] = record.name.data();
     return aliases;
@@ -399,7 +399,7 @@ TEST_F(CopyMove, TypedNamesAreMadeAndFoundInUtf8) {
     type("Caf\xC3\xA9\r");
     EXPECT_EQ(make_directory(), NextStep::rebuild);
     EXPECT_TRUE(fs::is_directory(src + "/Caf\xC3\xA9"));
-    ASSERT_EQ(dos_change_directory(src), dos_ok);
+    ASSERT_EQ(dos_change_directory(src), DosError::ok);
     list_and_tag({aliases_by_real_name()["\xC3\xA9\xE6\x97\xA5.txt"]});
     (void)copy_to(dos_form(dst) + "\\Donn\xC3\xA9" "es");
     EXPECT_EQ(read(dst + "/Donn\xC3\xA9" "es/\xC3\xA9\xE6\x97\xA5.txt"), "a");
@@ -523,7 +523,7 @@ TEST_F(CopyMove, AnAliasedDestinationIsResolvedOnceBeforeTheFirstFile) {
     for (const char* name : {"report dir x", "report dir z"}) fs::create_directory(src + "/" + name);
     for (const char* name : {"report a1", "report a2", "report a3"})
         write(src + "/" + name, name);
-    ASSERT_EQ(dos_change_directory(src), dos_ok);
+    ASSERT_EQ(dos_change_directory(src), DosError::ok);
     std::map<std::string, std::string> aliases = aliases_by_real_name();
     list_and_tag({aliases["report a1"], aliases["report a2"], aliases["report a3"]});
     (void)copy_to(dos_form(src) + "\\" + aliases["report dir x"], CopyMode::move);
@@ -556,7 +556,7 @@ TEST_F(CopyMove, CopiesAndMovesWorkInATreeDeeperThanPathMax) {
     }
     std::string from_root = dos_form(src);
     for (int i = 0; i < 26; ++i) from_root += "\\" + level;
-    ASSERT_EQ(dos_change_directory("\\" + from_root), dos_ok);
+    ASSERT_EQ(dos_change_directory("\\" + from_root), DosError::ok);
     // A link holds less than PATH_MAX: one to the middle of the tree, one on from there.
     std::string half;
     for (int i = 0; i < 13; ++i) half += "/" + level;
@@ -595,7 +595,7 @@ TEST_F(CopyMove, CopiesAndMovesWorkInATreeDeeperThanPathMax) {
     EXPECT_EQ(content_at("a.txt"), "a.txt");
     EXPECT_EQ(read(dst + "/a.txt"), "a.txt");
     close(fd);
-    dos_change_directory("\\");
+    EXPECT_EQ(dos_change_directory("\\"), DosError::ok);
 }
 
 // Links at the destination are replaced by the copies, never written through: a link to
@@ -655,7 +655,7 @@ TEST_F(CopyMove, TheFreeSpaceCheckMeasuresTheDestinationsFileSystem) {
         EXPECT_FALSE(outcome.disk_full) << c.what;
         std::string kept = read(dst + "/target.bin");
         EXPECT_EQ(kept.size(), c.no_room ? 50000u : 120000u) << c.what;
-        dos_change_directory("\\");
+        EXPECT_EQ(dos_change_directory("\\"), DosError::ok);
         ASSERT_EQ(umount2(small.c_str(), MNT_DETACH), 0);
         fs::remove_all(src);
         fs::remove_all(dst);
@@ -832,18 +832,22 @@ TEST_F(CopyMove, CopiesAreStagedAndReplaceLinksAtTheTarget) {
     write(dir.file("outside"), "secret");
     fs::create_symlink(dir.file("outside"), dst + "/victim.txt");
     DosStagedFile staged;
-    ASSERT_EQ(dos_create_staged(dos_exact_path("\\" + dos_form(dst) + "\\", "victim.txt"), staged), dos_ok);
+    ASSERT_EQ(dos_create_staged(dos_exact_path("\\" + dos_form(dst) + "\\", "victim.txt"), staged),
+              DosError::ok);
     std::size_t written = 0;
     const std::string text = "new";
-    ASSERT_EQ(dos_write(staged.handle, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), written),
-              dos_ok);
+    ASSERT_EQ(dos_write(staged.handle,
+                        std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+                        written),
+              DosError::ok);
     EXPECT_EQ(read(dst + "/victim.txt"), "secret") << "nothing under the name before the rename";
-    ASSERT_EQ(dos_commit_staged(staged), dos_ok);
+    ASSERT_EQ(dos_commit_staged(staged), DosError::ok);
     EXPECT_FALSE(fs::is_symlink(dst + "/victim.txt"));
     EXPECT_EQ(read(dst + "/victim.txt"), "new");
     EXPECT_EQ(read(dir.file("outside")), "secret");
 
-    ASSERT_EQ(dos_create_staged(dos_exact_path("\\" + dos_form(dst) + "\\", "cut.txt"), staged), dos_ok);
+    ASSERT_EQ(dos_create_staged(dos_exact_path("\\" + dos_form(dst) + "\\", "cut.txt"), staged),
+              DosError::ok);
     signal_cleanup_run(); // what a signal that ends the program does first
     dos_discard_staged(staged);
     EXPECT_EQ(std::distance(fs::directory_iterator(dst), fs::directory_iterator()), 1)

@@ -139,7 +139,7 @@ class Dosfs : public ::testing::Test {
     }
 
     void TearDown() override {
-        for (DosHandle h = 5; h < 64; ++h) dos_close(h);
+        for (DosHandle h = 5; h < 64; ++h) (void)dos_close(h);
         fchdir(saved_cwd);
         close(saved_cwd);
         remove_tree_at(AT_FDCWD, root.c_str());
@@ -163,12 +163,12 @@ class Dosfs : public ::testing::Test {
     static std::string dos_content(const std::string& path) {
         DosHandle handle = dos_no_handle;
         DosError error = dos_open(path, DosAccess::read, handle);
-        if (error != dos_ok) return "error " + std::to_string(error);
+        if (error != DosError::ok) return "error " + std::to_string(int(error));
         DosFile file(handle);
         std::string text;
         uint8_t buffer[1000];
         std::size_t count = 0;
-        while (dos_read(handle, buffer, count) == dos_ok && count > 0)
+        while (dos_read(handle, buffer, count) == DosError::ok && count > 0)
             text.append(reinterpret_cast<char*>(buffer), count);
         return text;
     }
@@ -176,7 +176,7 @@ class Dosfs : public ::testing::Test {
     static std::map<std::string, uint8_t> find_all(const std::string& pattern, uint8_t mask) {
         std::map<std::string, uint8_t> found;
         DosFindRecord record;
-        for (DosError e = dos_find_first(pattern, mask, record); e == dos_ok;
+        for (DosError e = dos_find_first(pattern, mask, record); e == DosError::ok;
              e = dos_find_next(record)) {
             EXPECT_TRUE(found.emplace(record_name(record), record.attributes).second)
                 << record_name(record);
@@ -206,9 +206,9 @@ TEST_F(Dosfs, DriveCIsTheRootAndTheOnlyFixedLetter) {
     EXPECT_FALSE(dos_drive_valid(1));
     EXPECT_GE(dos_drive_count(), 3);
     EXPECT_EQ(mapped_drive(2)->mount_point, "/");
-    EXPECT_EQ(dos_change_directory("C:\\"), dos_ok);
+    EXPECT_EQ(dos_change_directory("C:\\"), DosError::ok);
     std::string directory = "x";
-    EXPECT_EQ(dos_get_current_directory(3, directory), dos_ok);
+    EXPECT_EQ(dos_get_current_directory(3, directory), DosError::ok);
     EXPECT_EQ(directory, "");
 }
 
@@ -226,12 +226,12 @@ TEST_F(Dosfs, UnmappedLettersCannotBeSelected) {
     }
     EXPECT_FALSE(dos_drive_valid(26));
     std::string directory;
-    EXPECT_EQ(dos_get_current_directory(1, directory), dos_invalid_drive);
+    EXPECT_EQ(dos_get_current_directory(1, directory), DosError::invalid_drive);
     uint64_t bytes = 0;
-    EXPECT_EQ(dos_free_space(1, bytes), dos_invalid_drive);
-    EXPECT_EQ(dos_change_directory("A:\\"), dos_invalid_drive);
+    EXPECT_EQ(dos_free_space(1, bytes), DosError::invalid_drive);
+    EXPECT_EQ(dos_change_directory("A:\\"), DosError::invalid_drive);
     DosHandle handle;
-    EXPECT_EQ(dos_open("B:\\X", DosAccess::read, handle), dos_invalid_drive);
+    EXPECT_EQ(dos_open("B:\\X", DosAccess::read, handle), DosError::invalid_drive);
 }
 
 TEST_F(Dosfs, StartsInTheWorkingDirectory) {
@@ -241,31 +241,31 @@ TEST_F(Dosfs, StartsInTheWorkingDirectory) {
     EXPECT_EQ(dos_root, std::string(1, char('A' + drive)) + ":\\" + backslashed(below));
     // The directory as DOS gives it (real names, "dosfs_test.*" too) leads back to it.
     std::string directory;
-    ASSERT_EQ(dos_get_current_directory(0, directory), dos_ok);
+    ASSERT_EQ(dos_get_current_directory(0, directory), DosError::ok);
     std::string last = directory.substr(directory.rfind('\\') + 1);
     EXPECT_EQ(last, root.substr(root.rfind('/') + 1)) << directory;
-    ASSERT_EQ(dos_change_directory("\\"), dos_ok);
+    ASSERT_EQ(dos_change_directory("\\"), DosError::ok);
     DosIdentity identity;
-    ASSERT_EQ(dos_identity("\\" + directory, identity), dos_ok);
+    ASSERT_EQ(dos_identity("\\" + directory, identity), DosError::ok);
     EXPECT_EQ(identity, posix_identity(root));
 }
 
 TEST_F(Dosfs, CurrentDirectoryWithABackslashInANameGivesItsAlias) {
     make_dir("back\\slash");
-    ASSERT_EQ(dos_change_directory("BACK_S~1"), dos_ok);
+    ASSERT_EQ(dos_change_directory("BACK_S~1"), DosError::ok);
     std::string directory;
-    ASSERT_EQ(dos_get_current_directory(0, directory), dos_ok);
+    ASSERT_EQ(dos_get_current_directory(0, directory), DosError::ok);
     EXPECT_TRUE(directory.ends_with("\\BACK_S~1")) << directory;
-    ASSERT_EQ(dos_change_directory("\\"), dos_ok);
+    ASSERT_EQ(dos_change_directory("\\"), DosError::ok);
     DosIdentity identity;
-    ASSERT_EQ(dos_identity("\\" + directory, identity), dos_ok);
+    ASSERT_EQ(dos_identity("\\" + directory, identity), DosError::ok);
     EXPECT_EQ(identity, posix_identity(at("back\\slash")));
 }
 
 TEST_F(Dosfs, SelectingADriveGoesToItsCurrentDirectory) {
     make_dir("sub");
-    ASSERT_EQ(dos_change_directory("sub"), dos_ok);
-    ASSERT_EQ(dos_change_directory("C:\\"), dos_ok); // changes C: only
+    ASSERT_EQ(dos_change_directory("sub"), DosError::ok);
+    ASSERT_EQ(dos_change_directory("C:\\"), DosError::ok); // changes C: only
     uint8_t drive = dos_current_drive();
     EXPECT_EQ(dos_select_drive(2), dos_drive_count());
     EXPECT_EQ(dos_current_drive(), 2);
@@ -280,26 +280,26 @@ TEST_F(Dosfs, SelectingADriveGoesToItsCurrentDirectory) {
 TEST_F(Dosfs, ChangingDirectoryMovesTheProcessToo) {
     make_dir("a long dir name");
     make_file("a long dir name/inner.txt", "inside");
-    ASSERT_EQ(dos_change_directory("ALONGD~1"), dos_ok);
+    ASSERT_EQ(dos_change_directory("ALONGD~1"), DosError::ok);
     char* cwd = getcwd(nullptr, 0);
     EXPECT_EQ(std::string(cwd), at("a long dir name"));
     std::free(cwd);
     EXPECT_EQ(posix_content("inner.txt"), "inside");
     EXPECT_EQ(dos_current_path_display(), dos_root + "\\a long dir name");
     std::string directory;
-    ASSERT_EQ(dos_get_current_directory(0, directory), dos_ok);
+    ASSERT_EQ(dos_get_current_directory(0, directory), DosError::ok);
     EXPECT_TRUE(directory.ends_with("\\a long dir name")) << directory;
-    EXPECT_EQ(dos_change_directory(".."), dos_ok);
+    EXPECT_EQ(dos_change_directory(".."), DosError::ok);
     EXPECT_EQ(dos_current_path_display(), dos_root);
 }
 
 TEST_F(Dosfs, DotDotAtTheRootStaysAtTheRoot) {
-    ASSERT_EQ(dos_change_directory("\\"), dos_ok);
-    EXPECT_EQ(dos_change_directory(".."), dos_ok);
+    ASSERT_EQ(dos_change_directory("\\"), DosError::ok);
+    EXPECT_EQ(dos_change_directory(".."), DosError::ok);
     std::string directory = "x";
-    EXPECT_EQ(dos_get_current_directory(0, directory), dos_ok);
+    EXPECT_EQ(dos_get_current_directory(0, directory), DosError::ok);
     EXPECT_EQ(directory, "");
-    EXPECT_EQ(dos_change_directory("\\..\\.."), dos_ok);
+    EXPECT_EQ(dos_change_directory("\\..\\.."), DosError::ok);
     EXPECT_EQ(dos_current_path_display().substr(1), ":\\");
 }
 
@@ -340,10 +340,10 @@ TEST_F(Dosfs, PathSpellingsReachTheSameEntry) {
     };
     for (const Case& c : cases) {
         DosIdentity identity;
-        ASSERT_EQ(dos_identity(c.path, identity), dos_ok) << c.path;
+        ASSERT_EQ(dos_identity(c.path, identity), DosError::ok) << c.path;
         EXPECT_EQ(identity, posix_identity(c.real.empty() ? root : at(c.real))) << c.path;
         uint8_t attributes = 0xFF;
-        EXPECT_EQ(dos_get_attributes(c.path, attributes), dos_ok) << c.path;
+        EXPECT_EQ(dos_get_attributes(c.path, attributes), DosError::ok) << c.path;
     }
 }
 
@@ -351,17 +351,17 @@ TEST_F(Dosfs, RelativePathsFollowTheCurrentDirectory) {
     make_dir("Alpha");
     make_dir("Alpha/Beta");
     make_file("Alpha/Beta/file.txt", "x");
-    ASSERT_EQ(dos_change_directory("alpha"), dos_ok);
+    ASSERT_EQ(dos_change_directory("alpha"), DosError::ok);
     EXPECT_EQ(dos_current_path_display(), dos_root + "\\Alpha");
     const char* paths[] = {"Beta\\file.txt", "..\\Alpha\\Beta\\file.txt",
                            "BETA\\..\\beta\\FILE.TXT"};
     for (const char* path : paths) {
         DosIdentity identity;
-        ASSERT_EQ(dos_identity(path, identity), dos_ok) << path;
+        ASSERT_EQ(dos_identity(path, identity), DosError::ok) << path;
         EXPECT_EQ(identity, posix_identity(at("Alpha/Beta/file.txt"))) << path;
     }
     std::string drive_relative = dos_root.substr(0, 2) + "Beta";
-    EXPECT_EQ(dos_change_directory(drive_relative), dos_ok);
+    EXPECT_EQ(dos_change_directory(drive_relative), DosError::ok);
     EXPECT_EQ(dos_current_path_display(), dos_root + "\\Alpha\\Beta");
 }
 
@@ -395,9 +395,9 @@ TEST_F(Dosfs, AliasesLeadBackToTheRealName) {
     EXPECT_EQ(dos_real_name("NOTHERE.TXT"), "NOTHERE.TXT");
     EXPECT_EQ(dos_real_name(".."), "..");
     uint8_t attributes = 0;
-    ASSERT_EQ(dos_get_attributes("PROGRA~1", attributes), dos_ok);
+    ASSERT_EQ(dos_get_attributes("PROGRA~1", attributes), DosError::ok);
     EXPECT_EQ(attributes, dos_attr_directory);
-    EXPECT_EQ(dos_change_directory("progra~1"), dos_ok);
+    EXPECT_EQ(dos_change_directory("progra~1"), DosError::ok);
     EXPECT_EQ(dos_current_path_display(), dos_root + "\\Program Files");
 }
 
@@ -405,27 +405,27 @@ TEST_F(Dosfs, AliasesLeadBackToTheRealName) {
 
 TEST_F(Dosfs, NewNamesAreTakenAsTyped) {
     DosHandle handle;
-    ASSERT_EQ(dos_create("NewFile.Txt", 0, handle), dos_ok);
-    dos_close(handle);
+    ASSERT_EQ(dos_create("NewFile.Txt", 0, handle), DosError::ok);
+    EXPECT_EQ(dos_close(handle), DosError::ok);
     EXPECT_EQ(access(at("NewFile.Txt").c_str(), F_OK), 0);
-    ASSERT_EQ(dos_make_directory("New Dir"), dos_ok);
+    ASSERT_EQ(dos_make_directory("New Dir"), DosError::ok);
     EXPECT_EQ(access(at("New Dir").c_str(), F_OK), 0);
-    ASSERT_EQ(dos_create("NEWDIR~1\\Inner File.txt", 0, handle), dos_ok);
-    dos_close(handle);
+    ASSERT_EQ(dos_create("NEWDIR~1\\Inner File.txt", 0, handle), DosError::ok);
+    EXPECT_EQ(dos_close(handle), DosError::ok);
     EXPECT_EQ(access(at("New Dir/Inner File.txt").c_str(), F_OK), 0);
-    ASSERT_EQ(dos_create("trailing.txt   ", 0, handle), dos_ok);
-    dos_close(handle);
+    ASSERT_EQ(dos_create("trailing.txt   ", 0, handle), DosError::ok);
+    EXPECT_EQ(dos_close(handle), DosError::ok);
     EXPECT_EQ(access(at("trailing.txt").c_str(), F_OK), 0);
-    EXPECT_EQ(dos_create("wild*.txt", 0, handle), dos_path_not_found);
+    EXPECT_EQ(dos_create("wild*.txt", 0, handle), DosError::path_not_found);
 }
 
 TEST_F(Dosfs, CreateTruncatesTheFileItsNameFinds) {
     make_file("README.TXT", "old contents");
     DosHandle handle;
-    ASSERT_EQ(dos_create("readme.txt", 0, handle), dos_ok);
+    ASSERT_EQ(dos_create("readme.txt", 0, handle), DosError::ok);
     size_t count = 0;
-    EXPECT_EQ(dos_write(handle, bytes_of("new"), count), dos_ok);
-    dos_close(handle);
+    EXPECT_EQ(dos_write(handle, bytes_of("new"), count), DosError::ok);
+    EXPECT_EQ(dos_close(handle), DosError::ok);
     EXPECT_EQ(posix_content(at("README.TXT")), "new");
     EXPECT_NE(access(at("readme.txt").c_str(), F_OK), 0);
 }
@@ -438,10 +438,10 @@ TEST_F(Dosfs, CreateReplacesALinkInsteadOfWritingThroughIt) {
     ASSERT_EQ(symlink("outside/new", at("dang.txt").c_str()), 0);
     for (const char* name : {"victim.txt", "dang.txt"}) {
         DosHandle handle;
-        ASSERT_EQ(dos_create(name, 0, handle), dos_ok) << name;
+        ASSERT_EQ(dos_create(name, 0, handle), DosError::ok) << name;
         size_t count = 0;
-        EXPECT_EQ(dos_write(handle, bytes_of("mine"), count), dos_ok);
-        dos_close(handle);
+        EXPECT_EQ(dos_write(handle, bytes_of("mine"), count), DosError::ok);
+        EXPECT_EQ(dos_close(handle), DosError::ok);
         struct stat st {};
         ASSERT_EQ(lstat(at(name).c_str(), &st), 0);
         EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
@@ -453,11 +453,11 @@ TEST_F(Dosfs, CreateReplacesALinkInsteadOfWritingThroughIt) {
 
 TEST_F(Dosfs, CreateWithReadOnlyAttributeStillWritesThroughItsHandle) {
     DosHandle handle;
-    ASSERT_EQ(dos_create("LOCKED.TXT", dos_attr_read_only, handle), dos_ok);
+    ASSERT_EQ(dos_create("LOCKED.TXT", dos_attr_read_only, handle), DosError::ok);
     size_t count = 0;
-    EXPECT_EQ(dos_write(handle, bytes_of("abc"), count), dos_ok);
+    EXPECT_EQ(dos_write(handle, bytes_of("abc"), count), DosError::ok);
     EXPECT_EQ(count, 3u);
-    dos_close(handle);
+    EXPECT_EQ(dos_close(handle), DosError::ok);
     struct stat st {};
     ASSERT_EQ(stat(at("LOCKED.TXT").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0222, 0u);
@@ -467,13 +467,13 @@ TEST_F(Dosfs, CreateWithReadOnlyAttributeStillWritesThroughItsHandle) {
 TEST_F(Dosfs, RenameMovesAndChangesSpelling) {
     make_file("old.txt", "1");
     make_dir("Target");
-    EXPECT_EQ(dos_rename("OLD.TXT", "New Name.txt"), dos_ok);
+    EXPECT_EQ(dos_rename("OLD.TXT", "New Name.txt"), DosError::ok);
     EXPECT_EQ(posix_content(at("New Name.txt")), "1");
-    EXPECT_EQ(dos_rename("NEWNAM~1.TXT", "target\\moved.txt"), dos_ok);
+    EXPECT_EQ(dos_rename("NEWNAM~1.TXT", "target\\moved.txt"), DosError::ok);
     EXPECT_EQ(posix_content(at("Target/moved.txt")), "1");
-    EXPECT_EQ(dos_rename("Target\\moved.txt", "Target\\MOVED.TXT"), dos_ok);
+    EXPECT_EQ(dos_rename("Target\\moved.txt", "Target\\MOVED.TXT"), DosError::ok);
     EXPECT_EQ(posix_content(at("Target/MOVED.TXT")), "1");
-    EXPECT_EQ(dos_rename("Target", "Renamed Dir"), dos_ok);
+    EXPECT_EQ(dos_rename("Target", "Renamed Dir"), DosError::ok);
     EXPECT_EQ(posix_content(at("Renamed Dir/MOVED.TXT")), "1");
 }
 
@@ -488,7 +488,7 @@ TEST_F(Dosfs, RenameToTheSameNameWithBlanksTrimsThem) {
                           {"a.txt", "a.txt"}};
     for (const Case& c : cases) {
         make_file("a.txt", "1");
-        EXPECT_EQ(dos_rename("a.txt", c.typed), dos_ok) << c.typed;
+        EXPECT_EQ(dos_rename("a.txt", c.typed), DosError::ok) << c.typed;
         DIR* listing = opendir(root.c_str());
         std::set<std::string> real;
         while (dirent* e = readdir(listing))
@@ -504,31 +504,31 @@ TEST_F(Dosfs, RenameToTheSameNameWithBlanksTrimsThem) {
 TEST_F(Dosfs, AResolvedDirectoryKeepsNamingItWhenAliasesChange) {
     make_dir("report dir x");
     std::string resolved;
-    ASSERT_EQ(dos_resolve_directory("REPORT~1", resolved), dos_ok);
+    ASSERT_EQ(dos_resolve_directory("REPORT~1", resolved), DosError::ok);
     EXPECT_EQ(resolved.substr(0, 3), dos_root.substr(0, 3));
     make_dir("report dir a"); // sorts first: it may take REPORT~1
     DosIdentity by_resolved;
-    ASSERT_EQ(dos_identity(resolved, by_resolved), dos_ok);
+    ASSERT_EQ(dos_identity(resolved, by_resolved), DosError::ok);
     EXPECT_EQ(by_resolved, posix_identity(at("report dir x")));
     DosHandle handle = dos_no_handle;
-    ASSERT_EQ(dos_create(dos_exact_path(resolved, "new.txt"), 0, handle), dos_ok);
-    dos_close(handle);
+    ASSERT_EQ(dos_create(dos_exact_path(resolved, "new.txt"), 0, handle), DosError::ok);
+    EXPECT_EQ(dos_close(handle), DosError::ok);
     EXPECT_EQ(posix_content(at("report dir x/new.txt")), "");
-    EXPECT_EQ(dos_resolve_directory("missing", resolved), dos_path_not_found);
+    EXPECT_EQ(dos_resolve_directory("missing", resolved), DosError::path_not_found);
 }
 
 TEST_F(Dosfs, RemoveDirectoryRules) {
     make_dir("empty");
     make_dir("full");
     make_file("full/f", "");
-    EXPECT_EQ(dos_remove_directory("full"), dos_access_denied);
-    EXPECT_EQ(dos_remove_directory("EMPTY"), dos_ok);
+    EXPECT_EQ(dos_remove_directory("full"), DosError::access_denied);
+    EXPECT_EQ(dos_remove_directory("EMPTY"), DosError::ok);
     EXPECT_NE(access(at("empty").c_str(), F_OK), 0);
-    ASSERT_EQ(dos_change_directory("full"), dos_ok);
-    EXPECT_EQ(dos_delete_file("f"), dos_ok);
-    EXPECT_EQ(dos_remove_directory(dos_root + "\\full"), dos_remove_current_directory);
-    EXPECT_EQ(dos_remove_directory("."), dos_remove_current_directory);
-    EXPECT_EQ(dos_remove_directory("\\"), dos_access_denied);
+    ASSERT_EQ(dos_change_directory("full"), DosError::ok);
+    EXPECT_EQ(dos_delete_file("f"), DosError::ok);
+    EXPECT_EQ(dos_remove_directory(dos_root + "\\full"), DosError::remove_current_directory);
+    EXPECT_EQ(dos_remove_directory("."), DosError::remove_current_directory);
+    EXPECT_EQ(dos_remove_directory("\\"), DosError::access_denied);
 }
 
 // ---- Error codes.
@@ -547,37 +547,40 @@ TEST_F(Dosfs, ErrorCodesTellFileFromPath) {
         DosError want;
     };
     const Case cases[] = {
-        {"open missing file", dos_open("missing.txt", DosAccess::read, handle), dos_file_not_found},
+        {"open missing file", dos_open("missing.txt", DosAccess::read, handle),
+         DosError::file_not_found},
         {"open in missing dir", dos_open("nodir\\file.txt", DosAccess::read, handle),
-         dos_path_not_found},
+         DosError::path_not_found},
         {"open through a file", dos_open("file.txt\\x", DosAccess::read, handle),
-         dos_path_not_found},
-        {"open a directory", dos_open("dir", DosAccess::read, handle), dos_access_denied},
+         DosError::path_not_found},
+        {"open a directory", dos_open("dir", DosAccess::read, handle), DosError::access_denied},
         {"open a file as directory", dos_open("file.txt\\", DosAccess::read, handle),
-         dos_path_not_found},
-        {"attributes of missing", dos_get_attributes("missing", attributes), dos_file_not_found},
+         DosError::path_not_found},
+        {"attributes of missing", dos_get_attributes("missing", attributes),
+         DosError::file_not_found},
         {"attributes in missing dir", dos_get_attributes("nodir\\x", attributes),
-         dos_path_not_found},
-        {"identity of missing", dos_identity("missing", identity), dos_file_not_found},
-        {"cd missing", dos_change_directory("missing"), dos_path_not_found},
-        {"cd to a file", dos_change_directory("file.txt"), dos_path_not_found},
-        {"mkdir existing", dos_make_directory("dir"), dos_access_denied},
-        {"mkdir existing other case", dos_make_directory("DIR"), dos_access_denied},
-        {"mkdir existing file", dos_make_directory("FILE.TXT"), dos_access_denied},
-        {"mkdir in missing dir", dos_make_directory("nodir\\new"), dos_path_not_found},
-        {"rmdir missing", dos_remove_directory("missing"), dos_path_not_found},
-        {"rmdir a file", dos_remove_directory("file.txt"), dos_path_not_found},
-        {"rmdir not empty", dos_remove_directory("full"), dos_access_denied},
-        {"delete missing", dos_delete_file("missing"), dos_file_not_found},
-        {"delete in missing dir", dos_delete_file("nodir\\x"), dos_path_not_found},
-        {"delete a directory", dos_delete_file("dir"), dos_access_denied},
-        {"rename missing", dos_rename("missing", "x"), dos_file_not_found},
-        {"rename onto existing", dos_rename("file.txt", "DIR"), dos_access_denied},
-        {"rename into missing dir", dos_rename("file.txt", "nodir\\x"), dos_path_not_found},
-        {"rename a directory into itself", dos_rename("full", "full\\inner"), dos_access_denied},
-        {"create in missing dir", dos_create("nodir\\x", 0, handle), dos_path_not_found},
-        {"create a directory", dos_create("dir", 0, handle), dos_access_denied},
-        {"empty path", dos_get_attributes("", attributes), dos_path_not_found},
+         DosError::path_not_found},
+        {"identity of missing", dos_identity("missing", identity), DosError::file_not_found},
+        {"cd missing", dos_change_directory("missing"), DosError::path_not_found},
+        {"cd to a file", dos_change_directory("file.txt"), DosError::path_not_found},
+        {"mkdir existing", dos_make_directory("dir"), DosError::access_denied},
+        {"mkdir existing other case", dos_make_directory("DIR"), DosError::access_denied},
+        {"mkdir existing file", dos_make_directory("FILE.TXT"), DosError::access_denied},
+        {"mkdir in missing dir", dos_make_directory("nodir\\new"), DosError::path_not_found},
+        {"rmdir missing", dos_remove_directory("missing"), DosError::path_not_found},
+        {"rmdir a file", dos_remove_directory("file.txt"), DosError::path_not_found},
+        {"rmdir not empty", dos_remove_directory("full"), DosError::access_denied},
+        {"delete missing", dos_delete_file("missing"), DosError::file_not_found},
+        {"delete in missing dir", dos_delete_file("nodir\\x"), DosError::path_not_found},
+        {"delete a directory", dos_delete_file("dir"), DosError::access_denied},
+        {"rename missing", dos_rename("missing", "x"), DosError::file_not_found},
+        {"rename onto existing", dos_rename("file.txt", "DIR"), DosError::access_denied},
+        {"rename into missing dir", dos_rename("file.txt", "nodir\\x"), DosError::path_not_found},
+        {"rename a directory into itself", dos_rename("full", "full\\inner"),
+         DosError::access_denied},
+        {"create in missing dir", dos_create("nodir\\x", 0, handle), DosError::path_not_found},
+        {"create a directory", dos_create("dir", 0, handle), DosError::access_denied},
+        {"empty path", dos_get_attributes("", attributes), DosError::path_not_found},
     };
     for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
     EXPECT_EQ(posix_content(at("file.txt")), "x");
@@ -592,13 +595,13 @@ TEST_F(Dosfs, PermissionErrorsAreAccessDenied) {
     chmod(at("closed").c_str(), 0);
     DosHandle handle;
     uint8_t attributes = 0;
-    EXPECT_EQ(dos_open("locked.txt", DosAccess::write, handle), dos_access_denied);
-    EXPECT_EQ(dos_create("locked.txt", 0, handle), dos_access_denied);
-    EXPECT_EQ(dos_delete_file("locked.txt"), dos_access_denied);
-    EXPECT_EQ(dos_get_attributes("closed\\inner.txt", attributes), dos_access_denied);
-    EXPECT_EQ(dos_change_directory("closed"), dos_access_denied);
+    EXPECT_EQ(dos_open("locked.txt", DosAccess::write, handle), DosError::access_denied);
+    EXPECT_EQ(dos_create("locked.txt", 0, handle), DosError::access_denied);
+    EXPECT_EQ(dos_delete_file("locked.txt"), DosError::access_denied);
+    EXPECT_EQ(dos_get_attributes("closed\\inner.txt", attributes), DosError::access_denied);
+    EXPECT_EQ(dos_change_directory("closed"), DosError::access_denied);
     DosFindRecord record;
-    EXPECT_EQ(dos_find_first("closed\\*.*", 0, record), dos_access_denied);
+    EXPECT_EQ(dos_find_first("closed\\*.*", 0, record), DosError::access_denied);
     EXPECT_EQ(posix_content(at("locked.txt")), "keep");
 }
 
@@ -610,7 +613,7 @@ TEST_F(Dosfs, CrossDeviceRenameIsNotSameDevice) {
         GTEST_SKIP() << "no second writable file system";
     make_file("file.txt", "x");
     std::string target = "C:\\dev\\shm\\dosfs_test_" + std::to_string(getpid());
-    EXPECT_EQ(dos_rename("file.txt", target), dos_not_same_device);
+    EXPECT_EQ(dos_rename("file.txt", target), DosError::not_same_device);
     EXPECT_EQ(posix_content(at("file.txt")), "x");
 }
 
@@ -620,20 +623,20 @@ TEST(DosErrno, MapsToTheCodesTheProgramTests) {
         DosError code;
     };
     const Case cases[] = {
-        {0, dos_ok},
-        {ENOENT, dos_file_not_found},
-        {ENOTDIR, dos_path_not_found},
-        {ENAMETOOLONG, dos_path_not_found},
-        {EMFILE, dos_too_many_open_files},
-        {ENFILE, dos_too_many_open_files},
-        {EACCES, dos_access_denied},
-        {EPERM, dos_access_denied},
-        {EROFS, dos_access_denied},
-        {EEXIST, dos_access_denied},
-        {ENOTEMPTY, dos_access_denied},
-        {EBADF, dos_invalid_handle},
-        {EXDEV, dos_not_same_device},
-        {EIO, dos_general_failure},
+        {0, DosError::ok},
+        {ENOENT, DosError::file_not_found},
+        {ENOTDIR, DosError::path_not_found},
+        {ENAMETOOLONG, DosError::path_not_found},
+        {EMFILE, DosError::too_many_open_files},
+        {ENFILE, DosError::too_many_open_files},
+        {EACCES, DosError::access_denied},
+        {EPERM, DosError::access_denied},
+        {EROFS, DosError::access_denied},
+        {EEXIST, DosError::access_denied},
+        {ENOTEMPTY, DosError::access_denied},
+        {EBADF, DosError::invalid_handle},
+        {EXDEV, DosError::not_same_device},
+        {EIO, DosError::general_failure},
     };
     for (const Case& c : cases) EXPECT_EQ(dos_error_from_errno(c.error), c.code) << c.error;
 }
@@ -679,13 +682,13 @@ TEST_F(Dosfs, AttributesFollowTheKindOfEntry) {
     };
     for (const Case& c : cases) {
         uint8_t attributes = 0xFF;
-        ASSERT_EQ(dos_get_attributes(c.path, attributes), dos_ok) << c.path;
+        ASSERT_EQ(dos_get_attributes(c.path, attributes), DosError::ok) << c.path;
         EXPECT_EQ(attributes, c.attributes) << c.path;
     }
     close(sock);
     DosHandle handle;
-    EXPECT_EQ(dos_open("dangling", DosAccess::read, handle), dos_file_not_found);
-    EXPECT_EQ(dos_open("loop", DosAccess::read, handle), dos_file_not_found);
+    EXPECT_EQ(dos_open("dangling", DosAccess::read, handle), DosError::file_not_found);
+    EXPECT_EQ(dos_open("loop", DosAccess::read, handle), DosError::file_not_found);
     chmod(at("dir").c_str(), 0755);
 }
 
@@ -694,10 +697,10 @@ TEST_F(Dosfs, FileTheUserCannotWriteIsReadOnly) {
     make_file("locked.txt", "");
     chmod(at("locked.txt").c_str(), 0444);
     uint8_t attributes = 0;
-    ASSERT_EQ(dos_get_attributes("locked.txt", attributes), dos_ok);
+    ASSERT_EQ(dos_get_attributes("locked.txt", attributes), DosError::ok);
     EXPECT_EQ(attributes, dos_attr_read_only);
     DosFindRecord record;
-    ASSERT_EQ(dos_find_first_detailed("LOCKED.TXT", 0, record), dos_ok);
+    ASSERT_EQ(dos_find_first_detailed("LOCKED.TXT", 0, record), DosError::ok);
     EXPECT_EQ(record.attributes, dos_attr_read_only);
 }
 
@@ -773,9 +776,9 @@ TEST_F(DosfsFind, PatternsMatchTheShortNames) {
 
 TEST_F(DosfsFind, DotEntriesComeFirstExceptAtTheRootOfADrive) {
     DosFindRecord record;
-    ASSERT_EQ(dos_find_first("*.*", dos_attr_directory, record), dos_ok);
+    ASSERT_EQ(dos_find_first("*.*", dos_attr_directory, record), DosError::ok);
     EXPECT_EQ(record_name(record), ".");
-    ASSERT_EQ(dos_find_next(record), dos_ok);
+    ASSERT_EQ(dos_find_next(record), DosError::ok);
     EXPECT_EQ(record_name(record), "..");
     auto at_root = find_all("C:\\*.*", dos_attr_directory | dos_attr_hidden | dos_attr_system);
     EXPECT_EQ(at_root.count("."), 0u);
@@ -787,22 +790,22 @@ TEST_F(DosfsFind, DotEntriesComeFirstExceptAtTheRootOfADrive) {
 
 TEST_F(DosfsFind, EndsWithNoMoreFiles) {
     DosFindRecord record;
-    ASSERT_EQ(dos_find_first("README.TXT", 0, record), dos_ok);
-    EXPECT_EQ(dos_find_next(record), dos_no_more_files);
-    EXPECT_EQ(dos_find_next(record), dos_no_more_files);
-    EXPECT_EQ(dos_find_first("*.XYZ", 0x16, record), dos_no_more_files);
-    EXPECT_EQ(dos_find_first("nodir\\*.*", 0x16, record), dos_path_not_found);
-    EXPECT_EQ(dos_find_first("readme.txt\\*.*", 0x16, record), dos_path_not_found);
-    EXPECT_EQ(dos_find_first("*.*", dos_attr_volume, record), dos_no_more_files);
+    ASSERT_EQ(dos_find_first("README.TXT", 0, record), DosError::ok);
+    EXPECT_EQ(dos_find_next(record), DosError::no_more_files);
+    EXPECT_EQ(dos_find_next(record), DosError::no_more_files);
+    EXPECT_EQ(dos_find_first("*.XYZ", 0x16, record), DosError::no_more_files);
+    EXPECT_EQ(dos_find_first("nodir\\*.*", 0x16, record), DosError::path_not_found);
+    EXPECT_EQ(dos_find_first("readme.txt\\*.*", 0x16, record), DosError::path_not_found);
+    EXPECT_EQ(dos_find_first("*.*", dos_attr_volume, record), DosError::no_more_files);
     DosFindRecord stale;
     stale.search = 123456;
-    EXPECT_EQ(dos_find_next(stale), dos_no_more_files);
+    EXPECT_EQ(dos_find_next(stale), DosError::no_more_files);
 }
 
 TEST_F(DosfsFind, WritesOnlyTheNameAndItsTerminator) {
     DosFindRecord record;
     record.name.fill(' ');
-    ASSERT_EQ(dos_find_first("ABC.DOC", 0, record), dos_ok);
+    ASSERT_EQ(dos_find_first("ABC.DOC", 0, record), DosError::ok);
     EXPECT_EQ(std::string(record.name.data(), 12), std::string("abc.doc\0    ", 12));
     EXPECT_EQ(record.size, 0u);
 }
@@ -811,21 +814,21 @@ TEST_F(DosfsFind, DetailedSearchCarriesSizeAndDate) {
     struct timespec times[2] = {{0, UTIME_OMIT}, {local_seconds(1992, 1, 5, 9, 5, 0), 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, at("readme.txt").c_str(), times, 0), 0);
     DosFindRecord record;
-    ASSERT_EQ(dos_find_first_detailed("README.TXT", 0, record), dos_ok);
+    ASSERT_EQ(dos_find_first_detailed("README.TXT", 0, record), DosError::ok);
     EXPECT_EQ(record.size, 5u);
     EXPECT_EQ(record.date, pack_date(1992, 1, 5));
     EXPECT_EQ(record.time, pack_time(9, 5, 0));
-    ASSERT_EQ(dos_find_first("README.TXT", 0, record), dos_ok);
+    ASSERT_EQ(dos_find_first("README.TXT", 0, record), DosError::ok);
     EXPECT_EQ(record.date, 0);
 }
 
 TEST_F(DosfsFind, TwoSearchesCanRunSideBySide) {
     DosFindRecord a, b;
-    ASSERT_EQ(dos_find_first("*.TXT", 0, a), dos_ok);
-    ASSERT_EQ(dos_find_first("*.DOC", 0, b), dos_ok);
+    ASSERT_EQ(dos_find_first("*.TXT", 0, a), DosError::ok);
+    ASSERT_EQ(dos_find_first("*.DOC", 0, b), DosError::ok);
     std::set<std::string> txt = {record_name(a)}, doc = {record_name(b)};
-    while (dos_find_next(a) == dos_ok) txt.insert(record_name(a));
-    while (dos_find_next(b) == dos_ok) doc.insert(record_name(b));
+    while (dos_find_next(a) == DosError::ok) txt.insert(record_name(a));
+    while (dos_find_next(b) == DosError::ok) doc.insert(record_name(b));
     EXPECT_EQ(txt, (std::set<std::string>{"readme.txt", "NOTES.TXT", "ALONGN~1.TXT"}));
     EXPECT_EQ(doc, (std::set<std::string>{"abc.doc", "ac.doc"}));
 }
@@ -897,7 +900,7 @@ TEST_F(Dosfs, DirectoryOfManyEntriesWithOnePrefix) {
     EXPECT_EQ(dos_real_name("AVERYL~1.TXT"), "a very long shared prefix 000000.txt");
     EXPECT_EQ(dos_real_name("A~100000.TXT"), "a very long shared prefix 099999.txt");
     uint8_t attributes = 0xFF;
-    EXPECT_EQ(dos_get_attributes("AVE~5000.TXT", attributes), dos_ok);
+    EXPECT_EQ(dos_get_attributes("AVE~5000.TXT", attributes), DosError::ok);
     EXPECT_EQ(attributes, 0);
 }
 
@@ -906,59 +909,59 @@ TEST_F(Dosfs, DirectoryOfManyEntriesWithOnePrefix) {
 TEST_F(Dosfs, HandlesStartAtFiveAndAreReused) {
     make_file("a.txt", "a");
     DosHandle first, second;
-    ASSERT_EQ(dos_open("a.txt", DosAccess::read, first), dos_ok);
-    ASSERT_EQ(dos_open("a.txt", DosAccess::read, second), dos_ok);
+    ASSERT_EQ(dos_open("a.txt", DosAccess::read, first), DosError::ok);
+    ASSERT_EQ(dos_open("a.txt", DosAccess::read, second), DosError::ok);
     EXPECT_GE(first, 5);
     EXPECT_NE(first, second);
     EXPECT_TRUE(dos_handle_open(first));
-    EXPECT_EQ(dos_close(first), dos_ok);
+    EXPECT_EQ(dos_close(first), DosError::ok);
     EXPECT_FALSE(dos_handle_open(first));
-    EXPECT_EQ(dos_close(first), dos_invalid_handle);
+    EXPECT_EQ(dos_close(first), DosError::invalid_handle);
     DosHandle again;
-    ASSERT_EQ(dos_open("a.txt", DosAccess::read, again), dos_ok);
+    ASSERT_EQ(dos_open("a.txt", DosAccess::read, again), DosError::ok);
     EXPECT_EQ(again, first);
     for (DosHandle standard = 0; standard < 5; ++standard) {
         EXPECT_FALSE(dos_handle_open(standard));
-        EXPECT_EQ(dos_close(standard), dos_invalid_handle);
+        EXPECT_EQ(dos_close(standard), DosError::invalid_handle);
     }
     uint8_t buffer[4];
     std::size_t count = 0;
     uint64_t position = 0;
     uint16_t time = 0, date = 0;
-    EXPECT_EQ(dos_read(999, buffer, count), dos_invalid_handle);
-    EXPECT_EQ(dos_write(999, bytes_of("x"), count), dos_invalid_handle);
-    EXPECT_EQ(dos_seek(999, 0, DosSeek::end, position), dos_invalid_handle);
-    EXPECT_EQ(dos_get_file_time(999, time, date), dos_invalid_handle);
-    EXPECT_EQ(dos_set_file_time(-3, time, date), dos_invalid_handle);
+    EXPECT_EQ(dos_read(999, buffer, count), DosError::invalid_handle);
+    EXPECT_EQ(dos_write(999, bytes_of("x"), count), DosError::invalid_handle);
+    EXPECT_EQ(dos_seek(999, 0, DosSeek::end, position), DosError::invalid_handle);
+    EXPECT_EQ(dos_get_file_time(999, time, date), DosError::invalid_handle);
+    EXPECT_EQ(dos_set_file_time(-3, time, date), DosError::invalid_handle);
     { DosFile file(again); }
     EXPECT_FALSE(dos_handle_open(again));
 }
 
 TEST_F(Dosfs, ReadWriteAndSeek) {
     DosHandle handle;
-    ASSERT_EQ(dos_create("data.bin", 0, handle), dos_ok);
+    ASSERT_EQ(dos_create("data.bin", 0, handle), DosError::ok);
     std::size_t count = 0;
-    ASSERT_EQ(dos_write(handle, bytes_of("0123456789"), count), dos_ok);
+    ASSERT_EQ(dos_write(handle, bytes_of("0123456789"), count), DosError::ok);
     EXPECT_EQ(count, 10u);
     uint64_t position = 0;
-    ASSERT_EQ(dos_seek(handle, 3, DosSeek::start, position), dos_ok);
+    ASSERT_EQ(dos_seek(handle, 3, DosSeek::start, position), DosError::ok);
     EXPECT_EQ(position, 3u);
     uint8_t buffer[4];
-    ASSERT_EQ(dos_read(handle, buffer, count), dos_ok);
+    ASSERT_EQ(dos_read(handle, buffer, count), DosError::ok);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), count), "3456");
-    ASSERT_EQ(dos_seek(handle, -2, DosSeek::end, position), dos_ok);
+    ASSERT_EQ(dos_seek(handle, -2, DosSeek::end, position), DosError::ok);
     EXPECT_EQ(position, 8u);
-    ASSERT_EQ(dos_seek(handle, 1, DosSeek::current, position), dos_ok);
+    ASSERT_EQ(dos_seek(handle, 1, DosSeek::current, position), DosError::ok);
     EXPECT_EQ(position, 9u);
-    ASSERT_EQ(dos_read(handle, buffer, count), dos_ok);
+    ASSERT_EQ(dos_read(handle, buffer, count), DosError::ok);
     EXPECT_EQ(count, 1u);
-    ASSERT_EQ(dos_read(handle, buffer, count), dos_ok);
+    ASSERT_EQ(dos_read(handle, buffer, count), DosError::ok);
     EXPECT_EQ(count, 0u);
-    EXPECT_EQ(dos_seek(handle, -100, DosSeek::start, position), dos_invalid_function);
+    EXPECT_EQ(dos_seek(handle, -100, DosSeek::start, position), DosError::invalid_function);
     // A write of no bytes cuts the file at the current position.
-    ASSERT_EQ(dos_seek(handle, 4, DosSeek::start, position), dos_ok);
-    ASSERT_EQ(dos_write(handle, {}, count), dos_ok);
-    dos_close(handle);
+    ASSERT_EQ(dos_seek(handle, 4, DosSeek::start, position), DosError::ok);
+    ASSERT_EQ(dos_write(handle, {}, count), DosError::ok);
+    EXPECT_EQ(dos_close(handle), DosError::ok);
     EXPECT_EQ(posix_content(at("data.bin")), "0123");
     uint8_t start[3];
     EXPECT_TRUE(dos_read_file_start("DATA.BIN", start, count));
@@ -969,21 +972,21 @@ TEST_F(Dosfs, ReadWriteAndSeek) {
 TEST_F(Dosfs, FilesBeyondFourGigabytes) {
     const uint64_t far = (uint64_t(5) << 30) + 7;
     DosHandle handle;
-    ASSERT_EQ(dos_create("big.bin", 0, handle), dos_ok);
+    ASSERT_EQ(dos_create("big.bin", 0, handle), DosError::ok);
     uint64_t position = 0;
-    ASSERT_EQ(dos_seek(handle, int64_t(far), DosSeek::start, position), dos_ok);
+    ASSERT_EQ(dos_seek(handle, int64_t(far), DosSeek::start, position), DosError::ok);
     EXPECT_EQ(position, far);
     std::size_t count = 0;
-    ASSERT_EQ(dos_write(handle, bytes_of("!"), count), dos_ok);
-    ASSERT_EQ(dos_seek(handle, 0, DosSeek::end, position), dos_ok);
+    ASSERT_EQ(dos_write(handle, bytes_of("!"), count), DosError::ok);
+    ASSERT_EQ(dos_seek(handle, 0, DosSeek::end, position), DosError::ok);
     EXPECT_EQ(position, far + 1);
-    ASSERT_EQ(dos_seek(handle, -1, DosSeek::end, position), dos_ok);
+    ASSERT_EQ(dos_seek(handle, -1, DosSeek::end, position), DosError::ok);
     uint8_t byte = 0;
-    ASSERT_EQ(dos_read(handle, {&byte, 1}, count), dos_ok);
+    ASSERT_EQ(dos_read(handle, {&byte, 1}, count), DosError::ok);
     EXPECT_EQ(byte, '!');
-    dos_close(handle);
+    EXPECT_EQ(dos_close(handle), DosError::ok);
     DosFindRecord record;
-    ASSERT_EQ(dos_find_first_detailed("BIG.BIN", 0, record), dos_ok);
+    ASSERT_EQ(dos_find_first_detailed("BIG.BIN", 0, record), DosError::ok);
     EXPECT_EQ(record.size, far + 1);
 }
 
@@ -1028,19 +1031,32 @@ TEST_F(Dosfs, AReadThatFailsAfterSomeBytesIsAnErrorNotTheEnd) {
         std::size_t second_count;
     };
     const Case cases[] = {
-        {"short, then EIO", {{500}, {0, EIO}}, dos_general_failure, 500, dos_ok, 0},
-        {"short, then the end", {{500}, {0}}, dos_ok, 500, dos_ok, 0},
-        {"EIO at once", {{0, EIO}}, dos_general_failure, 0, dos_ok, 0},
-        {"short, interrupted, more, then EIO", {{500}, {0, EINTR}, {300}, {0, EIO}},
-         dos_general_failure, 800, dos_ok, 0},
-        {"short, then access refused", {{10}, {0, EACCES}}, dos_access_denied, 10, dos_ok, 0},
-        {"a full buffer, then EIO on the next call", {{1000}, {0, EIO}}, dos_ok, 1000,
-         dos_general_failure, 0},
+        {"short, then EIO", {{500}, {0, EIO}}, DosError::general_failure, 500, DosError::ok, 0},
+        {"short, then the end", {{500}, {0}}, DosError::ok, 500, DosError::ok, 0},
+        {"EIO at once", {{0, EIO}}, DosError::general_failure, 0, DosError::ok, 0},
+        {"short, interrupted, more, then EIO",
+         {{500}, {0, EINTR}, {300}, {0, EIO}},
+         DosError::general_failure,
+         800,
+         DosError::ok,
+         0},
+        {"short, then access refused",
+         {{10}, {0, EACCES}},
+         DosError::access_denied,
+         10,
+         DosError::ok,
+         0},
+        {"a full buffer, then EIO on the next call",
+         {{1000}, {0, EIO}},
+         DosError::ok,
+         1000,
+         DosError::general_failure,
+         0},
     };
     make_file("disk.bin", std::string(4000, 'd'));
     for (const Case& c : cases) {
         DosHandle handle = dos_no_handle;
-        ASSERT_EQ(dos_open("DISK.BIN", DosAccess::read, handle), dos_ok);
+        ASSERT_EQ(dos_open("DISK.BIN", DosAccess::read, handle), DosError::ok);
         DosFile file(handle);
         ScriptedReads reads(c.steps);
         uint8_t buffer[1000];
@@ -1067,7 +1083,7 @@ std::set<std::string> entry_names(const std::string& directory) {
 // removed by the next sweep of its directory, and nothing else is.
 TEST_F(Dosfs, TemporariesOfAProcessThatIsGoneAreRemoved) {
     DosStagedFile staged;
-    ASSERT_EQ(dos_create_staged("a.txt", staged), dos_ok);
+    ASSERT_EQ(dos_create_staged("a.txt", staged), DosError::ok);
     const std::string own = ".a.txt.tavrel-" + std::to_string(getpid()) + "-0.tmp";
     EXPECT_EQ(entry_names(root), (std::set<std::string>{own}));
 
@@ -1108,12 +1124,13 @@ TEST_F(Dosfs, FullDiskWritesFewerBytesWithoutError) {
         rlimit limit{1000, 1000};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
         DosHandle handle;
-        if (dos_create("full.bin", 0, handle) != dos_ok) return false;
+        if (dos_create("full.bin", 0, handle) != DosError::ok) return false;
         std::string block(4096, 'x');
         std::size_t count = 0;
-        if (dos_write(handle, bytes_of(block), count) != dos_ok || count != 1000) return false;
-        if (dos_write(handle, bytes_of(block), count) != dos_ok || count != 0) return false;
-        return dos_close(handle) == dos_ok;
+        if (dos_write(handle, bytes_of(block), count) != DosError::ok || count != 1000)
+            return false;
+        if (dos_write(handle, bytes_of(block), count) != DosError::ok || count != 0) return false;
+        return dos_close(handle) == DosError::ok;
     });
     EXPECT_TRUE(ok);
     struct stat st {};
@@ -1124,20 +1141,20 @@ TEST_F(Dosfs, FullDiskWritesFewerBytesWithoutError) {
 TEST_F(Dosfs, OpeningAFifoOrDeviceNeverBlocks) {
     ASSERT_EQ(mkfifo(at("pipe").c_str(), 0644), 0);
     DosHandle handle;
-    ASSERT_EQ(dos_open("pipe", DosAccess::read, handle), dos_ok);
+    ASSERT_EQ(dos_open("pipe", DosAccess::read, handle), DosError::ok);
     uint8_t buffer[16];
     std::size_t count = 99;
-    EXPECT_EQ(dos_read(handle, buffer, count), dos_ok);
+    EXPECT_EQ(dos_read(handle, buffer, count), DosError::ok);
     EXPECT_EQ(count, 0u);
     uint64_t position = 99;
-    EXPECT_EQ(dos_seek(handle, 0, DosSeek::end, position), dos_ok);
+    EXPECT_EQ(dos_seek(handle, 0, DosSeek::end, position), DosError::ok);
     EXPECT_EQ(position, 0u);
-    dos_close(handle);
-    EXPECT_NE(dos_open("pipe", DosAccess::write, handle), dos_ok); // no reader
-    ASSERT_EQ(dos_open("C:\\dev\\null", DosAccess::write, handle), dos_ok);
-    EXPECT_EQ(dos_write(handle, bytes_of("discard"), count), dos_ok);
+    EXPECT_EQ(dos_close(handle), DosError::ok);
+    EXPECT_NE(dos_open("pipe", DosAccess::write, handle), DosError::ok); // no reader
+    ASSERT_EQ(dos_open("C:\\dev\\null", DosAccess::write, handle), DosError::ok);
+    EXPECT_EQ(dos_write(handle, bytes_of("discard"), count), DosError::ok);
     EXPECT_EQ(count, 7u);
-    dos_close(handle);
+    EXPECT_EQ(dos_close(handle), DosError::ok);
 }
 
 // Output that never takes the data and input that never comes wait with the keys: Esc
@@ -1155,7 +1172,7 @@ TEST_F(Dosfs, EscEndsAWaitOnAFifoOrDevice) {
         {"writing a FIFO nobody reads",
          [&block](std::size_t& count) {
              DosHandle handle;
-             if (dos_create("pipe", 0, handle) != dos_ok) return dos_general_failure;
+             if (dos_create("pipe", 0, handle) != DosError::ok) return DosError::general_failure;
              DosFile file(handle);
              return dos_write(handle, bytes_of(block), count);
          },
@@ -1163,7 +1180,8 @@ TEST_F(Dosfs, EscEndsAWaitOnAFifoOrDevice) {
         {"reading a FIFO nobody writes",
          [this, &writer](std::size_t& count) {
              DosHandle handle;
-             if (dos_open("pipe", DosAccess::read, handle) != dos_ok) return dos_general_failure;
+             if (dos_open("pipe", DosAccess::read, handle) != DosError::ok)
+                 return DosError::general_failure;
              DosFile file(handle);
              writer = open(at("pipe").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
              uint8_t buffer[64];
@@ -1173,8 +1191,8 @@ TEST_F(Dosfs, EscEndsAWaitOnAFifoOrDevice) {
         {"reading a device that never ends",
          [](std::size_t& count) {
              DosHandle handle;
-             if (dos_open("C:\\dev\\zero", DosAccess::read, handle) != dos_ok)
-                 return dos_general_failure;
+             if (dos_open("C:\\dev\\zero", DosAccess::read, handle) != DosError::ok)
+                 return DosError::general_failure;
              DosFile file(handle);
              uint8_t buffer[64];
              return dos_read(handle, buffer, count);
@@ -1186,7 +1204,7 @@ TEST_F(Dosfs, EscEndsAWaitOnAFifoOrDevice) {
         input_script_clear();
         input_script_typeahead(key_esc);
         std::size_t count = 99;
-        EXPECT_EQ(c.call(count), dos_interrupted) << c.what;
+        EXPECT_EQ(c.call(count), DosError::interrupted) << c.what;
         EXPECT_EQ(count, c.count) << c.what;
         EXPECT_TRUE(input_escape_typed()) << c.what;
     }
@@ -1194,12 +1212,12 @@ TEST_F(Dosfs, EscEndsAWaitOnAFifoOrDevice) {
     input_script_clear();
     // Without Esc the device reads as ever.
     DosHandle handle;
-    ASSERT_EQ(dos_open("C:\\dev\\zero", DosAccess::read, handle), dos_ok);
+    ASSERT_EQ(dos_open("C:\\dev\\zero", DosAccess::read, handle), DosError::ok);
     uint8_t buffer[64];
     std::size_t count = 0;
-    EXPECT_EQ(dos_read(handle, buffer, count), dos_ok);
+    EXPECT_EQ(dos_read(handle, buffer, count), DosError::ok);
     EXPECT_EQ(count, sizeof buffer);
-    dos_close(handle);
+    EXPECT_EQ(dos_close(handle), DosError::ok);
 }
 
 // ---- Dates.
@@ -1236,13 +1254,13 @@ TEST(DosTime, PacksLocalTimeIntoWords) {
 TEST_F(Dosfs, FileTimeIsSetAndReadByHandle) {
     make_file("dated.txt", "x");
     DosHandle handle;
-    ASSERT_EQ(dos_open("dated.txt", DosAccess::read_write, handle), dos_ok);
-    ASSERT_EQ(dos_set_file_time(handle, pack_time(9, 5, 0), pack_date(1992, 1, 5)), dos_ok);
+    ASSERT_EQ(dos_open("dated.txt", DosAccess::read_write, handle), DosError::ok);
+    ASSERT_EQ(dos_set_file_time(handle, pack_time(9, 5, 0), pack_date(1992, 1, 5)), DosError::ok);
     uint16_t time = 0, date = 0;
-    ASSERT_EQ(dos_get_file_time(handle, time, date), dos_ok);
+    ASSERT_EQ(dos_get_file_time(handle, time, date), DosError::ok);
     EXPECT_EQ(date, pack_date(1992, 1, 5));
     EXPECT_EQ(time, pack_time(9, 5, 0));
-    dos_close(handle);
+    EXPECT_EQ(dos_close(handle), DosError::ok);
     struct stat st {};
     ASSERT_EQ(stat(at("dated.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mtime, local_seconds(1992, 1, 5, 9, 5, 0));
@@ -1252,12 +1270,12 @@ TEST_F(Dosfs, FileTimeIsSetAndReadByHandle) {
 
 TEST_F(Dosfs, FreeSpaceOfTheCurrentDrive) {
     uint64_t bytes = 0;
-    ASSERT_EQ(dos_free_space(0, bytes), dos_ok);
+    ASSERT_EQ(dos_free_space(0, bytes), DosError::ok);
     struct statvfs vfs {};
     ASSERT_EQ(statvfs(root.c_str(), &vfs), 0);
     EXPECT_EQ(bytes % vfs.f_frsize, 0u);
     uint64_t of_c = 0;
-    EXPECT_EQ(dos_free_space(3, of_c), dos_ok);
+    EXPECT_EQ(dos_free_space(3, of_c), DosError::ok);
 }
 
 TEST_F(Dosfs, IdentityTellsWhetherTwoSpellingsMeet) {
@@ -1265,9 +1283,9 @@ TEST_F(Dosfs, IdentityTellsWhetherTwoSpellingsMeet) {
     make_file("two.txt", "");
     ASSERT_EQ(symlink("one.txt", at("link").c_str()), 0);
     DosIdentity a, b, c;
-    ASSERT_EQ(dos_identity("ONE.TXT", a), dos_ok);
-    ASSERT_EQ(dos_identity("link", b), dos_ok);
-    ASSERT_EQ(dos_identity("two.txt", c), dos_ok);
+    ASSERT_EQ(dos_identity("ONE.TXT", a), DosError::ok);
+    ASSERT_EQ(dos_identity("link", b), DosError::ok);
+    ASSERT_EQ(dos_identity("two.txt", c), DosError::ok);
     EXPECT_EQ(a, b);
     EXPECT_NE(a, c);
 }
@@ -1381,7 +1399,7 @@ TEST_F(Dosfs, DeepDirectoryBeyondPathMaxCanBeEnteredAndListed) {
     std::string path;
     for (int i = 0; i < depth; ++i) path += (i ? "\\" : "") + level;
     ASSERT_GT(path.size(), 4096u);
-    ASSERT_EQ(dos_change_directory(path), dos_ok);
+    ASSERT_EQ(dos_change_directory(path), DosError::ok);
     EXPECT_EQ(names_of(find_all("*.*", dos_attr_directory)),
               (std::set<std::string>{".", "..", "bottom.txt"}));
     EXPECT_EQ(dos_content("BOTTOM.TXT"), "deep");
@@ -1389,11 +1407,11 @@ TEST_F(Dosfs, DeepDirectoryBeyondPathMaxCanBeEnteredAndListed) {
     EXPECT_EQ(dos_current_path_display(), dos_root + "\\" + path);
 
     std::string directory;
-    ASSERT_EQ(dos_get_current_directory(0, directory), dos_ok);
+    ASSERT_EQ(dos_get_current_directory(0, directory), DosError::ok);
     EXPECT_TRUE(directory.ends_with("\\" + level + "\\" + level)) << directory.substr(0, 80);
     dos_init(); // the start directory may lie deeper than PATH_MAX too
     EXPECT_EQ(dos_current_path_display(), dos_root + "\\" + path);
-    ASSERT_EQ(dos_change_directory(dos_root), dos_ok);
+    ASSERT_EQ(dos_change_directory(dos_root), DosError::ok);
     std::string by_alias = "DEEPDI~1";
     for (int i = 1; i < depth; ++i) by_alias += "\\DEEPDI~1";
     EXPECT_EQ(dos_content(by_alias + "\\bottom.txt"), "deep");

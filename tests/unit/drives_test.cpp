@@ -17,7 +17,7 @@ class Drives : public ScriptedTest {
         dos_init();
     }
     void TearDown() override {
-        dos_change_directory("\\");
+        (void)dos_change_directory("\\");
         ScriptedTest::TearDown();
     }
 };
@@ -37,9 +37,9 @@ TEST_F(Drives, TheCursorPathOfADottedNameIsThatDirectory) {
     };
     for (const Case& c : cases) {
         fs::create_directories(top + "/" + c.name);
-        ASSERT_EQ(dos_change_directory(top), dos_ok);
+        ASSERT_EQ(dos_change_directory(top), DosError::ok);
         current_name = c.name;
-        ASSERT_EQ(dos_change_directory(build_cursor_path()), dos_ok) << c.name;
+        ASSERT_EQ(dos_change_directory(build_cursor_path()), DosError::ok) << c.name;
         EXPECT_EQ(fs::current_path(), fs::canonical(c.reached)) << c.name;
     }
 }

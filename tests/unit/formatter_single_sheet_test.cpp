@@ -30,7 +30,7 @@ struct Printed {
 // One copy as a job prints it with single-sheet feeding: the first prompt, then the text.
 Printed print_sheets(const TempDir& dir, std::string_view input) {
     output_state = OutputState{};
-    device_create_file(dir.file("out.bin"), output_state.device);
+    EXPECT_EQ(device_create_file(dir.file("out.bin"), output_state.device), DosError::ok);
     SheetFeeder feeder;
     Printed p;
     if (!sheet_prompt(feeder)) {

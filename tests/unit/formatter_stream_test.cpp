@@ -94,16 +94,16 @@ TEST_F(FormatterStream, HeaderBoxWithTheDatesOfPrintingAndOfTheFile) {
     TempDir dir;
     dir.write("NOTES.TXT", "hello\n");
     DosHandle h = dos_no_handle;
-    ASSERT_EQ(dos_open(dir.file("NOTES.TXT"), DosAccess::read_write, h), dos_ok);
+    ASSERT_EQ(dos_open(dir.file("NOTES.TXT"), DosAccess::read_write, h), DosError::ok);
     // 14 March 2001, 13:07 in the DOS words.
     ASSERT_EQ(dos_set_file_time(h, uint16_t(13 << 11 | 7 << 5),
                                 uint16_t((2001 - 1980) << 9 | 3 << 5 | 14)),
-              dos_ok);
+              DosError::ok);
     settings.header_off = 0;
     current_name = "notes.txt";
     std::vector<uint8_t> header = page_header(h);
     std::string out = format_copy("hello\n", 2560, std::string(header.begin(), header.end()));
-    dos_close(h);
+    EXPECT_EQ(dos_close(h), DosError::ok);
     auto line = [](std::initializer_list<std::pair<uint8_t, int>> runs) {
         std::string s;
         for (auto [ch, n] : runs) s += std::string(std::size_t(n), char(ch));

@@ -59,7 +59,7 @@ TEST(Inspect, BlankLinesDoNotSetTheMargin) {
 TEST_F(InspectBox, ShowsTheResultsOfTheFileUnderTheCursorAndWaits) {
     TempDir dir;
     dir.write("t.txt", "x\n    one\n    two\n\f");
-    ASSERT_EQ(dos_change_directory(dir.path), dos_ok);
+    ASSERT_EQ(dos_change_directory(dir.path), DosError::ok);
     list_one_entry("t.txt");
     then_check([] {
         EXPECT_EQ(row_text(7, 29, 5), "t.txt");
@@ -71,13 +71,13 @@ TEST_F(InspectBox, ShowsTheResultsOfTheFileUnderTheCursorAndWaits) {
     press(key_enter);
     inspect_file();
     EXPECT_EQ(row_text(8, 29, 10), std::string(10, ' ')) << "the box is gone";
-    dos_change_directory("\\");
+    EXPECT_EQ(dos_change_directory("\\"), DosError::ok);
 }
 
 TEST_F(InspectBox, EmptyFileShowsNoMarginFoundAndLengthOne) {
     TempDir dir;
     dir.write("e.txt", "");
-    ASSERT_EQ(dos_change_directory(dir.path), dos_ok);
+    ASSERT_EQ(dos_change_directory(dir.path), DosError::ok);
     list_one_entry("e.txt");
     then_check([] {
         EXPECT_EQ(row_text(9, 29, 17), "LEFT MARGIN: 1000");
@@ -85,14 +85,14 @@ TEST_F(InspectBox, EmptyFileShowsNoMarginFoundAndLengthOne) {
     });
     press(key_enter);
     inspect_file();
-    dos_change_directory("\\");
+    EXPECT_EQ(dos_change_directory("\\"), DosError::ok);
 }
 
 TEST_F(InspectBox, ALongRealNameIsShownWholeBelowTheBox) {
     TempDir dir;
     const std::string name = "quarterly report draft version 2.txt";
     dir.write(name, "x\n");
-    ASSERT_EQ(dos_change_directory(dir.path), dos_ok);
+    ASSERT_EQ(dos_change_directory(dir.path), DosError::ok);
     list_one_entry(name);
     then_check([&name] {
         EXPECT_EQ(row_text(7, 29, 17), "quarterly report\xAF");
@@ -102,5 +102,5 @@ TEST_F(InspectBox, ALongRealNameIsShownWholeBelowTheBox) {
     inspect_file();
     EXPECT_EQ(row_text(15, 2, 10), std::string(10, ' ')) << "closed with the box";
     EXPECT_EQ(saved_window_count(), 0);
-    dos_change_directory("\\");
+    EXPECT_EQ(dos_change_directory("\\"), DosError::ok);
 }

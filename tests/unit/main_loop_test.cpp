@@ -34,11 +34,11 @@ class MainLoop : public ScriptedTest {
         for (int i = 1; i <= 7; ++i) dir.write("file" + std::to_string(i) + ".txt", "text\n");
         dos_init();
         start_state.start_drive = dos_current_drive();
-        ASSERT_EQ(dos_change_directory(dir.path), dos_ok);
+        ASSERT_EQ(dos_change_directory(dir.path), DosError::ok);
         settings.sort_key_length = 12;
     }
     void TearDown() override {
-        dos_change_directory("\\");
+        (void)dos_change_directory("\\");
         ScriptedTest::TearDown();
     }
     void quit_and_run() {

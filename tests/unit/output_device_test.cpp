@@ -58,7 +58,7 @@ TEST_F(OutputDevices, PrinterQueues) {
     EXPECT_EQ(queue, "laser");
     // With no server answering, a printer does not open.
     OutputDevice d;
-    EXPECT_NE(device_open("LPT2", d), dos_ok);
+    EXPECT_NE(device_open("LPT2", d), DosError::ok);
     EXPECT_FALSE(device_is_open(d));
 }
 
@@ -99,7 +99,7 @@ TEST_F(OutputDevices, DeviceNameEntryTakesFortyCharacters) {
 TEST_F(OutputDevices, CodesStopAtFFhAndNineBytes) {
     TempDir dir;
     output_state = OutputState{};
-    ASSERT_EQ(device_create_file(dir.file("codes.bin"), output_state.device), dos_ok);
+    ASSERT_EQ(device_create_file(dir.file("codes.bin"), output_state.device), DosError::ok);
     append_code({1, 2, 3, 0xFF, 4, 5, 6, 7, 8, 9, 10});
     append_code({0xFF, 1, 2});
     append_code({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0xFF});

@@ -31,10 +31,12 @@ class Browser : public ScriptedTest {
     }
     void TearDown() override {
         suppress_sort_message = false;
-        dos_change_directory("\\");
+        (void)dos_change_directory("\\");
         ScriptedTest::TearDown();
     }
-    void enter(const std::string& path) { ASSERT_EQ(dos_change_directory(path), dos_ok) << path; }
+    void enter(const std::string& path) {
+        ASSERT_EQ(dos_change_directory(path), DosError::ok) << path;
+    }
     std::vector<std::string> scanned() {
         (void)scan_directory();
         sort_group(file_table.file_group_start, file_table.group_count, true);
@@ -176,7 +178,8 @@ TEST_F(Browser, CursorPathsForDotDotDotAndNames) {
     // what they name.
     auto names = [](const std::string& path, const std::string& host) {
         DosIdentity a, b;
-        return dos_identity(path, a) == dos_ok && dos_identity(host, b) == dos_ok && a == b;
+        return dos_identity(path, a) == DosError::ok && dos_identity(host, b) == DosError::ok &&
+               a == b;
     };
     current_name = "..";
     EXPECT_TRUE(names(build_cursor_path(), dir.path + "/A/B/C"));
@@ -186,7 +189,7 @@ TEST_F(Browser, CursorPathsForDotDotDotAndNames) {
     current_name = ".";
     EXPECT_EQ(build_cursor_path(), "\\.");
     current_name = "..";
-    ASSERT_EQ(dos_change_directory(build_cursor_path()), dos_ok);
+    ASSERT_EQ(dos_change_directory(build_cursor_path()), DosError::ok);
     EXPECT_TRUE(dos_current_path_display().ends_with("A\\B\\C"));
 }
 
@@ -421,10 +424,10 @@ TEST_F(Browser, HostileDirectoryListsItsAliasesKindsAndOrder) {
     }
     // A typed alias or a real name in another letter case finds its entry.
     uint8_t attributes = 0xFF;
-    EXPECT_EQ(dos_get_attributes("colli~10.txt", attributes), dos_ok);
-    EXPECT_EQ(dos_get_attributes("longdi~1", attributes), dos_ok);
+    EXPECT_EQ(dos_get_attributes("colli~10.txt", attributes), DosError::ok);
+    EXPECT_EQ(dos_get_attributes("longdi~1", attributes), DosError::ok);
     EXPECT_EQ(attributes, dos_attr_directory);
-    EXPECT_EQ(dos_get_attributes("MIXED CASE NAME.TXT", attributes), dos_ok);
-    EXPECT_EQ(dos_get_attributes("COLLIS~2.TXT", attributes), dos_ok) << "the real 8.3 name";
-    EXPECT_NE(dos_get_attributes("COLLIS~15.TXT", attributes), dos_ok);
+    EXPECT_EQ(dos_get_attributes("MIXED CASE NAME.TXT", attributes), DosError::ok);
+    EXPECT_EQ(dos_get_attributes("COLLIS~2.TXT", attributes), DosError::ok) << "the real 8.3 name";
+    EXPECT_NE(dos_get_attributes("COLLIS~15.TXT", attributes), DosError::ok);
 }

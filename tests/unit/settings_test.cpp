@@ -212,13 +212,13 @@ TEST_F(SettingsFile, APathWithoutDirectoryIsFixedToTheStartDirectory) {
     ASSERT_EQ(mkdir(start.c_str(), 0755), 0);
     ASSERT_EQ(mkdir(elsewhere.c_str(), 0755), 0);
     dos_init();
-    ASSERT_EQ(dos_change_directory(start), dos_ok);
+    ASSERT_EQ(dos_change_directory(start), DosError::ok);
     std::string directory;
-    ASSERT_EQ(dos_get_current_directory(0, directory), dos_ok);
+    ASSERT_EQ(dos_get_current_directory(0, directory), DosError::ok);
     settings_path = "velk6.dat";
     anchor_settings_path(dos_current_drive(), "\\" + directory);
     EXPECT_TRUE(settings_path_anchored);
-    ASSERT_EQ(dos_change_directory(elsewhere), dos_ok);
+    ASSERT_EQ(dos_change_directory(elsewhere), DosError::ok);
     EXPECT_TRUE(save_settings());
     EXPECT_EQ(access((start + "/velk6.dat").c_str(), F_OK), 0);
     EXPECT_NE(access((elsewhere + "/velk6.dat").c_str(), F_OK), 0);
@@ -228,7 +228,7 @@ TEST_F(SettingsFile, APathWithoutDirectoryIsFixedToTheStartDirectory) {
     EXPECT_FALSE(save_settings());
     EXPECT_EQ(start_state.settings_save_result, ReplaceResult::no_directory);
     EXPECT_NE(access((elsewhere + "/velk6.dat").c_str(), F_OK), 0);
-    dos_change_directory("\\");
+    EXPECT_EQ(dos_change_directory("\\"), DosError::ok);
     settings_path_anchored = false;
 }
 

@@ -56,11 +56,11 @@ class Viewer : public ScriptedTest {
     void SetUp() override {
         ScriptedTest::SetUp();
         dos_init();
-        ASSERT_EQ(dos_change_directory(dir.path), dos_ok);
+        ASSERT_EQ(dos_change_directory(dir.path), DosError::ok);
         settings.mouse_scroll_speed = 100;
     }
     void TearDown() override {
-        dos_change_directory("\\");
+        (void)dos_change_directory("\\");
         ScriptedTest::TearDown();
     }
     // The file list's cell under the cursor names the file, as on the main screen.
@@ -162,7 +162,7 @@ TEST_F(Viewer, FilesItCannotOpenOrReadReturnAtOnceWithoutHanging) {
 }
 
 TEST_F(Viewer, DevicesShowAsEmpty) {
-    ASSERT_EQ(dos_change_directory("/dev"), dos_ok);
+    ASSERT_EQ(dos_change_directory("/dev"), DosError::ok);
     for (const char* device : {"null", "zero", "urandom"}) {
         tones_sounded = ToneCounts{};
         put_list_cell(device);
@@ -174,7 +174,7 @@ TEST_F(Viewer, DevicesShowAsEmpty) {
 // A file that reports size 0 but has content is read to its end; one that is truly empty
 // still shows the notice.
 TEST_F(Viewer, FilesThatReportNoSizeButHaveContentAreShown) {
-    ASSERT_EQ(dos_change_directory("/proc"), dos_ok);
+    ASSERT_EQ(dos_change_directory("/proc"), DosError::ok);
     then_check([] {
         EXPECT_EQ(row_text(0, 0, 9), "MemTotal:");
         EXPECT_EQ(tones_sounded.error, 0u);
@@ -182,7 +182,7 @@ TEST_F(Viewer, FilesThatReportNoSizeButHaveContentAreShown) {
     press(key_esc);
     put_list_cell("meminfo");
     view_file();
-    ASSERT_EQ(dos_change_directory(dir.path), dos_ok);
+    ASSERT_EQ(dos_change_directory(dir.path), DosError::ok);
     tones_sounded = ToneCounts{};
     dir.write("empty.txt", "");
     put_list_cell("empty.txt");

@@ -17,13 +17,13 @@ class ViewerFileTest : public ScriptedTest {
     void SetUp() override {
         ScriptedTest::SetUp();
         dos_init();
-        ASSERT_EQ(dos_change_directory(dir.path), dos_ok);
+        ASSERT_EQ(dos_change_directory(dir.path), DosError::ok);
         current_attr = settings.color_normal;
     }
     void TearDown() override {
         file.close();
         view_buffer.file = dos_no_handle;
-        dos_change_directory("\\");
+        (void)dos_change_directory("\\");
         ScriptedTest::TearDown();
     }
     // Writes view.txt with `content` and opens it into `file`.
@@ -31,7 +31,7 @@ class ViewerFileTest : public ScriptedTest {
         file.close();
         dir.write("view.txt", content);
         DosHandle h = dos_no_handle;
-        ASSERT_EQ(dos_open("view.txt", DosAccess::read, h), dos_ok);
+        ASSERT_EQ(dos_open("view.txt", DosAccess::read, h), DosError::ok);
         file.handle = h;
     }
 };
