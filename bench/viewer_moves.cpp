@@ -74,7 +74,10 @@ void walk(const std::string& path, const std::string& label) {
         }
         for (const auto& [name, ms] : in_walk) slowest[name].push_back(ms);
     }
-    std::printf("| %-40s |", label.c_str());
+    // Padded by characters, not bytes.
+    std::size_t chars = 0;
+    for (char c : label) chars += (uint8_t(c) & 0xC0) != 0x80;
+    std::printf("| %s%*s |", label.c_str(), int(std::max<std::size_t>(chars, 44) - chars), "");
     double worst = 0;
     for (const Move& m : moves) {
         std::printf(" %6.2f |", median(slowest[m.name]));
@@ -154,7 +157,7 @@ int main(int argc, char** argv) {
     std::printf("Viewer moves, %g GiB files (ms: the median of %d walks' slowest, and the "
                 "slowest of all)\n",
                 gib, walks);
-    std::printf("| %-40s |", "file");
+    std::printf("| %-44s |", "file");
     for (const Move& m : moves) std::printf(" %6s |", m.name);
     std::printf(" %7s |\n", "slowest");
     for (const Shape& shape : shapes) {
