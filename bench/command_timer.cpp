@@ -1,8 +1,8 @@
-// Runs a command with its output thrown away and prints its wall time in milliseconds
-// (from the fork to its end, with a steady clock) and its peak resident memory, for the
-// peers a figure is compared with.
+// Runs a command with its output thrown away (or written to a file) and prints its wall
+// time in milliseconds (from the fork to its end, with a steady clock) and its peak
+// resident memory, for the peers a figure is compared with.
 //
-//   command_timer [-C DIR] -- PROGRAM [ARGS...]
+//   command_timer [-C DIR] [-o FILE] -- PROGRAM [ARGS...]
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -14,21 +14,23 @@
 
 int main(int argc, char** argv) {
     const char* dir = nullptr;
+    const char* output = "/dev/null";
     int i = 1;
-    if (i + 1 < argc && std::strcmp(argv[i], "-C") == 0) {
-        dir = argv[i + 1];
-        i += 2;
+    for (; i + 1 < argc && argv[i][0] == '-' && argv[i][1] != '-'; i += 2) {
+        if (std::strcmp(argv[i], "-C") == 0) dir = argv[i + 1];
+        if (std::strcmp(argv[i], "-o") == 0) output = argv[i + 1];
     }
     if (i + 1 >= argc || std::strcmp(argv[i], "--") != 0) {
-        std::fprintf(stderr, "usage: %s [-C DIR] -- PROGRAM [ARGS...]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [-C DIR] [-o FILE] -- PROGRAM [ARGS...]\n", argv[0]);
         return 2;
     }
     auto start = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid < 0) return 2;
     if (pid == 0) {
+        int out = open(output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
+        dup2(out, 1);
         dup2(null, 2);
         if (dir && chdir(dir) != 0) _exit(126);
         execvp(argv[i + 1], argv + i + 1);

@@ -1,7 +1,7 @@
 #!/bin/bash
 # PDF output of texts of every shape, side by side in one run: tavrel (R of the file into a
-# new .pdf through the real program) against CUPS's texttopdf on the same file, run
-# alternately; medians of RUNS runs in seconds, and the peak resident memory of each (the
+# new .pdf through the real program) against CUPS's texttopdf on the same file (its output
+# written to a file too), run alternately; medians of RUNS runs in seconds, and the peak resident memory of each (the
 # largest of the runs).
 #
 #   bench/pdf_shapes.sh      (BUILD, RUNS and PDF_SHAPES in the environment)
@@ -64,7 +64,8 @@ for entry in $shapes; do
         result=$(program_redirect "$name" "$work/out.pdf")
         t+=("$(echo "$result" | awk '{print $1}')")
         p+=("$(echo "$result" | awk '{print $2}')")
-        peer=$("$build/bench/command_timer" -- "$texttopdf" 1 bench bench 1 "" "$text")
+        rm -f "$work/peer.pdf"
+        peer=$("$build/bench/command_timer" -o "$work/peer.pdf" -- "$texttopdf" 1 bench bench 1 "" "$text")
         tt+=("$(awk -v ms="$(echo "$peer" | field ms)" 'BEGIN {printf "%.3f", ms / 1000}')")
         tp+=("$(echo "$peer" | field peak_rss_kib)")
     done
