@@ -3,8 +3,10 @@
 #include "platform/cp437.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -540,15 +542,41 @@ void PageRenderer::add_to_run(char32_t c, uint8_t cells) {
     if (keep_cells) run_cells.push_back(cells);
 }
 
-// Carriage returns and line feeds from i on, as control() takes them; the index of the
-// first other byte. Empty lines are made of nothing else.
+// Carriage returns and line feeds from i on, as control() takes them one by one; the
+// index of the first other byte. Empty lines are made of nothing else, so they are counted
+// first and the lines moved on by as many at once, a page at a time.
 std::size_t PageRenderer::line_ends(std::span<const uint8_t> data, std::size_t i) {
+    uint32_t feeds = 0;
+    bool returns = false;
+    // Eight bytes at a time while all are carriage returns and line feeds: the high bit of
+    // each byte that equals the one looked for.
+    auto equal_bytes = [](uint64_t word, uint8_t byte) {
+        constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+        uint64_t t = word ^ (0x0101010101010101ull * byte);
+        return ~(((t & low7) + low7) | t | low7);
+    };
+    if (!code_starts['\r'] && !code_starts['\n']) {
+        for (; i + 8 <= data.size(); i += 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, data.data() + i, sizeof word);
+            uint64_t cr = equal_bytes(word, '\r'), lf = equal_bytes(word, '\n');
+            if ((cr | lf) != 0x8080808080808080ull) break;
+            feeds += uint32_t(std::popcount(lf));
+            returns = returns || cr != 0;
+        }
+    }
     for (; i < data.size() && is_line_end(data[i]); ++i) {
-        if (!run.empty()) flush_run();
-        if (data[i] == '\r')
-            x = 0;
-        else
-            line_feed();
+        feeds += data[i] == '\n';
+        returns = returns || data[i] == '\r';
+    }
+    flush_run();
+    if (returns) x = 0;
+    while (feeds > 0) {
+        uint32_t lines = std::min(feeds, setup.page_length - line);
+        feeds -= lines;
+        line += lines;
+        page_started = true;
+        if (line >= setup.page_length) end_page();
     }
     return i;
 }

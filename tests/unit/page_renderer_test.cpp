@@ -253,6 +253,12 @@ std::string lines(int from, int to) {
     return s;
 }
 
+std::string repeated(std::string_view piece, int times) {
+    std::string s;
+    for (int i = 0; i < times; ++i) s += piece;
+    return s;
+}
+
 std::string page_lines(int from, int to) {
     std::string s;
     for (int i = from; i <= to; ++i) s += "line " + std::to_string(i) + "\n";
@@ -274,6 +280,12 @@ const StreamCase stream_cases[] = {
      {"page one\n", "page two\n"}},
     {"page length in lines", lines(1, 70), no_codes(), {page_lines(1, 66), page_lines(67, 70)}},
     {"tabs", "a\tb\r\n1234567\tc\r\n", no_codes(), {"a       b\n1234567 c\n"}},
+    // "b" on the last line of page 2, "c" on the second of page 3 (the text of a page
+    // reads back from its first line that holds any).
+    {"runs of empty lines across pages",
+     "a\r\n" + repeated("\r\n", 130) + "b\n\r\n\rc",
+     no_codes(),
+     {"a\n", "b\n", "c\n"}},
     {"compress on and off",
      "\x1b@\x0f"
      "CONDENSED!\x12"
