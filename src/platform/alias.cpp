@@ -302,6 +302,10 @@ void sort_by_basis(BasisOrder& order, std::size_t from, std::size_t count, std::
             order.swap_entries(j - 1, j);
 }
 
+struct AliasBuild;
+void sort_by_chunks(const AliasBuild& build, BasisOrder& order, std::size_t from, std::size_t count,
+                    std::size_t depth);
+
 struct AliasBuild {
     PackedNames packed;
     std::size_t arena_size;
@@ -377,6 +381,38 @@ struct AliasBuild {
     }
 };
 
+// The eight bytes of a name from `depth` on as one big-endian number, zeros past its end.
+uint64_t name_chunk(std::string_view name, std::size_t depth) {
+    uint64_t chunk = 0;
+    for (std::size_t k = depth; k < depth + 8; ++k)
+        chunk = chunk << 8 | (k < name.size() ? uint8_t(name[k]) : 0);
+    return chunk;
+}
+
+// Puts the entries [from, from + count) of `order` in byte order of their names from
+// `depth` on, eight bytes at a time: the bases of those entries hold each name's next eight
+// bytes, sorted as numbers, and names that agree on them go on to the next eight. Reads
+// each name once a step instead of once a byte; the bases there are left overwritten.
+void sort_by_chunks(const AliasBuild& build, BasisOrder& order, std::size_t from, std::size_t count,
+                    std::size_t depth) {
+    constexpr std::size_t few = 16;
+    if (count <= few) {
+        sort_names(std::span(order.names).subspan(from, count), build.packed, depth);
+        return;
+    }
+    for (std::size_t i = from; i < from + count; ++i)
+        order.bases[i] = name_chunk(build.name(order.names[i]), depth);
+    sort_by_basis(order, from, count, 0);
+    for (std::size_t a = from; a < from + count;) {
+        std::size_t b = a + 1;
+        while (b < from + count && order.bases[b] == order.bases[a]) ++b;
+        // Names that end within these bytes and agree on them are one name.
+        if (b - a > 1 && (order.bases[a] & 0xFF) != 0)
+            sort_by_chunks(build, order, a, b - a, depth + 8);
+        a = b;
+    }
+}
+
 } // namespace
 
 // Numbers go to the names of one basis in byte order of the names. The long names are put
@@ -414,8 +450,8 @@ void build_short_names(std::string_view arena, std::span<const uint32_t> starts,
         std::size_t to = from + 1;
         while (to < names.size() && order.bases[to] == order.bases[from]) ++to;
         std::span<uint32_t> group = names.subspan(from, to - from);
-        sort_names(group, build.packed, 0);
-        AliasBasis basis = alias_basis(build.name(group.front()));
+        AliasBasis basis = unpacked_basis(order.bases[from]);
+        sort_by_chunks(build, order, from, to - from, 0);
         std::size_t before = kept;
         kept = build.number_one_digit(group, basis, order, kept);
         // Each basis leaves its names in byte order; they are in order as a whole when each
