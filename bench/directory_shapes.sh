@@ -2,8 +2,9 @@
 # Large directories of every name shape, side by side in one run: the main screen at start
 # and on Ctrl-R after a file came (until its alias shows), against `ls -1` and the
 # unsorted `ls -1 -f` in the same directory, run alternately; medians of RUNS runs, in
-# milliseconds. Memory: the program's peak resident memory at start and on Ctrl-R (the
-# largest of the runs), and what it holds resident after Ctrl-R.
+# milliseconds. Memory (MiB, the largest of the runs): the program's peak resident memory
+# at start, what it holds resident once the screen shows, its peak on Ctrl-R, and what it
+# holds resident after Ctrl-R.
 #
 #   bench/directory_shapes.sh     (BUILD, RUNS, DIR_SHAPES and DIR_SIZES in the environment)
 #
@@ -13,7 +14,7 @@ set -euo pipefail
 
 . "$(dirname "$0")/lib.sh"
 bench_start dirs
-shapes=${DIR_SHAPES:-upper lower mixed long hashed utf8 half}
+shapes=${DIR_SHAPES:-upper lower mixed long hashed utf8 half numbered}
 sizes=${DIR_SIZES:-100000 1000000}
 largest=$(printf '%s\n' $sizes | sort -n | tail -1)
 "$build/bench/bench_settings" "$work/cfg/velk6.dat"
@@ -28,9 +29,10 @@ new_file='!new file.txt'
 new_alias='!NEWFI~1'
 
 echo "Directories: tavrel's main screen against ls (ms, medians of $runs runs; ratios tavrel / ls)"
-row "shape, entries" "tavrel" "ls -1" "ls -1 -f" "/ls -1" "/ls -1 -f" "Ctrl-R" "/ls -1" "peak MiB" "Ctrl-R MiB" "after MiB"
+row "shape, entries" "tavrel" "ls -1" "ls -1 -f" "/ls -1" "/ls -1 -f" "Ctrl-R" "/ls -1" "peak" "held" \
+    "Ctrl-R peak" "held after"
 row "----------------------------------------------" "----------" "----------" "----------" "----------" \
-    "----------" "----------" "----------" "----------" "----------" "----------"
+    "----------" "----------" "----------" "----------" "----------" "----------" "----------"
 for shape in $shapes; do
     dir="$work/files/$shape"
     mkdir -p "$dir"
@@ -38,12 +40,13 @@ for shape in $shapes; do
     for size in $sizes; do
         "$build/bench/name_shapes" "$shape" "$largest" "$made" "$size" "$dir"
         made=$size
-        t=() r=() l=() f=() peak=() peak_r=() after=()
+        t=() r=() l=() f=() peak=() held=() peak_r=() after=()
         for _ in $(seq "$runs"); do
             start=$(cd "$dir" && VELKDATA="$work/cfg" HOME="$work/home" \
                 "$build/bench/first_frame" "TAVREL V6.4v" 0 -- "$tavrel")
             t+=("$(echo "$start" | field first_frame_ms)")
             peak+=("$(echo "$start" | field peak_rss_kib)")
+            held+=("$(echo "$start" | field rss_kib)")
             rm -f "$dir/$new_file"
             reread=$(cd "$dir" && VELKDATA="$work/cfg" HOME="$work/home" \
                 "$build/bench/viewer_end_timer" --touch "$new_file" --step "TAVREL V6.4v" '\x12' \
@@ -61,6 +64,7 @@ for shape in $shapes; do
         fm=$(printf '%s\n' "${f[@]}" | median)
         row "$shape, $size" "$tm_" "$lm" "$fm" "$(ratio "$tm_" "$lm")" "$(ratio "$tm_" "$fm")" "$rm_" \
             "$(ratio "$rm_" "$lm")" "$(mib "$(printf '%s\n' "${peak[@]}" | most)")" \
+            "$(mib "$(printf '%s\n' "${held[@]}" | most)")" \
             "$(mib "$(printf '%s\n' "${peak_r[@]}" | most)")" "$(mib "$(printf '%s\n' "${after[@]}" | most)")"
     done
     rm -rf "$dir"
