@@ -1,5 +1,7 @@
 #include "platform/alias.h"
 
+#include "platform/radix_pass.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -272,29 +274,17 @@ uint8_t basis_byte(uint64_t basis, std::size_t digit) {
 void sort_by_basis(BasisOrder& order, std::size_t from, std::size_t count, std::size_t digit) {
     constexpr std::size_t few = 24;
     for (; digit < 8 && count > few; ++digit) {
-        std::array<uint32_t, 256> ends{};
-        for (std::size_t i = from; i < from + count; ++i) ++ends[basis_byte(order.bases[i], digit)];
-        if (std::find(ends.begin(), ends.end(), uint32_t(count)) != ends.end()) continue;
-        std::array<uint32_t, 256> next{};
-        uint32_t total = uint32_t(from);
-        for (std::size_t b = 0; b < 256; ++b) {
-            next[b] = total;
-            total += ends[b];
-            ends[b] = total;
-        }
-        std::array<uint32_t, 256> starts = next;
-        for (std::size_t b = 0; b < 256; ++b) {
-            while (next[b] < ends[b]) {
-                uint8_t home = basis_byte(order.bases[next[b]], digit);
-                if (home == b)
-                    ++next[b];
-                else
-                    order.swap_entries(next[b], next[home]++);
-            }
-        }
+        std::array<uint32_t, 256> counts{};
+        for (std::size_t i = from; i < from + count; ++i)
+            ++counts[basis_byte(order.bases[i], digit)];
+        if (one_bucket(counts, count)) continue;
+        RadixBuckets buckets = radix_distribute(
+            counts, [&](std::size_t i) { return basis_byte(order.bases[from + i], digit); },
+            [&](std::size_t i, std::size_t j) { order.swap_entries(from + i, from + j); });
         for (std::size_t b = 0; b < 256; ++b)
-            if (ends[b] - starts[b] > 1)
-                sort_by_basis(order, starts[b], ends[b] - starts[b], digit + 1);
+            if (buckets.ends[b] - buckets.starts[b] > 1)
+                sort_by_basis(order, from + buckets.starts[b], buckets.ends[b] - buckets.starts[b],
+                              digit + 1);
         return;
     }
     for (std::size_t i = from + 1; i < from + count; ++i)

@@ -285,6 +285,18 @@ std::vector<std::string> hostile_names() {
     return out;
 }
 
+// The listing holds these names and kinds in this order, with the aliases of the rules.
+void expect_listing_of(const DirListing& listing, const std::vector<std::string>& names,
+                       const std::vector<EntryKind>& kinds) {
+    std::vector<std::string> expected = oracle_short_names(names);
+    ASSERT_EQ(listing.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        ASSERT_EQ(listing.name(i), names[i]);
+        ASSERT_EQ(listing.kind(i), kinds[i]) << names[i];
+        ASSERT_EQ(listing.short_name(i), expected[i]) << names[i];
+    }
+}
+
 } // namespace
 
 TEST(Alias, HostileNamesGetTheAliasesOfThePlainRules) {
@@ -292,14 +304,7 @@ TEST(Alias, HostileNamesGetTheAliasesOfThePlainRules) {
     EXPECT_EQ(build_short_names(names), oracle_short_names(names));
     std::vector<EntryKind> kinds;
     for (std::size_t i = 0; i < names.size(); ++i) kinds.push_back(EntryKind(i % 3));
-    std::shared_ptr<const DirListing> listing = make_listing(names, kinds);
-    std::vector<std::string> expected = oracle_short_names(names);
-    ASSERT_EQ(listing->size(), names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        ASSERT_EQ(listing->name(i), names[i]);
-        ASSERT_EQ(listing->kind(i), kinds[i]) << names[i];
-        ASSERT_EQ(listing->short_name(i), expected[i]) << names[i];
-    }
+    expect_listing_of(*make_listing(names, kinds), names, kinds);
 }
 
 // The same names as entries of a real directory: the listing keeps the directory's order,
@@ -337,13 +342,7 @@ TEST(Alias, ADirectoryOfHostileNamesListsInItsOwnOrder) {
     ASSERT_EQ(read_listing(fd, listing), dos_ok);
     close(fd);
     clear_listing_cache();
-    std::vector<std::string> expected = oracle_short_names(names);
-    ASSERT_EQ(listing->size(), names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        ASSERT_EQ(listing->name(i), names[i]);
-        ASSERT_EQ(listing->kind(i), kinds[i]) << names[i];
-        ASSERT_EQ(listing->short_name(i), expected[i]) << names[i];
-    }
+    expect_listing_of(*listing, names, kinds);
 }
 
 // The shapes of names a directory holds, 10,000 of each: building their list names takes a
