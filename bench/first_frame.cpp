@@ -1,6 +1,6 @@
 // Runs a full-screen program in an 80x25 pseudo-terminal and measures the time from
 // its start to the first frame that shows a marker text, its CPU use while it then sits
-// idle, and its peak resident memory.
+// idle, its peak resident memory and what it holds resident at the end.
 //
 //   first_frame MARKER IDLE_SECONDS -- PROGRAM [ARGS...]
 #include "pty_program.h"
@@ -43,16 +43,19 @@ int main(int argc, char** argv) {
     PtyProgram program;
     if (!pty_start(argv + 4, program)) return 2;
     bool shown = pty_read_until(program.master, marker, 10);
-    double first_frame_ms = std::chrono::duration<double, std::milli>(BenchClock::now() - start).count();
+    double first_frame_ms =
+        std::chrono::duration<double, std::milli>(BenchClock::now() - start).count();
     double cpu_before = cpu_seconds(program.pid);
     pty_drain(program.master, idle);
     double idle_cpu = idle > 0 ? 100.0 * (cpu_seconds(program.pid) - cpu_before) / idle : 0;
-    long rss = peak_rss_kib(program.pid);
+    long peak = peak_rss_kib(program.pid);
+    long rss = status_kib(program.pid, "VmRSS:");
     pty_stop(program);
     if (!shown) {
         std::fprintf(stderr, "marker not seen: %s\n", marker.c_str());
         return 1;
     }
-    std::printf("first_frame_ms=%.2f idle_cpu_percent=%.3f peak_rss_kib=%ld\n", first_frame_ms, idle_cpu, rss);
+    std::printf("first_frame_ms=%.2f idle_cpu_percent=%.3f peak_rss_kib=%ld rss_kib=%ld\n",
+                first_frame_ms, idle_cpu, peak, rss);
     return 0;
 }

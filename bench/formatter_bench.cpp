@@ -1,7 +1,9 @@
 // Throughput of the page formatter: begin_copy, feed over 64 KiB blocks and end_copy
 // into the null device, with the header and line numbers on, as a print job runs them.
 // The text is generated: lines of words of varied length, some tabs and empty lines.
-// With --file PATH the blocks are read from that file instead.
+// With --file PATH the blocks are read from that file instead, into the null device and
+// into a PDF; --utf8 reads the file as UTF-8, --plain prints without the header and line
+// numbers.
 #include "core/settings.h"
 #include "dosfs/dosfs.h"
 #include "platform/input.h"
@@ -64,11 +66,14 @@ AbortStatus look_at_keys() {
 
 const std::string header_text(6 * 80, '-');
 
+// --plain: the built-in settings, without the page header and line numbers.
+bool plain_settings = false;
+
 FormatterOptions setup_print() {
     input_use_terminal();
     settings = default_settings();
-    settings.header_off = 0;
-    settings.line_numbers = 1;
+    settings.header_off = plain_settings ? 1 : 0;
+    settings.line_numbers = plain_settings ? 0 : 1;
     settings.output_device_kind = 2;
     output_state = OutputState{};
     (void)device_open("NUL", output_state.device); // the null device always opens
@@ -106,10 +111,9 @@ struct RendererSink final : PrintSink {
     void codes(std::span<const uint8_t> bytes) override { renderer.feed(bytes); }
 };
 
-void BM_format_into_pdf(benchmark::State& state) {
-    static const std::vector<uint8_t> all = generated_text();
-    const std::span<const uint8_t> text(all.data(), 10 * 1000 * 1000);
-    FormatterOptions options = setup_print();
+// The text formatted and drawn into a PDF whose bytes are counted and dropped.
+void format_into_pdf(benchmark::State& state, std::span<const uint8_t> text,
+                     FormatterOptions options) {
     uint64_t pdf_bytes = 0;
     for (auto _ : state) {
         PdfSurface surface;
@@ -120,7 +124,9 @@ void BM_format_into_pdf(benchmark::State& state) {
             state.SkipWithError("no PDF libraries or font");
             return;
         }
-        PageRenderer renderer(surface, RendererSetup{});
+        RendererSetup setup;
+        setup.text = options.utf8_text ? RendererText::utf8 : RendererText::cp437;
+        PageRenderer renderer(surface, setup);
         RendererSink sink(renderer);
         PageFormatter formatter(sink, look_at_keys);
         formatter.begin_copy(options, header_bytes());
@@ -131,6 +137,11 @@ void BM_format_into_pdf(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
     state.counters["pdf_bytes"] = double(pdf_bytes) / double(state.iterations());
+}
+
+void BM_format_into_pdf(benchmark::State& state) {
+    static const std::vector<uint8_t> all = generated_text();
+    format_into_pdf(state, std::span<const uint8_t>(all.data(), 10 * 1000 * 1000), setup_print());
 }
 BENCHMARK(BM_format_into_pdf)->Unit(benchmark::kMillisecond);
 
@@ -164,6 +175,20 @@ void BM_format_file(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(total));
 }
 
+// The --file drawn into a PDF, read whole first.
+void BM_format_file_into_pdf(benchmark::State& state) {
+    std::vector<uint8_t> text;
+    if (std::FILE* f = std::fopen(sample_path.c_str(), "rb")) {
+        std::vector<uint8_t> block(block_size);
+        while (std::size_t n = std::fread(block.data(), 1, block.size(), f))
+            text.insert(text.end(), block.begin(), block.begin() + std::ptrdiff_t(n));
+        std::fclose(f);
+    }
+    FormatterOptions options = setup_print();
+    options.utf8_text = sample_is_utf8;
+    format_into_pdf(state, text, options);
+}
+
 } // namespace
 
 // --write-text PATH writes the generated text to a file (for the side-by-side script).
@@ -177,12 +202,15 @@ bool write_text(const char* path) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--write-text") == 0) return write_text(argv[2]) ? 0 : 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--utf8") == 0) {
-            sample_is_utf8 = true;
-            for (int j = i; j + 1 <= argc; ++j) argv[j] = argv[j + 1];
-            --argc;
-            break;
+    for (bool* flag : {&sample_is_utf8, &plain_settings}) {
+        const char* name = flag == &sample_is_utf8 ? "--utf8" : "--plain";
+        for (int i = 1; i < argc; ++i) {
+            if (std::strcmp(argv[i], name) == 0) {
+                *flag = true;
+                for (int j = i; j + 1 <= argc; ++j) argv[j] = argv[j + 1];
+                --argc;
+                break;
+            }
         }
     }
     for (int i = 1; i + 1 < argc; ++i) {
@@ -194,9 +222,12 @@ int main(int argc, char** argv) {
         }
     }
     dos_init();
-    if (!sample_path.empty())
+    if (!sample_path.empty()) {
         benchmark::RegisterBenchmark("BM_format_file", BM_format_file)
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_format_file_into_pdf", BM_format_file_into_pdf)
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

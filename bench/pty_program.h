@@ -58,12 +58,18 @@ inline void pty_drain(int fd, double seconds) {
     }
 }
 
-inline long peak_rss_kib(pid_t pid) {
+// A figure of /proc/PID/status in KiB, such as "VmHWM:" (the peak resident memory) or
+// "VmRSS:" (the resident memory now).
+inline long status_kib(pid_t pid, const std::string& field) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(in, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + field.size());
     return -1;
+}
+
+inline long peak_rss_kib(pid_t pid) {
+    return status_kib(pid, "VmHWM:");
 }
 
 inline void pty_stop(PtyProgram& program) {

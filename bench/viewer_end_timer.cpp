@@ -1,7 +1,7 @@
 // Runs a full-screen program in an 80x25 pseudo-terminal, plays a script of "wait for
 // this text, then type these bytes" steps, and measures the time from the last bytes
 // typed (or from the start, without steps) until a final text shows; then the program's
-// peak resident memory.
+// peak resident memory and what it holds resident after that.
 //
 //   viewer_end_timer [[--touch FILE] --step TEXT BYTES]... --until TEXT -- PROGRAM [ARGS...]
 //
@@ -93,12 +93,13 @@ int main(int argc, char** argv) {
     bool shown = ok && pty_read_until(master, until, 60);
     double ms = std::chrono::duration<double, std::milli>(BenchClock::now() - start).count();
     pty_drain(master, 0.1);
-    long rss = peak_rss_kib(program.pid);
+    long peak = peak_rss_kib(program.pid);
+    long rss = status_kib(program.pid, "VmRSS:");
     pty_stop(program);
     if (!shown) {
         std::fprintf(stderr, "not seen: %s\n", until.c_str());
         return 1;
     }
-    std::printf("shown_ms=%.2f peak_rss_kib=%ld\n", ms, rss);
+    std::printf("shown_ms=%.2f peak_rss_kib=%ld rss_kib=%ld\n", ms, peak, rss);
     return 0;
 }

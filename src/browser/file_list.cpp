@@ -51,12 +51,9 @@ void set_marker(uint8_t marker, uint8_t attr) {
     c.attr = attr;
 }
 
-bool file_dated_today(const std::string& real_name) {
-    DosHandle h = dos_no_handle;
-    if (dos_open(dos_exact_path("", real_name), DosAccess::read, h) != DosError::ok) return false;
-    DosFile file(h);
-    uint16_t time = 0, date = 0;
-    return dos_get_file_time(h, time, date) == DosError::ok && date == packed_today();
+bool file_dated_today(const DosDirectoryDates& dates, const std::string& real_name) {
+    uint16_t date = 0;
+    return dates.date_of(real_name, date) && date == packed_today();
 }
 
 void repaint_by_marker() { paint_cell(settings.color_normal); }
@@ -123,7 +120,7 @@ int cell_index() {
     return (text_cursor.row - list_first_row) * list_columns + column_number;
 }
 
-void draw_entry() {
+void draw_entry(const DosDirectoryDates& dates) {
     const std::size_t index = file_list.next_entry;
     const FileEntry& entry = file_table.entries[index];
     int slot = slot_of(text_cursor);
@@ -144,7 +141,7 @@ void draw_entry() {
     // Exactly the directory bit: other bits make an entry a file of the list.
     uint8_t attributes = file_entry_attributes(entry);
     cell.directory = attributes == dos_attr_directory;
-    cell.today = !(attributes & dos_attr_directory) && file_dated_today(current_name);
+    cell.today = !(attributes & dos_attr_directory) && file_dated_today(dates, current_name);
     uint8_t marker = cell_marker_of(cell);
     set_marker(marker, marker_colour(marker));
     paint_name(marker_colour(marker));
@@ -164,8 +161,10 @@ bool next_cell_down() {
 void continue_page() {
     list_page = FileListPage{};
     set_cursor(list_first_row, 1);
+    // The current directory, opened once for the dates of the page's files.
+    DosDirectoryDates dates("");
     while (file_list.next_entry_number <= file_table.total_count) {
-        draw_entry();
+        draw_entry(dates);
         if (!next_cell_down()) {
             file_list.page_full = true;
             break;

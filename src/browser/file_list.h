@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/next_step.h"
+#include "dosfs/dosfs.h"
 #include "ui/screen.h"
 
 #include <array>
@@ -71,7 +72,9 @@ extern std::array<uint8_t, list_cells> copies_table;
 // The list cursor is the text cursor while the main screen waits for a command.
 void draw_page();
 void continue_page();
-void draw_entry();
+// The entry at file_list.next_entry in the cell at the cursor; its date is read in `dates`,
+// the current directory.
+void draw_entry(const DosDirectoryDates& dates);
 // The next cell down the column, then the top of the next column; false (and the
 // cursor kept) at the last cell of the page.
 bool next_cell_down();

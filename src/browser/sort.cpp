@@ -3,6 +3,7 @@
 #include "browser/file_list.h"
 #include "browser/file_table.h"
 #include "core/settings.h"
+#include "platform/radix_pass.h"
 #include "ui/input.h"
 #include "ui/screen.h"
 
@@ -110,37 +111,23 @@ void radix_sort(std::span<FileEntry> group, std::span<uint8_t> digits, const Sor
                 std::size_t digit) {
     constexpr std::size_t few = 32;
     for (; digit < key_bytes && group.size() > few; ++digit) {
-        std::array<uint32_t, 256> ends{};
+        std::array<uint32_t, 256> counts{};
         for (std::size_t i = 0; i < group.size(); ++i) {
             digits[i] = key_byte(pack_key(file_entry_field(group[i]), key), digit);
-            ++ends[digits[i]];
+            ++counts[digits[i]];
         }
-        if (std::find(ends.begin(), ends.end(), uint32_t(group.size())) != ends.end()) continue;
-        std::array<uint32_t, 256> next{};
-        uint32_t total = 0;
+        if (one_bucket(counts, group.size())) continue;
+        RadixBuckets buckets = radix_distribute(
+            counts, [&](std::size_t i) { return digits[i]; },
+            [&](std::size_t i, std::size_t j) {
+                std::swap(group[i], group[j]);
+                std::swap(digits[i], digits[j]);
+            });
         for (std::size_t b = 0; b < 256; ++b) {
-            next[b] = total;
-            total += ends[b];
-            ends[b] = total;
-        }
-        std::array<uint32_t, 256> starts = next;
-        for (std::size_t b = 0; b < 256; ++b) {
-            while (next[b] < ends[b]) {
-                uint8_t home = digits[next[b]];
-                if (home == b) {
-                    ++next[b];
-                    continue;
-                }
-                std::swap(group[next[b]], group[next[home]]);
-                std::swap(digits[next[b]], digits[next[home]]);
-                ++next[home];
-            }
-        }
-        for (std::size_t b = 0; b < 256; ++b) {
-            std::size_t size = ends[b] - starts[b];
+            std::size_t size = buckets.ends[b] - buckets.starts[b];
             if (size > 1)
-                radix_sort(group.subspan(starts[b], size), digits.subspan(starts[b], size), key,
-                           digit + 1);
+                radix_sort(group.subspan(buckets.starts[b], size),
+                           digits.subspan(buckets.starts[b], size), key, digit + 1);
         }
         return;
     }

@@ -136,6 +136,23 @@ DosError dos_find_first_detailed(std::string_view pattern, uint8_t attribute_mas
                                  DosFindRecord& record);
 DosError dos_find_next(DosFindRecord& record);
 
+// A directory (a DOS path, "" for the current one) opened once, so that the dates of many
+// of its entries are read by their real names without walking the path for each.
+class DosDirectoryDates {
+  public:
+    explicit DosDirectoryDates(std::string_view directory);
+    ~DosDirectoryDates();
+    DosDirectoryDates(const DosDirectoryDates&) = delete;
+    DosDirectoryDates& operator=(const DosDirectoryDates&) = delete;
+    // The DOS date word of the entry, links followed, as a handle opened on it for reading
+    // gives it; false when it could not be opened so (it is gone, or may not be read). It
+    // is not opened: a device or a FIFO is left alone.
+    [[nodiscard]] bool date_of(std::string_view real_name, uint16_t& date) const;
+
+  private:
+    int fd = -1;
+};
+
 // ---- Handles.
 
 using DosHandle = int;

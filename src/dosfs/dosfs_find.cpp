@@ -5,8 +5,13 @@
 #include "dosfs/dosfs_listing.h"
 #include "dosfs/dosfs_path.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -137,4 +142,24 @@ DosError dos_find_next(DosFindRecord& record) {
     searches.erase(it);
     record.search = -1;
     return DosError::no_more_files;
+}
+
+DosDirectoryDates::DosDirectoryDates(std::string_view directory) {
+    DosDirectory opened;
+    if (open_dos_directory(directory, opened) == DosError::ok) fd = opened.fd.release();
+}
+
+DosDirectoryDates::~DosDirectoryDates() {
+    if (fd >= 0) close(fd);
+}
+
+bool DosDirectoryDates::date_of(std::string_view real_name, uint16_t& date) const {
+    std::string name(real_name);
+    struct stat st {};
+    if (fd < 0 || fstatat(fd, name.c_str(), &st, 0) != 0 ||
+        faccessat(fd, name.c_str(), R_OK, AT_EACCESS) != 0)
+        return false;
+    uint16_t time = 0;
+    dos_pack_time(st.st_mtim.tv_sec, time, date);
+    return true;
 }

@@ -13,6 +13,44 @@ std::size_t deflate_into(libdeflate_compressor* compressor, std::string_view dat
                                  packed.size());
 }
 
+void PageBatch::add(uint32_t stream_object, uint32_t page_object, std::string_view page_content) {
+    content += page_content;
+    pages.push_back({stream_object, page_object, content.size(), 0, false});
+}
+
+std::span<const uint8_t> PageBatch::stream(std::size_t i, bool& deflated) const {
+    const Page& page = pages[i];
+    deflated = page.deflated;
+    if (deflated) {
+        std::size_t begin = i == 0 ? 0 : pages[i - 1].packed_end;
+        return {packed.data() + begin, page.packed_end - begin};
+    }
+    std::size_t begin = i == 0 ? 0 : pages[i - 1].content_end;
+    return {reinterpret_cast<const uint8_t*>(content.data()) + begin, page.content_end - begin};
+}
+
+void PageBatch::deflate(libdeflate_compressor* compressor) {
+    std::size_t begin = 0, packed_end = 0;
+    for (Page& page : pages) {
+        std::size_t length = page.content_end - begin;
+        page.deflated = length >= shortest_deflated;
+        if (page.deflated) {
+            std::size_t bound = pdf_lib.zlib_compress_bound(compressor, length);
+            if (packed.size() < packed_end + bound) packed.resize(packed_end + bound);
+            packed_end += pdf_lib.zlib_compress(compressor, content.data() + begin, length,
+                                                packed.data() + packed_end, bound);
+        }
+        page.packed_end = packed_end;
+        begin = page.content_end;
+    }
+}
+
+void PageBatch::clear() {
+    pages.clear();
+    content.clear();
+    ready = false;
+}
+
 PageDeflater::~PageDeflater() {
     if (worker.joinable()) {
         {
@@ -40,27 +78,27 @@ bool PageDeflater::start(int level) {
     return true;
 }
 
-void PageDeflater::hand_in(PageJob job) {
+void PageDeflater::hand_in(PageBatch batch) {
     std::unique_lock lock(mutex);
     if (!worker.joinable()) {
-        job.packed_length = deflate_into(compressor, job.content, job.packed);
-        job.ready = true;
+        batch.deflate(compressor);
+        batch.ready = true;
         ++ready_count;
     }
-    jobs.push_back(std::move(job));
+    batches.push_back(std::move(batch));
     lock.unlock();
     work_waiting.notify_one();
 }
 
-bool PageDeflater::take_back(PageJob& job, bool wait) {
+bool PageDeflater::take_back(PageBatch& batch, bool wait) {
     std::unique_lock lock(mutex);
-    if (jobs.empty()) return false;
-    if (!jobs.front().ready) {
-        if (!wait && jobs.size() < depth) return false;
-        page_ready.wait(lock, [this] { return jobs.front().ready; });
+    if (batches.empty()) return false;
+    if (!batches.front().ready) {
+        if (!wait && batches.size() < depth) return false;
+        batch_ready.wait(lock, [this] { return batches.front().ready; });
     }
-    job = std::move(jobs.front());
-    jobs.pop_front();
+    batch = std::move(batches.front());
+    batches.pop_front();
     --ready_count;
     return true;
 }
@@ -68,15 +106,15 @@ bool PageDeflater::take_back(PageJob& job, bool wait) {
 void PageDeflater::run() {
     std::unique_lock lock(mutex);
     for (;;) {
-        work_waiting.wait(lock, [this] { return stopping || ready_count < jobs.size(); });
-        if (ready_count == jobs.size()) return;
+        work_waiting.wait(lock, [this] { return stopping || ready_count < batches.size(); });
+        if (ready_count == batches.size()) return;
         // A deque's elements stay where they are while others come and go at its ends.
-        PageJob& job = jobs[ready_count];
+        PageBatch& batch = batches[ready_count];
         lock.unlock();
-        job.packed_length = deflate_into(compressor, job.content, job.packed);
+        batch.deflate(compressor);
         lock.lock();
-        job.ready = true;
+        batch.ready = true;
         ++ready_count;
-        page_ready.notify_one();
+        batch_ready.notify_one();
     }
 }

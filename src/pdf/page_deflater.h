@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -17,19 +18,33 @@
 std::size_t deflate_into(libdeflate_compressor* compressor, std::string_view data,
                          std::vector<uint8_t>& packed);
 
-// A finished page on its way out: its content and, once deflated, the packed bytes.
-struct PageJob {
-    uint32_t stream_object = 0;
-    uint32_t page_object = 0;
+// Finished pages on their way out together: their contents end to end and, once deflated,
+// their streams. A content too short to gain from deflating goes out as it is.
+struct PageBatch {
+    static constexpr std::size_t shortest_deflated = 256;
+    struct Page {
+        uint32_t stream_object = 0;
+        uint32_t page_object = 0;
+        std::size_t content_end = 0;
+        std::size_t packed_end = 0; // where its deflated stream ends in `packed`
+        bool deflated = false;
+    };
+    std::vector<Page> pages;
     std::string content;
     std::vector<uint8_t> packed;
-    std::size_t packed_length = 0;
     bool ready = false;
+
+    void add(uint32_t stream_object, uint32_t page_object, std::string_view page_content);
+    // The stream of page i as it is written, and whether it is deflated.
+    [[nodiscard]] std::span<const uint8_t> stream(std::size_t i, bool& deflated) const;
+    // Deflates the streams; `ready` is the caller's to set.
+    void deflate(libdeflate_compressor* compressor);
+    void clear();
 };
 
-// Deflates finished pages on a second thread while the next ones are drawn, and hands them
-// back in order. At most `depth` pages wait, so memory stays bounded. Without the thread
-// (it could not start) a page is deflated when it is handed in.
+// Deflates batches of finished pages on a second thread while the next ones are drawn, and
+// hands them back in order. At most `depth` batches wait, so memory stays bounded. Without
+// the thread (it could not start) a batch is deflated when it is handed in.
 class PageDeflater {
   public:
     static constexpr std::size_t depth = 8;
@@ -41,19 +56,19 @@ class PageDeflater {
 
     // False when no compressor could be made.
     [[nodiscard]] bool start(int level);
-    // Takes the page.
-    void hand_in(PageJob job);
-    // The oldest page when it is deflated (waiting for it when `wait`, or when `depth`
-    // pages wait); false when there is none to take.
-    bool take_back(PageJob& job, bool wait);
+    // Takes the batch.
+    void hand_in(PageBatch batch);
+    // The oldest batch when it is deflated (waiting for it when `wait`, or when `depth`
+    // batches wait); false when there is none to take.
+    bool take_back(PageBatch& batch, bool wait);
 
   private:
     libdeflate_compressor* compressor = nullptr;
     std::thread worker;
     std::mutex mutex;
     std::condition_variable work_waiting;
-    std::condition_variable page_ready;
-    std::deque<PageJob> jobs; // in page order; the ready ones lead
+    std::condition_variable batch_ready;
+    std::deque<PageBatch> batches; // in page order; the ready ones lead
     std::size_t ready_count = 0;
     bool stopping = false;
 

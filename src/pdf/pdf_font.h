@@ -35,26 +35,41 @@ constexpr bool is_ascii_code(char32_t c) {
     return c >= 0x20 && c < 0x7F;
 }
 
-// Unicode to character code of one face; the first few thousand code points directly.
+// Unicode to character code of one face: the first few thousand code points directly, the
+// rest of the first plane in blocks of 256 made as they are first used (a CJK text's few
+// thousand characters in a few blocks), the other planes by a hash.
 class CodeMap {
   public:
     static constexpr uint32_t unknown = UINT32_MAX;
     static constexpr char32_t direct_limit = 0x2600;
+    static constexpr char32_t block_size = 256;
+    static constexpr char32_t plane_size = 0x10000;
 
     uint32_t find(char32_t c) const {
         if (c < direct_limit) return direct[c];
+        if (c < plane_size) {
+            const std::vector<uint32_t>& block = blocks[c / block_size];
+            return block.empty() ? unknown : block[c % block_size];
+        }
         auto it = others.find(c);
         return it == others.end() ? unknown : it->second;
     }
     void store(char32_t c, uint32_t code) {
-        if (c < direct_limit)
+        if (c < direct_limit) {
             direct[c] = code;
-        else
+        } else if (c < plane_size) {
+            std::vector<uint32_t>& block = blocks[c / block_size];
+            if (block.empty()) block.assign(block_size, unknown);
+            block[c % block_size] = code;
+        } else {
             others[c] = code;
+        }
     }
 
   private:
     std::vector<uint32_t> direct = std::vector<uint32_t>(direct_limit, unknown);
+    std::vector<std::vector<uint32_t>> blocks =
+        std::vector<std::vector<uint32_t>>(plane_size / block_size);
     std::unordered_map<char32_t, uint32_t> others;
 };
 

@@ -8,10 +8,11 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,65 @@ constexpr uint32_t first_free_object = 8;
 
 constexpr std::size_t sink_chunk = 64 * 1024;
 constexpr int deflate_level = 1;
+// Pages go to be deflated together, this much content or this many pages at a time, so
+// that short pages do not cost a hand-over each.
+constexpr std::size_t batch_content = 64 * 1024;
+constexpr std::size_t batch_pages = 256;
+
+// Where each object begins, for the cross-reference table. The objects after the fixed ones
+// are begun in the order of their numbers, so each is kept as the distance from the one
+// before, seven bits a byte: a document of millions of pages keeps a few bytes a page.
+class ObjectOffsets {
+  public:
+    uint32_t count() const { return next; }
+    uint32_t allocate() { return next++; }
+    void record(uint32_t number, uint64_t offset) {
+        if (number < first_free_object) {
+            fixed[number] = offset;
+            return;
+        }
+        for (uint64_t growth = offset - last;; growth >>= 7) {
+            if (growth < 0x80) {
+                distances.push_back(uint8_t(growth));
+                break;
+            }
+            distances.push_back(uint8_t(growth | 0x80));
+        }
+        last = offset;
+    }
+    // f(number, offset) for every object from 1 on; 0 for one never written.
+    template <typename F> void each(F f) const {
+        for (uint32_t n = 1; n < first_free_object; ++n) f(n, fixed[n]);
+        uint64_t at = 0;
+        uint32_t n = first_free_object;
+        for (std::size_t i = 0; i < distances.size(); ++n) {
+            uint64_t growth = 0;
+            for (int shift = 0;; shift += 7) {
+                uint8_t byte = distances[i++];
+                growth |= uint64_t(byte & 0x7F) << shift;
+                if (byte < 0x80) break;
+            }
+            at += growth;
+            f(n, at);
+        }
+    }
+
+  private:
+    std::array<uint64_t, first_free_object> fixed{};
+    std::vector<uint8_t> distances;
+    uint64_t last = 0;
+    uint32_t next = first_free_object;
+};
+
+// A cross-reference entry: ten digits of offset, the generation, in use or free. An object
+// never written (a face no page used) is a free entry.
+void append_xref_entry(std::string& out, uint64_t offset) {
+    std::string_view rest = offset != 0 ? " 00000 n \n" : " 65535 f \n";
+    char entry[20];
+    for (int i = 9; i >= 0; --i, offset /= 10) entry[i] = char('0' + offset % 10);
+    rest.copy(entry + 10, 10);
+    out.append(entry, sizeof entry);
+}
 
 } // namespace
 
@@ -42,14 +102,19 @@ struct PdfSurface::Impl {
     PageDeflater deflater;
     std::string out;     // bytes waiting for the sink
     uint64_t offset = 0; // bytes handed to the sink so far
-    std::vector<uint64_t> object_offsets = std::vector<uint64_t>(first_free_object, 0);
-    std::vector<uint32_t> page_objects;
+    ObjectOffsets objects;
+    // Each page takes two object numbers from first_free_object on, its content stream's
+    // and its own, before any other object is made.
+    uint32_t page_count = 0;
     std::string content; // the page being drawn
+    PageBatch filling;   // pages waiting to be handed in
+    PageBatch spare;     // a batch written out, whose room the next one takes
     std::vector<uint8_t> packed;
     // The text state of the content stream, so each run says only what changed.
     int current_face = -1;
     double current_size = 0;
     double current_scale = 100;
+    double current_spacing = 0; // Tc
     PdfStatus state = PdfStatus::failed;
     bool finished = false;
 
@@ -69,13 +134,10 @@ struct PdfSurface::Impl {
         out.clear();
     }
 
-    uint32_t new_object() {
-        object_offsets.push_back(0);
-        return uint32_t(object_offsets.size() - 1);
-    }
+    uint32_t new_object() { return objects.allocate(); }
 
     void begin_object(uint32_t number) {
-        object_offsets[number] = offset + out.size();
+        objects.record(number, offset + out.size());
         append_number(out, uint64_t(number));
         out += " 0 obj\n";
     }
@@ -97,62 +159,72 @@ struct PdfSurface::Impl {
         end_object();
     }
 
-    // A stream object of deflated bytes; `extra` goes into its dictionary.
-    void write_packed_stream(uint32_t number, std::span<const uint8_t> packed_bytes,
+    // A stream object of these bytes, deflated or not; `extra` goes into its dictionary.
+    void write_stream_object(uint32_t number, std::span<const uint8_t> bytes, bool deflated,
                              std::string_view extra = {}) {
         begin_object(number);
-        out += "<< /Filter /FlateDecode /Length ";
-        append_number(out, uint64_t(packed_bytes.size()));
+        out += deflated ? "<< /Filter /FlateDecode /Length " : "<< /Length ";
+        append_number(out, uint64_t(bytes.size()));
         out += extra;
         out += " >>\nstream\n";
-        out.append(reinterpret_cast<const char*>(packed_bytes.data()), packed_bytes.size());
+        out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         out += "\nendstream\n";
         end_object();
     }
 
     void write_stream(uint32_t number, std::string_view data, std::string_view extra = {}) {
         std::size_t length = deflate_into(compressor, data, packed);
-        write_packed_stream(number, {packed.data(), length}, extra);
+        write_stream_object(number, {packed.data(), length}, true, extra);
     }
 
-    // The page drawn so far goes to be deflated, and the next drawing starts a new one.
+    // The page drawn so far joins the batch to be deflated, and the next drawing starts a
+    // new one.
     void hand_in_page() {
         if (!content.empty()) content += "ET\n";
-        PageJob job;
-        job.stream_object = new_object();
-        job.page_object = new_object();
-        page_objects.push_back(job.page_object);
-        job.content.swap(content);
-        content.reserve(job.content.capacity());
-        deflater.hand_in(std::move(job));
+        uint32_t stream_object = new_object();
+        filling.add(stream_object, new_object(), content);
+        ++page_count;
+        content.clear();
         current_face = -1;
         current_scale = 100;
+        current_spacing = 0;
+        if (filling.content.size() >= batch_content || filling.pages.size() >= batch_pages)
+            hand_in_batch();
+    }
+
+    void hand_in_batch() {
+        if (!filling.pages.empty()) {
+            deflater.hand_in(std::move(filling));
+            filling = std::move(spare);
+            filling.clear();
+            spare = PageBatch{};
+        }
         write_deflated_pages(false);
     }
 
     // The pages deflated so far, or every page handed in when `all`.
     void write_deflated_pages(bool all) {
-        PageJob job;
-        while (deflater.take_back(job, all)) {
-            write_packed_stream(job.stream_object, {job.packed.data(), job.packed_length});
-            begin_object(job.page_object);
-            out += "<< /Type /Page /Parent ";
-            reference(pages_object);
-            out += " /Resources ";
-            reference(resources_object);
-            out += " /MediaBox [0 0 ";
-            append_number(out, size.width);
-            out += ' ';
-            append_number(out, size.height);
-            out += "] /Contents ";
-            reference(job.stream_object);
-            out += " >>\n";
-            end_object();
+        PageBatch batch;
+        while (deflater.take_back(batch, all)) {
+            for (std::size_t i = 0; i < batch.pages.size(); ++i) {
+                const PageBatch::Page& page = batch.pages[i];
+                bool deflated = false;
+                std::span<const uint8_t> stream = batch.stream(i, deflated);
+                write_stream_object(page.stream_object, stream, deflated);
+                begin_object(page.page_object);
+                out += "<< /Type /Page /Parent ";
+                reference(pages_object);
+                out += " /Contents ";
+                reference(page.stream_object);
+                out += " >>\n";
+                end_object();
+            }
+            spare = std::move(batch);
         }
     }
 
     void draw(PdfFace which, double advance, double height, double x, double y,
-              std::span<const char32_t> text) {
+              std::span<const char32_t> text, std::span<const uint8_t> cells) {
         auto i = int(which);
         PdfFont& f = faces[std::size_t(i)];
         if (content.empty()) content += "BT\n";
@@ -173,21 +245,74 @@ struct PdfSurface::Impl {
         append_number(content, x, 2);
         content += ' ';
         append_number(content, size.height - y, 2);
-        content += " Tm(";
+        content += " Tm";
+        // A run of wide characters alone (a line of CJK text) moves on by two glyphs a
+        // character through the character spacing; other runs that hold wide characters
+        // or marks place them one by one.
+        bool all_wide = !cells.empty() &&
+                        std::all_of(cells.begin(), cells.end(), [](uint8_t n) { return n == 2; });
+        set_spacing(all_wide ? f.advance / 1000.0 * height : 0);
+        if (cells.empty() || all_wide)
+            append_string(f, text);
+        else
+            append_string_array(f, text, cells);
+    }
+
+    void set_spacing(double spacing) {
+        if (std::abs(spacing - current_spacing) <= 1e-6) return;
+        append_number(content, spacing, 4);
+        content += " Tc\n";
+        current_spacing = spacing;
+    }
+
+    // (codes)Tj: one string of the characters' codes.
+    void append_string(PdfFont& f, std::span<const char32_t> text) {
+        content += '(';
         // Each character is at most two bytes, each at most two when escaped.
         std::size_t at = content.size();
         content.resize(at + 4 * text.size());
         char* p = content.data() + at;
-        for (char32_t c : text) {
-            uint32_t code = f.code(c);
-            if (code >= first_two_byte_code) {
-                p = append_string_byte(p, char(code >> 8));
-                code &= 0xFF;
-            }
-            p = append_string_byte(p, char(code));
-        }
+        for (char32_t c : text) p = append_code(p, f.code(c));
         content.resize(std::size_t(p - content.data()));
         content += ")Tj\n";
+    }
+
+    // [(codes) -width (codes) width (codes)]TJ: where a wide character ends, the pen moves
+    // on by one glyph's width more, and before a combining mark back by one, so the mark is
+    // drawn over the character before it and the next character comes where it would have.
+    void append_string_array(PdfFont& f, std::span<const char32_t> text,
+                             std::span<const uint8_t> cells) {
+        std::string on = ")-", back = ")";
+        append_number(on, uint64_t(f.advance));
+        append_number(back, uint64_t(f.advance));
+        on += '(';
+        back += '(';
+        content += "[(";
+        std::size_t at = content.size();
+        content.resize(at + text.size() * (4 + on.size()));
+        char* p = content.data() + at;
+        int shift = 0; // glyph widths the pen still has to move on: -1, 0 or 1
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (cells[i] == 0 && i > 0) --shift;
+            if (shift != 0) {
+                const std::string& move = shift > 0 ? on : back;
+                p = std::copy(move.begin(), move.end(), p);
+                shift = 0;
+            }
+            p = append_code(p, f.code(text[i]));
+            if (cells[i] == 2) ++shift;
+        }
+        content.resize(std::size_t(p - content.data()));
+        content += ")]TJ\n";
+    }
+
+    // The code as the string's bytes: one byte, or two from first_two_byte_code on.
+    static char* append_code(char* p, uint32_t code) {
+        if (code >= first_two_byte_code) {
+            p = append_string_byte(p, char(code >> 8));
+            code &= 0xFF;
+        }
+        return append_string_byte(p, char(code));
     }
 
     static char* append_string_byte(char* p, char b) {
@@ -210,8 +335,9 @@ struct PdfSurface::Impl {
 
     [[nodiscard]] bool write_font(int which) {
         PdfFont& f = faces[std::size_t(which)];
-        uint32_t descendant = new_object(), descriptor = new_object(), file = new_object(),
-                 to_unicode = new_object(), glyph_map_object = new_object();
+        // Numbered in the order they are written.
+        uint32_t descendant = new_object(), descriptor = new_object(), to_unicode = new_object(),
+                 glyph_map_object = new_object(), file = new_object();
         std::string name = subset_tag(f, which) + f.postscript_name();
 
         begin_object(first_font_object + uint32_t(which));
@@ -268,13 +394,20 @@ struct PdfSurface::Impl {
             }
         write_dictionary_object(resources_object, resources + " >> >>");
 
+        // The pages share their paper and resources, which they take from the page tree.
         begin_object(pages_object);
-        out += "<< /Type /Pages /Count ";
-        append_number(out, uint64_t(page_objects.size()));
+        out += "<< /Type /Pages /Resources ";
+        reference(resources_object);
+        out += " /MediaBox [0 0 ";
+        append_number(out, size.width);
+        out += ' ';
+        append_number(out, size.height);
+        out += "] /Count ";
+        append_number(out, uint64_t(page_count));
         out += " /Kids [";
-        for (std::size_t i = 0; i < page_objects.size(); ++i) {
+        for (uint32_t i = 0; i < page_count; ++i) {
             if (i % 16 == 0) out += '\n';
-            reference(page_objects[i]);
+            reference(first_free_object + 2 * i + 1);
             out += ' ';
             send(false);
         }
@@ -283,19 +416,14 @@ struct PdfSurface::Impl {
 
         uint64_t xref = offset + out.size();
         out += "xref\n0 ";
-        append_number(out, uint64_t(object_offsets.size()));
+        append_number(out, uint64_t(objects.count()));
         out += "\n0000000000 65535 f \n";
-        for (std::size_t i = 1; i < object_offsets.size(); ++i) {
-            char entry[24];
-            uint64_t at = object_offsets[i];
-            // An object never written (a face no page used) is a free entry.
-            std::snprintf(entry, sizeof entry, "%010llu %05d %c \n",
-                          static_cast<unsigned long long>(at), at ? 0 : 65535, at ? 'n' : 'f');
-            out += entry;
+        objects.each([this](uint32_t, uint64_t at) {
+            append_xref_entry(out, at);
             send(false);
-        }
+        });
         out += "trailer\n<< /Size ";
-        append_number(out, uint64_t(object_offsets.size()));
+        append_number(out, uint64_t(objects.count()));
         out += " /Root 1 0 R /Info 4 0 R >>\nstartxref\n";
         append_number(out, xref);
         out += "\n%%EOF\n";
@@ -335,9 +463,9 @@ PdfStatus PdfSurface::open(PaperSize size, PdfSink sink) {
 }
 
 void PdfSurface::draw_run(PdfFace face, double advance, double height, double x, double y,
-                          std::span<const char32_t> text) {
+                          std::span<const char32_t> text, std::span<const uint8_t> cells) {
     if (!impl || impl->state != PdfStatus::ok || text.empty()) return;
-    impl->draw(face, advance, height, x, y, text);
+    impl->draw(face, advance, height, x, y, text, cells);
 }
 
 void PdfSurface::end_page() {
@@ -350,7 +478,8 @@ PdfStatus PdfSurface::finish() {
     if (!impl->finished) {
         impl->finished = true;
         if (impl->state == PdfStatus::ok) {
-            if (!impl->content.empty() || impl->page_objects.empty()) impl->hand_in_page();
+            if (!impl->content.empty() || impl->page_count == 0) impl->hand_in_page();
+            impl->hand_in_batch();
             impl->write_deflated_pages(true);
             for (int which = 0; which < 2; ++which)
                 if (impl->faces[std::size_t(which)].used && !impl->write_font(which) &&

@@ -29,8 +29,11 @@ class PdfSurface {
     [[nodiscard]] PdfStatus open(PaperSize size, PdfSink sink);
     // Characters (Unicode) side by side, `advance` points apart, the first one's left edge
     // at x and all on the baseline y (points from the top). `height` is the face's size.
+    // `cells` gives each character's cells when not all take one: 2 for a wide character
+    // (the next one follows two advances on), 0 for a combining mark (drawn over the
+    // character before it).
     void draw_run(PdfFace face, double advance, double height, double x, double y,
-                  std::span<const char32_t> text);
+                  std::span<const char32_t> text, std::span<const uint8_t> cells = {});
     // The page is complete: it is written out, and the next drawing goes on a new one.
     void end_page();
     // Ends the document; a page in progress that holds text is written as its last page.

@@ -3,8 +3,10 @@
 #include "platform/cp437.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -108,6 +110,12 @@ bool is_combining(char32_t c) {
 // One UTF-8 character at the start of `b`: its length (0 = not whole yet) and value.
 std::size_t decode_utf8(std::span<const uint8_t> b, char32_t& c) {
     uint8_t lead = b[0];
+    // Three bytes of the common kind (CJK among them) at once.
+    if (lead >= 0xE1 && lead <= 0xEC && b.size() >= 3 && (b[1] & 0xC0) == 0x80 &&
+        (b[2] & 0xC0) == 0x80) {
+        c = char32_t(lead & 0x0F) << 12 | char32_t(b[1] & 0x3F) << 6 | (b[2] & 0x3F);
+        return 3;
+    }
     std::size_t n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
     if (lead < 0xC2 || lead > 0xF4) {
         c = substitute;
@@ -148,6 +156,8 @@ PageRenderer::PageRenderer(PdfSurface& pdf, const RendererSetup& s)
     line_height = std::min(points_per_inch / lines_per_inch, height / setup.page_length);
     top = std::max(0.0, (height - line_height * setup.page_length) / 2);
     left = std::max(0.0, (setup.paper.width - pica_columns * points_per_inch / 10) / 2);
+    for (PrinterCodeSlot slot : recognised_slots)
+        if (code_length(setup.codes[slot]) > 0) code_starts[setup.codes[slot][0]] = true;
 }
 
 void PageRenderer::feed(std::span<const uint8_t> bytes) {
@@ -164,9 +174,16 @@ void PageRenderer::feed(std::span<const uint8_t> bytes) {
             i += n;
             continue;
         }
-        // Plain text goes straight on; everything else is read as a whole sequence.
-        if (is_plain_byte(data[i], setup.text)) {
+        // Plain text and line ends go straight on; everything else is read as a whole
+        // sequence.
+        if (is_plain_byte(data[i], setup.text) ||
+            (setup.text == RendererText::utf8 && data[i] >= 0x80)) {
+            std::size_t from = i;
             i = plain_text(data, i);
+            if (i != from) continue;
+        }
+        if (is_line_end(data[i])) {
+            i = line_ends(data, i);
             continue;
         }
         std::size_t used = 0;
@@ -230,6 +247,7 @@ PageRenderer::Parse PageRenderer::take(std::span<const uint8_t> bytes, std::size
 // codes such as Okidata's or Tandy's mean something else to an ESC/P printer.
 bool PageRenderer::settings_code(std::span<const uint8_t> bytes, std::size_t& used, bool at_end,
                                  bool& wait) {
+    if (!code_starts[bytes[0]]) return false;
     std::size_t best = 0;
     PrinterCodeSlot best_slot = slot_init;
     for (PrinterCodeSlot slot : recognised_slots) {
@@ -479,16 +497,31 @@ void PageRenderer::control(uint8_t byte) {
     }
 }
 
-// The characters of plain bytes from i on, as character() takes them one by one; the
-// index of the first byte that is not plain. character()'s common case is written out
-// here: this loop carries nearly every byte of a print (a shared helper cost 15 %).
+// The characters of plain bytes from i on, and in UTF-8 text of the whole multi-byte
+// characters among them, as character() takes them one by one; the index of the first byte
+// that is neither (or of a character not yet whole). character()'s common case is written
+// out here: this loop carries nearly every byte of a print (a shared helper cost 15 %).
 std::size_t PageRenderer::plain_text(std::span<const uint8_t> data, std::size_t i) {
     const bool cp437 = setup.text == RendererText::cp437;
     const double step = advance();
     page_started = true;
-    for (; i < data.size() && is_plain_byte(data[i], setup.text); ++i) {
-        char32_t c = cp437 ? cp437_to_unicode[data[i]] : char32_t(data[i]);
-        if (c >= 0x300) {
+    while (i < data.size()) {
+        uint8_t b = data[i];
+        char32_t c = cp437 ? cp437_to_unicode[b] : char32_t(b);
+        if (!is_plain_byte(b, setup.text)) {
+            if (cp437 || b < 0x80) break;
+            std::size_t used = decode_utf8(data.subspan(i), c);
+            if (used == 0) break;
+            i += used - 1;
+        }
+        ++i;
+        if (c >= 0x300 && is_wide(c) && !is_combining(c)) {
+            // A line of CJK text: nearly every character is one of these.
+            if (run.empty()) run_x = x;
+            add_to_run(c, 2);
+            x += 2 * step;
+        } else if (c >= 0x300 || !run_cells.empty()) {
+            // A run that holds a wide or combining character keeps the cells of each.
             character(c);
         } else if (c == U' ') {
             if (!run.empty()) run.push_back(c);
@@ -502,26 +535,80 @@ std::size_t PageRenderer::plain_text(std::span<const uint8_t> data, std::size_t 
     return i;
 }
 
+void PageRenderer::add_to_run(char32_t c, uint8_t cells) {
+    bool keep_cells = cells != 1 || !run_cells.empty();
+    if (cells != 1 && run_cells.empty()) run_cells.assign(run.size(), 1);
+    run.push_back(c);
+    if (keep_cells) run_cells.push_back(cells);
+}
+
+// Carriage returns and line feeds from i on, as control() takes them one by one; the
+// index of the first other byte. Empty lines are made of nothing else, so they are counted
+// first and the lines moved on by as many at once, a page at a time.
+std::size_t PageRenderer::line_ends(std::span<const uint8_t> data, std::size_t i) {
+    uint32_t feeds = 0;
+    bool returns = false;
+    // Eight bytes at a time while all are carriage returns and line feeds: the high bit of
+    // each byte that equals the one looked for.
+    auto equal_bytes = [](uint64_t word, uint8_t byte) {
+        constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+        uint64_t t = word ^ (0x0101010101010101ull * byte);
+        return ~(((t & low7) + low7) | t | low7);
+    };
+    if (!code_starts['\r'] && !code_starts['\n']) {
+        for (; i + 8 <= data.size(); i += 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, data.data() + i, sizeof word);
+            uint64_t cr = equal_bytes(word, '\r'), lf = equal_bytes(word, '\n');
+            if ((cr | lf) != 0x8080808080808080ull) break;
+            feeds += uint32_t(std::popcount(lf));
+            returns = returns || cr != 0;
+        }
+    }
+    for (; i < data.size() && is_line_end(data[i]); ++i) {
+        feeds += data[i] == '\n';
+        returns = returns || data[i] == '\r';
+    }
+    flush_run();
+    if (returns) x = 0;
+    while (feeds > 0) {
+        uint32_t lines = std::min(feeds, setup.page_length - line);
+        feeds -= lines;
+        line += lines;
+        page_started = true;
+        if (line >= setup.page_length) end_page();
+    }
+    return i;
+}
+
+// A wide character takes two cells and a combining mark is drawn over the cell before it;
+// both go into the run like any other character.
 void PageRenderer::character(char32_t c) {
     page_started = true;
     double step = advance();
     if (c == U' ') {
-        if (!run.empty()) run.push_back(c);
+        if (!run.empty()) add_to_run(c, 1);
         x += step;
         return;
     }
-    if (c >= 0x300 && (is_combining(c) || is_wide(c))) {
-        flush_run();
-        double width = is_wide(c) ? 2 * step : 0;
-        double at = is_combining(c) ? std::max(0.0, x - step) : x;
-        surface.draw_run(face(), step, line_height * face_size, left + at, baseline(), {&c, 1});
-        page_has_text = true;
-        x += width;
+    if (c >= 0x300 && is_combining(c)) {
+        if (run.empty()) {
+            // A mark that begins a run: its cell is the one before; at the start of a line,
+            // the first one.
+            if (x < step) {
+                surface.draw_run(face(), step, line_height * face_size, left, baseline(), {&c, 1});
+                page_has_text = true;
+                return;
+            }
+            run_x = x - step;
+        }
+        add_to_run(c, 0);
         return;
     }
     if (run.empty()) run_x = x;
-    run.push_back(c);
-    x += step;
+    bool wide = c >= 0x300 && is_wide(c);
+    add_to_run(c, wide ? 2 : 1);
+    x += wide ? 2 * step : step;
 }
 
 void PageRenderer::reset_mode() {
@@ -554,11 +641,17 @@ PdfFace PageRenderer::face() const {
 }
 
 void PageRenderer::flush_run() {
-    while (!run.empty() && run.back() == U' ') run.pop_back();
-    if (run.empty()) return;
-    surface.draw_run(face(), advance(), line_height * face_size, left + run_x, baseline(), run);
-    page_has_text = true;
+    while (!run.empty() && run.back() == U' ') {
+        run.pop_back();
+        if (!run_cells.empty()) run_cells.pop_back();
+    }
+    if (!run.empty()) {
+        surface.draw_run(face(), advance(), line_height * face_size, left + run_x, baseline(), run,
+                         run_cells);
+        page_has_text = true;
+    }
     run.clear();
+    run_cells.clear();
 }
 
 void PageRenderer::line_feed() {

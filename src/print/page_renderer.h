@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "pdf/pdf_surface.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -58,6 +59,7 @@ class PageRenderer {
     PdfSurface& surface;
     RendererSetup setup;
     bool pcl = false; // the codes are PCL: escape sequences read as PCL
+    std::array<bool, 256> code_starts{}; // the first bytes of the recognised codes
     double line_height = 12;
     double top = 0;
     double left = 0;
@@ -70,6 +72,7 @@ class PageRenderer {
     std::vector<uint8_t> pending; // an escape sequence or UTF-8 character not yet whole
     std::size_t skip_data = 0;    // bytes of graphics or font data still to skip
     std::vector<char32_t> run;    // characters on the line waiting to be drawn together
+    std::vector<uint8_t> run_cells; // the cells of each, once a wide or combining one came
     double run_x = 0;
 
     Parse take(std::span<const uint8_t> bytes, std::size_t& used, bool at_end);
@@ -81,7 +84,13 @@ class PageRenderer {
     void pcl_command(uint8_t family, uint8_t group, double value, uint8_t command);
     void control(uint8_t byte);
     void character(char32_t c);
+    void add_to_run(char32_t c, uint8_t cells);
     std::size_t plain_text(std::span<const uint8_t> data, std::size_t i);
+    // A carriage return or line feed that is not the start of one of the model's codes.
+    [[nodiscard]] bool is_line_end(uint8_t b) const {
+        return (b == '\r' || b == '\n') && !code_starts[b];
+    }
+    std::size_t line_ends(std::span<const uint8_t> data, std::size_t i);
     void reset_mode();
     [[nodiscard]] double advance() const;
     [[nodiscard]] PdfFace face() const;

@@ -23,28 +23,28 @@ constexpr uint8_t backspace = 0x08;
 constexpr uint8_t line_end_mark = 0x11;
 constexpr int tab_width = 8;
 
-constexpr bool is_special(uint8_t b) {
-    return b == line_feed || b == carriage_return || b == end_of_file_mark || b == tab ||
-           b == backspace;
-}
-
-// Bytes that take exactly one column, with the control filter off and on.
-using ByteClass = std::array<bool, 256>;
-constexpr ByteClass one_column_table(bool filter) {
-    ByteClass t{};
-    for (int b = 0; b < 256; ++b)
-        t[std::size_t(b)] = !is_special(uint8_t(b)) && !(filter && b < 0x20);
+// What a byte does to a line, with the control filter off and on: takes a column, or
+// moves along the line without a mark, or needs the general reading (a line feed; and in
+// UTF-8 text any byte that is not ASCII).
+enum class ByteAction : uint8_t { column, to_tab_stop, back_one, nothing, general };
+using ByteActions = std::array<ByteAction, 256>;
+constexpr ByteActions byte_actions(bool filter, bool utf8) {
+    ByteActions t{};
+    for (int b = 0; b < 256; ++b) {
+        ByteAction a = ByteAction::column;
+        if (b == carriage_return || b == end_of_file_mark || (filter && b < 0x20))
+            a = ByteAction::nothing;
+        if (b == tab) a = ByteAction::to_tab_stop;
+        if (b == backspace) a = ByteAction::back_one;
+        if (b == line_feed || (utf8 && b >= 0x80)) a = ByteAction::general;
+        t[std::size_t(b)] = a;
+    }
     return t;
 }
-constexpr ByteClass one_column_unfiltered = one_column_table(false);
-constexpr ByteClass one_column_filtered = one_column_table(true);
-// In UTF-8 text only ASCII bytes are characters of their own.
-constexpr ByteClass ascii_only(ByteClass t) {
-    for (std::size_t b = 0x80; b < t.size(); ++b) t[b] = false;
-    return t;
-}
-constexpr ByteClass utf8_one_column_unfiltered = ascii_only(one_column_unfiltered);
-constexpr ByteClass utf8_one_column_filtered = ascii_only(one_column_filtered);
+constexpr ByteActions cp437_actions = byte_actions(false, false);
+constexpr ByteActions cp437_filtered_actions = byte_actions(true, false);
+constexpr ByteActions utf8_actions = byte_actions(false, true);
+constexpr ByteActions utf8_filtered_actions = byte_actions(true, true);
 
 struct StatusText {
     uint8_t col;
@@ -62,22 +62,6 @@ void put_text_char(int row, int64_t col, uint8_t ch) {
     if (col >= view_text_cols) return;
     output_offset = uint16_t((row * view_text_cols + int(col)) * 2);
     put_char(ch);
-}
-
-// Past the right edge a run of one-column bytes only moves the column: it is stepped over
-// at once, which keeps files without line feeds quick to pass.
-void skip_hidden_run(int& pos, int64_t& col, uint64_t break_at) {
-    bool utf8 = view_state.encoding == TextEncoding::utf8;
-    const ByteClass& one_column = settings.filter_controls
-                                      ? (utf8 ? utf8_one_column_filtered : one_column_filtered)
-                                      : (utf8 ? utf8_one_column_unfiltered : one_column_unfiltered);
-    int end = view_buffer.data_end == view_no_data_end ? view_buffer_size : view_buffer.data_end;
-    end = int(
-        std::min<uint64_t>(uint64_t(end), uint64_t(pos) + (break_at - view_file_position(pos))));
-    int run = pos;
-    while (run < end && one_column[view_buffer.bytes[std::size_t(run)]]) ++run;
-    col += run - pos;
-    pos = run;
 }
 
 // A page draw moves the window on by the length of the page; one longer than the
@@ -134,24 +118,34 @@ TextControl text_control(char32_t ch, int pos, int& row, int64_t& col, uint64_t&
     return TextControl::done;
 }
 
-// Draws the page of a code page 437 file: a byte is a character.
-bool draw_cp437_page() {
-    int pos = int(view_buffer.top_line);
-    int row = 0;
-    int64_t col = 0;
-    uint64_t break_at = view_line_break_after(pos);
-    for (;;) {
-        if (at_line_bound(pos, row, col, break_at)) return false;
-        if (col >= view_text_cols) skip_hidden_run(pos, col, break_at);
-        if (view_file_position(pos) == break_at) continue;
-        int c = view_next_char(pos);
-        if (c == view_no_char) return true;
-        auto ch = uint8_t(c);
-        TextControl control = text_control(ch, pos, row, col, break_at);
-        if (control == TextControl::page_full) return false;
-        if (control == TextControl::none && !(settings.filter_controls && ch < 0x20))
-            put_text_char(row, col++, view_state.translate ? translate_char(ch) : ch);
+// Where a run of bytes from pos must stop: the end of the window's bytes, or the break of
+// the line.
+int run_end(int pos, uint64_t break_at) {
+    int end = view_buffer.data_end == view_no_data_end ? view_buffer_size : view_buffer.data_end;
+    return int(
+        std::min<uint64_t>(uint64_t(end), uint64_t(pos) + (break_at - view_file_position(pos))));
+}
+
+// One byte that takes a column; past the right edge it only moves the column, and so do
+// the column bytes that follow it there, up to `end`.
+void put_column_byte(int& pos, int end, const ByteActions& actions, int row, int64_t& col,
+                     uint8_t shown) {
+    if (col < view_text_cols) {
+        put_text_char(row, col++, shown);
+        return;
     }
+    const uint8_t* bytes = view_buffer.bytes.data();
+    int from = pos;
+    while (pos + 1 < end && actions[bytes[std::size_t(pos + 1)]] == ByteAction::column) ++pos;
+    col += pos - from + 1;
+}
+
+// A tab; past the right edge it only moves the column.
+void move_by_tab(int row, int64_t& col) {
+    if (col < view_text_cols)
+        put_tab(row, col);
+    else
+        col += tab_width - col % tab_width;
 }
 
 // A character of UTF-8 text in its cells; one that does not fit before the right edge
@@ -186,6 +180,87 @@ void put_substitutes(int row, int64_t& col, int count) {
     }
 }
 
+// The whole UTF-8 character at pos, when the bytes up to `end` hold one, in its cells;
+// false for a byte that is not part of a whole character there, which is left to the
+// decoder.
+bool put_whole_utf8_char(int& pos, int end, int row, int64_t& col) {
+    const uint8_t* bytes = view_buffer.bytes.data();
+    uint8_t lead = bytes[std::size_t(pos)];
+    // Two-byte characters (Latin letters with marks, Greek, Cyrillic...) at once.
+    if (lead >= 0xC2 && lead <= 0xDF && pos + 1 < end &&
+        (bytes[std::size_t(pos + 1)] & 0xC0) == 0x80) {
+        put_utf8_char(row, col,
+                      char32_t((lead & 0x1F) << 6 | (bytes[std::size_t(pos + 1)] & 0x3F)));
+        pos += 2;
+        return true;
+    }
+    Utf8Decoder decoder;
+    Utf8Step step;
+    int at = pos;
+    do {
+        step = utf8_feed(decoder, bytes[std::size_t(at++)]);
+    } while (!step.has_char && step.bad == 0 && at < end);
+    if (!step.has_char || step.bad != 0) return false;
+    put_utf8_char(row, col, step.ch);
+    pos = at;
+    return true;
+}
+
+// Draws the bytes from pos on that need no more than their action, and in UTF-8 text the
+// whole characters, up to a line feed, the end of the window's bytes or the break of the
+// line, in one loop: lines far longer than the screen (of tabs, carriage returns,
+// backspaces...) pass quickly. In UTF-8 text only the controls are translated.
+void draw_run(int& pos, int row, int64_t& col, uint64_t break_at) {
+    const bool utf8 = view_state.encoding == TextEncoding::utf8;
+    const ByteActions& actions = settings.filter_controls
+                                     ? (utf8 ? utf8_filtered_actions : cp437_filtered_actions)
+                                     : (utf8 ? utf8_actions : cp437_actions);
+    const int end = run_end(pos, break_at);
+    const uint8_t* bytes = view_buffer.bytes.data();
+    while (pos < end) {
+        uint8_t b = bytes[std::size_t(pos)];
+        switch (actions[b]) {
+        case ByteAction::column: {
+            bool translated = view_state.translate && (!utf8 || b < 0x20);
+            put_column_byte(pos, end, actions, row, col, translated ? translate_char(b) : b);
+            break;
+        }
+        case ByteAction::to_tab_stop:
+            move_by_tab(row, col);
+            break;
+        case ByteAction::back_one:
+            if (col > 0) --col;
+            break;
+        case ByteAction::nothing:
+            break;
+        case ByteAction::general:
+            if (b < 0x80 || !utf8 || !put_whole_utf8_char(pos, end, row, col)) return;
+            continue;
+        }
+        ++pos;
+    }
+}
+
+// Draws the page of a code page 437 file: a byte is a character.
+bool draw_cp437_page() {
+    int pos = int(view_buffer.top_line);
+    int row = 0;
+    int64_t col = 0;
+    uint64_t break_at = view_line_break_after(pos);
+    for (;;) {
+        if (at_line_bound(pos, row, col, break_at)) return false;
+        draw_run(pos, row, col, break_at);
+        if (view_file_position(pos) == break_at) continue;
+        int c = view_next_char(pos);
+        if (c == view_no_char) return true;
+        auto ch = uint8_t(c);
+        TextControl control = text_control(ch, pos, row, col, break_at);
+        if (control == TextControl::page_full) return false;
+        if (control == TextControl::none && !(settings.filter_controls && ch < 0x20))
+            put_text_char(row, col++, view_state.translate ? translate_char(ch) : ch);
+    }
+}
+
 // Draws the page of a UTF-8 file: a character, or a substitute for each byte that is not
 // part of one, takes its columns.
 bool draw_utf8_page() {
@@ -197,7 +272,7 @@ bool draw_utf8_page() {
     for (;;) {
         // A character cut by the bound of a long line is finished on the next row.
         if (at_line_bound(pos, row, col, break_at)) return false;
-        if (col >= view_text_cols && utf8_idle(decoder)) skip_hidden_run(pos, col, break_at);
+        if (utf8_idle(decoder)) draw_run(pos, row, col, break_at);
         if (view_file_position(pos) == break_at) continue;
         int c = view_next_char(pos);
         if (c == view_no_char) {

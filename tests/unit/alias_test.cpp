@@ -1,6 +1,15 @@
 #include "dosfs/alias.h"
 
+#include "allocation_counter.h"
+#include "dosfs/dosfs_listing.h"
+#include "test_support.h"
+
 #include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -166,6 +175,216 @@ TEST(Alias, HundredThousandNamesWithOnePrefixAreUniqueAndShort) {
     EXPECT_EQ(short_names[999], "AVE~1000.TXT");
     EXPECT_EQ(short_names[9999], "AV~10000.TXT");
     EXPECT_EQ(short_names[99999], "A~100000.TXT");
+}
+
+namespace {
+
+// The rules of the aliases written out plainly, to hold the builder against: names in byte
+// order, one counter per width, prefix and extension, every real 8.3 name kept out.
+std::string oracle_basis_part(std::string_view text, std::size_t limit) {
+    std::string out;
+    bool in_sequence = false;
+    for (char ch : text) {
+        if (out.size() == limit) break;
+        auto c = uint8_t(ch);
+        if (c >= 0x80) {
+            if ((c & 0xC0) != 0x80 || !in_sequence) out += '_';
+            in_sequence = true;
+            continue;
+        }
+        in_sequence = false;
+        if (c == ' ' || c == '.') continue;
+        out += is_short_name(std::string(1, ch)) ? upper_ascii(std::string(1, ch)) : "_";
+    }
+    return out;
+}
+
+std::vector<std::string> oracle_short_names(const std::vector<std::string>& names) {
+    std::vector<std::string> out(names.size());
+    std::set<std::string> taken;
+    std::vector<std::size_t> long_names;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (is_short_name(names[i])) {
+            out[i] = names[i];
+            taken.insert(upper_ascii(names[i]));
+        } else {
+            long_names.push_back(i);
+        }
+    }
+    std::sort(long_names.begin(), long_names.end(),
+              [&](std::size_t a, std::size_t b) { return names[a] < names[b]; });
+    std::map<std::string, uint64_t> next;
+    for (std::size_t i : long_names) {
+        std::string_view rest = names[i];
+        rest.remove_prefix(std::min(rest.size(), rest.find_first_not_of('.')));
+        std::size_t dot = rest.rfind('.');
+        std::string base = oracle_basis_part(rest.substr(0, dot), 6);
+        std::string ext =
+            dot == std::string_view::npos ? "" : oracle_basis_part(rest.substr(dot + 1), 3);
+        if (base.empty()) base = "_";
+        uint64_t first = 1;
+        for (int width = 1; out[i].empty(); ++width, first *= 10) {
+            std::string prefix = base.substr(0, std::size_t(std::max(0, 7 - width)));
+            uint64_t& n =
+                next.try_emplace(std::to_string(width) + prefix + "." + ext, first).first->second;
+            for (; n < first * 10 && out[i].empty(); ++n) {
+                std::string alias =
+                    prefix + "~" + std::to_string(n) + (ext.empty() ? "" : "." + ext);
+                if (!taken.contains(alias)) out[i] = alias;
+            }
+        }
+    }
+    return out;
+}
+
+// Names that meet in every way the rules allow: shared bases in and out of byte order,
+// groups past 9, 99 and 999, prefixes that meet when shortened, real 8.3 names with "~"
+// in the way of the aliases, blanks, dots, letter case, UTF-8 and broken bytes.
+std::vector<std::string> hostile_names() {
+    std::mt19937 rng(28);
+    std::vector<std::string> pieces = {"a",
+                                       "A",
+                                       "b",
+                                       " ",
+                                       ".",
+                                       "~",
+                                       "1",
+                                       "9",
+                                       "_",
+                                       "+",
+                                       ",",
+                                       "\xc3\xa9",
+                                       "\xe2\x82\xac",
+                                       "\xff",
+                                       "abcdef",
+                                       "abcdeg",
+                                       "x.y",
+                                       "txt",
+                                       "TXT",
+                                       "~1"};
+    std::set<std::string> names;
+    std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1), length(1, 6);
+    while (names.size() < 6000) {
+        std::string name;
+        for (std::size_t n = length(rng); n > 0; --n) name += pieces[piece(rng)];
+        if (name != "." && name != "..") names.insert(name);
+    }
+    for (int i = 0; i < 1200; ++i) {
+        names.insert("shared prefix " + std::to_string(i) + ".txt");
+        names.insert("shared.prefix." + std::to_string(i));
+    }
+    for (int i = 0; i < 150; ++i) {
+        names.insert("abcdef long " + std::to_string(i));
+        names.insert("abcdeg long " + std::to_string(i));
+        names.insert("abcde~" + std::to_string(i));
+        names.insert("SHARED~" + std::to_string(i) + ".TXT");
+        names.insert("shar~" + std::to_string(100 + i) + ".txt");
+    }
+    std::vector<std::string> out(names.begin(), names.end());
+    std::shuffle(out.begin(), out.end(), rng);
+    return out;
+}
+
+// The listing holds these names and kinds in this order, with the aliases of the rules.
+void expect_listing_of(const DirListing& listing, const std::vector<std::string>& names,
+                       const std::vector<EntryKind>& kinds) {
+    std::vector<std::string> expected = oracle_short_names(names);
+    ASSERT_EQ(listing.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        ASSERT_EQ(listing.name(i), names[i]);
+        ASSERT_EQ(listing.kind(i), kinds[i]) << names[i];
+        ASSERT_EQ(listing.short_name(i), expected[i]) << names[i];
+    }
+}
+
+} // namespace
+
+TEST(Alias, HostileNamesGetTheAliasesOfThePlainRules) {
+    std::vector<std::string> names = hostile_names();
+    EXPECT_EQ(build_short_names(names), oracle_short_names(names));
+    std::vector<EntryKind> kinds;
+    for (std::size_t i = 0; i < names.size(); ++i) kinds.push_back(EntryKind(i % 3));
+    expect_listing_of(*make_listing(names, kinds), names, kinds);
+}
+
+// The same names as entries of a real directory: the listing keeps the directory's order,
+// each entry's kind and the aliases of the rules.
+TEST(Alias, ADirectoryOfHostileNamesListsInItsOwnOrder) {
+    TempDir dir;
+    std::vector<std::string> wanted = hostile_names();
+    wanted.resize(2500);
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        std::string path = dir.file(wanted[i]);
+        if (i % 5 == 0)
+            ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << wanted[i];
+        else if (i % 7 == 0)
+            ASSERT_EQ(symlink(i % 2 ? "." : "missing", path.c_str()), 0) << wanted[i];
+        else
+            dir.write(wanted[i], "");
+    }
+    std::vector<std::string> names;
+    std::vector<EntryKind> kinds;
+    DIR* d = opendir(dir.path.c_str());
+    ASSERT_NE(d, nullptr);
+    while (const dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st {};
+        bool followed = stat(dir.file(name).c_str(), &st) == 0;
+        names.push_back(name);
+        kinds.push_back(!followed ? EntryKind::file : kind_of_mode(st.st_mode));
+    }
+    closedir(d);
+    int fd = open(dir.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    std::shared_ptr<const DirListing> listing;
+    clear_listing_cache();
+    ASSERT_EQ(read_listing(fd, listing), DosError::ok);
+    close(fd);
+    clear_listing_cache();
+    expect_listing_of(*listing, names, kinds);
+}
+
+// The shapes of names a directory holds, 10,000 of each: building their list names takes a
+// handful of allocations, not one or more a name, whether or not they need aliases.
+TEST(Alias, BuildingTheListNamesOfEveryShapeAllocatesLittle) {
+    struct Shape {
+        const char* name;
+        const char* format;
+    } shapes[] = {
+        {"8.3, upper case", "F%07d.TXT"},           {"8.3, lower case", "f%07d.txt"},
+        {"8.3, mixed case", "Fi%06d.Txt"},          {"long", "Holiday photo %07d.jpeg"},
+        {"UTF-8", "r\xc3\xa9sum\xc3\xa9 %07d.txt"}, {"half and half", nullptr},
+        {"many bases", "n%2$08x%1$07x.dat"},
+    };
+    constexpr int count = 10000;
+    for (const Shape& shape : shapes) {
+        std::vector<int> order(count);
+        for (int i = 0; i < count; ++i) order[std::size_t(i)] = i * 7919 % count;
+        std::string arena;
+        std::vector<uint32_t> starts;
+        std::vector<std::string> names;
+        for (int i : order) {
+            char name[64];
+            if (!shape.format)
+                std::snprintf(name, sizeof name, i % 2 ? "Holiday photo %07d.jpeg" : "F%07d.TXT",
+                              i);
+            else
+                std::snprintf(name, sizeof name, shape.format, i, unsigned(i) * 2654435761u);
+            starts.push_back(uint32_t(arena.size()));
+            arena += name;
+            arena += '\0';
+            names.push_back(name);
+        }
+        std::vector<ShortNameSlot> slots(count);
+        uint64_t before = allocations_so_far();
+        build_short_names(arena, starts, slots);
+        uint64_t made = allocations_so_far() - before;
+        EXPECT_LT(made, 100u) << shape.name;
+        std::vector<std::string> expected = oracle_short_names(names);
+        for (std::size_t i = 0; i < names.size(); ++i)
+            ASSERT_EQ(slot_text(slots[i]), expected[i]) << shape.name;
+    }
 }
 
 TEST(Pattern, DosWildcardsMatchNameAndExtensionSeparately) {

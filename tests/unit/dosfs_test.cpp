@@ -1266,6 +1266,51 @@ TEST_F(Dosfs, FileTimeIsSetAndReadByHandle) {
     EXPECT_EQ(st.st_mtime, local_seconds(1992, 1, 5, 9, 5, 0));
 }
 
+// The dates read through an open directory are those a handle opened on each entry gives,
+// and no entry is opened for them.
+TEST_F(Dosfs, DatesOfADirectorysEntriesAreThoseItsHandlesGive) {
+    make_dir("sub");
+    make_file("sub/plain.txt", "x");
+    make_file("sub/older.txt", "x");
+    make_file("sub/a long name.txt", "x");
+    make_file("sub/LOCKED.TXT", "x");
+    ASSERT_EQ(chmod(at("sub/LOCKED.TXT").c_str(), 0), 0);
+    ASSERT_EQ(symlink("older.txt", at("sub/link").c_str()), 0);
+    ASSERT_EQ(symlink("missing", at("sub/dangling").c_str()), 0);
+    ASSERT_EQ(mkfifo(at("sub/pipe").c_str(), 0644), 0);
+    timespec times[2] = {{local_seconds(1995, 7, 14, 10, 0, 0), 0},
+                         {local_seconds(1995, 7, 14, 10, 0, 0), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, at("sub/older.txt").c_str(), times, 0), 0);
+    const char* names[] = {"plain.txt", "older.txt", "a long name.txt", "LOCKED.TXT", "link",
+                           "dangling",  "pipe",      "gone.txt"};
+    for (const char* directory : {"sub", "SUB", "C:", ""}) {
+        std::string dos_directory = directory == std::string("C:") ? dos_root + "\\sub" : directory;
+        if (*directory == '\0') {
+            ASSERT_EQ(dos_change_directory("sub"), DosError::ok);
+        }
+        DosDirectoryDates dates(dos_directory);
+        for (const char* name : names) {
+            uint16_t date = 0, handle_time = 0, handle_date = 0;
+            bool read = dates.date_of(name, date);
+            DosHandle handle = dos_no_handle;
+            bool opened = dos_open(dos_exact_path(dos_directory, name), DosAccess::read, handle) ==
+                          DosError::ok;
+            if (opened) {
+                EXPECT_EQ(dos_get_file_time(handle, handle_time, handle_date), DosError::ok);
+                EXPECT_EQ(dos_close(handle), DosError::ok);
+            }
+            EXPECT_EQ(read, opened) << directory << " " << name;
+            if (read && opened) {
+                EXPECT_EQ(date, handle_date) << directory << " " << name;
+            }
+        }
+        uint16_t date = 0;
+        EXPECT_TRUE(dates.date_of("link", date));
+        EXPECT_EQ(date, pack_date(1995, 7, 14)) << "a link gives its target's date";
+        EXPECT_FALSE(dates.date_of("gone.txt", date));
+    }
+}
+
 // ---- Free space and identity.
 
 TEST_F(Dosfs, FreeSpaceOfTheCurrentDrive) {

@@ -1,6 +1,9 @@
 // The page renderer: printer streams in, PDF out, read back with poppler's tools; and
 // which output names are PDF documents.
 #include "print/page_renderer.h"
+
+#include "core/utf8.h"
+#include "platform/cp437.h"
 #include "print/pdf_output.h"
 #include "test_support.h"
 
@@ -13,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -101,7 +105,61 @@ struct Rendered {
     std::string page_size;
     bool bold_font = false;
     std::vector<Word> words;
+    std::vector<std::string> cells; // the first page's lines cell by cell
 };
+
+// The lines of the first page read cell by cell from the words pdftotext finds, on the
+// grid of 10 characters an inch from the left edge of the printing area and 6 lines an
+// inch from the top line's: each character of a word takes the next cell, a
+// combining mark goes with the character of its cell (the marks of a cell in code point
+// order), and a cell without a character reads as a blank. Unlike the layout text it
+// keeps every mark on its letter.
+std::vector<std::string> cell_lines(const std::string& boxes) {
+    constexpr double left = (595.276 - 576) / 2, cell_width = 7.2, line_height = 12;
+    struct CellText {
+        char32_t ch = U' ';
+        std::vector<char32_t> marks;
+    };
+    struct Placed {
+        double x, y;
+        std::string text;
+    };
+    std::vector<Placed> words;
+    std::regex word("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>");
+    for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word);
+         it != std::sregex_iterator(); ++it)
+        words.push_back({std::stod((*it)[1]), std::stod((*it)[2]), (*it)[3]});
+    double top = words.empty() ? 0 : words.front().y;
+    for (const Placed& w : words) top = std::min(top, w.y);
+    std::vector<std::vector<CellText>> lines;
+    for (const Placed& w : words) {
+        auto line = std::size_t(std::lround((w.y - top) / line_height));
+        auto col = std::size_t(std::max(0L, std::lround((w.x - left) / cell_width)));
+        if (lines.size() <= line) lines.resize(line + 1);
+        Utf8Decoder decoder;
+        for (char byte : w.text) {
+            Utf8Step step = utf8_feed(decoder, uint8_t(byte));
+            if (!step.has_char) continue;
+            if (lines[line].size() <= col) lines[line].resize(col + 1);
+            if (char_columns(step.ch) == 0)
+                lines[line][col].marks.push_back(step.ch);
+            else
+                lines[line][col].ch = step.ch;
+            ++col;
+        }
+    }
+    std::vector<std::string> texts;
+    for (std::vector<CellText>& line : lines) {
+        std::string text;
+        for (CellText& cell : line) {
+            append_utf8(text, cell.ch);
+            std::sort(cell.marks.begin(), cell.marks.end());
+            for (char32_t mark : cell.marks) append_utf8(text, mark);
+        }
+        texts.push_back(text.substr(0, text.find_last_not_of(' ') + 1));
+    }
+    return texts;
+}
 
 // Page texts as pdftotext lays them out on a 10 cpi grid, each page's lines ended by a
 // line feed, trailing blank lines and the margin every line shares dropped.
@@ -164,6 +222,7 @@ Rendered render(std::string_view stream, RendererSetup setup, bool byte_by_byte 
     for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word);
          it != std::sregex_iterator(); ++it)
         r.words.push_back({(*it)[3], std::stod((*it)[2]) - std::stod((*it)[1])});
+    r.cells = cell_lines(run_tool({"pdftotext", "-bbox", "-l", "1", path, "-"}));
     return r;
 }
 
@@ -183,11 +242,20 @@ struct StreamCase {
     std::vector<Word> widths = {}; // words whose width tells the pitch: 10 characters
     uint16_t page_length = 66;
     RendererText text = RendererText::cp437;
+    // The first page read cell by cell, for text whose marks the layout text takes apart:
+    // then `pages` holds only the number of pages.
+    std::vector<std::string> cells = {};
 };
 
 std::string lines(int from, int to) {
     std::string s;
     for (int i = from; i <= to; ++i) s += "line " + std::to_string(i) + "\r\n";
+    return s;
+}
+
+std::string repeated(std::string_view piece, int times) {
+    std::string s;
+    for (int i = 0; i < times; ++i) s += piece;
     return s;
 }
 
@@ -212,6 +280,12 @@ const StreamCase stream_cases[] = {
      {"page one\n", "page two\n"}},
     {"page length in lines", lines(1, 70), no_codes(), {page_lines(1, 66), page_lines(67, 70)}},
     {"tabs", "a\tb\r\n1234567\tc\r\n", no_codes(), {"a       b\n1234567 c\n"}},
+    // "b" on the last line of page 2, "c" on the second of page 3 (the text of a page
+    // reads back from its first line that holds any).
+    {"runs of empty lines across pages",
+     "a\r\n" + repeated("\r\n", 130) + "b\n\r\n\rc",
+     no_codes(),
+     {"a\n", "b\n", "c\n"}},
     {"compress on and off",
      "\x1b@\x0f"
      "CONDENSED!\x12"
@@ -290,6 +364,28 @@ const StreamCase stream_cases[] = {
      {},
      66,
      RendererText::utf8},
+    // Each wide character takes two cells; the face has no CJK glyphs, so they read back
+    // as blanks.
+    {"CJK lines",
+     "日本語の文.\r\na漢b 字  かな!\r\n",
+     no_codes(),
+     {""},
+     false,
+     {},
+     66,
+     RendererText::utf8,
+     {"          .", "a  b         !"}},
+    // A mark after its letter, at the start of a line (on the first cell), after a wide
+    // character (on its second cell), two on one letter.
+    {"combining marks",
+     "cafe\u0301 na\u0308ive\r\n\u0301x 日\u0301y e\u0301\u0327z\r\n",
+     no_codes(),
+     {""},
+     false,
+     {},
+     66,
+     RendererText::utf8,
+     {"cafe\u0301 na\u0308ive", "x\u0301   \u0301y e\u0301\u0327z"}},
 };
 
 void PrintTo(const StreamCase& c, std::ostream* os) {
@@ -308,7 +404,10 @@ TEST_P(StreamTable, PagesReadBackAsThePrinterWouldPrintThem) {
         SCOPED_TRACE(byte_by_byte ? "fed byte by byte" : "fed whole");
         Rendered r = render(c.stream, setup, byte_by_byte);
         EXPECT_EQ(r.status, PdfStatus::ok);
-        EXPECT_EQ(r.pages, c.pages);
+        if (c.cells.empty())
+            EXPECT_EQ(r.pages, c.pages);
+        else
+            EXPECT_EQ(r.cells, c.cells);
         EXPECT_EQ(r.page_count, int(c.pages.size()));
         EXPECT_EQ(r.page_size, "595.276 x 841.89");
         EXPECT_EQ(r.bold_font, c.bold);

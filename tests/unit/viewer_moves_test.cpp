@@ -2,7 +2,9 @@
 // boundaries, drawing of special bytes, and End read from the end of the file against
 // End reached by paging through the whole file.
 #include "core/settings.h"
+#include "core/utf8.h"
 #include "dosfs/dosfs.h"
+#include "platform/cp437.h"
 #include "platform/video.h"
 #include "test_support.h"
 #include "ui/screen.h"
@@ -37,9 +39,10 @@ class ViewerMoves : public ViewerFileTest {
         open_view_file(content);
         first_page();
     }
-    void first_page() {
+    void first_page(TextEncoding encoding = TextEncoding::cp437) {
         video_memory.fill(Cell{});
         view_start(file.handle);
+        view_state.encoding = encoding;
         view_home();
         view_draw_page();
     }
@@ -303,7 +306,70 @@ void end_by_paging_reference() {
 struct Fixture {
     std::string name;
     std::string content;
+    TextEncoding encoding = TextEncoding::cp437;
 };
+
+// A row of a whole bound that goes past the right edge again and again, by tabs, letters,
+// carriage returns and (in UTF-8) wide characters and combining marks, and comes back into
+// view by backspaces each time, so that where its letters land depends on every column
+// counted out of view.
+std::string row_coming_back(std::mt19937& rng, bool utf8) {
+    struct Piece {
+        std::string bytes;
+        int columns; // -1: to the next tab stop
+    };
+    std::vector<Piece> pieces = {{"\t", -1}, {"a", 1}, {"\r", 0}, {std::string(1, '\0'), 1}};
+    if (utf8) {
+        pieces.insert(
+            pieces.end(),
+            {{"\xc3\xa9", 1}, {"\xe6\x97\xa5", 2}, {"e\xcc\x81", 1}, {"\xf0\x9f\x98\x80", 2}});
+    } else {
+        pieces.insert(pieces.end(), {{"\x82", 1}, {"\x1a", 0}});
+    }
+    auto below = [&rng](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
+    std::string row;
+    int64_t col = 0;
+    while (row.size() + 1000 < view_line_bound) {
+        int64_t goal = view_text_cols + below(300);
+        while (col < goal) {
+            const Piece& p = pieces[std::size_t(below(int(pieces.size())))];
+            row += p.bytes;
+            col = p.columns < 0 ? (col / 8 + 1) * 8 : col + p.columns;
+        }
+        int64_t target = below(view_text_cols - 2);
+        row += std::string(std::size_t(col - target), '\b');
+        row += "QR";
+        col = target + 2;
+    }
+    row.resize(view_line_bound, 'z');
+    return row;
+}
+
+// Lines of `rows` bounds: of one piece each (tabs, "é", carriage returns, "a" and
+// backspace), and rows that come back from past the right edge.
+std::vector<Fixture> long_line_fixtures(std::size_t rows) {
+    std::mt19937 rng(2028);
+    auto repeated = [rows](const std::string& piece) {
+        std::string row;
+        while (row.size() < view_line_bound) row += piece;
+        row.resize(view_line_bound);
+        std::string s;
+        for (std::size_t r = 0; r < rows; ++r) s += row;
+        return s;
+    };
+    auto coming_back = [&rng, rows](bool utf8) {
+        std::string s;
+        for (std::size_t r = 0; r < rows; ++r) s += row_coming_back(rng, utf8);
+        return s;
+    };
+    const TextEncoding utf8 = TextEncoding::utf8, cp437 = TextEncoding::cp437;
+    return {{"a line of tabs", repeated("\t"), cp437},
+            {"a line of \xc3\xa9", repeated("\xc3\xa9"), utf8},
+            {"a line of CR", repeated("\r"), cp437},
+            {"a line of a and backspace", repeated("a\b"), cp437},
+            {"rows coming back from past the edge", coming_back(false), cp437},
+            {"UTF-8 rows coming back from past the edge", coming_back(true), utf8}};
+}
 
 std::string random_text(std::mt19937& rng, int lines, int max_length, bool final_line_feed,
                         std::string_view line_end = "\n") {
@@ -383,6 +449,7 @@ std::vector<Fixture> end_fixtures() {
     f.push_back({"26 lines of a bound and more", many_long});
     f.push_back({"binary, many line feeds", random_binary(rng, 200000, 200)});
     f.push_back({"binary, few line feeds", random_binary(rng, 300000, 8000)});
+    for (Fixture& long_line : long_line_fixtures(3)) f.push_back(std::move(long_line));
     return f;
 }
 
@@ -413,7 +480,7 @@ TEST_F(ViewerMoves, EndFromTheEndOfTheFileEqualsEndByPaging) {
         for (const Start& start : starts) {
             std::vector<ViewSnapshot> runs[2];
             for (int fast = 0; fast < 2; ++fast) {
-                first_page();
+                first_page(fixture.encoding);
                 for (Move m : start.moves) {
                     m();
                     view_draw_page();
@@ -517,4 +584,105 @@ TEST_F(ViewerMoves, LinesOverTheBoundBreakAtItsMultiples) {
         EXPECT_TRUE(view_state.*walk.stop) << walk.name;
     }
     EXPECT_GT(breaks_seen, 3) << "breaks of the long lines came to the top";
+}
+
+namespace {
+
+// A row as a plain reading of its bytes shows it, character by character, as row_glyphs
+// gives it: the rules of the viewer's drawing written out, for a row that holds no line
+// feed and no character cut at its ends.
+std::string plainly_drawn_row(std::string_view bytes, TextEncoding encoding, bool filter) {
+    struct Shown {
+        char32_t ch = U' ';
+        bool right_half = false;
+        std::vector<char32_t> marks;
+    };
+    std::vector<Shown> cells(view_text_cols);
+    int64_t col = 0;
+    Utf8Decoder decoder;
+    for (char byte : bytes) {
+        char32_t ch = uint8_t(byte);
+        if (encoding == TextEncoding::utf8) {
+            Utf8Step step = utf8_feed(decoder, uint8_t(byte));
+            if (!step.has_char) continue;
+            ch = step.ch;
+        }
+        if (ch == '\r' || ch == 0x1A) continue;
+        if (ch == '\b') {
+            if (col > 0) --col;
+        } else if (ch == '\t') {
+            do {
+                if (col < view_text_cols) cells[std::size_t(col)] = {};
+            } while (++col % 8 != 0);
+        } else if (ch < 0x20 || encoding == TextEncoding::cp437 || ch < 0x80) {
+            if (ch < 0x20 && filter) continue;
+            if (col < view_text_cols) cells[std::size_t(col)] = {cp437_to_unicode[ch], false, {}};
+            ++col;
+        } else if (int columns = char_columns(ch); columns == 0) {
+            if (col == 0 || col > view_text_cols) continue;
+            std::size_t at = std::size_t(col - 1);
+            if (cells[at].right_half) --at;
+            if (cells[at].marks.size() < cell_marks) cells[at].marks.push_back(ch);
+        } else {
+            if (col + columns <= view_text_cols) {
+                cells[std::size_t(col)] = {ch, false, {}};
+                if (columns == 2) cells[std::size_t(col + 1)] = {ch, true, {}};
+            }
+            col += columns;
+        }
+    }
+    std::string s;
+    for (const Shown& cell : cells) {
+        if (cell.right_half) continue;
+        append_utf8(s, cell.ch);
+        for (char32_t mark : cell.marks) append_utf8(s, mark);
+    }
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
+} // namespace
+
+// Lines of many bounds of tabs, "é", carriage returns, backspaces and all of them mixed:
+// every row of every page, paging down from the top and up from the end, shows what a
+// plain reading of its bytes shows.
+TEST_F(ViewerMoves, RowsOfLongLinesShowAPlainReadingOfTheirBytes) {
+    int rows_compared = 0;
+    for (const Fixture& fixture : long_line_fixtures(26)) {
+        for (bool filter : {false, true}) {
+            settings.filter_controls = filter;
+            load(fixture.content);
+            first_page(fixture.encoding);
+            auto check_page = [&](const std::string& where) {
+                uint64_t t = top();
+                ASSERT_EQ(t % view_line_bound, 0u) << where;
+                for (int row = 0; row < view_text_rows; ++row) {
+                    uint64_t from = t + uint64_t(row) * view_line_bound;
+                    if (from >= fixture.content.size()) break;
+                    std::string_view bytes =
+                        std::string_view(fixture.content).substr(from, view_line_bound);
+                    ASSERT_EQ(row_glyphs(row), plainly_drawn_row(bytes, fixture.encoding, filter))
+                        << fixture.name << ", filter " << filter << ", " << where << ", row "
+                        << row;
+                    ++rows_compared;
+                }
+            };
+            check_page("first page");
+            for (int i = 0; i < 4 && !view_state.end_reached; ++i) {
+                move_and_draw(view_page_down);
+                check_page("page down " + std::to_string(i));
+            }
+            move_and_draw(view_end);
+            check_page("end");
+            for (int i = 0; i < 4 && !view_state.top_reached; ++i) {
+                move_and_draw(view_page_up);
+                check_page("page up " + std::to_string(i));
+            }
+            move_and_draw(view_line_up);
+            check_page("line up");
+            move_and_draw(view_line_down);
+            check_page("line down");
+        }
+    }
+    settings.filter_controls = false;
+    EXPECT_GT(rows_compared, 1000);
 }
