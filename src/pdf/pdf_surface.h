@@ -39,8 +39,6 @@ class PdfSurface {
     // Ends the document; a page in progress that holds text is written as its last page.
     [[nodiscard]] PdfStatus finish();
     [[nodiscard]] PdfStatus status() const;
-    // A file the regular face was found in, for messages.
-    [[nodiscard]] const char* font_file() const;
 
   private:
     struct Impl;

@@ -52,10 +52,6 @@ void dos_date_time_of(const std::tm& tm, int hundredths, DosDate& date, DosTime&
     time.hundredths = uint8_t(hundredths);
 }
 
-Clock& system_clock() {
-    return the_system_clock;
-}
-
 void clock_install(Clock& clock) {
     installed = &clock;
 }

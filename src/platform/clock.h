@@ -35,7 +35,6 @@ class Clock {
 // A broken-down time and its hundredths as the DOS date and time.
 void dos_date_time_of(const std::tm& tm, int hundredths, DosDate& date, DosTime& time);
 
-Clock& system_clock();
 // The clock every routine below uses from now on.
 void clock_install(Clock& clock);
 

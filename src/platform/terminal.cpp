@@ -456,8 +456,6 @@ void terminal_ask_quit_on_size_notice(bool asking) {
 
 bool terminal_too_small() { return terminal_info.active && (LINES < screen_rows || COLS < screen_cols); }
 
-void terminal_invalidate() { state.shown_valid = false; }
-
 void terminal_present() {
     if (!terminal_info.active) return;
     if (terminal_too_small()) {

@@ -23,8 +23,6 @@ void terminal_stop();
 
 // Brings the terminal up to date with video memory, the mouse pointer and the cursor.
 void terminal_present();
-// Forgets what the terminal shows, so the next present redraws everything.
-void terminal_invalidate();
 bool terminal_too_small();
 // The size notice asks whether to quit (after Esc), or not.
 void terminal_ask_quit_on_size_notice(bool asking);

@@ -329,20 +329,6 @@ void cursor_left() {
     }
 }
 
-void scroll_window_up_one() {
-    mouse_hide();
-    video_scroll_up(window_rect.top, window_rect.left, window_rect.bottom, window_rect.right - 1, 1,
-                    current_attr);
-    mouse_show();
-}
-
-void scroll_window_down_one() {
-    mouse_hide();
-    video_scroll_down(window_rect.top, window_rect.left, window_rect.bottom, window_rect.right - 1,
-                      1, current_attr);
-    mouse_show();
-}
-
 void clear_text_area() {
     video_scroll_up(0, 0, 23, 79, 0, current_attr);
 }

@@ -68,8 +68,6 @@ void hide_cursor();
 void show_cursor();
 void cursor_right();
 void cursor_left();
-void scroll_window_up_one();
-void scroll_window_down_one();
 
 // The viewer's text area, rows 0 to 23.
 extern bool scrolled_this_draw;
