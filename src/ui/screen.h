@@ -17,11 +17,13 @@ struct TextCursor {
     uint8_t col = 0;
 };
 
-extern WindowRect window_rect;
-extern TextCursor text_cursor;
-extern uint8_t current_attr;
-extern uint16_t output_offset;
-extern bool transparent_spaces;
+// The drawing state every screen shares: the parts of the screen's one record that its
+// callers set and read by name. screen_reset_state() puts the whole record back as at start.
+extern WindowRect& window_rect;
+extern TextCursor& text_cursor;
+extern uint8_t& current_attr;
+extern uint16_t& output_offset;
+extern bool& transparent_spaces;
 
 constexpr int window_save_area_size = 8800;
 
@@ -37,6 +39,7 @@ constexpr uint8_t frame_bottom_right = 0xBC;
 constexpr uint8_t frame_vertical = 0xBA;
 constexpr uint8_t frame_horizontal = 0xCD;
 
+// Back to the state at start: no window saved, the whole screen the window.
 void screen_reset_state();
 
 // Long work shows the screen now and then without waiting for input: when
@@ -70,7 +73,7 @@ void cursor_right();
 void cursor_left();
 
 // The viewer's text area, rows 0 to 23.
-extern bool scrolled_this_draw;
+extern bool& scrolled_this_draw;
 void clear_text_area();
 void scroll_text_up_once();
 void scroll_text_down_once();
