@@ -7,8 +7,6 @@
 
 #include <cups/cups.h>
 
-#include <dlfcn.h>
-
 #include <array>
 #include <cstdlib>
 #include <string_view>
@@ -17,56 +15,40 @@ namespace {
 
 // libcups and the two dozen libraries it brings are loaded when a printer is first
 // opened, so the program stays small while it prints to files or does not print.
+#define CUPS_FUNCTIONS(X)                                                                          \
+    X(httpConnect2, http_connect)                                                                  \
+    X(httpClose, http_close)                                                                       \
+    X(cupsServer, server)                                                                          \
+    X(ippPort, ipp_port)                                                                           \
+    X(cupsEncryption, encryption)                                                                  \
+    X(cupsGetNamedDest, get_named_dest)                                                            \
+    X(cupsFreeDests, free_dests)                                                                   \
+    X(cupsGetOption, get_option)                                                                   \
+    X(cupsCopyDestInfo, copy_dest_info)                                                            \
+    X(cupsFreeDestInfo, free_dest_info)                                                            \
+    X(cupsCreateDestJob, create_dest_job)                                                          \
+    X(cupsStartDestDocument, start_dest_document)                                                  \
+    X(cupsWriteRequestData, write_request_data)                                                    \
+    X(cupsFinishDestDocument, finish_dest_document)                                                \
+    X(cupsCancelDestJob, cancel_dest_job)                                                          \
+    X(httpSetTimeout, set_timeout)                                                                 \
+    X(cupsSetServer, set_server)                                                                   \
+    X(httpFlushWrite, flush_write)                                                                 \
+    X(cupsGetDestMediaDefault, get_media_default)
+
 struct CupsLibrary {
-    bool tried = false;
-    bool loaded = false;
-    decltype(&::httpConnect2) http_connect = nullptr;
-    decltype(&::httpClose) http_close = nullptr;
-    decltype(&::cupsServer) server = nullptr;
-    decltype(&::ippPort) ipp_port = nullptr;
-    decltype(&::cupsEncryption) encryption = nullptr;
-    decltype(&::cupsGetNamedDest) get_named_dest = nullptr;
-    decltype(&::cupsFreeDests) free_dests = nullptr;
-    decltype(&::cupsGetOption) get_option = nullptr;
-    decltype(&::cupsCopyDestInfo) copy_dest_info = nullptr;
-    decltype(&::cupsFreeDestInfo) free_dest_info = nullptr;
-    decltype(&::cupsCreateDestJob) create_dest_job = nullptr;
-    decltype(&::cupsStartDestDocument) start_dest_document = nullptr;
-    decltype(&::cupsWriteRequestData) write_request_data = nullptr;
-    decltype(&::cupsFinishDestDocument) finish_dest_document = nullptr;
-    decltype(&::cupsCancelDestJob) cancel_dest_job = nullptr;
-    decltype(&::httpSetTimeout) set_timeout = nullptr;
-    decltype(&::cupsSetServer) set_server = nullptr;
-    decltype(&::httpFlushWrite) flush_write = nullptr;
-    decltype(&::cupsGetDestMediaDefault) get_media_default = nullptr;
+    LibraryLoad load;
+    CUPS_FUNCTIONS(LIBRARY_FUNCTION_MEMBER)
 };
 CupsLibrary cups;
 
+bool bind_cups(CupsLibrary& functions) {
+    void* library = open_library("libcups.so.2");
+    return library CUPS_FUNCTIONS(BIND_LIBRARY_FUNCTION);
+}
+
 bool cups_loaded() {
-    if (cups.tried) return cups.loaded;
-    cups.tried = true;
-    void* library = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
-    if (!library) return false;
-    cups.loaded = bind_symbol(library, cups.http_connect, "httpConnect2") &&
-                  bind_symbol(library, cups.http_close, "httpClose") &&
-                  bind_symbol(library, cups.server, "cupsServer") &&
-                  bind_symbol(library, cups.ipp_port, "ippPort") &&
-                  bind_symbol(library, cups.encryption, "cupsEncryption") &&
-                  bind_symbol(library, cups.get_named_dest, "cupsGetNamedDest") &&
-                  bind_symbol(library, cups.free_dests, "cupsFreeDests") &&
-                  bind_symbol(library, cups.get_option, "cupsGetOption") &&
-                  bind_symbol(library, cups.copy_dest_info, "cupsCopyDestInfo") &&
-                  bind_symbol(library, cups.free_dest_info, "cupsFreeDestInfo") &&
-                  bind_symbol(library, cups.create_dest_job, "cupsCreateDestJob") &&
-                  bind_symbol(library, cups.start_dest_document, "cupsStartDestDocument") &&
-                  bind_symbol(library, cups.write_request_data, "cupsWriteRequestData") &&
-                  bind_symbol(library, cups.finish_dest_document, "cupsFinishDestDocument") &&
-                  bind_symbol(library, cups.cancel_dest_job, "cupsCancelDestJob") &&
-                  bind_symbol(library, cups.set_timeout, "httpSetTimeout") &&
-                  bind_symbol(library, cups.set_server, "cupsSetServer") &&
-                  bind_symbol(library, cups.flush_write, "httpFlushWrite") &&
-                  bind_symbol(library, cups.get_media_default, "cupsGetDestMediaDefault");
-    return cups.loaded;
+    return load_once(cups.load, [] { return bind_cups(cups); });
 }
 
 constexpr int connect_timeout_ms = 3000;
