@@ -56,7 +56,7 @@ void read_start_directory() {
 } // namespace
 
 void detect_display() {
-    bool colour = terminal_info.active ? terminal_info.colour : true;
+    bool colour = terminal_info().active ? terminal_info().colour : true;
     display_info.video_segment = colour ? colour_video_segment : mono_video_segment;
     display_info.crt_status_port = colour ? 0x3DA : 0x3BA;
 }

@@ -37,6 +37,8 @@ void dos_date_time_of(const std::tm& tm, int hundredths, DosDate& date, DosTime&
 
 // The clock every routine below uses from now on.
 void clock_install(Clock& clock);
+// Back to the system's clock.
+void clock_reset_state();
 
 void clock_read(DosDate& date, DosTime& time);
 DosDate clock_date();

@@ -15,7 +15,11 @@ struct TerminalInfo {
     bool mouse = false; // the terminal reports the mouse
 };
 
-extern TerminalInfo terminal_info;
+const TerminalInfo& terminal_info();
+// Takes the terminal, and names typed on it, as UTF-8 or not, whatever the locale said.
+void terminal_assume_utf8(bool utf8);
+// Back to the state before terminal_start: a session still open is ended first.
+void terminal_reset_state();
 
 // Starts full-screen mode on the controlling terminal; false (with a reason) if there is none.
 bool terminal_start(std::string& error);

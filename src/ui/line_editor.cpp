@@ -41,7 +41,7 @@ LineField make_line_field(uint8_t max_length) {
 
 LineField make_name_field(uint8_t max_length) {
     LineField f = make_line_field(max_length);
-    f.holds_characters = terminal_info.utf8;
+    f.holds_characters = terminal_info().utf8;
     return f;
 }
 

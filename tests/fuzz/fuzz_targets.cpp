@@ -294,7 +294,7 @@ int fuzz_utf8(const uint8_t* data, std::size_t size) {
     require((detect_text_encoding(text, true) == TextEncoding::utf8) == (!bad && multi_byte));
     std::size_t room = 1 + data[0] % 40;
     uint8_t col = uint8_t((data[0] / 40) % (screen_cols - room + 1));
-    video_memory.fill(status_row_marker);
+    video.cells.fill(status_row_marker);
     set_cursor(3, col);
     put_host_text(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1), room);
     for (int r = 0; r < screen_rows; ++r)

@@ -26,7 +26,7 @@ void show_with_key() {
 } // namespace
 
 TEST_F(InfoScreen, ShowsWhatStartUpFound) {
-    VideoMemory before = video_memory;
+    VideoMemory before = video.cells;
     start_state.dos_major = 3;
     start_state.dos_minor = 30;
     settings_path = "C:\\DATA\\velk6.dat";
@@ -42,7 +42,7 @@ TEST_F(InfoScreen, ShowsWhatStartUpFound) {
         EXPECT_EQ(char_at(18, 73), 0xBC);
     });
     show_with_key();
-    EXPECT_EQ(video_memory, before);
+    EXPECT_EQ(video.cells, before);
 }
 
 TEST_F(InfoScreen, VersionsAdaptersAndDisplays) {
@@ -96,13 +96,13 @@ TEST_F(InfoScreen, ADirectoryOfAnyLengthStaysInsideTheWindow) {
         std::string directory = "/" + std::string(length - 1, 'd');
         settings_path = directory + "\\velk6.dat";
         fill_screen_with_pattern();
-        VideoMemory before = video_memory;
+        VideoMemory before = video.cells;
         then_check([&] {
             expect_framed_window_over(before, 7, 7, 18, 73);
             EXPECT_EQ(rows_text(13, 9, 64, 5), shown_in_field(directory, 5 * 64));
         });
         show_with_key();
-        EXPECT_EQ(video_memory, before);
+        EXPECT_EQ(video.cells, before);
     }
 }
 

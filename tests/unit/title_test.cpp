@@ -24,7 +24,7 @@ class TitleScreen : public ScriptedTest {};
 
 int count_of(uint8_t ch) {
     int n = 0;
-    for (const Cell& c : video_memory) n += c.ch == ch;
+    for (const Cell& c : video.cells) n += c.ch == ch;
     return n;
 }
 
@@ -123,7 +123,7 @@ class SettingsErrorWindow : public ScriptedTest {
 } // namespace
 
 TEST_F(SettingsErrorWindow, NamesThePathAndWaitsForAKey) {
-    VideoMemory before = video_memory;
+    VideoMemory before = video.cells;
     settings_path = "/no/such/dir\\velk6.dat";
     EXPECT_FALSE(save_settings());
     type_ahead("typed ahead");
@@ -142,7 +142,7 @@ TEST_F(SettingsErrorWindow, NamesThePathAndWaitsForAKey) {
     });
     type("k");
     show_settings_save_error();
-    EXPECT_EQ(video_memory, before);
+    EXPECT_EQ(video.cells, before);
 }
 
 TEST_F(SettingsErrorWindow, ALongPathGoesOnOverTheNextRow) {
@@ -166,7 +166,7 @@ TEST_F(SettingsErrorWindow, APathOfAnyLengthStaysInsideTheWindow) {
         std::string shown = "/" + std::string(length - 11, 'p') + "/velk6.dat";
         settings_path = shown.substr(0, length - 10) + "\\velk6.dat";
         fill_screen_with_pattern();
-        VideoMemory before = video_memory;
+        VideoMemory before = video.cells;
         then_check([&] {
             expect_framed_window_over(before, 7, 7, 18, 73);
             EXPECT_EQ(row_text(17, 9, 64), shown_in_field("Press a key.", 64));
@@ -174,7 +174,7 @@ TEST_F(SettingsErrorWindow, APathOfAnyLengthStaysInsideTheWindow) {
         });
         type("k");
         show_settings_save_error();
-        EXPECT_EQ(video_memory, before);
+        EXPECT_EQ(video.cells, before);
     }
 }
 
