@@ -1,5 +1,7 @@
 #include "pdf/pdf_libraries.h"
 
+#include "pdf/pdf_surface.h"
+
 PdfLibraries pdf_lib;
 
 namespace {
@@ -19,4 +21,8 @@ bool bind_all(PdfLibraries& functions) {
 
 bool pdf_libraries_loaded() {
     return load_once(pdf_lib.load, [] { return bind_all(pdf_lib); });
+}
+
+void pdf_reset_state() {
+    pdf_lib = PdfLibraries{};
 }

@@ -45,5 +45,9 @@ class PdfSurface {
     std::unique_ptr<Impl> impl;
 };
 
+// Back to the state at start: the libraries are bound afresh with the next document
+// (none may be open).
+void pdf_reset_state();
+
 // The paper of the locale (LC_PAPER), when it names one: true and the size.
 bool locale_paper_size(PaperSize& size);
