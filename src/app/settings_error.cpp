@@ -52,7 +52,7 @@ constexpr std::size_t path_rows = 3;
 
 // The path as this system writes it; one that names a drive letter keeps its backslashes.
 std::string shown_settings_path() {
-    std::string path = settings_path;
+    std::string path = start_state.settings_path;
     bool drive_path = path.size() >= 2 && path[1] == ':';
     if (!drive_path) std::replace(path.begin(), path.end(), '\\', '/');
     return path;

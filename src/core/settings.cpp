@@ -7,8 +7,6 @@
 #include <cstring>
 
 SettingsRecord settings = default_settings();
-std::string settings_path;
-bool settings_path_anchored = false;
 
 namespace {
 
@@ -63,6 +61,10 @@ SettingsRecord default_settings() {
     return r;
 }
 
+void settings_reset_state() {
+    settings = default_settings();
+}
+
 uint8_t* settings_bytes(SettingsRecord& record) { return reinterpret_cast<uint8_t*>(&record); }
 
 std::string settings_path_for(std::string_view velkdata, bool colour) {
@@ -75,18 +77,18 @@ std::string settings_path_for(std::string_view velkdata, bool colour) {
 }
 
 void build_settings_path() {
-    settings_path = settings_path_for(environment_value("VELKDATA"), colour_display());
-    settings_path_anchored = false;
+    start_state.settings_path = settings_path_for(environment_value("VELKDATA"), colour_display());
+    start_state.settings_path_anchored = false;
 }
 
 void anchor_settings_path(uint8_t drive, const std::string& directory) {
-    if (settings_path.find_first_of("\\/:") != std::string::npos) return;
+    if (start_state.settings_path.find_first_of("\\/:") != std::string::npos) return;
     std::string anchored(1, char('A' + drive));
     anchored += ':';
     anchored += directory;
     if (anchored.back() != '\\' && anchored.back() != '/') anchored += '\\';
-    settings_path = anchored + settings_path;
-    settings_path_anchored = true;
+    start_state.settings_path = anchored + start_state.settings_path;
+    start_state.settings_path_anchored = true;
 }
 
 bool repair_invisible_colours(SettingsRecord& record) {
@@ -105,14 +107,14 @@ bool repair_invisible_colours(SettingsRecord& record) {
 
 bool load_settings() {
     std::size_t count = 0;
-    return dos_read_own_file_start(settings_path, {settings_bytes(settings), settings_record_size},
-                                   count);
+    return dos_read_own_file_start(start_state.settings_path,
+                                   {settings_bytes(settings), settings_record_size}, count);
 }
 
 bool save_settings() {
     settings.output_name_ref = output_name_ref_for(settings.output_device_kind);
-    ReplaceResult result =
-        dos_replace_file(settings_path, {settings_bytes(settings), settings_record_size});
+    ReplaceResult result = dos_replace_file(start_state.settings_path,
+                                            {settings_bytes(settings), settings_record_size});
     if (!replace_succeeded(result)) {
         start_state.settings_save_failed = true;
         start_state.settings_save_result = result;

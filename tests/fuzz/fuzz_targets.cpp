@@ -4,6 +4,7 @@
 
 #include "core/file_encoding.h"
 #include "core/settings.h"
+#include "core/start_state.h"
 #include "core/utf8.h"
 #include "dosfs/alias.h"
 #include "dosfs/devices.h"
@@ -110,7 +111,7 @@ int fuzz_settings_loader(const uint8_t* data, std::size_t size) {
     std::fclose(f);
     settings = default_settings();
     SettingsRecord defaults = default_settings();
-    settings_path = file;
+    start_state.settings_path = file;
     require(load_settings());
     const uint8_t* loaded = settings_bytes(settings);
     std::size_t n = std::min(size, settings_record_size);

@@ -10,11 +10,13 @@
 #include "core/settings.h"
 #include "core/start_state.h"
 #include "core/utf8.h"
+#include "dosfs/dosfs.h"
 #include "dosfs/dosfs_listing.h"
-#include "platform/cp437.h"
-#include "platform/key_decoder.h"
+#include "pdf/pdf_surface.h"
 #include "platform/clock.h"
+#include "platform/cp437.h"
 #include "platform/input.h"
+#include "platform/key_decoder.h"
 #include "platform/mouse_driver.h"
 #include "platform/print_queue.h"
 #include "platform/signal_cleanup.h"
@@ -130,6 +132,13 @@ constexpr void (*module_resets[])() = {
     terminal_reset_state,
     signal_cleanup_reset_state,
     print_queue_reset_state,
+    // dosfs, pdf
+    dos_reset_state,
+    pdf_reset_state,
+    // core
+    settings_reset_state,
+    start_state_reset_state,
+    number_format_reset_state,
     // ui
     screen_reset_state,
     input_reset_state,
@@ -155,10 +164,6 @@ constexpr void (*module_resets[])() = {
 
 void reset_program_state() {
     for (auto reset : module_resets) reset();
-    settings = default_settings();
-    display_info = DisplayInfo{};
-    start_state = StartState{};
-    number_format_reset_state();
 }
 
 void ScriptedTest::SetUp() {
