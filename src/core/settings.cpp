@@ -26,6 +26,20 @@ uint16_t output_name_ref_for(uint8_t kind) {
 
 } // namespace
 
+void set_default_margins(SettingsRecord& r) {
+    r.left_margin = 0;
+    r.compress_left_margin = 0;
+    r.right_margin = 80;
+    r.compress_right_margin = 132;
+    r.smart_mode = 1;
+    r.linefeed_strip = 0;
+    r.body_lines = 58;
+    r.page_length = 66;
+    r.skip_lines = 8;
+    r.delete_left_margin = 0;
+    r.trim_leading = 0;
+}
+
 SettingsRecord default_settings() {
     SettingsRecord r{};
     r.color_normal = 0x07;
@@ -43,14 +57,9 @@ SettingsRecord default_settings() {
     r.unused_184 = {66, 0};
     r.mouse_scroll_speed = 80;
     r.sort_key_length = 8;
-    r.page_length = 66;
-    r.skip_lines = 8;
-    r.body_lines = 58;
+    set_default_margins(r);
     r.title_screen_mode = 1;
     r.unused_214 = 3;
-    r.right_margin = 80;
-    r.compress_right_margin = 132;
-    r.smart_mode = 1;
     r.output_name_ref = output_name_ref_lpt1;
     r.redirect_strip_codes = 1;
     r.mouse_pointer_attr = 0x4E;

@@ -156,6 +156,9 @@ extern SettingsRecord settings;
 
 // The built-in record the program starts with when there is no file.
 SettingsRecord default_settings();
+// The built-in margins and page layout (the margins screen's R puts them back): margins,
+// smart mode, line-feed and leading-blank stripping, page, body and skip lines.
+void set_default_margins(SettingsRecord& record);
 // Back to the state at start: the built-in record.
 void settings_reset_state();
 
