@@ -138,6 +138,17 @@ void put_string_at(uint8_t row, uint8_t col, std::string_view s) {
     put_string(s);
 }
 
+void put_char_at(uint8_t row, uint8_t col, uint8_t ch) {
+    set_cursor(row, col);
+    sync_output_position();
+    put_char(ch);
+}
+
+void put_char_at(uint8_t row, uint8_t col, uint8_t ch, uint8_t attr) {
+    current_attr = attr;
+    put_char_at(row, col, ch);
+}
+
 void put_text(std::string_view text) {
     for (char c : text) {
         sync_output_position();
@@ -260,20 +271,12 @@ void draw_frame() {
     mouse_hide();
     const WindowRect r = window_rect;
     for (int row = r.top + 1; row <= r.bottom - 1; ++row) {
-        set_cursor(uint8_t(row), r.left);
-        sync_output_position();
-        put_char(frame_vertical);
-        set_cursor(uint8_t(row), r.right);
-        sync_output_position();
-        put_char(frame_vertical);
+        put_char_at(uint8_t(row), r.left, frame_vertical);
+        put_char_at(uint8_t(row), r.right, frame_vertical);
     }
     for (int col = r.left + 1; col <= r.right - 1; ++col) {
-        set_cursor(r.top, uint8_t(col));
-        sync_output_position();
-        put_char(frame_horizontal);
-        set_cursor(r.bottom, uint8_t(col));
-        sync_output_position();
-        put_char(frame_horizontal);
+        put_char_at(r.top, uint8_t(col), frame_horizontal);
+        put_char_at(r.bottom, uint8_t(col), frame_horizontal);
     }
     const struct {
         uint8_t row, col, ch;
@@ -281,11 +284,7 @@ void draw_frame() {
                    {r.top, r.right, frame_top_right},
                    {r.bottom, r.left, frame_bottom_left},
                    {r.bottom, r.right, frame_bottom_right}};
-    for (const auto& c : corners) {
-        set_cursor(c.row, c.col);
-        sync_output_position();
-        put_char(c.ch);
-    }
+    for (const auto& c : corners) put_char_at(c.row, c.col, c.ch);
     mouse_show();
 }
 

@@ -87,6 +87,10 @@ inline void set_window(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right)
     window_rect = {left, top, right, bottom};
 }
 void put_string_at(uint8_t row, uint8_t col, std::string_view s);
+// One character at a cell, in the current attribute or in `attr`, which becomes current;
+// the text cursor is left on the cell.
+void put_char_at(uint8_t row, uint8_t col, uint8_t ch);
+void put_char_at(uint8_t row, uint8_t col, uint8_t ch, uint8_t attr);
 // Text taken as it is (no line breaks or hot letters), and a number in decimal_field's
 // form, at the text cursor in the current attribute.
 void put_text(std::string_view text);
