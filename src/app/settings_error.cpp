@@ -93,11 +93,7 @@ void show_settings_save_error() {
     if (terminal_too_small()) return;
     ScopedDrawingState saved{DrawingPart::cursor};
     flush_keys();
-    set_window(7, 7, 18, 73);
-    current_attr = settings.color_normal;
-    open_window();
-    current_attr = settings.color_highlight;
-    draw_frame();
+    open_framed_window(7, 7, 18, 73, settings.color_normal, settings.color_highlight);
     current_attr = settings.color_normal;
     window_rect.left = text_col;
     put_string_at(text_row, text_col, settings_error_message);

@@ -190,11 +190,8 @@ void show_values() {
 }
 
 void draw_screen() {
-    set_window(screen_box.top, screen_box.left, screen_box.bottom, screen_box.right);
-    current_attr = settings.color_mark;
-    open_window();
-    current_attr = settings.color_highlight;
-    draw_frame();
+    open_framed_window(screen_box.top, screen_box.left, screen_box.bottom, screen_box.right,
+                       settings.color_mark, settings.color_highlight);
     current_attr = settings.color_mark;
     for (const ScreenText& t : screen_texts) put_string_at(t.row, t.col, t.text);
 }

@@ -289,9 +289,15 @@ void draw_frame() {
 }
 
 bool open_framed_window(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attr) {
+    return open_framed_window(top, left, bottom, right, attr, attr);
+}
+
+bool open_framed_window(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attr,
+                        uint8_t frame_attr) {
     set_window(top, left, bottom, right);
     current_attr = attr;
     bool opened = open_window();
+    current_attr = frame_attr;
     draw_frame();
     return opened;
 }

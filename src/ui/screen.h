@@ -95,8 +95,11 @@ void put_char_at(uint8_t row, uint8_t col, uint8_t ch, uint8_t attr);
 // form, at the text cursor in the current attribute.
 void put_text(std::string_view text);
 void put_decimal(uint32_t value, int width, bool zero_fill = false);
-// A window in one attribute, opened (saving what it covers) and framed.
+// A window in one attribute, opened (saving what it covers) and framed; the frame may have
+// an attribute of its own, which is then the current one.
 bool open_framed_window(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attr);
+bool open_framed_window(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attr,
+                        uint8_t frame_attr);
 
 // The parts of the drawing state a routine borrows from its caller.
 enum class DrawingPart : uint8_t { cursor = 1, window = 2, attr = 4, all = 7 };
