@@ -33,15 +33,7 @@ bool is_letter(char c) {
 
 std::vector<std::string> split_posix_path(std::string_view path) {
     std::vector<std::string> parts;
-    std::size_t pos = 0;
-    while (pos < path.size()) {
-        std::size_t start = path.find_first_not_of('/', pos);
-        if (start == std::string_view::npos) break;
-        std::size_t end = path.find('/', start);
-        if (end == std::string_view::npos) end = path.size();
-        parts.emplace_back(path.substr(start, end - start));
-        pos = end;
-    }
+    for (std::string_view part : split_fields(path, "/")) parts.emplace_back(part);
     return parts;
 }
 
