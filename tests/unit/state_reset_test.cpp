@@ -32,7 +32,6 @@ class StateReset : public ScriptedTest {
             EXPECT_EQ(fchdir(saved_cwd), 0);
             close(saved_cwd);
         }
-        reset_program_state();
         ScriptedTest::TearDown();
     }
 };
