@@ -7,8 +7,6 @@
 #include <cstring>
 
 SettingsRecord settings = default_settings();
-std::string settings_path;
-bool settings_path_anchored = false;
 
 namespace {
 
@@ -28,6 +26,20 @@ uint16_t output_name_ref_for(uint8_t kind) {
 
 } // namespace
 
+void set_default_margins(SettingsRecord& r) {
+    r.left_margin = 0;
+    r.compress_left_margin = 0;
+    r.right_margin = 80;
+    r.compress_right_margin = 132;
+    r.smart_mode = 1;
+    r.linefeed_strip = 0;
+    r.body_lines = 58;
+    r.page_length = 66;
+    r.skip_lines = 8;
+    r.delete_left_margin = 0;
+    r.trim_leading = 0;
+}
+
 SettingsRecord default_settings() {
     SettingsRecord r{};
     r.color_normal = 0x07;
@@ -45,14 +57,9 @@ SettingsRecord default_settings() {
     r.unused_184 = {66, 0};
     r.mouse_scroll_speed = 80;
     r.sort_key_length = 8;
-    r.page_length = 66;
-    r.skip_lines = 8;
-    r.body_lines = 58;
+    set_default_margins(r);
     r.title_screen_mode = 1;
     r.unused_214 = 3;
-    r.right_margin = 80;
-    r.compress_right_margin = 132;
-    r.smart_mode = 1;
     r.output_name_ref = output_name_ref_lpt1;
     r.redirect_strip_codes = 1;
     r.mouse_pointer_attr = 0x4E;
@@ -61,6 +68,10 @@ SettingsRecord default_settings() {
     r.output_device_name_length = 3;
     std::memcpy(r.output_device_name.data(), "prn", 3);
     return r;
+}
+
+void settings_reset_state() {
+    settings = default_settings();
 }
 
 uint8_t* settings_bytes(SettingsRecord& record) { return reinterpret_cast<uint8_t*>(&record); }
@@ -75,18 +86,18 @@ std::string settings_path_for(std::string_view velkdata, bool colour) {
 }
 
 void build_settings_path() {
-    settings_path = settings_path_for(environment_value("VELKDATA"), colour_display());
-    settings_path_anchored = false;
+    start_state.settings_path = settings_path_for(environment_value("VELKDATA"), colour_display());
+    start_state.settings_path_anchored = false;
 }
 
 void anchor_settings_path(uint8_t drive, const std::string& directory) {
-    if (settings_path.find_first_of("\\/:") != std::string::npos) return;
+    if (start_state.settings_path.find_first_of("\\/:") != std::string::npos) return;
     std::string anchored(1, char('A' + drive));
     anchored += ':';
     anchored += directory;
     if (anchored.back() != '\\' && anchored.back() != '/') anchored += '\\';
-    settings_path = anchored + settings_path;
-    settings_path_anchored = true;
+    start_state.settings_path = anchored + start_state.settings_path;
+    start_state.settings_path_anchored = true;
 }
 
 bool repair_invisible_colours(SettingsRecord& record) {
@@ -105,14 +116,14 @@ bool repair_invisible_colours(SettingsRecord& record) {
 
 bool load_settings() {
     std::size_t count = 0;
-    return dos_read_own_file_start(settings_path, {settings_bytes(settings), settings_record_size},
-                                   count);
+    return dos_read_own_file_start(start_state.settings_path,
+                                   {settings_bytes(settings), settings_record_size}, count);
 }
 
 bool save_settings() {
     settings.output_name_ref = output_name_ref_for(settings.output_device_kind);
-    ReplaceResult result =
-        dos_replace_file(settings_path, {settings_bytes(settings), settings_record_size});
+    ReplaceResult result = dos_replace_file(start_state.settings_path,
+                                            {settings_bytes(settings), settings_record_size});
     if (!replace_succeeded(result)) {
         start_state.settings_save_failed = true;
         start_state.settings_save_result = result;

@@ -2,16 +2,19 @@
 
 #include <algorithm>
 
-VideoMemory video_memory{};
-HardwareCursor hardware_cursor{};
+VideoState video{};
+
+void video_reset_state() {
+    video = VideoState{};
+}
 
 void video_set_cursor_position(int row, int col) {
-    hardware_cursor.row = row;
-    hardware_cursor.col = col;
+    video.cursor.row = row;
+    video.cursor.col = col;
 }
 
 void video_set_cursor_shape(uint8_t start_line, uint8_t /*end_line*/) {
-    hardware_cursor.visible = (start_line & 0x20) == 0;
+    video.cursor.visible = (start_line & 0x20) == 0;
 }
 
 namespace {
