@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "dosfs/devices.h"
 #include "dosfs/dosfs.h"
+#include "model/list_model.h"
 #include "print/formatter.h"
 #include "print/pdf_output.h"
 
@@ -47,7 +48,7 @@ void edit_device_name();
 void send_form_feed_now();
 // R: the formatted pages of the tagged files (or the file under the cursor) into a new file.
 // The new file may be in the list: a rebuild after a redirect that ran.
-NextStep redirect_to_file();
+NextStep redirect_to_file(ListModel& list);
 
 // Opens the destination of a print job; false (with the error tone) when it cannot be.
 bool open_output();

@@ -3,8 +3,6 @@
 #include "viewer/viewer.h"
 
 #include "browser/file_info.h"
-#include "browser/file_list.h"
-#include "browser/file_table.h"
 #include "core/file_encoding.h"
 #include "core/settings.h"
 #include "ui/input.h"
@@ -217,27 +215,27 @@ void close_viewer_screen(TextCursor saved_cursor) {
 // the open below, which then fails without a message. A plain file that reports no size
 // may still have content (those under /proc): it is empty only when a first read finds
 // nothing. Devices and FIFOs show as empty.
-bool current_file_is_empty() {
-    FileSize size = size_of_current_file();
+bool file_is_empty(const FileRef& file) {
+    FileSize size = size_of_file(file);
     if (!size.opened || !size.empty) return false;
     DosHandle handle = dos_no_handle;
-    if (dos_open(current_name, DosAccess::read, handle) != DosError::ok) return true;
-    DosFile file(handle);
+    if (dos_open(file.name, DosAccess::read, handle) != DosError::ok) return true;
+    DosFile opened(handle);
     if (!dos_is_plain_file(handle)) return true;
     std::array<uint8_t, 1> first{};
     std::size_t got = 0;
     return dos_read(handle, first, got) != DosError::ok || got == 0;
 }
 
-void view_current_file() {
-    if (current_file_is_empty()) {
+void view_opened_file(const FileRef& file) {
+    if (file_is_empty(file)) {
         show_empty_file_notice();
         return;
     }
     set_cursor(0, 0);
     DosHandle handle = dos_no_handle;
-    if (dos_open(current_path(), DosAccess::read, handle) != DosError::ok) return;
-    DosFile file(handle);
+    if (dos_open(file.path, DosAccess::read, handle) != DosError::ok) return;
+    DosFile opened(handle);
     view_start(handle);
     view_state.detected = detect_file_encoding(handle);
     view_state.encoding = chosen_encoding(view_state.detected);
@@ -247,14 +245,14 @@ void view_current_file() {
 
 } // namespace
 
-void view_file() {
+void view_file(const FileRef& file) {
     ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
-    read_cell_name_into_current();
     // Until the file is read the status line names the user's choice.
     view_state = ViewState{};
+    view_state.name = file.name;
     view_state.encoding = chosen_encoding(TextEncoding::cp437);
     open_viewer_screen();
-    view_current_file();
+    view_opened_file(file);
     view_buffer.file = dos_no_handle;
     close_viewer_screen(saved.cursor);
 }

@@ -159,7 +159,9 @@ void view_start(DosHandle file) {
     view_buffer.file_offset = view_no_offset;
     view_buffer.data_end = view_no_data_end;
     view_buffer.top_line = 0;
+    std::string name = std::move(view_state.name);
     view_state = ViewState{};
+    view_state.name = std::move(name);
 }
 
 void view_refill(uint64_t file_offset, int count, int buffer_index) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 constexpr int view_buffer_size = 10240;
 constexpr int view_half_size = 5120;
@@ -48,12 +49,13 @@ struct ViewState {
     // What the file's first bytes say, and how it is read under the user's choice.
     TextEncoding detected = TextEncoding::cp437;
     TextEncoding encoding = TextEncoding::cp437;
+    std::string name; // of the file viewed, for the status line
 };
 
 extern ViewBuffer view_buffer;
 extern ViewState view_state;
 
-// A fresh buffer and state for the open file; nothing is read yet.
+// A fresh buffer and state for the open file (its name kept); nothing is read yet.
 void view_start(DosHandle file);
 
 int view_next_char(int& pos);

@@ -1,6 +1,5 @@
 #include "viewer/viewer_page.h"
 
-#include "browser/file_table.h"
 #include "core/file_encoding.h"
 #include "core/settings.h"
 #include "core/translate.h"
@@ -335,7 +334,7 @@ void draw_view_status_line() {
     transparent_spaces = false;
     current_attr = settings.color_mark;
     set_cursor(view_status_row, status_name_col);
-    put_host_text(current_name, status_name_length);
+    put_host_text(view_state.name, status_name_length);
     current_attr = settings.color_highlight;
     put_string_at(view_status_row, status_encoding_col, encoding_label(view_state.encoding));
     mouse_show();
