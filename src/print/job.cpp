@@ -42,8 +42,10 @@ struct Progress {
 
 // One job under way: what it prints, where it stands and what it reads through.
 struct Job {
-    Job(ListModel* from, const PrintRequest& asked) : list(from), request(asked) {}
+    Job(OutputState& output, ListModel* from, const PrintRequest& asked)
+        : out(output), list(from), request(asked) {}
 
+    OutputState& out;
     ListModel* list; // the list the files come from; none for a preview
     const PrintRequest& request;
     PageDisplay display;
@@ -85,19 +87,19 @@ void note_codes_stop(Job& job, AbortStatus stop) {
 // asks the abort question. Around the copies Esc ends the wait.
 void flush_job_codes(Job& job, bool in_copy) {
     if (in_copy)
-        note_codes_stop(job, flush_codes_asking(abort_probe(job)));
+        note_codes_stop(job, flush_codes_asking(job.out, abort_probe(job)));
     else
-        flush_codes();
+        flush_codes(job.out);
 }
 
 void send_job_codes(Job& job, bool in_copy) {
-    if (output_state.redirecting && settings.redirect_strip_codes) return;
+    if (job.out.redirecting && settings.redirect_strip_codes) return;
     const PrinterCodeSet& codes = settings.printer_codes;
-    append_code(codes[slot_init]);
-    if (settings.compress_on) append_code(codes[slot_compress]);
-    if (settings.send_pica) append_code(codes[slot_pica]);
-    if (settings.send_nlq) append_code(codes[slot_nlq]);
-    if (settings.send_special) append_code(codes[slot_special]);
+    append_code(job.out, codes[slot_init]);
+    if (settings.compress_on) append_code(job.out, codes[slot_compress]);
+    if (settings.send_pica) append_code(job.out, codes[slot_pica]);
+    if (settings.send_nlq) append_code(job.out, codes[slot_nlq]);
+    if (settings.send_special) append_code(job.out, codes[slot_special]);
     flush_job_codes(job, in_copy);
 }
 
@@ -110,8 +112,8 @@ void begin_output(Job& job, bool in_copy) {
 
 void send_code(Job& job, const PrinterCode& code) {
     begin_output(job, false);
-    append_code(code);
-    flush_codes();
+    append_code(job.out, code);
+    flush_codes(job.out);
 }
 
 // The formatter's bytes: nothing in a preview; text through the print error dialog or
@@ -120,18 +122,20 @@ class JobSink final : public PrintSink {
   public:
     explicit JobSink(Job& job) : job_(job) {}
     AbortStatus text(std::span<const uint8_t> bytes) override {
-        if (output_state.preview) return AbortStatus::none;
+        if (job_.out.preview) return AbortStatus::none;
         begin_output(job_, true);
         if (job_.codes_stop != AbortStatus::none)
             return std::exchange(job_.codes_stop, AbortStatus::none);
-        if (job_.single_sheet) return write_single_sheet(bytes, job_.sheets, abort_probe(job_));
-        return write_block(bytes, abort_probe(job_));
+        if (job_.single_sheet)
+            return write_single_sheet(job_.out, bytes, job_.sheets, abort_probe(job_));
+        return write_block(job_.out, bytes, abort_probe(job_));
     }
     void codes(std::span<const uint8_t> bytes) override {
-        if (output_state.preview) return;
+        if (job_.out.preview) return;
         begin_output(job_, true);
-        if (job_.single_sheet) note_codes_stop(job_, release_sheet(job_.sheets, abort_probe(job_)));
-        for (uint8_t b : bytes) append_byte(b);
+        if (job_.single_sheet)
+            note_codes_stop(job_, release_sheet(job_.out, job_.sheets, abort_probe(job_)));
+        for (uint8_t b : bytes) append_byte(job_.out, b);
         flush_job_codes(job_, true);
     }
 
@@ -165,7 +169,7 @@ AbortStatus look_for_abort(Job& job) {
     show_page_number(job, false);
     while (key_waiting()) {
         if (read_key() != key_esc) continue;
-        if (output_state.preview) return AbortStatus::this_file;
+        if (job.out.preview) return AbortStatus::this_file;
         return ask_abort();
     }
     return AbortStatus::none;
@@ -211,14 +215,14 @@ void fail_job(Job& job) {
     job.failed = true;
 }
 
-bool same_file_as_output(const std::string& name) {
+bool same_file_as_output(const OutputState& out, const std::string& path) {
     DosIdentity identity;
-    return output_state.identity_known && dos_identity(name, identity) == DosError::ok &&
-           identity == output_state.identity;
+    return out.identity_known && dos_identity(path, identity) == DosError::ok &&
+           identity == out.identity;
 }
 
-InspectResults measure_left_margin(const FileRef& file) {
-    if (!output_state.preview) return inspect_file(file, InspectCall::from_printing);
+InspectResults measure_left_margin(const OutputState& out, const FileRef& file) {
+    if (!out.preview) return inspect_file(file, InspectCall::from_printing);
     // The preview counts quietly, with what the inspection window would have found.
     std::array<uint8_t, 10240> sample;
     std::size_t count = 0;
@@ -230,10 +234,10 @@ FormatterOptions options_for_copy(const Job& job, const FileRef& file) {
     FormatterOptions o = formatter_options(settings);
     o.range = job.range;
     o.page_end_marks = job.single_sheet;
-    o.final_return = !output_state.redirecting;
-    o.final_form_feed = !(output_state.redirecting && settings.redirect_strip_codes);
+    o.final_return = !job.out.redirecting;
+    o.final_form_feed = !(job.out.redirecting && settings.redirect_strip_codes);
     if (settings.delete_left_margin) {
-        InspectResults found = measure_left_margin(file);
+        InspectResults found = measure_left_margin(job.out, file);
         o.common_indent = found.all_indented ? found.min_indent : 0;
     }
     return o;
@@ -266,11 +270,10 @@ bool print_blocks(Job& job, DosHandle input, PageFormatter& formatter) {
             return true;
         }
         std::size_t used = feed_block(job, formatter, {job.input_block.data(), count});
-        if (!output_state.preview)
-            progress_add(job.progress, used, formatter.state().suppress_output);
+        if (!job.out.preview) progress_add(job.progress, used, formatter.state().suppress_output);
         show_page_number(job, false);
-        if (output_state.restart_copy) return true;
-        if (output_state.write_failed) {
+        if (job.out.restart_copy) return true;
+        if (job.out.write_failed) {
             fail_job(job);
             return false;
         }
@@ -281,7 +284,7 @@ bool print_blocks(Job& job, DosHandle input, PageFormatter& formatter) {
         case AbortStatus::all:
             // The line still held back for line breaking is not printed after the abort.
             job.result.abort_status = AbortStatus::all;
-            if (!(output_state.redirecting && settings.redirect_strip_codes))
+            if (!(job.out.redirecting && settings.redirect_strip_codes))
                 send_code(job, settings.printer_codes[slot_formfeed]);
             return false;
         default:
@@ -291,9 +294,9 @@ bool print_blocks(Job& job, DosHandle input, PageFormatter& formatter) {
 }
 
 // A file of the job that cannot be opened is named; the job goes on with the next.
-void show_cannot_open(const FileRef& file) {
+void show_cannot_open(const OutputState& out, const FileRef& file) {
     beep(tone_error);
-    if (output_state.preview) return;
+    if (out.preview) return;
     ScopedDrawingState s;
     set_window(1, 1, 3, 78);
     current_attr = 0x40;
@@ -312,7 +315,7 @@ enum class CopyEnd : uint8_t { printed, restart, skip_file, end_job };
 
 // One copy of `file`.
 CopyEnd print_copy(Job& job, PageFormatter& formatter, const FileRef& file) {
-    if (same_file_as_output(file.path)) {
+    if (same_file_as_output(job.out, file.path)) {
         fail_job(job);
         return CopyEnd::end_job;
     }
@@ -320,24 +323,24 @@ CopyEnd print_copy(Job& job, PageFormatter& formatter, const FileRef& file) {
     FormatterOptions options = options_for_copy(job, file);
     DosHandle h = dos_no_handle;
     if (dos_open(file.path, DosAccess::read, h) != DosError::ok) {
-        show_cannot_open(file);
+        show_cannot_open(job.out, file);
         return CopyEnd::skip_file;
     }
     DosFile input(h);
-    if (!output_state.preview) {
+    if (!job.out.preview) {
         // Rows 1 to 3 keep what they show until the progress window covers them.
         if (!job.progress_area_open) open_progress_area();
         job.progress_area_open = true;
-        draw_progress_window(file.name, output_state.redirecting, job.range.start_page);
+        draw_progress_window(file.name, job.out.redirecting, job.range.start_page);
         job.display = {true, 2, 30, settings.color_highlight};
     }
     bool utf8 = chosen_encoding(detect_file_encoding(h)) == TextEncoding::utf8;
     // A redirect, and a PDF document, which draws every character, take UTF-8 as it is;
     // a printer gets code page 437.
-    bool keeps_utf8 = output_state.redirecting || output_state.pdf;
+    bool keeps_utf8 = job.out.redirecting || job.out.pdf;
     options.utf8_text = utf8 && keeps_utf8;
     job.transcoding = utf8 && !keeps_utf8;
-    if (output_state.pdf) pdf_output_set_utf8(*output_state.pdf, options.utf8_text);
+    if (job.out.pdf) pdf_output_set_utf8(*job.out.pdf, options.utf8_text);
     job.transcoder = Cp437Transcoder{};
     std::vector<uint8_t> header;
     if (options.header)
@@ -357,10 +360,10 @@ CopyEnd print_copy(Job& job, PageFormatter& formatter, const FileRef& file) {
     job.formatter = &formatter;
     job.shown_page = formatter.state().page_number;
     bool go_on = print_blocks(job, h, formatter);
-    if (output_state.restart_copy) {
+    if (job.out.restart_copy) {
         // The job went with the print server: a new one gets the job codes and this copy
         // from its start.
-        output_state.restart_copy = false;
+        job.out.restart_copy = false;
         job.output_begun = false;
         job.formatter = nullptr;
         return CopyEnd::restart;
@@ -382,7 +385,7 @@ CopyEnd print_copy(Job& job, PageFormatter& formatter, const FileRef& file) {
 // Every copy of `file`.
 Next print_file(Job& job, PageFormatter& formatter, const FileRef& file) {
     job.range = PageRange{};
-    if (job.request.ask_page_range && !output_state.preview && !ask_page_range(job.range))
+    if (job.request.ask_page_range && !job.out.preview && !ask_page_range(job.range))
         return Next::end_job;
     if (job.copies_left == 0) job.copies_left = 1;
     for (;;) {
@@ -405,8 +408,7 @@ Next print_file(Job& job, PageFormatter& formatter, const FileRef& file) {
 // The file under the cursor where the job began, when no file was tagged.
 void print_file_under_cursor(Job& job, PageFormatter& formatter) {
     FileRef file = job.request.under_cursor;
-    if (!output_state.redirecting && !confirm_print_file_name(file, job.request.cursor_cell))
-        return;
+    if (!job.out.redirecting && !confirm_print_file_name(file, job.request.cursor_cell)) return;
     // An untagged file prints once, whatever count an earlier tagged file left.
     job.copies_left = 1;
     (void)print_file(job, formatter, file);
@@ -421,7 +423,7 @@ void print_tagged_files(Job& job, PageFormatter& formatter) {
         run_to(list, run, f);
         job.tagged_printed = true;
         show_copies(f.copies);
-        job.copies_left = output_state.redirecting ? 1 : f.copies;
+        job.copies_left = job.out.redirecting ? 1 : f.copies;
         toggle_file_tag(list, f);
         run_past(run);
         if (print_file(job, formatter, f.file) == Next::end_job) return;
@@ -433,7 +435,7 @@ void print_tagged_files(Job& job, PageFormatter& formatter) {
 
 void run_job(Job& job) {
     ScopedDrawingState saved{DrawingPart::cursor};
-    job.single_sheet = settings.single_sheet != 0 && !output_state.preview;
+    job.single_sheet = settings.single_sheet != 0 && !job.out.preview;
     JobSink sink(job);
     PageFormatter formatter(sink, abort_probe(job));
     if (job.list) {
@@ -445,7 +447,7 @@ void run_job(Job& job) {
 }
 
 void job_end_tone(const Job& job) {
-    if (job.failed || output_state.device_status != device_ok)
+    if (job.failed || job.out.device_status != device_ok)
         beep(tone_error);
     else
         beep(tone_confirm);
@@ -469,10 +471,10 @@ void close_progress(Job& job) {
     job.progress_area_open = false;
 }
 
-void send_end_code(const Job& job) {
+void send_end_code(Job& job) {
     if (!job.output_begun) return;
-    append_code(settings.printer_codes[slot_end]);
-    flush_codes();
+    append_code(job.out, settings.printer_codes[slot_end]);
+    flush_codes(job.out);
 }
 
 } // namespace
@@ -498,38 +500,37 @@ void ask_copies(ListModel& list) {
     if (ask_copy_count(count) && entry) list.selection.set_copies(*entry, uint8_t(count));
 }
 
-PrintJobResult run_print_job(ListModel& list, const PrintRequest& request) {
-    Job job{&list, request};
+PrintJobResult run_print_job(OutputState& out, ListModel& list, const PrintRequest& request) {
+    Job job{out, &list, request};
     run_job(job);
     return job.result;
 }
 
 void print_job_with_framing(ListModel& list, const PrintRequest& request) {
-    Job job{&list, request};
-    output_state.redirecting = false;
-    if (open_output()) run_job(job);
+    OutputState out;
+    Job job{out, &list, request};
+    if (open_output(out)) run_job(job);
     job_end_tone(job);
-    if (job.result.abort_status != AbortStatus::sheet_cancelled &&
-        output_state.device_status == device_ok)
+    if (job.result.abort_status != AbortStatus::sheet_cancelled && out.device_status == device_ok)
         send_end_code(job);
-    close_after_job();
+    close_after_job(out);
     close_progress(job);
-    if (output_state.device_status == device_not_ready) show_printer_not_ready();
-    output_state.device_status = device_ok;
-    output_state.write_failed = false;
+    if (out.device_status == device_not_ready) show_printer_not_ready();
 }
 
-void run_redirect_job(ListModel& list, const PrintRequest& request) {
-    Job job{&list, request};
+void run_redirect_job(OutputState& out, ListModel& list, const PrintRequest& request) {
+    Job job{out, &list, request};
     run_job(job);
     if (!settings.redirect_strip_codes) send_end_code(job);
-    close_after_job();
+    close_after_job(out);
     close_progress(job);
 }
 
 PrintJobResult run_preview_job(const FileRef& file, const PageDisplay& display) {
+    OutputState out;
+    out.preview = true;
     PrintRequest request{{}, file, {}, false};
-    Job job{nullptr, request};
+    Job job{out, nullptr, request};
     job.display = display;
     run_job(job);
     return job.result;

@@ -6,6 +6,7 @@
 
 #include "model/list_model.h"
 #include "print/formatter.h"
+#include "print/output.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -44,12 +45,12 @@ void ask_copies(ListModel& list);
 void show_copies(uint8_t count);
 // Runs one job to an output that print_job_with_framing (or the redirect) has opened. Each
 // tagged file is untagged in `list` as it starts.
-PrintJobResult run_print_job(ListModel& list, const PrintRequest& request);
+PrintJobResult run_print_job(OutputState& out, ListModel& list, const PrintRequest& request);
 // The whole job: opens the output, runs the job, sends the end code, closes, and shows
 // " Printer not ready. Press a key" when the output failed.
 void print_job_with_framing(ListModel& list, const PrintRequest& request);
-// The job of a redirect, into the file redirect_to_file has opened.
-void run_redirect_job(ListModel& list, const PrintRequest& request);
+// The job of a redirect, into the file redirect_to_file has opened in `out`; closes it.
+void run_redirect_job(OutputState& out, ListModel& list, const PrintRequest& request);
 // The page count preview of one file, to an output that prints nothing, its running page
 // number on `display`.
 PrintJobResult run_preview_job(const FileRef& file, const PageDisplay& display);

@@ -63,12 +63,10 @@ void wait_key_or_right_click() {
 void page_preview(const FileRef& file) {
     uint8_t saved_mode = settings.print_mode;
     ScopedDrawingState saved;
-    output_state.preview = true;
     current_attr = settings.color_today;
     open_framed_window(15, 0, 22, 79, settings.color_today);
     draw_table(file);
     if (count_pages(file)) wait_key_or_right_click();
     close_window();
-    output_state.preview = false;
     settings.print_mode = saved_mode;
 }

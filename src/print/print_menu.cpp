@@ -280,7 +280,6 @@ void on_left_click(MenuState& m) {
 
 MenuResult print_menu(const FileRef& file) {
     for (int i = 0; i < 3; ++i) select_next_device();
-    output_state.device_status = device_ok;
     uint16_t mouse_x = mouse_state.x, mouse_y = mouse_state.y;
     MenuState m{file};
     menu_open(m.session, print_layout);

@@ -46,8 +46,8 @@ bool overwrite_confirmed() {
     }
 }
 
-bool create_redirect_file(const std::string& name) {
-    DosError error = create_output_file(name);
+bool create_redirect_file(OutputState& out, const std::string& name) {
+    DosError error = create_output_file(out, name);
     if (error == DosError::ok) return true;
     current_attr = 0x4E;
     put_string_at(2, 8, error == DosError::access_denied ? write_protect_text : write_error_text);
@@ -88,8 +88,8 @@ bool file_exists(const std::string& name) {
     return dos_get_attributes(name, attributes) == DosError::ok;
 }
 
-// The name of the new file and its creation; true when output_state.device is open.
-bool open_redirect_file(const PrintRequest& request) {
+// The name of the new file and its creation; true when `out` is open.
+bool open_redirect_file(OutputState& out, const PrintRequest& request) {
     open_framed_window(0, 0, 4, 79, settings.color_normal);
     put_string_at(0, 2, redirect_prompt);
     current_attr = settings.color_today;
@@ -102,7 +102,7 @@ bool open_redirect_file(const PrintRequest& request) {
     bool into_itself = !name.empty() && redirects_into_itself(name, request);
     if (into_itself) show_into_itself();
     bool opened = !name.empty() && !into_itself && (!file_exists(name) || overwrite_confirmed()) &&
-                  create_redirect_file(name);
+                  create_redirect_file(out, name);
     close_window();
     return opened;
 }
@@ -116,25 +116,22 @@ NextStep redirect_to_file(ListModel& list) {
     if (!names_a_file(request.under_cursor)) {
         show_not_a_file();
     } else {
-        output_state.redirecting = true;
+        OutputState out;
+        out.redirecting = true;
         uint8_t single_sheet = settings.single_sheet;
         settings.single_sheet = 0;
         text_cursor = saved.cursor;
-        if (open_redirect_file(request)) {
+        if (open_redirect_file(out, request)) {
             text_cursor = saved.cursor;
-            run_redirect_job(list, request);
+            run_redirect_job(out, list, request);
             next = NextStep::rebuild;
         }
         settings.single_sheet = single_sheet;
-        bool pdf = output_state.pdf != nullptr;
-        close_after_job();
+        bool pdf = out.pdf != nullptr;
+        close_after_job(out);
         // Errors during the job had the dialog already; a document that failed at its end
         // gets it now, and its file is not left behind.
-        if (pdf && output_state.device_status != device_ok && !output_state.write_failed)
-            show_print_error();
-        output_state.redirecting = false;
-        output_state.device_status = device_ok;
-        output_state.write_failed = false;
+        if (pdf && out.device_status != device_ok && !out.write_failed) show_print_error();
     }
     return next;
 }

@@ -308,9 +308,10 @@ TEST_F(PrintJob, EscWhileCodesWaitForTheDeviceAsksTheAbortQuestion) {
 TEST_F(PrintJob, ProgressWindowAndBar) {
     show({{"a.txt", std::string(20000, 'y') + "\n"}});
     tag(5);
-    ASSERT_TRUE(open_output());
-    (void)run_print_job(list, print_request(list));
-    close_after_job();
+    OutputState out;
+    ASSERT_TRUE(open_output(out));
+    (void)run_print_job(out, list, print_request(list));
+    close_after_job(out);
     EXPECT_EQ(row_text(2, 3, 5), "a.txt");
     EXPECT_EQ(row_text(2, 20, 15), " PAGE # :     4") << "250 lines of 80 make 4 pages";
     EXPECT_EQ(row_text(2, 45, 31), " Printing. Press [Esc] to abort");
@@ -331,8 +332,10 @@ TEST_F(PrintJob, OutputThatCannotBeOpened) {
     type(" ");
     print();
     EXPECT_EQ(char_at(5, 13), marker_tagged) << "nothing was printed";
-    EXPECT_EQ(output_state.device_status, device_ok);
     EXPECT_EQ(saved_window_count(), 0);
+    settings.output_device_kind = 2; // the next job has a working output, and prints
+    print();
+    EXPECT_EQ(printed(), "A\r\n\r\f") << "the failure ended with its job";
 }
 
 TEST_F(PrintJob, FailedWritesOfferToRetryThenGiveUp) {
@@ -347,7 +350,10 @@ TEST_F(PrintJob, FailedWritesOfferToRetryThenGiveUp) {
     type(" ");
     print();
     EXPECT_EQ(saved_window_count(), 0);
-    EXPECT_FALSE(output_state.write_failed);
+    output_to("out.prn");
+    tag(5);
+    print();
+    EXPECT_EQ(printed(), "A\r\n\r\f") << "the failure ended with its job";
 }
 
 TEST_F(PrintJob, PreviewCountsOnlyPagesThatReceiveText) {

@@ -121,7 +121,6 @@ void reset_program_state() {
     menu_reset_state();
     file_table_reset_state();
     number_format_reset_state();
-    output_reset_state();
     viewer_reset_state();
     colours_reset_state();
     defaults_reset_state();
