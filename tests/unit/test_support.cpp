@@ -20,7 +20,6 @@
 #include "ui/menu.h"
 #include "ui/screen.h"
 #include "ui/tone.h"
-#include "viewer/viewer_buffer.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -121,7 +120,6 @@ void reset_program_state() {
     menu_reset_state();
     file_table_reset_state();
     number_format_reset_state();
-    viewer_reset_state();
     colours_reset_state();
     defaults_reset_state();
     command_wait_reset_state();

@@ -106,6 +106,10 @@ TEST_F(Viewer, StatusLineShowsTheButtonsAndTheFileNameAndLeavingRestoresEverythi
         int pointer_row = 0, pointer_col = 0;
         EXPECT_FALSE(mouse_pointer_shown(pointer_row, pointer_col)) << "the program puts no pointer anywhere";
     });
+    // The first free handle, which the viewer takes for the file.
+    DosHandle first_free = dos_no_handle;
+    ASSERT_EQ(dos_open("view.txt", DosAccess::read, first_free), DosError::ok);
+    ASSERT_EQ(dos_close(first_free), DosError::ok);
     press(key_esc);
     view_file(cursor_file(list));
     EXPECT_EQ(video_memory, before);
@@ -116,7 +120,7 @@ TEST_F(Viewer, StatusLineShowsTheButtonsAndTheFileNameAndLeavingRestoresEverythi
     int pointer_row = 0, pointer_col = 0;
     EXPECT_FALSE(mouse_pointer_shown(pointer_row, pointer_col)) << "the program puts no pointer anywhere";
     EXPECT_EQ(saved_window_count(), 0);
-    EXPECT_FALSE(dos_handle_open(view_buffer.file));
+    EXPECT_FALSE(dos_handle_open(first_free)) << "the viewer closed the file";
 }
 
 TEST_F(Viewer, AnEmptyFileShowsItsNoticeWithTheErrorToneForTwoSeconds) {
