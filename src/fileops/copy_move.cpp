@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace {
 
@@ -40,6 +42,8 @@ struct CopyRun {
     // that changes the aliases of the current directory never sends a file elsewhere.
     std::string directory;
     CopyOutcome outcome;
+    // The one buffer every file of the run is copied through.
+    std::vector<uint8_t> buffer = std::vector<uint8_t>(transfer_size);
 };
 
 const Texts& texts_of(CopyMode mode) { return mode == CopyMode::copy ? copy_texts : move_texts; }
@@ -201,8 +205,7 @@ bool room_to_overwrite(const CopyRun& run, const std::string& source, const std:
 
 enum class Transfer { complete, disk_full, read_failed, write_failed };
 
-Transfer transfer(DosHandle from, DosHandle to, DosError& error) {
-    static std::array<uint8_t, transfer_size> buffer;
+Transfer transfer(std::span<uint8_t> buffer, DosHandle from, DosHandle to, DosError& error) {
     for (;;) {
         // A long copy shows its progress line, and a key typed meanwhile is seen before
         // the next file.
@@ -295,7 +298,7 @@ Outcome copy_one_file(CopyRun& run, ListModel& list, const SelectedFile& selecte
         return write_error(e);
     run.outcome.disk_full = false;
     DosError error = DosError::ok;
-    Transfer result = transfer(source, staged.handle, error);
+    Transfer result = transfer(run.buffer, source, staged.handle, error);
     if (result == Transfer::disk_full) {
         dos_discard_staged(staged);
         run.outcome.disk_full = true;
