@@ -51,10 +51,15 @@ std::vector<uint8_t> generated_text() {
 
 // As a job writes: text through write_block, codes through the code buffer, into NUL.
 struct DeviceSink final : PrintSink {
-    AbortStatus text(std::span<const uint8_t> bytes) override { return write_block(bytes); }
+    OutputState out;
+    DeviceSink() { (void)device_open("NUL", out.device); } // the null device always opens
+    ~DeviceSink() { (void)device_close(out.device); }
+    DeviceSink(const DeviceSink&) = delete;
+    DeviceSink& operator=(const DeviceSink&) = delete;
+    AbortStatus text(std::span<const uint8_t> bytes) override { return write_block(out, bytes); }
     void codes(std::span<const uint8_t> bytes) override {
-        for (uint8_t b : bytes) append_byte(b);
-        flush_codes();
+        for (uint8_t b : bytes) append_byte(out, b);
+        flush_codes(out);
     }
 };
 
@@ -75,8 +80,6 @@ FormatterOptions setup_print() {
     settings.header_off = plain_settings ? 1 : 0;
     settings.line_numbers = plain_settings ? 0 : 1;
     settings.output_device_kind = 2;
-    output_state = OutputState{};
-    (void)device_open("NUL", output_state.device); // the null device always opens
     return formatter_options(settings);
 }
 

@@ -1,5 +1,5 @@
 // The parts of showing a large directory: building the aliases, reading the listing,
-// the scan into the file table, and the sort, on 100,000 names of one prefix.
+// the scan into the listing, and the sort, on 100,000 names of one prefix.
 #include "browser/file_table.h"
 #include "browser/sort.h"
 #include "core/settings.h"
@@ -48,10 +48,10 @@ void BM_scan_directory(benchmark::State& state) {
         state.SkipWithError("the directory of entries cannot be entered");
         return;
     }
-    suppress_sort_message = true;
+    ListModel list;
     for (auto _ : state) {
-        (void)scan_directory();
-        benchmark::DoNotOptimize(file_table.entries.data());
+        (void)scan_directory(list, SortMessage::hidden);
+        benchmark::DoNotOptimize(list.listing.entries.data());
     }
 }
 BENCHMARK(BM_scan_directory)->Unit(benchmark::kMillisecond);
@@ -62,11 +62,11 @@ void BM_first_scan(benchmark::State& state) {
         state.SkipWithError("the directory of entries cannot be entered");
         return;
     }
-    suppress_sort_message = true;
+    ListModel list;
     for (auto _ : state) {
         clear_listing_cache();
-        (void)scan_directory();
-        benchmark::DoNotOptimize(file_table.entries.data());
+        (void)scan_directory(list, SortMessage::hidden);
+        benchmark::DoNotOptimize(list.listing.entries.data());
     }
 }
 BENCHMARK(BM_first_scan)->Unit(benchmark::kMillisecond);
@@ -77,12 +77,13 @@ void BM_sort_file_group(benchmark::State& state) {
         state.SkipWithError("the directory of entries cannot be entered");
         return;
     }
-    suppress_sort_message = true;
-    (void)scan_directory();
-    std::vector<FileEntry> unsorted = file_table.entries;
+    ListModel list;
+    (void)scan_directory(list, SortMessage::hidden);
+    std::vector<FileEntry> unsorted = list.listing.entries;
     for (auto _ : state) {
-        file_table.entries = unsorted;
-        sort_group(file_table.file_group_start, file_table.group_count, true);
+        list.listing.entries = unsorted;
+        sort_group(list.listing, list.listing.file_group_start, list.listing.group_count,
+                   file_sort_key(settings), SortMessage::hidden);
     }
 }
 BENCHMARK(BM_sort_file_group)->Unit(benchmark::kMillisecond);

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,17 +35,17 @@ using Clock = std::chrono::steady_clock;
 
 struct Move {
     const char* name;
-    void (*run)();
+    void (*run)(ViewSession&);
 };
 
 constexpr Move moves[] = {{"End", view_end},        {"PgUp", view_page_up},   {"Up", view_line_up},
                           {"PgDn", view_page_down}, {"Down", view_line_down}, {"Home", view_home}};
 constexpr int walks = 5;
 
-double timed(void (*move)()) {
+double timed(ViewSession& view, void (*move)(ViewSession&)) {
     auto start = Clock::now();
-    move();
-    view_draw_page();
+    move(view);
+    view_draw_page(view);
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
@@ -59,18 +60,20 @@ void walk(const std::string& path, const std::string& label) {
         std::fprintf(stderr, "cannot open %s\n", path.c_str());
         std::exit(1);
     }
-    view_start(h);
-    view_state.detected = detect_file_encoding(h);
-    view_state.encoding = view_state.detected;
-    view_home();
-    view_draw_page();
+    auto session = std::make_unique<ViewSession>();
+    ViewSession& view = *session;
+    view_start(view, h);
+    view.state.detected = detect_file_encoding(h);
+    view.state.encoding = view.state.detected;
+    view_home(view);
+    view_draw_page(view);
     std::map<std::string, std::vector<double>> slowest;
     for (int w = 0; w < walks; ++w) {
         std::map<std::string, double> in_walk;
         for (const Move& m : moves) {
             int repeat = (m.run == view_end || m.run == view_home) ? 1 : 4;
             for (int i = 0; i < repeat; ++i)
-                in_walk[m.name] = std::max(in_walk[m.name], timed(m.run));
+                in_walk[m.name] = std::max(in_walk[m.name], timed(view, m.run));
         }
         for (const auto& [name, ms] : in_walk) slowest[name].push_back(ms);
     }

@@ -22,6 +22,7 @@
 #include "ui/tone.h"
 
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -109,9 +110,9 @@ void toggle_setting(uint8_t& field) {
     draw_status_line();
 }
 
-void toggle_info_display() {
-    info_display_on = !info_display_on;
-    if (info_display_on) return;
+void toggle_info_display(ListView& view) {
+    view.info_line = !view.info_line;
+    if (view.info_line) return;
     ScopedDrawingState saved{DrawingPart::attr};
     clear_area(1, 1, 1, 78, settings.color_normal);
 }
@@ -121,34 +122,34 @@ void set_print_mode(uint8_t mode) {
     draw_status_line();
 }
 
-void space_tag() {
-    if (!file_list.list_not_empty) return;
-    toggle_tag();
+void space_tag(ListModel& list) {
+    if (!list.view.list_not_empty) return;
+    toggle_tag(list);
     if (settings.auto_tag_advance) {
-        move_down();
+        move_cursor(list, move_down);
     } else {
         wait_buttons_released();
     }
 }
 
-void copies_key() {
-    toggle_tag();
-    if (toggle_tag()) ask_copies();
+void copies_key(ListModel& list) {
+    toggle_tag(list);
+    if (toggle_tag(list)) ask_copies(list);
 }
 
-void page_down() {
-    next_page();
-    draw_top_area();
+void page_down(ListModel& list) {
+    next_page(list);
+    draw_top_area(list);
     draw_title_line();
-    paint_cell(settings.color_cursor);
+    show_cursor_bar(list);
 }
 
-void run_status_action(StatusAction a) {
+void run_status_action(ListModel& list, StatusAction a) {
     switch (a) {
-    case StatusAction::inspect: inspect_file(); break;
+    case StatusAction::inspect: (void)inspect_file(cursor_file(list)); break;
     case StatusAction::next_print_mode: set_print_mode(uint8_t((settings.print_mode + 1) & 3)); break;
     case StatusAction::toggle_header: settings.header_off ^= 1; break;
-    case StatusAction::toggle_all: toggle_all_tags(); break;
+    case StatusAction::toggle_all: toggle_all_tags(list); break;
     case StatusAction::toggle_box: toggle_box_translate(); break;
     case StatusAction::toggle_blink: toggle_cursor_blink(); break;
     case StatusAction::toggle_sound: settings.sound_off ^= 1; break;
@@ -165,20 +166,13 @@ uint8_t snapped_cell_column(int col) {
 }
 
 // Moves the list cursor to the cell under the pointer; false when that cell is empty.
-bool cursor_to_pointer_cell() {
+bool cursor_to_pointer_cell(ListModel& list) {
     int row = mouse_state.y / 8;
     if (row < list_first_row || row > list_last_row) return false;
-    TextCursor old = text_cursor;
-    set_cursor(uint8_t(row), snapped_cell_column(mouse_state.x / 8));
-    if (cell_is_empty()) {
-        text_cursor = old;
-        return false;
-    }
-    TextCursor target = text_cursor;
-    text_cursor = old;
-    paint_cell(settings.color_normal);
-    text_cursor = target;
-    paint_cell(settings.color_cursor);
+    std::size_t old = list.view.cursor;
+    if (!move_to(list.view, {uint8_t(row), snapped_cell_column(mouse_state.x / 8)})) return false;
+    paint_cell(list, old, settings.color_normal);
+    show_cursor_bar(list);
     return true;
 }
 
@@ -192,7 +186,7 @@ RightHold right_hold{};
 // Right button: tag the file under the pointer, one after another while it is held. The
 // mouse cannot be moved along with the cursor, so while it stays put the next step goes
 // on from the cursor; moved, the hold goes on from the entry under it.
-void right_button_tag() {
+void right_button_tag(ListModel& list) {
     if (!mouse_press_in_area()) {
         wait_buttons_released();
         return;
@@ -200,9 +194,9 @@ void right_button_tag() {
     RightHold now{mouse_press_serial(), mouse_state.x, mouse_state.y};
     bool same_place = right_hold.press == now.press && right_hold.x == now.x && right_hold.y == now.y;
     if (settings.auto_tag_advance) mouse_pace();
-    if (!same_place) cursor_to_pointer_cell();
+    if (!same_place) cursor_to_pointer_cell(list);
     right_hold = now;
-    space_tag();
+    space_tag(list);
 }
 
 uint8_t menu_bar_click() {
@@ -218,11 +212,11 @@ uint8_t menu_bar_click() {
     return command_none;
 }
 
-void status_line_click() {
+void status_line_click(ListModel& list) {
     int col = mouse_state.x / 8;
     for (const StatusItem& item : status_items) {
         if (col >= item.first_col && col <= item.last_col) {
-            run_status_action(item.action);
+            run_status_action(list, item.action);
             break;
         }
     }
@@ -245,7 +239,7 @@ PollResult done_in_place(NextStep next) {
     return {Poll::handled};
 }
 
-PollResult poll_mouse() {
+PollResult poll_mouse(ListModel& list) {
     mouse_read();
     if (!mouse_state.present || !mouse_state.any) return {};
     int row = mouse_state.y / 8;
@@ -254,46 +248,46 @@ PollResult poll_mouse() {
         return {c ? Poll::command : Poll::handled, c};
     }
     if (mouse_state.left && row == 24) {
-        status_line_click();
+        status_line_click(list);
         return {Poll::handled};
     }
     if (mouse_state.right && row >= 4 && row <= 23) {
-        right_button_tag();
+        right_button_tag(list);
         return {Poll::handled};
     }
     if (mouse_state.left && row == 4) {
-        if (mouse_state.x / 8 >= 1 && mouse_state.x / 8 <= 11) page_down();
+        if (mouse_state.x / 8 >= 1 && mouse_state.x / 8 <= 11) page_down(list);
         wait_buttons_released();
         return {Poll::handled};
     }
     if (mouse_state.left) {
-        TextCursor before = text_cursor;
-        bool moved = cursor_to_pointer_cell();
+        std::size_t before = list.view.cursor;
+        bool moved = cursor_to_pointer_cell(list);
         wait_buttons_released();
-        if (moved && text_cursor.row == before.row && text_cursor.col == before.col) return {Poll::command, command_enter};
+        if (moved && list.view.cursor == before) return {Poll::command, command_enter};
         return {Poll::handled};
     }
     wait_buttons_released();
     return {Poll::handled};
 }
 
-PollResult alt_key_command(uint8_t scan) {
+PollResult alt_key_command(ListModel& list, uint8_t scan) {
     if (scan == key_scan(alt_key('c'))) return done_in_place(colour_setup());
     if (scan == key_scan(alt_key('a'))) show_key_page(key_page_alt);
     else if (scan == key_scan(alt_key('b'))) toggle_box_translate();
     else if (scan == key_scan(alt_key('d'))) {
         beep(tone_error);
-        delete_entry_under_cursor();
+        delete_entry_under_cursor(list);
     } else if (scan == key_scan(alt_key('f'))) toggle_cursor_blink();
-    else if (scan == key_scan(alt_key('i'))) toggle_info_display();
+    else if (scan == key_scan(alt_key('i'))) toggle_info_display(list.view);
     else if (scan == key_scan(alt_key('m'))) toggle_setting(settings.auto_tag_advance);
-    else if (scan == key_scan(alt_key('p'))) page_preview();
-    else if (scan == key_scan(alt_key('r'))) return done_in_place(rename_entry_under_cursor());
+    else if (scan == key_scan(alt_key('p'))) page_preview(cursor_file(list));
+    else if (scan == key_scan(alt_key('r'))) return done_in_place(rename_entry_under_cursor(cursor_file(list)));
     else if (scan == key_scan(alt_key('s'))) toggle_setting(settings.sound_off);
     return {Poll::handled};
 }
 
-PollResult function_key_command(uint8_t scan) {
+PollResult function_key_command(const ListModel& list, uint8_t scan) {
     switch (scan) {
     case scan_f1: return {Poll::command, 'H'};
     case scan_f2:
@@ -302,7 +296,7 @@ PollResult function_key_command(uint8_t scan) {
         break;
     case scan_f4: install_printer_model(); break;
     case scan_f5: return done_in_place(make_directory());
-    case scan_f8: inspect_file(); break;
+    case scan_f8: (void)inspect_file(cursor_file(list)); break;
     case scan_f9: show_info_screen(); break;
     case scan_f10: show_key_page(key_page_mouse); break;
     default: break;
@@ -330,21 +324,21 @@ PollResult control_key_command(uint8_t ch) {
     return {Poll::handled};
 }
 
-PollResult handle_key(Key k) {
+PollResult handle_key(ListModel& list, Key k) {
     uint8_t ch = to_upper(key_char(k));
     uint8_t scan = key_scan(k);
     if (ch == 0) {
         switch (scan) {
-        case scan_up: move_up(); break;
-        case scan_down: move_down(); break;
-        case scan_left: move_left(); break;
-        case scan_right: move_right(); break;
-        case scan_home: move_home(); break;
-        case scan_end: move_end(); break;
-        case scan_pgdn: page_down(); break;
+        case scan_up: move_cursor(list, move_up); break;
+        case scan_down: move_cursor(list, move_down); break;
+        case scan_left: move_cursor(list, move_left); break;
+        case scan_right: move_cursor(list, move_right); break;
+        case scan_home: move_cursor(list, move_home); break;
+        case scan_end: move_cursor(list, move_end); break;
+        case scan_pgdn: page_down(list); break;
         default:
-            if (scan >= scan_f1 && scan <= scan_f10) return function_key_command(scan);
-            return alt_key_command(scan);
+            if (scan >= scan_f1 && scan <= scan_f10) return function_key_command(list, scan);
+            return alt_key_command(list, scan);
         }
         return {Poll::handled};
     }
@@ -352,10 +346,10 @@ PollResult handle_key(Key k) {
     case 'Q':
     case 0x1B: return {Poll::command, command_quit};
     case 0x0D: return {Poll::command, command_enter};
-    case ' ': space_tag(); break;
-    case 0x09: toggle_all_tags(); break;
+    case ' ': space_tag(list); break;
+    case 0x09: toggle_all_tags(list); break;
     case '0': case '1': case '2': case '3': set_print_mode(uint8_t(ch - '0')); break;
-    case '#': copies_key(); break;
+    case '#': copies_key(list); break;
     case 'V': case 'P': case 'F': case 'X': case 'D': case 'S': case 'H': case 'R':
         return {Poll::command, ch};
     default:
@@ -365,12 +359,13 @@ PollResult handle_key(Key k) {
     return {Poll::handled};
 }
 
-void refresh_before_command() {
-    paint_cell(settings.color_cursor);
+void refresh_before_command(const ListModel& list) {
+    show_cursor_bar(list);
     draw_title();
-    if (file_list.cursor_on_tagged) show_copies();
-    if (info_display_on) {
-        show_file_info();
+    if (std::optional<std::size_t> entry = cursor_entry(list); entry && cursor_on_tagged(list))
+        show_copies(list.selection.copies(*entry));
+    if (list.view.info_line) {
+        show_file_info(cursor_file(list));
         show_free_space();
     }
     ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
@@ -382,16 +377,16 @@ void refresh_before_command() {
 
 } // namespace
 
-LoopCommand command_wait() {
+LoopCommand command_wait(ListModel& list) {
     numlock_off();
     for (;;) {
-        refresh_before_command();
+        refresh_before_command(list);
         PollResult r;
         while (r.kind == Poll::idle) {
-            r = poll_mouse();
+            r = poll_mouse(list);
             if (r.kind != Poll::idle) break;
             if (key_waiting()) {
-                r = handle_key(read_key());
+                r = handle_key(list, read_key());
                 break;
             }
             wait_for_input();

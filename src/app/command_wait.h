@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/next_step.h"
+#include "model/list_model.h"
 
 #include <cstdint>
 
@@ -23,7 +24,8 @@ struct LoopCommand {
     bool print_pages = false;       // Ctrl-P: print from page n to page m
 };
 
-LoopCommand command_wait();
+// Waits on the main screen of `list` until a command is to be carried out by the loop.
+LoopCommand command_wait(ListModel& list);
 
 // Back to the state at start: no right-button hold under way.
 void command_wait_reset_state();

@@ -25,7 +25,12 @@ namespace {
 
 enum class After : uint8_t { next_command, rebuild, quit };
 
-After after_step(NextStep next) { return next == NextStep::rebuild ? After::rebuild : After::next_command; }
+// What the main loop does after a command, and whether its rebuild shows the sort
+// message (not after the viewer).
+struct Dispatched {
+    After after = After::next_command;
+    SortMessage sort_message = SortMessage::shown;
+};
 
 void redraw_after_job() {
     draw_status_line();
@@ -33,8 +38,7 @@ void redraw_after_job() {
 }
 
 // A failed scan may ask for one more rebuild at once.
-NextStep rebuild() {
-    copies_table.fill(1);
+NextStep rebuild(ListModel& list, SortMessage message) {
     menu_colour = settings.color_mark;
     set_window(0, 0, 24, 79);
     current_attr = settings.color_normal;
@@ -42,38 +46,34 @@ NextStep rebuild() {
     set_window(0, 0, 2, 79);
     draw_frame();
     set_window(0, 0, 24, 79);
-    NextStep next = scan_directory();
-    sort_group(file_table.file_group_start, file_table.group_count, true);
-    draw_page();
-    suppress_sort_message = false;
-    set_cursor(5, 1);
-    paint_cell(settings.color_cursor);
-    draw_top_area();
+    NextStep next = scan_directory(list, message);
+    list.selection.reset(list.listing.entries.size());
+    sort_group(list.listing, list.listing.file_group_start, list.listing.group_count,
+               file_sort_key(settings), message);
+    draw_page(list);
+    list.view.cursor = 0;
+    show_cursor_bar(list);
+    draw_top_area(list);
     draw_title_line();
-    if (file_list.page_full) show_page_down_marker();
-    set_cursor(5, 1);
+    if (list.view.page_full) show_page_down_marker();
+    set_cursor(list_first_row, 1);
     mouse_main_area();
     return next;
 }
 
-NextStep run_file_choice(FileMenuChoice choice) {
+NextStep run_file_choice(ListModel& list, FileMenuChoice choice) {
     if (choice == FileMenuChoice::copy || choice == FileMenuChoice::move) {
-        CopyOutcome outcome = copy_move_tagged(choice == FileMenuChoice::copy ? CopyMode::copy : CopyMode::move);
+        CopyOutcome outcome = copy_move_tagged(
+            list, choice == FileMenuChoice::copy ? CopyMode::copy : CopyMode::move);
         if (outcome.disk_full) show_disk_full_box();
         draw_title_line();
         return outcome.next;
     }
     if (choice == FileMenuChoice::delete_tagged) {
-        (void)delete_tagged_files();
+        (void)delete_tagged_files(list);
         return NextStep::rebuild;
     }
     return NextStep::stay;
-}
-
-NextStep view_the_file() {
-    view_file();
-    suppress_sort_message = true;
-    return NextStep::rebuild;
 }
 
 // What one command leaves: what the main screen needs, and the command to run next (a
@@ -82,6 +82,7 @@ struct CommandStep {
     NextStep next = NextStep::stay;
     uint8_t command = command_none;
     bool quit = false;
+    SortMessage sort_message = SortMessage::shown;
 };
 
 CommandStep follow(MenuResult result, uint8_t from) {
@@ -94,50 +95,54 @@ CommandStep run_quit_menu() {
     return follow(result, command_quit);
 }
 
-CommandStep run_enter() {
-    show_file_info();
-    if (!info_display_on) clear_area(1, 1, 1, 65, settings.color_normal);
-    return {NextStep::stay, cursor_entry_kind() == EntryKind::file ? uint8_t('V') : uint8_t('D')};
+CommandStep run_enter(const ListModel& list) {
+    FileRef file = cursor_file(list);
+    show_file_info(file);
+    if (!list.view.info_line) clear_area(1, 1, 1, 65, settings.color_normal);
+    return {NextStep::stay, entry_kind(file) == EntryKind::file ? uint8_t('V') : uint8_t('D')};
 }
 
-CommandStep run_view_menu() {
+CommandStep run_view_menu(const ListModel& list) {
     MenuResult result = view_menu();
-    if (result.item == view_menu_view) result.next = view_the_file();
-    return follow(result, 'V');
+    if (result.item != view_menu_view) return follow(result, 'V');
+    view_file(cursor_file(list));
+    CommandStep step = follow(result, 'V');
+    step.next = NextStep::rebuild;
+    step.sort_message = SortMessage::hidden;
+    return step;
 }
 
-CommandStep run_print_menu() {
-    MenuResult result = print_menu();
-    if (result.item == print_menu_print) start_print_job();
+CommandStep run_print_menu(ListModel& list) {
+    MenuResult result = print_menu(cursor_file(list));
+    if (result.item == print_menu_print) start_print_job(list, false);
     if (result.item == print_menu_redirect) return {NextStep::stay, 'R'};
     return follow(result, 'P');
 }
 
-CommandStep run_file_menu() {
+CommandStep run_file_menu(ListModel& list) {
     MenuResult result = file_menu();
-    result.next = run_file_choice(FileMenuChoice(result.item));
+    result.next = run_file_choice(list, FileMenuChoice(result.item));
     return follow(result, 'F');
 }
 
-CommandStep run_command(uint8_t command) {
+CommandStep run_command(ListModel& list, uint8_t command) {
     switch (command) {
     case command_quit:
         return run_quit_menu();
     case command_enter:
-        return run_enter();
+        return run_enter(list);
     case 'V':
-        return run_view_menu();
+        return run_view_menu(list);
     case 'P':
-        return run_print_menu();
+        return run_print_menu(list);
     case 'R':
-        return {redirect_to_file()};
+        return {redirect_to_file(list)};
     case 'F':
-        return run_file_menu();
+        return run_file_menu(list);
     case 'X':
         return follow(drive_menu(), command);
     case 'D':
-        read_cell_name_into_current();
-        return follow(dir_menu(), command);
+        return follow(dir_menu(cursor_file(list)), command);
     case 'S':
         return follow(set_menu(), command);
     case 'H':
@@ -148,15 +153,18 @@ CommandStep run_command(uint8_t command) {
 }
 
 // Runs one command; a menu left towards a neighbour opens that neighbour at once.
-After dispatch(uint8_t command) {
+Dispatched dispatch(ListModel& list, uint8_t command) {
     NextStep step = NextStep::stay;
+    Dispatched done;
     while (command != command_none) {
-        CommandStep done = run_command(command);
-        if (done.quit) return After::quit;
-        step = step | done.next;
-        command = done.command;
+        CommandStep ran = run_command(list, command);
+        if (ran.quit) return {After::quit};
+        step = step | ran.next;
+        if (ran.sort_message == SortMessage::hidden) done.sort_message = SortMessage::hidden;
+        command = ran.command;
     }
-    return after_step(step);
+    done.after = step == NextStep::rebuild ? After::rebuild : After::next_command;
+    return done;
 }
 
 } // namespace
@@ -187,9 +195,9 @@ uint8_t menu_command_of(MenuPosition neighbour, uint8_t from) {
     return command_none;
 }
 
-void start_print_job() {
+void start_print_job(ListModel& list, bool ask_page_range) {
     ScopedDrawingState saved{DrawingPart::cursor};
-    print_job_with_framing();
+    print_job_with_framing(list, print_request(list, ask_page_range));
     saved.restore();
     redraw_after_job();
 }
@@ -206,21 +214,19 @@ void show_disk_full_box() {
 }
 
 void main_loop() {
-    After after = After::rebuild;
+    ListModel list;
+    Dispatched done{After::rebuild};
     for (;;) {
-        if (after == After::rebuild) {
-            NextStep next = rebuild();
+        if (done.after == After::rebuild) {
+            NextStep next = rebuild(list, done.sort_message);
             // A failed scan gets one more try before any key is read.
-            while (next == NextStep::rebuild) next = rebuild();
+            while (next == NextStep::rebuild) next = rebuild(list, SortMessage::shown);
         }
         flush_keys();
-        LoopCommand command = command_wait();
-        if (command.print_pages) {
-            page_range_requested = true;
-            start_print_job();
-            page_range_requested = false;
-        }
-        after = command.next == NextStep::rebuild ? After::rebuild : dispatch(command.letter);
-        if (after == After::quit) return;
+        LoopCommand command = command_wait(list);
+        if (command.print_pages) start_print_job(list, true);
+        done = command.next == NextStep::rebuild ? Dispatched{After::rebuild}
+                                                 : dispatch(list, command.letter);
+        if (done.after == After::quit) return;
     }
 }

@@ -1,7 +1,5 @@
 #include "browser/drives.h"
 
-#include "browser/file_list.h"
-#include "browser/file_table.h"
 #include "core/settings.h"
 #include "core/start_state.h"
 #include "dosfs/dosfs.h"
@@ -178,33 +176,28 @@ std::string current_directory() {
     return dir;
 }
 
-std::string build_cursor_path() {
+std::string build_cursor_path(const FileRef& file) {
     std::string dir = current_directory();
     // Only the two entries themselves: "v.2" or "1.0" is a directory like any other.
-    if (current_name == "..") {
+    if (file.name == "..") {
         std::size_t cut = dir.rfind('\\');
         return cut == std::string::npos ? "\\" : "\\" + dir.substr(0, cut);
     }
-    if (current_name == ".") return "\\.";
-    return dos_exact_path("\\" + dir + (dir.empty() ? "" : "\\"), current_name);
+    if (file.name == ".") return "\\.";
+    return dos_exact_path("\\" + dir + (dir.empty() ? "" : "\\"), file.name);
 }
 
-EntryKind cursor_entry_kind() {
-    read_cell_name_into_current();
+EntryKind entry_kind(const FileRef& file) {
     uint8_t attributes = 0;
-    if (current_name.empty() || dos_get_attributes(current_path(), attributes) != DosError::ok)
+    if (file.empty() || dos_get_attributes(file.path, attributes) != DosError::ok)
         return EntryKind::not_found;
     return attributes == dos_attr_directory ? EntryKind::directory : EntryKind::file;
 }
 
-void change_directory() {
-    uint8_t attributes = 0;
-    bool is_directory = !current_name.empty() &&
-                        dos_get_attributes(current_path(), attributes) == DosError::ok &&
-                        attributes == dos_attr_directory;
+void change_directory(const FileRef& file) {
     ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
-    if (is_directory) {
-        apply_change_directory(build_cursor_path());
+    if (entry_kind(file) == EntryKind::directory) {
+        apply_change_directory(build_cursor_path(file));
     } else {
         ask_and_change_directory();
     }
@@ -217,7 +210,7 @@ bool restore_start_directory() {
     return false;
 }
 
-MenuResult dir_menu() {
+MenuResult dir_menu(const FileRef& file) {
     MenuResult result;
     ScopedDrawingState list_cursor{DrawingPart::cursor};
     MenuSession session;
@@ -226,7 +219,7 @@ MenuResult dir_menu() {
     result.neighbour = e.neighbour;
     if (e.kind == MenuEventKind::choose && e.item == 1) {
         text_cursor = list_cursor.cursor;
-        change_directory();
+        change_directory(file);
         result = {MenuPosition::none, 1, NextStep::rebuild};
     }
     menu_close(session);

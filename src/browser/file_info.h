@@ -1,17 +1,15 @@
-// The information line of the main screen and the size of the file under the cursor.
+// The information line of the main screen and the size of a file.
 #pragma once
+
+#include "model/file_ref.h"
 
 #include <cstdint>
 
-// Alt-I: whether the information line is shown.
-extern bool info_display_on;
-
-void show_file_info();
+// The name, size, date and time of the file under the cursor, or that it is a directory.
+void show_file_info(const FileRef& file);
 struct FileSize {
     uint64_t size = 0;
     bool empty = true;
     bool opened = false;
 };
-FileSize size_of_current_file();
-
-void file_info_reset_state();
+FileSize size_of_file(const FileRef& file);

@@ -1,7 +1,6 @@
 #include "browser/file_list.h"
 
 #include "browser/file_table.h"
-#include "core/number_format.h"
 #include "core/settings.h"
 #include "core/start_state.h"
 #include "dosfs/dosfs.h"
@@ -9,46 +8,18 @@
 #include "ui/input.h"
 #include "ui/screen.h"
 
-#include <algorithm>
-
-FileListState file_list{};
-FileListPage list_page{};
-std::array<uint8_t, list_cells> copies_table{};
-
 namespace {
 
 constexpr int cell_width = 13;
 constexpr int marker_offset = 12;
 
-bool cursor_at(const TextCursor& c) { return text_cursor.row == c.row && text_cursor.col == c.col; }
-
-// The name current_name held when it was last taken from the list.
-std::string list_taken_name;
-
-int slot_of(TextCursor position) {
-    if (position.row < list_first_row || position.row > list_last_row) return -1;
-    for (int column = 0; column < list_columns; ++column) {
-        if (list_cell_columns[std::size_t(column)] == position.col)
-            return column * list_rows + (position.row - list_first_row);
-    }
-    return -1;
+Cell& cell_char(CellPlace place, int offset) {
+    return video_cell(place.row, place.col + offset);
 }
-
-Cell& cell_at_cursor(int offset = 0) { return video_cell(text_cursor.row, text_cursor.col + offset); }
 
 uint16_t packed_today() {
     const DosDate& d = start_state.today;
     return uint16_t(((d.year - 1980) << 9) | (d.month << 5) | d.day);
-}
-
-void paint_name(uint8_t attr) {
-    for (int i = 0; i < marker_offset; ++i) cell_at_cursor(i).attr = attr;
-}
-
-void set_marker(uint8_t marker, uint8_t attr) {
-    Cell& c = cell_at_cursor(marker_offset);
-    c.ch = marker;
-    c.attr = attr;
 }
 
 bool file_dated_today(const DosDirectoryDates& dates, const std::string& real_name) {
@@ -56,132 +27,102 @@ bool file_dated_today(const DosDirectoryDates& dates, const std::string& real_na
     return dates.date_of(real_name, date) && date == packed_today();
 }
 
-void repaint_by_marker() { paint_cell(settings.color_normal); }
-
-void draw_marker_of(const ListCell& cell) {
-    Cell& c = cell_at_cursor(marker_offset);
-    c.ch = cell_marker_of(cell);
+bool known_marker(uint8_t marker) {
+    return marker == marker_file || marker == marker_directory || marker == marker_today ||
+           marker == marker_tagged || marker == marker_tagged_today || marker == marker_deleted;
 }
 
-ListCell* cursor_cell() { return list_cell_at(text_cursor); }
-
-void bar_on_cursor() { paint_cell(settings.color_cursor); }
-
-} // namespace
-
-uint8_t marker_colour(uint8_t marker) {
-    switch (marker) {
-    case marker_file: return settings.color_normal;
-    case marker_directory: return settings.color_highlight;
-    case marker_today: return settings.color_today;
-    case marker_tagged:
-    case marker_tagged_today: return settings.color_mark;
-    case marker_deleted: return deleted_entry_attr;
-    default: return 0;
-    }
+// Writes the cell's marker, keeping the cell's colour.
+void write_marker(const ListModel& list, std::size_t cell) {
+    cell_char(place_of_cell(cell), marker_offset).ch = cell_marker(list, cell);
 }
 
-uint8_t cell_marker_of(const ListCell& cell) {
-    if (cell.deleted) return marker_deleted;
-    if (cell.directory) return marker_directory;
-    if (cell.tagged) return cell.today ? marker_tagged_today : marker_tagged;
-    return cell.today ? marker_today : marker_file;
+void repaint_by_marker(const ListModel& list, std::size_t cell) {
+    paint_cell(list, cell, settings.color_normal);
 }
 
-ListCell* list_cell_at(TextCursor position) {
-    int slot = slot_of(position);
-    if (slot < 0 || std::size_t(slot) >= list_page.count) return nullptr;
-    return &list_page.cells[std::size_t(slot)];
-}
-
-std::string current_path() {
-    if (!current_name.empty() && current_name == list_taken_name)
-        return dos_exact_path("", current_name);
-    return current_name;
-}
-
-bool cell_is_empty() { return cursor_cell() == nullptr; }
-
-uint8_t cell_marker() {
-    const ListCell* cell = cursor_cell();
-    return cell ? cell_marker_of(*cell) : 0;
-}
-
-void set_cell_marker(uint8_t marker) {
-    ListCell* cell = cursor_cell();
-    if (!cell) return;
-    cell->deleted = marker == marker_deleted;
-    cell->tagged = marker == marker_tagged || marker == marker_tagged_today;
-    draw_marker_of(*cell);
-}
-
-int cell_index() {
-    int column_number = text_cursor.col <= 1 ? 0 : (text_cursor.col + 1) / cell_width;
-    return (text_cursor.row - list_first_row) * list_columns + column_number;
-}
-
-void draw_entry(const DosDirectoryDates& dates) {
-    const std::size_t index = file_list.next_entry;
-    const FileEntry& entry = file_table.entries[index];
-    int slot = slot_of(text_cursor);
-    if (slot < 0) return;
-    ListCell& cell = list_page.cells[std::size_t(slot)];
-    cell = ListCell{index};
-    list_page.count = std::max(list_page.count, std::size_t(slot) + 1);
+// The entry after the last drawn one in the next cell: its name, and its marker and
+// colour by whether it is a directory or a file dated today.
+void draw_entry(ListModel& list, std::size_t cell, const DosDirectoryDates& dates) {
+    const FileEntry& entry = list.listing.entries[list.view.next_entry()];
+    PageCell& marks = list.view.cells[cell];
+    marks = PageCell{};
+    list.view.page_count = cell + 1;
+    list.view.list_not_empty = true;
+    CellPlace place = place_of_cell(cell);
     ScopedDrawingState saved{DrawingPart::attr};
     current_attr = settings.color_normal;
+    set_cursor(place.row, place.col);
     sync_output_position();
-    for (char b : file_entry_field(entry)) put_char(uint8_t(b) <= 0x20 ? 0 : uint8_t(b));
-    current_name = file_entry_real_name(entry);
-    ++file_list.next_entry;
-    ++file_list.next_entry_number;
-    file_list.list_not_empty = true;
-    file_list.last_drawn_cell = text_cursor;
+    for (char b : list.listing.field(entry)) put_char(uint8_t(b) <= 0x20 ? 0 : uint8_t(b));
 
     // Exactly the directory bit: other bits make an entry a file of the list.
-    uint8_t attributes = file_entry_attributes(entry);
-    cell.directory = attributes == dos_attr_directory;
-    cell.today = !(attributes & dos_attr_directory) && file_dated_today(dates, current_name);
-    uint8_t marker = cell_marker_of(cell);
-    set_marker(marker, marker_colour(marker));
-    paint_name(marker_colour(marker));
+    uint8_t attributes = list.listing.attributes(entry);
+    marks.directory = attributes == dos_attr_directory;
+    marks.today = !(attributes & dos_attr_directory) &&
+                  file_dated_today(dates, std::string(list.listing.real_name(entry)));
+    uint8_t marker = cell_marker(list, cell);
+    uint8_t colour = marker_colour(marker);
+    cell_char(place, marker_offset) = Cell{marker, colour};
+    for (int i = 0; i < marker_offset; ++i) cell_char(place, i).attr = colour;
 }
 
-bool next_cell_down() {
-    if (text_cursor.row + 1 <= list_last_row) {
-        ++text_cursor.row;
-        return true;
-    }
-    if (text_cursor.col + cell_width >= 75) return false;
-    text_cursor.row = list_first_row;
-    text_cursor.col = uint8_t(text_cursor.col + cell_width);
-    return true;
-}
-
-void continue_page() {
-    list_page = FileListPage{};
-    set_cursor(list_first_row, 1);
+// The page from entry `start`; the text cursor is left below the last cell drawn.
+void draw_page_from(ListModel& list, std::size_t start) {
+    start_page(list.view, start);
+    list.selection.clear_tags();
     // The current directory, opened once for the dates of the page's files.
     DosDirectoryDates dates("");
-    while (file_list.next_entry_number <= file_table.total_count) {
-        draw_entry(dates);
-        if (!next_cell_down()) {
-            file_list.page_full = true;
+    for (std::size_t cell = 0; list.view.next_entry() < list.listing.total_count; ++cell) {
+        draw_entry(list, cell, dates);
+        if (cell + 1 == list_cells) {
+            list.view.page_full = true;
             break;
         }
-        blank_name_buffer();
     }
     remove_sort_message_box();
     flush_keys();
 }
 
-void draw_page() {
-    file_list.page_full = false;
-    file_list.first_page_shown = true;
-    file_list.next_entry = 0;
-    file_list.next_entry_number = 1;
-    file_list.last_drawn_cell = {list_first_row, 1};
-    continue_page();
+void park_text_cursor(const ListView& view) {
+    CellPlace place = place_of_cell(view.cursor);
+    set_cursor(place.row, place.col);
+}
+
+} // namespace
+
+uint8_t marker_colour(uint8_t marker) {
+    switch (marker) {
+    case marker_file:
+        return settings.color_normal;
+    case marker_directory:
+        return settings.color_highlight;
+    case marker_today:
+        return settings.color_today;
+    case marker_tagged:
+    case marker_tagged_today:
+        return settings.color_mark;
+    case marker_deleted:
+        return deleted_entry_attr;
+    default:
+        return 0;
+    }
+}
+
+uint8_t cell_marker(const ListModel& list, std::size_t cell) {
+    if (!list.view.filled(cell)) return 0;
+    const PageCell& marks = list.view.cells[cell];
+    if (marks.deleted) return marker_deleted;
+    if (marks.directory) return marker_directory;
+    bool tagged = list.selection.tagged(list.view.entry_of(cell));
+    if (tagged) return marks.today ? marker_tagged_today : marker_tagged;
+    return marks.today ? marker_today : marker_file;
+}
+
+void draw_page(ListModel& list) {
+    list.view.page_full = false;
+    list.view.first_page_shown = true;
+    draw_page_from(list, 0);
 }
 
 void remove_sort_message_box() {
@@ -189,128 +130,29 @@ void remove_sort_message_box() {
     clear_area(1, 29, 3, 51, settings.color_normal);
 }
 
-void paint_cell(uint8_t attr) {
-    if (text_cursor.row >= 24 || text_cursor.row < list_first_row) return;
-    if (text_cursor.row == 23 && text_cursor.col > 69) return;
-    uint8_t marker = cell_marker();
+void paint_cell(const ListModel& list, std::size_t cell, uint8_t attr) {
+    uint8_t marker = cell_marker(list, cell);
     uint8_t colour = attr;
-    if (attr != settings.color_cursor) {
-        uint8_t by_marker = marker_colour(marker);
-        bool known = marker == marker_file || marker == marker_directory || marker == marker_today ||
-                     marker == marker_tagged || marker == marker_tagged_today || marker == marker_deleted;
-        if (known) colour = by_marker;
-    }
-    for (int i = 0; i < cell_width; ++i) cell_at_cursor(i).attr = colour;
-    file_list.cursor_on_tagged = marker == marker_tagged || marker == marker_tagged_today;
+    if (attr != settings.color_cursor && known_marker(marker)) colour = marker_colour(marker);
+    CellPlace place = place_of_cell(cell);
+    for (int i = 0; i < cell_width; ++i) cell_char(place, i).attr = colour;
 }
 
-std::string read_cell_name() {
-    const ListCell* cell = cursor_cell();
-    return cell ? std::string(file_entry_real_name(file_table.entries[cell->entry]))
-                : std::string();
+void show_cursor_bar(const ListModel& list) {
+    paint_cell(list, list.view.cursor, settings.color_cursor);
+    park_text_cursor(list.view);
 }
 
-std::string read_cell_alias() {
-    const ListCell* cell = cursor_cell();
-    return cell ? file_entry_name(file_table.entries[cell->entry]) : std::string();
+void move_cursor(ListModel& list, void (*move)(ListView&)) {
+    repaint_by_marker(list, list.view.cursor);
+    move(list.view);
+    show_cursor_bar(list);
 }
 
-void read_cell_name_into_current() {
-    current_name = read_cell_name();
-    list_taken_name = current_name;
-}
-
-void move_down() {
-    repaint_by_marker();
-    TextCursor old = text_cursor;
-    file_list.end_reached = false;
-    if (text_cursor.row == list_last_row) {
-        if (text_cursor.col >= 60) {
-            file_list.end_reached = true;
-        } else {
-            text_cursor.row = list_first_row;
-            move_right();
-            return;
-        }
-    } else {
-        ++text_cursor.row;
-        if (cell_is_empty()) {
-            text_cursor = old;
-            file_list.end_reached = true;
-        }
-    }
-    bar_on_cursor();
-}
-
-void move_right() {
-    repaint_by_marker();
-    file_list.end_reached = false;
-    if (text_cursor.col >= 66) {
-        text_cursor.col = 1;
-        ++text_cursor.row;
-    } else {
-        text_cursor.col = uint8_t(text_cursor.col + cell_width);
-    }
-    if (text_cursor.row > list_last_row) {
-        set_cursor(list_last_row, 66);
-        file_list.end_reached = true;
-        bar_on_cursor();
-        return;
-    }
-    if (cell_is_empty()) {
-        text_cursor.col = 1;
-        move_down();
-        return;
-    }
-    bar_on_cursor();
-}
-
-void move_left() {
-    repaint_by_marker();
-    file_list.end_reached = false;
-    do {
-        if (text_cursor.col > 1) {
-            text_cursor.col = uint8_t(text_cursor.col - cell_width);
-        } else if (text_cursor.row > list_first_row) {
-            text_cursor.col = 66;
-            --text_cursor.row;
-        } else {
-            file_list.end_reached = true;
-            break;
-        }
-    } while (text_cursor.col != 1 && cell_is_empty());
-    bar_on_cursor();
-}
-
-void move_up() {
-    repaint_by_marker();
-    file_list.end_reached = false;
-    if (text_cursor.row > list_first_row) {
-        --text_cursor.row;
-    } else if (text_cursor.col > 1) {
-        text_cursor.row = list_last_row;
-        move_left();
-        return;
-    } else {
-        file_list.end_reached = true;
-    }
-    bar_on_cursor();
-}
-
-void move_home() {
-    repaint_by_marker();
-    set_cursor(list_first_row, 1);
-    bar_on_cursor();
-}
-
-void move_end() {
-    repaint_by_marker();
-    text_cursor = file_list.list_not_empty ? file_list.last_drawn_cell : TextCursor{list_first_row, 1};
-    bar_on_cursor();
-}
-
-void next_page() {
-    if (file_list.next_entry_number < 113) return;
+void next_page(ListModel& list) {
+    ListView& view = list.view;
+    // Fewer than 112 entries drawn since the first page began: nothing more to show.
+    if (view.next_entry() < 112) return;
     set_window(1, 0, 23, 79);
     current_attr = settings.color_normal;
     clear_window();
@@ -318,81 +160,73 @@ void next_page() {
     draw_frame();
     set_window(0, 0, 24, 79);
     draw_title_line();
-    file_list.page_full = false;
-    file_list.first_page_shown = false;
-    if (file_list.next_entry_number > file_table.total_count) {
-        file_list.next_entry = 0;
-        file_list.next_entry_number = 1;
-        file_list.first_page_shown = true;
+    view.page_full = false;
+    view.first_page_shown = false;
+    std::size_t start = view.next_entry();
+    if (start >= list.listing.total_count) {
+        start = 0;
+        view.first_page_shown = true;
     }
-    continue_page();
+    draw_page_from(list, start);
     show_page_down_marker();
-    set_cursor(list_first_row, 1);
+    view.cursor = 0;
+    park_text_cursor(view);
 }
 
-bool toggle_tag() {
-    if (cell_is_empty()) return false;
-    uint8_t marker = cell_marker();
-    if (marker == marker_directory || marker == marker_deleted) return false;
-    ListCell& cell = *cursor_cell();
-    cell.tagged = !cell.tagged;
-    draw_marker_of(cell);
-    copies_table[std::size_t(std::clamp(cell_index(), 0, list_cells - 1))] = 1;
-    return cell.tagged;
+bool toggle_tag(ListModel& list) {
+    std::size_t cell = list.view.cursor;
+    uint8_t marker = cell_marker(list, cell);
+    if (marker == 0 || marker == marker_directory || marker == marker_deleted) return false;
+    bool tagged = list.selection.toggle(list.view.entry_of(cell));
+    write_marker(list, cell);
+    return tagged;
 }
 
-void toggle_all_tags() {
-    ScopedDrawingState remembered{DrawingPart::cursor};
-    repaint_by_marker();
-    set_cursor(list_first_row, 1);
-    toggle_tag();
-    for (int i = 0; i < list_cells; ++i) {
-        if (cursor_at(file_list.last_drawn_cell) || !file_list.list_not_empty) break;
-        TextCursor before = text_cursor;
-        move_down();
-        if (cursor_at(before)) break;
-        toggle_tag();
+void toggle_all_tags(ListModel& list) {
+    std::size_t cursor = list.view.cursor;
+    std::size_t last = list.view.last_drawn();
+    for (std::size_t cell = 0; cell <= last; ++cell) {
+        list.view.cursor = cell;
+        toggle_tag(list);
+        repaint_by_marker(list, cell);
     }
-    repaint_by_marker();
-    remembered.restore();
-    bar_on_cursor();
+    list.view.cursor = cursor;
+    show_cursor_bar(list);
 }
 
-bool next_tagged_cell() {
-    file_list.tagged_search_found_none = false;
-    file_list.untagged_passed = false;
-    for (;;) {
-        uint8_t marker = cell_marker();
-        if (!cell_is_empty() && (marker == marker_tagged || marker == marker_tagged_today)) {
-            read_cell_name_into_current();
-            return true;
-        }
-        repaint_by_marker();
-        file_list.untagged_passed = true;
-        if (cursor_at(file_list.last_drawn_cell) || cell_is_empty()) break;
-        TextCursor before = text_cursor;
-        move_down();
-        if (cursor_at(before) || cell_is_empty()) break;
-    }
-    file_list.tagged_search_found_none = true;
-    return false;
+void mark_deleted(ListModel& list) {
+    std::size_t cell = list.view.cursor;
+    if (!list.view.filled(cell)) return;
+    std::size_t entry = list.view.entry_of(cell);
+    if (list.selection.tagged(entry)) list.selection.toggle(entry);
+    list.view.cells[cell].deleted = true;
+    write_marker(list, cell);
 }
 
-void reset_list_colours() {
-    ScopedDrawingState saved{DrawingPart::cursor};
+void reset_list_colours(const ListModel& list) {
     for (int row = list_first_row; row < screen_rows; ++row)
-        for (int col = 0; col < screen_cols; ++col) video_cell(row, col).attr = settings.color_normal;
-    for (uint8_t col : list_cell_columns) {
-        for (int row = list_first_row; row <= list_last_row; ++row) {
-            set_cursor(uint8_t(row), col);
-            if (!cell_is_empty()) repaint_by_marker();
-        }
-    }
+        for (int col = 0; col < screen_cols; ++col)
+            video_cell(row, col).attr = settings.color_normal;
+    for (std::size_t cell = 0; cell < list.view.page_count; ++cell) repaint_by_marker(list, cell);
 }
 
-void file_list_reset_state() {
-    file_list = FileListState{};
-    list_page = FileListPage{};
-    copies_table.fill(0);
-    list_taken_name.clear();
+void run_to(const ListModel& list, ListRun& run, const SelectedFile& file) {
+    for (std::size_t cell = run.at; cell < file.cell; ++cell) repaint_by_marker(list, cell);
+    if (file.cell > run.at) paint_cell(list, file.cell, settings.color_cursor);
+    run.at = file.cell;
+}
+
+void run_past(ListRun& run) {
+    if (run.at + 1 < list_cells) ++run.at;
+}
+
+void run_end(const ListModel& list, const ListRun& run) {
+    std::size_t last = std::max(run.at, list.view.last_drawn());
+    for (std::size_t cell = run.at; cell <= last; ++cell) repaint_by_marker(list, cell);
+}
+
+void toggle_file_tag(ListModel& list, const SelectedFile& file) {
+    list.selection.toggle(file.entry);
+    write_marker(list, file.cell);
+    repaint_by_marker(list, file.cell);
 }

@@ -1,12 +1,13 @@
-// The main screen of the browser: the file list with its markers, cursor and tags, the
-// top area, the status line, paging, and the quick-reference screen.
+// The main screen of the browser: the file list drawn from the list model, with its
+// markers, cursor bar and tags, the top area, the status line, paging, and the
+// quick-reference screen.
 #pragma once
 
 #include "core/next_step.h"
 #include "dosfs/dosfs.h"
+#include "model/list_model.h"
 #include "ui/screen.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,92 +21,50 @@ constexpr uint8_t marker_tagged_today = 0x1B;
 constexpr uint8_t marker_deleted = 0xB1;
 constexpr uint8_t deleted_entry_attr = 0x4E;
 
-constexpr int list_first_row = 5;
-constexpr int list_last_row = 23;
-constexpr int list_columns = 6;
-constexpr int list_cells = 114;
-constexpr std::array<uint8_t, list_columns> list_cell_columns = {1, 14, 27, 40, 53, 66};
-constexpr int list_rows = list_last_row - list_first_row + 1;
-
-// One cell of the page shown: the table entry it stands for and its marks. Commands take
-// names and marks from here, never from the screen.
-struct ListCell {
-    std::size_t entry = 0; // position in file_table.entries
-    bool directory = false;
-    bool today = false;
-    bool tagged = false;
-    bool deleted = false;
-};
-
-// The page of the file list the screen shows, its cells in list order: down each
-// column, then the next column.
-struct FileListPage {
-    std::array<ListCell, list_cells> cells{};
-    std::size_t count = 0;
-};
-
-extern FileListPage list_page;
-
-uint8_t cell_marker_of(const ListCell& cell);
-// The cell at a list position; null where the page has none.
-ListCell* list_cell_at(TextCursor position);
-// The path the file services are given for current_name: the exact real name when it
-// came from the list, else the name as typed.
-std::string current_path();
-
-struct FileListState {
-    std::size_t next_entry = 0;        // table position of the next entry to draw
-    std::size_t next_entry_number = 1; // its 1-based number
-    TextCursor last_drawn_cell{list_first_row, 1};
-    bool page_full = false;
-    bool first_page_shown = true;
-    bool list_not_empty = false;
-    bool cursor_on_tagged = false;
-    bool end_reached = false;
-    bool tagged_search_found_none = false; // next_tagged_cell ran out
-    bool untagged_passed = false;
-};
-
-extern FileListState file_list;
-extern std::array<uint8_t, list_cells> copies_table;
-
-// The list cursor is the text cursor while the main screen waits for a command.
-void draw_page();
-void continue_page();
-// The entry at file_list.next_entry in the cell at the cursor; its date is read in `dates`,
-// the current directory.
-void draw_entry(const DosDirectoryDates& dates);
-// The next cell down the column, then the top of the next column; false (and the
-// cursor kept) at the last cell of the page.
-bool next_cell_down();
-void paint_cell(uint8_t attr);
+// The marker of a cell; 0 for an empty one.
+uint8_t cell_marker(const ListModel& list, std::size_t cell);
 // Colour of a cell by its marker.
 uint8_t marker_colour(uint8_t marker);
-// The real name of the entry under the cursor ("" for an empty cell).
-std::string read_cell_name();
-void read_cell_name_into_current();
-// The 8.3 name the cell under the cursor shows.
-std::string read_cell_alias();
-bool cell_is_empty();
-uint8_t cell_marker();
-// Writes the marker of the cursor cell, keeping the cell's colour.
-void set_cell_marker(uint8_t marker);
-void move_right();
-void move_left();
-void move_up();
-void move_down();
-void move_home();
-void move_end();
-void next_page();
-bool toggle_tag();
-void toggle_all_tags();
-// From the cursor on, the next tagged cell; its name goes to current_name.
-bool next_tagged_cell();
-int cell_index();
-// Repaints every list cell by its marker (after a copy or move).
-void reset_list_colours();
 
-void draw_top_area();
+// The page from the first entry of the listing, every mark of the old page gone.
+void draw_page(ListModel& list);
+// Repaints the 13 characters of a cell: all in `attr` when it is the cursor colour, else
+// in the colour of the cell's marker (`attr` for an empty cell). The characters stay.
+void paint_cell(const ListModel& list, std::size_t cell, uint8_t attr);
+// The cursor bar on the cursor's cell, where the text cursor is parked.
+void show_cursor_bar(const ListModel& list);
+// A cursor move of the list view: the cell left is repainted by its marker and the bar
+// goes to the new one.
+void move_cursor(ListModel& list, void (*move)(ListView&));
+// Page Down.
+void next_page(ListModel& list);
+// Space: tags or untags the file under the cursor; true when it is now tagged. The new
+// marker takes its colour at the next painting of the cell.
+bool toggle_tag(ListModel& list);
+// Tab: every file of the page toggled.
+void toggle_all_tags(ListModel& list);
+// The entry under the cursor was deleted (Alt-D): it shows so and can no longer be tagged.
+void mark_deleted(ListModel& list);
+// Every list cell repainted by its marker (after a copy or move).
+void reset_list_colours(const ListModel& list);
+
+// A run over the tagged files of the page (printing, copying, deleting) goes down the list
+// as the cursor would: each cell it leaves is repainted by its marker, and a file it steps
+// onto shows the cursor colour until the run is done with it.
+struct ListRun {
+    std::size_t at = 0; // the cell the run stands on
+};
+// The run reaches a tagged file further down.
+void run_to(const ListModel& list, ListRun& run, const SelectedFile& file);
+// On from the file it stands on (it stays on the page's last cell).
+void run_past(ListRun& run);
+// The run found no further file: the cells from where it stands to the last one drawn
+// are repainted by their marker.
+void run_end(const ListModel& list, const ListRun& run);
+// A file of a run untagged (or tagged again), its cell repainted by the new marker.
+void toggle_file_tag(ListModel& list, const SelectedFile& file);
+
+void draw_top_area(const ListModel& list);
 // The title with the frame cells beside it; the title line adds the current path.
 void draw_title();
 void draw_title_line();
@@ -115,6 +74,3 @@ void draw_status_line();
 void draw_margin_figures();
 void show_page_down_marker();
 void remove_sort_message_box();
-
-// Back to the state at start: no page shown.
-void file_list_reset_state();

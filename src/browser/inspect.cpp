@@ -1,6 +1,5 @@
 #include "browser/inspect.h"
 
-#include "browser/file_list.h"
 #include "browser/file_table.h"
 #include "core/number_format.h"
 #include "core/settings.h"
@@ -10,9 +9,6 @@
 
 #include <algorithm>
 #include <array>
-
-InspectResults inspect_results{};
-bool inspect_called_from_printing = false;
 
 namespace {
 
@@ -46,7 +42,6 @@ int indentation_at(const uint8_t* s, std::size_t start, std::size_t n) {
     return -1;
 }
 
-bool margin_found = false;
 constexpr std::size_t inspect_name_room = 17; // the box's top edge, columns 29 to 45
 // The window with a long real name whole, below the box.
 constexpr uint8_t whole_name_top = 14;
@@ -55,8 +50,8 @@ constexpr uint8_t whole_name_last_col = 77;
 constexpr std::size_t whole_name_max_lines = 8;
 
 // A real name longer than the box's title is shown whole below the box, wrapped.
-bool show_whole_name() {
-    std::string name = text_in_field(current_name, 0);
+bool show_whole_name(const FileRef& file) {
+    std::string name = text_in_field(file.name, 0);
     if (name.size() <= inspect_name_room) return false;
     constexpr std::size_t width = whole_name_last_col - whole_name_first_col + 1;
     std::size_t lines = std::min((name.size() + width - 1) / width, whole_name_max_lines);
@@ -71,21 +66,20 @@ bool show_whole_name() {
     return true;
 }
 
-void show_inspect_box() {
+void show_inspect_box(const FileRef& file, const InspectResults& r) {
     set_window(8, 28, 13, 48);
     current_attr = settings.color_normal;
     open_window();
     open_framed_window(7, 27, 12, 47, settings.color_highlight);
     current_attr = settings.color_mark;
-    put_string_at(7, 29, current_name_in_field(inspect_name_room));
+    put_string_at(7, 29, text_in_field(file.name, inspect_name_room));
     current_attr = settings.color_highlight;
     window_rect.left = 29;
     put_string_at(8, 29, "FORMFEEDS:\rLEFT MARGIN:\rTABS:\rLONGEST LINE:");
-    const InspectResults& r = inspect_results;
     put_string_at(8, 43, r.has_form_feeds ? "Yes" : " No");
     if (r.all_indented) {
         set_cursor(9, 42);
-        put_decimal(margin_found ? r.min_indent : no_margin_found, 4);
+        put_decimal(r.margin_found ? r.min_indent : no_margin_found, 4);
     } else {
         put_string_at(9, 43, " No");
     }
@@ -98,7 +92,6 @@ void show_inspect_box() {
 
 InspectResults inspect_sample(const uint8_t* s, std::size_t n) {
     InspectResults r;
-    margin_found = false;
     unsigned line_feeds = 0;
     for (std::size_t i = 0; i < n; ++i) {
         uint8_t b = s[i];
@@ -109,40 +102,33 @@ InspectResults inspect_sample(const uint8_t* s, std::size_t n) {
         int indent = indentation_at(s, i + 1, n);
         if (indent >= 0) {
             r.min_indent = std::min<uint16_t>(r.min_indent, uint16_t(indent));
-            margin_found = true;
+            r.margin_found = true;
         }
         if (i + 1 < n && !is_line_end(s[i + 1]) && s[i + 1] > 0x20) r.all_indented = false;
     }
     return r;
 }
 
-void inspect_file() {
+InspectResults inspect_file(const FileRef& file, InspectCall call) {
     ScopedDrawingState saved;
     flush_keys();
     wait_buttons_released();
-    if (!inspect_called_from_printing) read_cell_name_into_current();
-    inspect_results = InspectResults{};
-    margin_found = false;
+    InspectResults results;
     std::array<uint8_t, sample_size> sample;
     std::size_t count = 0;
     DosHandle h = dos_no_handle;
-    bool ok = dos_open(current_path(), DosAccess::read, h) == DosError::ok;
-    DosFile file(h);
+    bool ok = dos_open(file.path, DosAccess::read, h) == DosError::ok;
+    DosFile opened(h);
     if (ok) ok = dos_read(h, sample, count) == DosError::ok;
     if (ok) {
-        inspect_results = inspect_sample(sample.data(), count);
-        show_inspect_box();
-        bool whole_name = !inspect_called_from_printing && show_whole_name();
-        if (!inspect_called_from_printing) wait_key_or_click();
+        bool from_list = call == InspectCall::from_list;
+        results = inspect_sample(sample.data(), count);
+        show_inspect_box(file, results);
+        bool whole_name = from_list && show_whole_name(file);
+        if (from_list) wait_key_or_click();
         if (whole_name) close_window();
         close_window();
         close_window();
     }
-    inspect_called_from_printing = false;
-}
-
-void inspect_reset_state() {
-    inspect_results = InspectResults{};
-    inspect_called_from_printing = false;
-    margin_found = false;
+    return results;
 }

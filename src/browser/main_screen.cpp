@@ -7,6 +7,7 @@
 #include "core/number_format.h"
 #include "core/settings.h"
 #include "dosfs/dosfs.h"
+#include "model/list_model.h"
 #include "platform/cp437.h"
 #include "ui/screen.h"
 #include "ui/text_cells.h"
@@ -73,11 +74,12 @@ void put_indicator(const Indicator& i, bool on) {
 
 
 // The label stands on the "." entry only: a search pattern may leave it out.
-void draw_root_label() {
+void draw_root_label(const ListModel& list) {
     std::string dir;
     if (dos_get_current_directory(0, dir) != DosError::ok) return;
-    if (dir.empty() || !file_list.first_page_shown) return;
-    if (list_page.count == 0 || file_table.entries[list_page.cells[0].entry].listed != dot_entry)
+    if (dir.empty() || !list.view.first_page_shown) return;
+    if (list.view.page_count == 0 ||
+        list.listing.entries[list.view.entry_of(0)].listed != dot_entry)
         return;
     current_attr = settings.color_highlight;
     put_string_at(list_first_row, 1, ".  ROOT    ");
@@ -164,7 +166,7 @@ void draw_status_line() {
     put_indicator(filter_indicator, settings.filter_controls != 0);
 }
 
-void draw_top_area() {
+void draw_top_area(const ListModel& list) {
     ScopedDrawingState saved;
     set_window(0, 0, 24, 79);
     clear_area(3, 0, 3, 79, settings.color_normal);
@@ -177,7 +179,8 @@ void draw_top_area() {
     current_attr = settings.color_normal;
     put_string_at(0, 38, "\xCB");
     show_free_space();
-    draw_root_label();
+    draw_root_label(list);
     draw_status_line();
-    if (file_list.next_entry_number > 113) show_page_down_marker();
+    // More than 112 entries drawn since the first page began.
+    if (list.view.next_entry() > 112) show_page_down_marker();
 }

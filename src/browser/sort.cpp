@@ -1,7 +1,5 @@
 #include "browser/sort.h"
 
-#include "browser/file_list.h"
-#include "browser/file_table.h"
 #include "core/settings.h"
 #include "platform/radix_pass.h"
 #include "ui/input.h"
@@ -15,17 +13,9 @@
 #include <utility>
 #include <vector>
 
-bool suppress_sort_message = false;
-
 namespace {
 
 constexpr const char* mode_messages[3] = {"Alpha sort on", "Extension sort on", "Sorting off "};
-
-struct SortKey {
-    uint16_t length;
-    uint16_t offset;
-    bool by_extension;
-};
 
 // The position after the first dot, or 9 when the name has none.
 std::size_t extension_offset(const ShortNameSlot& name) {
@@ -75,26 +65,33 @@ uint8_t key_byte(PackedKey key, std::size_t digit) {
     return uint8_t(key >> (8 * (key_bytes - 1 - digit)));
 }
 
-bool key_order(const FileEntry& a, const FileEntry& b, const SortKey& key) {
-    PackedKey ka = pack_key(file_entry_field(a), key), kb = pack_key(file_entry_field(b), key);
+// The entries of one listing compared by one key.
+struct Keys {
+    const Listing& listing;
+    const SortKey& key;
+    PackedKey of(const FileEntry& e) const { return pack_key(listing.field(e), key); }
+};
+
+bool key_order(const FileEntry& a, const FileEntry& b, const Keys& keys) {
+    PackedKey ka = keys.of(a), kb = keys.of(b);
     return ka != kb ? ka < kb : a.listed < b.listed;
 }
 
 // A small group by insertion, each key packed once.
-void sort_few(std::span<FileEntry> group, const SortKey& key) {
+void sort_few(std::span<FileEntry> group, const Keys& keys) {
     struct Keyed {
         PackedKey key;
         FileEntry entry;
     };
     constexpr std::size_t batch = 64;
     if (group.size() > batch) {
-        std::sort(group.begin(), group.end(),
-                  [&key](const FileEntry& a, const FileEntry& b) { return key_order(a, b, key); });
+        std::sort(group.begin(), group.end(), [&keys](const FileEntry& a, const FileEntry& b) {
+            return key_order(a, b, keys);
+        });
         return;
     }
     std::array<Keyed, batch> keyed;
-    for (std::size_t i = 0; i < group.size(); ++i)
-        keyed[i] = {pack_key(file_entry_field(group[i]), key), group[i]};
+    for (std::size_t i = 0; i < group.size(); ++i) keyed[i] = {keys.of(group[i]), group[i]};
     auto before = [](const Keyed& a, const Keyed& b) {
         return a.key != b.key ? a.key < b.key : a.entry.listed < b.entry.listed;
     };
@@ -107,13 +104,13 @@ void sort_few(std::span<FileEntry> group, const SortKey& key) {
 // Most significant byte first radix sort in place (entries move to their byte's bucket by
 // swaps, then each bucket is sorted by the next byte), on (key, place in the listing).
 // `digits` holds each entry's byte of the running pass, so moving an entry reads no name.
-void radix_sort(std::span<FileEntry> group, std::span<uint8_t> digits, const SortKey& key,
+void radix_sort(std::span<FileEntry> group, std::span<uint8_t> digits, const Keys& keys,
                 std::size_t digit) {
     constexpr std::size_t few = 32;
     for (; digit < key_bytes && group.size() > few; ++digit) {
         std::array<uint32_t, 256> counts{};
         for (std::size_t i = 0; i < group.size(); ++i) {
-            digits[i] = key_byte(pack_key(file_entry_field(group[i]), key), digit);
+            digits[i] = key_byte(keys.of(group[i]), digit);
             ++counts[digits[i]];
         }
         if (one_bucket(counts, group.size())) continue;
@@ -127,33 +124,42 @@ void radix_sort(std::span<FileEntry> group, std::span<uint8_t> digits, const Sor
             std::size_t size = buckets.ends[b] - buckets.starts[b];
             if (size > 1)
                 radix_sort(group.subspan(buckets.starts[b], size),
-                           digits.subspan(buckets.starts[b], size), key, digit + 1);
+                           digits.subspan(buckets.starts[b], size), keys, digit + 1);
         }
         return;
     }
-    sort_few(group, key);
+    sort_few(group, keys);
 }
 
 } // namespace
 
 const char* sort_message() { return mode_messages[settings.sort_message_ref % 3]; }
 
-void sort_group(std::size_t first, std::size_t count, bool file_group) {
-    if (!suppress_sort_message) show_message_box(sort_message());
-    if (settings.sort_mode == 2 || count < 2) return;
-    SortKey key{settings.sort_key_length, settings.sort_key_offset, file_group && settings.sort_mode == 1};
-    std::span<FileEntry> group = std::span(file_table.entries).subspan(first, count);
+SortKey directory_sort_key(const SettingsRecord& s) {
+    return {8, 0, false, s.sort_mode == 2};
+}
+
+SortKey file_sort_key(const SettingsRecord& s) {
+    return {s.sort_key_length, s.sort_key_offset, s.sort_mode == 1, s.sort_mode == 2};
+}
+
+void sort_group(Listing& listing, std::size_t first, std::size_t count, const SortKey& key,
+                SortMessage message) {
+    if (message == SortMessage::shown) show_message_box(sort_message());
+    if (key.off || count < 2) return;
+    Keys keys{listing, key};
+    std::span<FileEntry> group = std::span(listing.entries).subspan(first, count);
     // Equal keys keep their order, as the bubble sort over the same comparison leaves them:
     // a scan appends a group in the order of its listing, so the place in the listing
     // breaks ties the same way.
     auto by_place = [](const FileEntry& a, const FileEntry& b) { return a.listed < b.listed; };
     if (std::is_sorted(group.begin(), group.end(), by_place)) {
         std::vector<uint8_t> digits(group.size());
-        radix_sort(group, digits, key, 0);
+        radix_sort(group, digits, keys, 0);
         return;
     }
-    std::stable_sort(group.begin(), group.end(), [&key](const FileEntry& a, const FileEntry& b) {
-        return pack_key(file_entry_field(a), key) < pack_key(file_entry_field(b), key);
+    std::stable_sort(group.begin(), group.end(), [&keys](const FileEntry& a, const FileEntry& b) {
+        return keys.of(a) < keys.of(b);
     });
 }
 
@@ -177,8 +183,4 @@ void next_sort_mode() {
 void init_sort_message() {
     if (settings.sort_mode > 2) settings.sort_mode = 0;
     settings.sort_message_ref = settings.sort_mode;
-}
-
-void sort_reset_state() {
-    suppress_sort_message = false;
 }

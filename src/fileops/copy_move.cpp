@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace {
 
@@ -40,6 +42,8 @@ struct CopyRun {
     // that changes the aliases of the current directory never sends a file elsewhere.
     std::string directory;
     CopyOutcome outcome;
+    // The one buffer every file of the run is copied through.
+    std::vector<uint8_t> buffer = std::vector<uint8_t>(transfer_size);
 };
 
 const Texts& texts_of(CopyMode mode) { return mode == CopyMode::copy ? copy_texts : move_texts; }
@@ -201,8 +205,7 @@ bool room_to_overwrite(const CopyRun& run, const std::string& source, const std:
 
 enum class Transfer { complete, disk_full, read_failed, write_failed };
 
-Transfer transfer(DosHandle from, DosHandle to, DosError& error) {
-    static std::array<uint8_t, transfer_size> buffer;
+Transfer transfer(std::span<uint8_t> buffer, DosHandle from, DosHandle to, DosError& error) {
     for (;;) {
         // A long copy shows its progress line, and a key typed meanwhile is seen before
         // the next file.
@@ -227,42 +230,31 @@ void cannot_copy_to_itself() {
     delay_hundredths(90);
 }
 
-// Tags an untagged cell and untags a tagged one.
-void toggle_cell_tag(const TextCursor& cell) {
-    ScopedDrawingState saved{DrawingPart::cursor};
-    text_cursor = cell;
-    toggle_tag();
-    paint_cell(settings.color_normal);
-}
-
-// The file of a list cell: its real name, and the exact path the file services take.
-struct SourceFile {
-    std::string name;
-    std::string path;
-};
-
 // A moved file whose source cannot be deleted is said so and stays tagged.
-Outcome delete_moved_source(CopyRun& run, const SourceFile& file, const TextCursor& cell) {
+Outcome delete_moved_source(CopyRun& run, ListModel& list, const SelectedFile& selected) {
+    const FileRef& file = selected.file;
     run.outcome.next = NextStep::rebuild;
     if (dos_delete_file(file.path) == DosError::ok) return Outcome::next_file;
     clear_progress_line();
     put_string_at(2, 3, "File NOT Deleted. " + text_in_field(file.name, progress_room));
     beep(tone_error);
     delay_hundredths(90);
-    toggle_cell_tag(cell); // untagged when its copy was complete
+    toggle_file_tag(list, selected); // untagged when its copy was complete
     return Outcome::next_file;
 }
 
 // A move done by a rename: the file is untagged as after a copy, and with the New copy
 // date setting it carries the time of the move, as a copy would.
-Outcome renamed_into_place(CopyRun& run, const std::string& target, const TextCursor& cell) {
+Outcome renamed_into_place(CopyRun& run, ListModel& list, const SelectedFile& selected,
+                           const std::string& target) {
     if (settings.new_copy_date == 1) static_cast<void>(dos_stamp_now(target));
-    toggle_cell_tag(cell);
+    toggle_file_tag(list, selected);
     run.outcome.next = NextStep::rebuild;
     return Outcome::next_file;
 }
 
-Outcome copy_one_file(CopyRun& run, const SourceFile& file, const TextCursor& cell) {
+Outcome copy_one_file(CopyRun& run, ListModel& list, const SelectedFile& selected) {
+    const FileRef& file = selected.file;
     // The copy takes the source's real name, matched exactly in the destination: an alias
     // there never stands for it.
     std::string target = dos_exact_path(run.directory, file.name);
@@ -293,7 +285,7 @@ Outcome copy_one_file(CopyRun& run, const SourceFile& file, const TextCursor& ce
     // cannot (another file system, a file that may not be deleted), it is copied and the
     // source deleted, which reports what fails.
     if (run.mode == CopyMode::move && dos_move_file(file.path, target, overwrite) == DosError::ok)
-        return renamed_into_place(run, target, cell);
+        return renamed_into_place(run, list, selected, target);
     if (overwrite && !room_to_overwrite(run, file.path, target)) return Outcome::next_file;
     uint16_t time = 0, date = 0;
     // A source whose date cannot be read leaves the copy dated now.
@@ -306,7 +298,7 @@ Outcome copy_one_file(CopyRun& run, const SourceFile& file, const TextCursor& ce
         return write_error(e);
     run.outcome.disk_full = false;
     DosError error = DosError::ok;
-    Transfer result = transfer(source, staged.handle, error);
+    Transfer result = transfer(run.buffer, source, staged.handle, error);
     if (result == Transfer::disk_full) {
         dos_discard_staged(staged);
         run.outcome.disk_full = true;
@@ -324,12 +316,12 @@ Outcome copy_one_file(CopyRun& run, const SourceFile& file, const TextCursor& ce
 
     std::optional<uint64_t> copied = file_length(target);
     bool verified = copied && copied == file_length(file.path);
-    toggle_cell_tag(cell);
-    if (run.mode == CopyMode::move && verified) return delete_moved_source(run, file, cell);
+    toggle_file_tag(list, selected);
+    if (run.mode == CopyMode::move && verified) return delete_moved_source(run, list, selected);
     return Outcome::next_file;
 }
 
-void copy_loop(CopyRun& run) {
+void copy_loop(CopyRun& run, ListModel& list) {
     ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::window};
     set_window(1, 1, 3, 78);
     current_attr = settings.color_highlight;
@@ -338,40 +330,35 @@ void copy_loop(CopyRun& run) {
         cannot_copy_to_itself();
     } else {
         dos_remove_stale_temporaries(run.directory);
-        paint_cell(settings.color_normal);
-        set_cursor(list_first_row, 1);
-        for (;;) {
-            if (!next_tagged_cell()) break;
-            SourceFile file{current_name, current_path()};
+        paint_cell(list, list.view.cursor, settings.color_normal);
+        ListRun at;
+        for (const SelectedFile& file : selected_files(list)) {
+            run_to(list, at, file);
             if (key_waiting() && key_char(read_key()) == 0x1B) break;
-            TextCursor cell = text_cursor;
-            Outcome outcome = copy_one_file(run, file, cell);
-            text_cursor = cell;
-            if (outcome == Outcome::stop) break;
-            if (!next_cell_down() || cell_is_empty()) break;
+            if (copy_one_file(run, list, file) == Outcome::stop) break;
+            run_past(at);
         }
-        paint_cell(settings.color_normal);
-        reset_list_colours();
+        reset_list_colours(list);
     }
     close_window();
 }
 
 } // namespace
 
-CopyOutcome copy_move_tagged(CopyMode mode) {
+CopyOutcome copy_move_tagged(ListModel& list, CopyMode mode) {
     ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
     CopyRun run{mode, &texts_of(mode), {}, 0, {}, {}};
     settings.copy_mode_active = 1;
     std::string typed;
     if (ask_destination_path(run, typed)) {
         normalise_destination(typed, run);
-        copy_loop(run);
+        copy_loop(run, list);
     }
     set_window(0, 0, 24, 79);
     saved.restore();
-    paint_cell(settings.color_cursor);
+    show_cursor_bar(list);
     settings.copy_mode_active = 0;
-    draw_top_area();
+    draw_top_area(list);
     draw_title_line();
     return run.outcome;
 }

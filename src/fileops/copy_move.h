@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/next_step.h"
+#include "model/list_model.h"
 
 enum class CopyMode { copy, move };
 
@@ -10,4 +11,5 @@ struct [[nodiscard]] CopyOutcome {
     bool disk_full = false;         // the last write came up short: the DISK FULL box
 };
 
-CopyOutcome copy_move_tagged(CopyMode mode);
+// The tagged files of `list`'s page, each untagged once it is copied.
+CopyOutcome copy_move_tagged(ListModel& list, CopyMode mode);

@@ -1,6 +1,5 @@
 #include "fileops/file_menu.h"
 
-#include "browser/file_info.h"
 #include "browser/file_list.h"
 #include "browser/file_table.h"
 #include "core/settings.h"
@@ -70,7 +69,6 @@ void failure_tones() {
 MenuResult file_menu() {
     mouse_hide();
     wait_buttons_released();
-    read_cell_name_into_current();
     mouse_show();
     MenuSession session;
     menu_open(session, file_layout);
@@ -83,7 +81,7 @@ MenuResult file_menu() {
     return result;
 }
 
-NextStep delete_tagged_files() {
+NextStep delete_tagged_files(ListModel& list) {
     NextStep next = NextStep::stay;
     ScopedDrawingState saved;
     open_framed_window(1, 1, 4, 78, settings.color_highlight, settings.color_cursor);
@@ -93,21 +91,22 @@ NextStep delete_tagged_files() {
     beep(tone_error);
     if (read_one_of("YN\x1B") == 'Y') {
         unsigned count = 0;
-        set_cursor(list_first_row, 1);
-        for (;;) {
-            if (!next_tagged_cell()) break;
-            std::string name = current_name;
-            TextCursor cell = text_cursor;
-            deletion_report_box(2, 6, " DELETING FILE ..." + current_name_in_field(deleted_name_room) +
-                                          " Press [Esc] to abort");
-            if (key_waiting() && key_char(read_key()) == 0x1B) break;
-            text_cursor = cell;
-            toggle_tag();
-            paint_cell(settings.color_normal);
-            if (dos_delete_file(dos_exact_path("", name)) == DosError::ok) ++count;
+        ListRun run;
+        bool stopped = false;
+        for (const SelectedFile& file : selected_files(list)) {
+            run_to(list, run, file);
+            deletion_report_box(2, 6,
+                                " DELETING FILE ..." +
+                                    text_in_field(file.file.name, deleted_name_room) +
+                                    " Press [Esc] to abort");
+            stopped = key_waiting() && key_char(read_key()) == 0x1B;
+            if (stopped) break;
+            toggle_file_tag(list, file);
+            if (dos_delete_file(file.file.path) == DosError::ok) ++count;
             next = NextStep::rebuild;
-            if (!next_cell_down()) break;
+            run_past(run);
         }
+        if (!stopped) run_end(list, run);
         deletion_report_box(3, 6, "");
         set_cursor(3, 6);
         put_number3(count);
@@ -116,17 +115,17 @@ NextStep delete_tagged_files() {
     }
     close_window();
     saved.restore();
-    paint_cell(settings.color_cursor);
+    show_cursor_bar(list);
     return next;
 }
 
-void delete_entry_under_cursor() {
-    read_cell_name_into_current();
-    std::string path = current_path();
+void delete_entry_under_cursor(ListModel& list) {
+    FileRef file = cursor_file(list);
+    const std::string& path = file.path;
     ScopedDrawingState saved;
     clear_row_1(1, warning_attr);
     put_string_at(1, 8, " DELETE  FILE?  (y/n) ");
-    put_string_at(1, 51, current_name_in_field(asked_name_room));
+    put_string_at(1, 51, text_in_field(file.name, asked_name_room));
     bool deleted = false;
     if (read_one_of("YN\x1B") == 'Y') {
         clear_row_1(10, warning_attr);
@@ -140,14 +139,13 @@ void delete_entry_under_cursor() {
             failure_tones();
         }
     }
-    clear_row_1(1, info_display_on ? warning_attr : settings.color_normal);
+    clear_row_1(1, list.view.info_line ? warning_attr : settings.color_normal);
     saved.restore();
-    if (deleted) set_cell_marker(marker_deleted);
+    if (deleted) mark_deleted(list);
 }
 
-NextStep rename_entry_under_cursor() {
-    read_cell_name_into_current();
-    std::string old_path = current_path();
+NextStep rename_entry_under_cursor(const FileRef& file) {
+    const std::string& old_path = file.path;
     bool exists = false;
     bool directory = is_directory(old_path, exists);
     if (!exists) {
@@ -159,7 +157,7 @@ NextStep rename_entry_under_cursor() {
     put_string_at(9, 2, " RENAME ");
     std::string dir_mark = directory ? "<DIR> " : "";
     put_string_at(10, 2, dir_mark);
-    put_host_text(current_name, rename_name_room - dir_mark.size());
+    put_host_text(file.name, rename_name_room - dir_mark.size());
     put_string(">");
     put_string_at(11, 2, dir_mark);
     LineField field = make_name_field(rename_length);

@@ -21,13 +21,9 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
-
-bool page_range_requested = false;
-uint16_t copies_left = 1;
-PageDisplay page_display{};
-PrintJobResult print_job{};
 
 namespace {
 
@@ -35,16 +31,27 @@ namespace {
 constexpr std::size_t input_block_size = 64 * 1024;
 constexpr uint32_t bar_cells = 74;
 
-std::array<uint8_t, input_block_size> input_block;
-// A UTF-8 file goes to a printer as the code page 437 bytes its characters print as; a
-// redirect formats it as UTF-8.
-std::array<uint8_t, input_block_size + transcode_slack> printer_block;
-bool transcoding = false;
-Cp437Transcoder transcoder;
+struct Progress {
+    uint32_t cell_size = 1;
+    uint32_t cells = 1;
+    uint64_t bytes_into_cell = 0;
+    bool bar_drawn = false;
+    bool suppressed = false;
+    uint64_t drawn_ms = 0;
+};
 
-struct JobState {
+// One job under way: what it prints, where it stands and what it reads through.
+struct Job {
+    Job(OutputState& output, ListModel* from, const PrintRequest& asked)
+        : out(output), list(from), request(asked) {}
+
+    OutputState& out;
+    ListModel* list; // the list the files come from; none for a preview
+    const PrintRequest& request;
+    PageDisplay display;
+    PrintJobResult result;
+    uint16_t copies_left = 1; // of the file being printed
     bool tagged_printed = false;
-    bool list_end_reached = false;
     bool failed = false;       // ended with the error tone
     bool output_begun = false; // the job codes went out, ahead of the job's first byte
     bool single_sheet = false;
@@ -57,80 +64,87 @@ struct JobState {
     AbortStatus codes_stop = AbortStatus::none;
     uint32_t shown_page = 1;
     uint64_t page_shown_ms = 0;
+    Progress progress;
+    std::vector<uint8_t> input_block = std::vector<uint8_t>(input_block_size);
+    // A UTF-8 file goes to a printer as the code page 437 bytes its characters print as;
+    // a redirect formats it as UTF-8.
+    std::vector<uint8_t> printer_block = std::vector<uint8_t>(input_block_size + transcode_slack);
+    bool transcoding = false;
+    Cp437Transcoder transcoder;
 };
-JobState job;
 
-struct Progress {
-    uint32_t cell_size = 1;
-    uint32_t cells = 1;
-    uint64_t bytes_into_cell = 0;
-    bool bar_drawn = false;
-    bool suppressed = false;
-    uint64_t drawn_ms = 0;
-};
-Progress progress;
+AbortStatus look_for_abort(Job& job);
 
-AbortStatus look_for_abort();
+AbortProbe abort_probe(Job& job) {
+    return [&job] { return look_for_abort(job); };
+}
 
-void note_codes_stop(AbortStatus stop) {
+void note_codes_stop(Job& job, AbortStatus stop) {
     if (job.codes_stop == AbortStatus::none) job.codes_stop = stop;
 }
 
 // Printer codes sent while a copy is formatted wait for the device as its text does: Esc
 // asks the abort question. Around the copies Esc ends the wait.
-void flush_job_codes(bool in_copy) {
+void flush_job_codes(Job& job, bool in_copy) {
     if (in_copy)
-        note_codes_stop(flush_codes_asking(look_for_abort));
+        note_codes_stop(job, flush_codes_asking(job.out, abort_probe(job)));
     else
-        flush_codes();
+        flush_codes(job.out);
 }
 
-void send_job_codes(bool in_copy) {
-    if (output_state.redirecting && settings.redirect_strip_codes) return;
+void send_job_codes(Job& job, bool in_copy) {
+    if (job.out.redirecting && settings.redirect_strip_codes) return;
     const PrinterCodeSet& codes = settings.printer_codes;
-    append_code(codes[slot_init]);
-    if (settings.compress_on) append_code(codes[slot_compress]);
-    if (settings.send_pica) append_code(codes[slot_pica]);
-    if (settings.send_nlq) append_code(codes[slot_nlq]);
-    if (settings.send_special) append_code(codes[slot_special]);
-    flush_job_codes(in_copy);
+    append_code(job.out, codes[slot_init]);
+    if (settings.compress_on) append_code(job.out, codes[slot_compress]);
+    if (settings.send_pica) append_code(job.out, codes[slot_pica]);
+    if (settings.send_nlq) append_code(job.out, codes[slot_nlq]);
+    if (settings.send_special) append_code(job.out, codes[slot_special]);
+    flush_job_codes(job, in_copy);
 }
 
 // The job's codes go out with its first byte, so a job that prints nothing sends nothing.
-void begin_output(bool in_copy) {
+void begin_output(Job& job, bool in_copy) {
     if (job.output_begun) return;
     job.output_begun = true;
-    send_job_codes(in_copy);
+    send_job_codes(job, in_copy);
 }
 
-void send_code(const PrinterCode& code) {
-    begin_output(false);
-    append_code(code);
-    flush_codes();
+void send_code(Job& job, const PrinterCode& code) {
+    begin_output(job, false);
+    append_code(job.out, code);
+    flush_codes(job.out);
 }
 
 // The formatter's bytes: nothing in a preview; text through the print error dialog or
 // the single-sheet prompts, the header and the end of a copy as printer codes.
 class JobSink final : public PrintSink {
   public:
+    explicit JobSink(Job& job) : job_(job) {}
     AbortStatus text(std::span<const uint8_t> bytes) override {
-        if (output_state.preview) return AbortStatus::none;
-        begin_output(true);
-        if (job.codes_stop != AbortStatus::none)
-            return std::exchange(job.codes_stop, AbortStatus::none);
-        if (job.single_sheet) return write_single_sheet(bytes, job.sheets, look_for_abort);
-        return write_block(bytes, look_for_abort);
+        if (job_.out.preview) return AbortStatus::none;
+        begin_output(job_, true);
+        if (job_.codes_stop != AbortStatus::none)
+            return std::exchange(job_.codes_stop, AbortStatus::none);
+        if (job_.single_sheet)
+            return write_single_sheet(job_.out, bytes, job_.sheets, abort_probe(job_));
+        return write_block(job_.out, bytes, abort_probe(job_));
     }
     void codes(std::span<const uint8_t> bytes) override {
-        if (output_state.preview) return;
-        begin_output(true);
-        if (job.single_sheet) note_codes_stop(release_sheet(job.sheets, look_for_abort));
-        for (uint8_t b : bytes) append_byte(b);
-        flush_job_codes(true);
+        if (job_.out.preview) return;
+        begin_output(job_, true);
+        if (job_.single_sheet)
+            note_codes_stop(job_, release_sheet(job_.out, job_.sheets, abort_probe(job_)));
+        for (uint8_t b : bytes) append_byte(job_.out, b);
+        flush_job_codes(job_, true);
     }
+
+  private:
+    Job& job_;
 };
 
-void show_page_number(bool now) {
+void show_page_number(Job& job, bool now) {
+    const PageDisplay& page_display = job.display;
     if (!page_display.enabled || !job.formatter) return;
     uint32_t page = job.formatter->state().page_number;
     if (page == job.shown_page) return;
@@ -149,31 +163,31 @@ void show_page_number(bool now) {
 
 // Asked by the formatter while it works: Esc opens the abort question (in a preview it
 // stops at once); other keys are thrown away.
-AbortStatus look_for_abort() {
+AbortStatus look_for_abort(Job& job) {
     if (job.codes_stop != AbortStatus::none)
         return std::exchange(job.codes_stop, AbortStatus::none);
-    show_page_number(false);
+    show_page_number(job, false);
     while (key_waiting()) {
         if (read_key() != key_esc) continue;
-        if (output_state.preview) return AbortStatus::this_file;
+        if (job.out.preview) return AbortStatus::this_file;
         return ask_abort();
     }
     return AbortStatus::none;
 }
 
-void start_progress(const std::string& name) {
+void start_progress(Job& job, const std::string& path) {
     uint64_t size = 0;
     DosHandle h = dos_no_handle;
-    if (dos_open(name, DosAccess::read, h) == DosError::ok) {
+    if (dos_open(path, DosAccess::read, h) == DosError::ok) {
         DosFile file(h);
         // A FIFO or a device has no size: its bar moves a cell a byte.
         if (dos_seek(h, 0, DosSeek::end, size) != DosError::ok) size = 0;
     }
-    progress = Progress{};
-    progress.cell_size = uint32_t(std::clamp<uint64_t>(size / bar_cells, 1, UINT32_MAX));
+    job.progress = Progress{};
+    job.progress.cell_size = uint32_t(std::clamp<uint64_t>(size / bar_cells, 1, UINT32_MAX));
 }
 
-void draw_bar() {
+void draw_bar(Progress& progress) {
     ScopedDrawingState s;
     if (!progress.bar_drawn) {
         current_attr = settings.color_normal;
@@ -186,49 +200,45 @@ void draw_bar() {
     progress.drawn_ms = clock_steady_ms();
 }
 
-void progress_add(std::size_t consumed, bool suppressed) {
+void progress_add(Progress& progress, std::size_t consumed, bool suppressed) {
     progress.bytes_into_cell += consumed;
     uint64_t whole = progress.bytes_into_cell / progress.cell_size;
     progress.bytes_into_cell %= progress.cell_size;
     progress.cells = uint32_t(std::min<uint64_t>(progress.cells + whole, bar_cells));
     progress.suppressed = suppressed;
     if (!progress.bar_drawn || clock_steady_ms() - progress.drawn_ms >= redraw_interval_ms)
-        draw_bar();
+        draw_bar(progress);
 }
 
-void fail_job() {
+void fail_job(Job& job) {
     beep(tone_error);
     job.failed = true;
 }
 
-bool same_file_as_output(const std::string& name) {
+bool same_file_as_output(const OutputState& out, const std::string& path) {
     DosIdentity identity;
-    return output_state.identity_known && dos_identity(name, identity) == DosError::ok &&
-           identity == output_state.identity;
+    return out.identity_known && dos_identity(path, identity) == DosError::ok &&
+           identity == out.identity;
 }
 
-void measure_left_margin() {
-    if (!output_state.preview) {
-        inspect_called_from_printing = true;
-        inspect_file();
-        return;
-    }
+InspectResults measure_left_margin(const OutputState& out, const FileRef& file) {
+    if (!out.preview) return inspect_file(file, InspectCall::from_printing);
     // The preview counts quietly, with what the inspection window would have found.
     std::array<uint8_t, 10240> sample;
     std::size_t count = 0;
-    if (dos_read_file_start(current_path(), sample, count))
-        inspect_results = inspect_sample(sample.data(), count);
+    if (!dos_read_file_start(file.path, sample, count)) return {};
+    return inspect_sample(sample.data(), count);
 }
 
-FormatterOptions options_for_copy() {
+FormatterOptions options_for_copy(const Job& job, const FileRef& file) {
     FormatterOptions o = formatter_options(settings);
     o.range = job.range;
     o.page_end_marks = job.single_sheet;
-    o.final_return = !output_state.redirecting;
-    o.final_form_feed = !(output_state.redirecting && settings.redirect_strip_codes);
+    o.final_return = !job.out.redirecting;
+    o.final_form_feed = !(job.out.redirecting && settings.redirect_strip_codes);
     if (settings.delete_left_margin) {
-        measure_left_margin();
-        o.common_indent = inspect_results.all_indented ? inspect_results.min_indent : 0;
+        InspectResults found = measure_left_margin(job.out, file);
+        o.common_indent = found.all_indented ? found.min_indent : 0;
     }
     return o;
 }
@@ -237,34 +247,34 @@ enum class Next : uint8_t { next_file, end_job };
 
 // A block of the file to the formatter, a UTF-8 file as the bytes it prints as; returns
 // the file's bytes consumed, for the progress bar.
-std::size_t feed_block(PageFormatter& formatter, std::span<const uint8_t> block) {
-    if (!transcoding) return formatter.feed(block);
-    std::size_t n = transcode_to_cp437(transcoder, block, printer_block.data());
-    std::size_t used = formatter.feed({printer_block.data(), n});
+std::size_t feed_block(Job& job, PageFormatter& formatter, std::span<const uint8_t> block) {
+    if (!job.transcoding) return formatter.feed(block);
+    std::size_t n = transcode_to_cp437(job.transcoder, block, job.printer_block.data());
+    std::size_t used = formatter.feed({job.printer_block.data(), n});
     return used == n ? block.size() : used;
 }
 
 // The read loop of one copy; false when the job is to end at once.
-bool print_blocks(DosHandle input, PageFormatter& formatter) {
+bool print_blocks(Job& job, DosHandle input, PageFormatter& formatter) {
     for (;;) {
         std::size_t count = 0;
-        if (dos_read(input, input_block, count) != DosError::ok) {
-            fail_job();
+        if (dos_read(input, job.input_block, count) != DosError::ok) {
+            fail_job(job);
             return false;
         }
         if (count == 0) {
             // The '?' of each byte of a sequence the file ends in.
-            if (transcoding)
-                formatter.feed(
-                    {printer_block.data(), finish_cp437(transcoder, printer_block.data())});
+            if (job.transcoding)
+                formatter.feed({job.printer_block.data(),
+                                finish_cp437(job.transcoder, job.printer_block.data())});
             return true;
         }
-        std::size_t used = feed_block(formatter, {input_block.data(), count});
-        if (!output_state.preview) progress_add(used, formatter.state().suppress_output);
-        show_page_number(false);
-        if (output_state.restart_copy) return true;
-        if (output_state.write_failed) {
-            fail_job();
+        std::size_t used = feed_block(job, formatter, {job.input_block.data(), count});
+        if (!job.out.preview) progress_add(job.progress, used, formatter.state().suppress_output);
+        show_page_number(job, false);
+        if (job.out.restart_copy) return true;
+        if (job.out.write_failed) {
+            fail_job(job);
             return false;
         }
         if (formatter.state().range_done) return true;
@@ -273,9 +283,9 @@ bool print_blocks(DosHandle input, PageFormatter& formatter) {
             break;
         case AbortStatus::all:
             // The line still held back for line breaking is not printed after the abort.
-            print_job.abort_status = AbortStatus::all;
-            if (!(output_state.redirecting && settings.redirect_strip_codes))
-                send_code(settings.printer_codes[slot_formfeed]);
+            job.result.abort_status = AbortStatus::all;
+            if (!(job.out.redirecting && settings.redirect_strip_codes))
+                send_code(job, settings.printer_codes[slot_formfeed]);
             return false;
         default:
             return true;
@@ -284,16 +294,16 @@ bool print_blocks(DosHandle input, PageFormatter& formatter) {
 }
 
 // A file of the job that cannot be opened is named; the job goes on with the next.
-void show_cannot_open() {
+void show_cannot_open(const OutputState& out, const FileRef& file) {
     beep(tone_error);
-    if (output_state.preview) return;
+    if (out.preview) return;
     ScopedDrawingState s;
     set_window(1, 1, 3, 78);
     current_attr = 0x40;
     open_window();
     constexpr std::string_view before = " Cannot open ";
     constexpr std::string_view after = ". Press a key";
-    std::string name = current_name_in_field(76 - before.size() - after.size());
+    std::string name = text_in_field(file.name, 76 - before.size() - after.size());
     put_string_at(2, 2, std::string(before) + name + std::string(after));
     wait_buttons_released();
     wait_key_or_click();
@@ -303,43 +313,45 @@ void show_cannot_open() {
 
 enum class CopyEnd : uint8_t { printed, restart, skip_file, end_job };
 
-// One copy of the file in current_name.
-CopyEnd print_copy(PageFormatter& formatter) {
-    if (same_file_as_output(current_path())) {
-        fail_job();
+// One copy of `file`.
+CopyEnd print_copy(Job& job, PageFormatter& formatter, const FileRef& file) {
+    if (same_file_as_output(job.out, file.path)) {
+        fail_job(job);
         return CopyEnd::end_job;
     }
-    start_progress(current_path());
-    FormatterOptions options = options_for_copy();
+    start_progress(job, file.path);
+    FormatterOptions options = options_for_copy(job, file);
     DosHandle h = dos_no_handle;
-    if (dos_open(current_path(), DosAccess::read, h) != DosError::ok) {
-        show_cannot_open();
+    if (dos_open(file.path, DosAccess::read, h) != DosError::ok) {
+        show_cannot_open(job.out, file);
         return CopyEnd::skip_file;
     }
     DosFile input(h);
-    if (!output_state.preview) {
+    if (!job.out.preview) {
         // Rows 1 to 3 keep what they show until the progress window covers them.
         if (!job.progress_area_open) open_progress_area();
         job.progress_area_open = true;
-        draw_progress_window(current_name, output_state.redirecting, job.range.start_page);
+        draw_progress_window(file.name, job.out.redirecting, job.range.start_page);
+        job.display = {true, 2, 30, settings.color_highlight};
     }
     bool utf8 = chosen_encoding(detect_file_encoding(h)) == TextEncoding::utf8;
     // A redirect, and a PDF document, which draws every character, take UTF-8 as it is;
     // a printer gets code page 437.
-    bool keeps_utf8 = output_state.redirecting || output_state.pdf;
+    bool keeps_utf8 = job.out.redirecting || job.out.pdf;
     options.utf8_text = utf8 && keeps_utf8;
-    transcoding = utf8 && !keeps_utf8;
-    if (output_state.pdf) pdf_output_set_utf8(*output_state.pdf, options.utf8_text);
-    transcoder = Cp437Transcoder{};
+    job.transcoding = utf8 && !keeps_utf8;
+    if (job.out.pdf) pdf_output_set_utf8(*job.out.pdf, options.utf8_text);
+    job.transcoder = Cp437Transcoder{};
     std::vector<uint8_t> header;
     if (options.header)
-        header = page_header(h, options.utf8_text ? TextEncoding::utf8 : TextEncoding::cp437);
+        header =
+            page_header(file.name, h, options.utf8_text ? TextEncoding::utf8 : TextEncoding::cp437);
     if (job.single_sheet) {
         job.sheets = SheetFeeder{};
         job.sheets.range = job.range;
         if (!sheet_prompt(job.sheets)) {
-            print_job.abort_status = AbortStatus::sheet_cancelled;
-            fail_job();
+            job.result.abort_status = AbortStatus::sheet_cancelled;
+            fail_job(job);
             return CopyEnd::end_job;
         }
     }
@@ -347,11 +359,11 @@ CopyEnd print_copy(PageFormatter& formatter) {
     formatter.begin_copy(options, header);
     job.formatter = &formatter;
     job.shown_page = formatter.state().page_number;
-    bool go_on = print_blocks(h, formatter);
-    if (output_state.restart_copy) {
+    bool go_on = print_blocks(job, h, formatter);
+    if (job.out.restart_copy) {
         // The job went with the print server: a new one gets the job codes and this copy
         // from its start.
-        output_state.restart_copy = false;
+        job.out.restart_copy = false;
         job.output_begun = false;
         job.formatter = nullptr;
         return CopyEnd::restart;
@@ -359,25 +371,25 @@ CopyEnd print_copy(PageFormatter& formatter) {
     if (go_on) {
         input.close();
         formatter.end_copy();
-        show_page_number(true);
-        if (progress.bar_drawn) draw_bar();
+        show_page_number(job, true);
+        if (job.progress.bar_drawn) draw_bar(job.progress);
     }
     job.formatter = nullptr;
-    print_job.abort_status = formatter.state().abort_status;
+    job.result.abort_status = formatter.state().abort_status;
     AbortStatus codes_stop = std::exchange(job.codes_stop, AbortStatus::none);
-    if (print_job.abort_status == AbortStatus::none) print_job.abort_status = codes_stop;
-    print_job.last_copy_pages = formatter.pages_with_text();
+    if (job.result.abort_status == AbortStatus::none) job.result.abort_status = codes_stop;
+    job.result.last_copy_pages = formatter.pages_with_text();
     return go_on && codes_stop != AbortStatus::all ? CopyEnd::printed : CopyEnd::end_job;
 }
 
-// Every copy of the file in current_name.
-Next print_file(PageFormatter& formatter) {
+// Every copy of `file`.
+Next print_file(Job& job, PageFormatter& formatter, const FileRef& file) {
     job.range = PageRange{};
-    if (page_range_requested && !output_state.preview && !ask_page_range(job.range))
+    if (job.request.ask_page_range && !job.out.preview && !ask_page_range(job.range))
         return Next::end_job;
-    if (copies_left == 0) copies_left = 1;
+    if (job.copies_left == 0) job.copies_left = 1;
     for (;;) {
-        switch (print_copy(formatter)) {
+        switch (print_copy(job, formatter, file)) {
         case CopyEnd::end_job:
             return Next::end_job;
         case CopyEnd::skip_file:
@@ -387,42 +399,55 @@ Next print_file(PageFormatter& formatter) {
         case CopyEnd::printed:
             break;
         }
-        --copies_left;
-        if (copies_left == 0 || print_job.abort_status != AbortStatus::none) return Next::next_file;
+        --job.copies_left;
+        if (job.copies_left == 0 || job.result.abort_status != AbortStatus::none)
+            return Next::next_file;
     }
 }
 
 // The file under the cursor where the job began, when no file was tagged.
-void print_file_under_cursor(PageFormatter& formatter, TextCursor cell) {
-    text_cursor = cell;
-    read_cell_name_into_current();
-    if (!output_state.redirecting && !confirm_print_file_name(job.tagged_printed)) return;
+void print_file_under_cursor(Job& job, PageFormatter& formatter) {
+    FileRef file = job.request.under_cursor;
+    if (!job.out.redirecting && !confirm_print_file_name(file, job.request.cursor_cell)) return;
     // An untagged file prints once, whatever count an earlier tagged file left.
-    copies_left = 1;
-    (void)print_file(formatter);
+    job.copies_left = 1;
+    (void)print_file(job, formatter, file);
 }
 
-void print_tagged_files(PageFormatter& formatter, TextCursor start_cell) {
-    TextCursor list{list_first_row, 1};
-    for (;;) {
-        print_job.abort_status = AbortStatus::none;
-        text_cursor = list;
-        if (!next_tagged_cell()) break;
+// Each tagged file in list order, untagged as it starts.
+void print_tagged_files(Job& job, PageFormatter& formatter) {
+    ListModel& list = *job.list;
+    ListRun run;
+    for (const SelectedFile& f : job.request.files) {
+        job.result.abort_status = AbortStatus::none;
+        run_to(list, run, f);
         job.tagged_printed = true;
-        show_copies();
-        if (output_state.redirecting) copies_left = 1;
-        toggle_tag();
-        paint_cell(settings.color_normal);
-        next_cell_down();
-        list = text_cursor;
-        if (print_file(formatter) == Next::end_job) return;
+        show_copies(f.copies);
+        job.copies_left = job.out.redirecting ? 1 : f.copies;
+        toggle_file_tag(list, f);
+        run_past(run);
+        if (print_file(job, formatter, f.file) == Next::end_job) return;
     }
-    job.list_end_reached = true;
-    if (!job.tagged_printed) print_file_under_cursor(formatter, start_cell);
+    job.result.abort_status = AbortStatus::none;
+    run_end(list, run);
+    if (!job.tagged_printed) print_file_under_cursor(job, formatter);
 }
 
-void job_end_tone() {
-    if (job.failed || output_state.device_status != device_ok)
+void run_job(Job& job) {
+    ScopedDrawingState saved{DrawingPart::cursor};
+    job.single_sheet = settings.single_sheet != 0 && !job.out.preview;
+    JobSink sink(job);
+    PageFormatter formatter(sink, abort_probe(job));
+    if (job.list) {
+        print_tagged_files(job, formatter);
+    } else {
+        job.copies_left = 1;
+        (void)print_file(job, formatter, job.request.under_cursor);
+    }
+}
+
+void job_end_tone(const Job& job) {
+    if (job.failed || job.out.device_status != device_ok)
         beep(tone_error);
     else
         beep(tone_confirm);
@@ -441,92 +466,72 @@ void show_printer_not_ready() {
     close_window();
 }
 
-void reset_job() {
-    job = JobState{};
-    print_job.abort_status = AbortStatus::none;
-}
-
-void close_progress() {
+void close_progress(Job& job) {
     if (job.progress_area_open) close_progress_area();
     job.progress_area_open = false;
 }
 
-void send_end_code() {
+void send_end_code(Job& job) {
     if (!job.output_begun) return;
-    append_code(settings.printer_codes[slot_end]);
-    flush_codes();
+    append_code(job.out, settings.printer_codes[slot_end]);
+    flush_codes(job.out);
 }
 
 } // namespace
 
-void show_copies() {
+PrintRequest print_request(const ListModel& list, bool ask_page_range) {
+    return {selected_files(list), cursor_file(list), place_of_cell(list.view.cursor),
+            ask_page_range};
+}
+
+void show_copies(uint8_t count) {
     ScopedDrawingState saved;
-    int index = cell_index();
-    uint8_t count = (index >= 0 && index < list_cells) ? copies_table[std::size_t(index)] : 1;
     current_attr = settings.color_mark;
     set_window(0, 0, 0, 16);
     clear_window();
     put_string_at(0, 1, "Copies:");
     set_cursor(0, 9);
     put_decimal(count, 5);
-    copies_left = count;
 }
 
-void ask_copies() {
-    ScopedDrawingState saved{DrawingPart::cursor};
+void ask_copies(ListModel& list) {
     uint16_t count = 0;
-    if (ask_copy_count(count)) {
-        text_cursor = saved.cursor;
-        int index = cell_index();
-        if (index >= 0 && index < list_cells) copies_table[std::size_t(index)] = uint8_t(count);
-        copies_left = count;
-    }
+    std::optional<std::size_t> entry = cursor_entry(list);
+    if (ask_copy_count(count) && entry) list.selection.set_copies(*entry, uint8_t(count));
 }
 
-void run_print_job() {
-    ScopedDrawingState saved{DrawingPart::cursor};
-    if (output_state.redirecting) copies_left = 1;
-    job.single_sheet = settings.single_sheet != 0 && !output_state.preview;
-    JobSink sink;
-    PageFormatter formatter(sink, look_for_abort);
-    if (output_state.preview) {
-        copies_left = 1;
-        (void)print_file(formatter);
-    } else {
-        print_tagged_files(formatter, saved.cursor);
-    }
+PrintJobResult run_print_job(OutputState& out, ListModel& list, const PrintRequest& request) {
+    Job job{out, &list, request};
+    run_job(job);
+    return job.result;
 }
 
-void print_job_with_framing() {
-    reset_job();
-    output_state.redirecting = false;
-    if (open_output()) run_print_job();
-    job_end_tone();
-    if (print_job.abort_status != AbortStatus::sheet_cancelled &&
-        output_state.device_status == device_ok)
-        send_end_code();
-    close_after_job();
-    close_progress();
-    if (output_state.device_status == device_not_ready) show_printer_not_ready();
-    output_state.device_status = device_ok;
-    output_state.write_failed = false;
-    page_display.enabled = false;
+void print_job_with_framing(ListModel& list, const PrintRequest& request) {
+    OutputState out;
+    Job job{out, &list, request};
+    if (open_output(out)) run_job(job);
+    job_end_tone(job);
+    if (job.result.abort_status != AbortStatus::sheet_cancelled && out.device_status == device_ok)
+        send_end_code(job);
+    close_after_job(out);
+    close_progress(job);
+    if (out.device_status == device_not_ready) show_printer_not_ready();
 }
 
-void run_redirect_job() {
-    reset_job();
-    run_print_job();
-    if (!settings.redirect_strip_codes) send_end_code();
-    close_after_job();
-    close_progress();
-    page_display.enabled = false;
+void run_redirect_job(OutputState& out, ListModel& list, const PrintRequest& request) {
+    Job job{out, &list, request};
+    run_job(job);
+    if (!settings.redirect_strip_codes) send_end_code(job);
+    close_after_job(out);
+    close_progress(job);
 }
 
-void job_reset_state() {
-    page_range_requested = false;
-    copies_left = 1;
-    page_display = PageDisplay{};
-    print_job = PrintJobResult{};
-    job = JobState{};
-    progress = Progress{};
+PrintJobResult run_preview_job(const FileRef& file, const PageDisplay& display) {
+    OutputState out;
+    out.preview = true;
+    PrintRequest request{{}, file, {}, false};
+    Job job{out, nullptr, request};
+    job.display = display;
+    run_job(job);
+    return job.result;
 }

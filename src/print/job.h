@@ -4,15 +4,23 @@
 // dialog and the single-sheet prompts.
 #pragma once
 
+#include "model/list_model.h"
 #include "print/formatter.h"
+#include "print/output.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
-// Ctrl-P asks for a page range for each file of the next job.
-extern bool page_range_requested;
-// The copies still to print of the file being printed.
-extern uint16_t copies_left;
+// What a print job prints.
+struct PrintRequest {
+    std::vector<SelectedFile> files; // the tagged files of the page, in list order
+    FileRef under_cursor;            // printed after confirmation when none is tagged
+    CellPlace cursor_cell;           // where that confirmation opens
+    bool ask_page_range = false;     // Ctrl-P: a page range is asked for each file
+};
+// The request of the list as it stands: its tagged files, else the file under the cursor.
+PrintRequest print_request(const ListModel& list, bool ask_page_range = false);
 
 // Where the running page number is shown (the progress window, or a preview row).
 struct PageDisplay {
@@ -24,30 +32,28 @@ struct PageDisplay {
     // right), where the window has room.
     bool grows_left = false;
 };
-extern PageDisplay page_display;
 
 // What a job leaves for its caller.
 struct PrintJobResult {
     AbortStatus abort_status = AbortStatus::none; // how the last copy ended
     uint32_t last_copy_pages = 1;                 // pages of the last copy that got text
 };
-extern PrintJobResult print_job;
 
 // The # key: the number of copies of the tagged file under the cursor.
-void ask_copies();
-// Shows the copy count of the tagged file under the cursor at the top left.
-void show_copies();
-// Runs one job to an output that print_job_with_framing (or the redirect) has opened.
-void run_print_job();
+void ask_copies(ListModel& list);
+// Shows a copy count at the top left.
+void show_copies(uint8_t count);
+// Runs one job to an output that print_job_with_framing (or the redirect) has opened. Each
+// tagged file is untagged in `list` as it starts.
+PrintJobResult run_print_job(OutputState& out, ListModel& list, const PrintRequest& request);
 // The whole job: opens the output, runs the job, sends the end code, closes, and shows
 // " Printer not ready. Press a key" when the output failed.
-void print_job_with_framing();
-
-// The job of a redirect, into the file redirect_to_file has opened.
-void run_redirect_job();
+void print_job_with_framing(ListModel& list, const PrintRequest& request);
+// The job of a redirect, into the file redirect_to_file has opened in `out`; closes it.
+void run_redirect_job(OutputState& out, ListModel& list, const PrintRequest& request);
+// The page count preview of one file, to an output that prints nothing, its running page
+// number on `display`.
+PrintJobResult run_preview_job(const FileRef& file, const PageDisplay& display);
 
 // Redraws of the page number and the progress bar at most this often, except the last.
 constexpr uint64_t redraw_interval_ms = 40;
-
-// Back to the state at start: no job run, one copy, no page range.
-void job_reset_state();

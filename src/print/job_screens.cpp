@@ -1,6 +1,5 @@
 #include "print/job_screens.h"
 
-#include "browser/file_list.h"
 #include "browser/file_table.h"
 #include "core/file_encoding.h"
 #include "core/number_format.h"
@@ -90,7 +89,6 @@ void draw_progress_window(const std::string& name, bool redirect, uint16_t start
     put_string_at(2, 20, page_label);
     set_cursor(2, 30);
     put_decimal(start_page, 5);
-    page_display = {true, 2, 30, settings.color_highlight};
 }
 
 AbortStatus ask_abort() {
@@ -144,45 +142,41 @@ bool ask_copy_count(uint16_t& count) {
     return changed;
 }
 
-bool confirm_print_file_name(bool tagged_found) {
+bool confirm_print_file_name(FileRef& file, CellPlace cell) {
     ScopedDrawingState s;
-    TextCursor cell = text_cursor;
     mouse_hide();
-    bool print = !tagged_found;
+    bool print = true;
     open_framed_window(uint8_t(cell.row - 1), uint8_t(cell.col - 1), uint8_t(cell.row + 1),
                        uint8_t(cell.col + 13), settings.color_highlight);
-    if (print) {
-        set_cursor(cell.row, cell.col);
-        put_host_text(current_name, 12);
-        // How the file will be read, on the box's lower edge.
-        put_string_at(uint8_t(cell.row + 1), uint8_t(cell.col + encoding_label_offset),
-                      encoding_label(file_text_encoding(current_path())));
-        set_cursor(cell.row, cell.col);
-        move_hw_cursor();
-        show_cursor();
+    set_cursor(cell.row, cell.col);
+    put_host_text(file.name, 12);
+    // How the file will be read, on the box's lower edge.
+    put_string_at(uint8_t(cell.row + 1), uint8_t(cell.col + encoding_label_offset),
+                  encoding_label(file_text_encoding(file.path)));
+    set_cursor(cell.row, cell.col);
+    move_hw_cursor();
+    show_cursor();
+    wait_buttons_released();
+    KeyOrClick answer = wait_key_or_click();
+    uint8_t ch = key_char(answer.key);
+    if (!answer.is_key) {
+        print = mouse_state.left != 0;
         wait_buttons_released();
-        KeyOrClick answer = wait_key_or_click();
-        uint8_t ch = key_char(answer.key);
-        if (!answer.is_key) {
-            print = mouse_state.left != 0;
-            wait_buttons_released();
-        } else if (ch == 27) {
-            print = false;
-        } else if (ch != 13) {
-            // Another name, typed from this key on in a wider box.
-            blank_name_buffer();
-            close_window();
-            open_framed_window(uint8_t(cell.row - 1), 1, uint8_t(cell.row + 1), 69,
-                               settings.color_highlight);
-            set_cursor(cell.row, 2);
-            pushed_back_key = {true, answer.key};
-            LineField name = make_name_field(65);
-            edit_line(name);
-            std::string typed = line_field_text(name);
-            // An empty name prints nothing.
-            print = !line_field_cancelled(name) && !typed.empty();
-            if (print) current_name = typed;
-        }
+    } else if (ch == 27) {
+        print = false;
+    } else if (ch != 13) {
+        // Another name, typed from this key on in a wider box.
+        close_window();
+        open_framed_window(uint8_t(cell.row - 1), 1, uint8_t(cell.row + 1), 69,
+                           settings.color_highlight);
+        set_cursor(cell.row, 2);
+        pushed_back_key = {true, answer.key};
+        LineField name = make_name_field(65);
+        edit_line(name);
+        std::string typed = line_field_text(name);
+        // An empty name prints nothing; the list's own name stays the file it names.
+        print = !line_field_cancelled(name) && !typed.empty();
+        if (print && typed != file.name) file = typed_file(typed);
     }
     close_window();
     hide_cursor();

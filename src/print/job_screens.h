@@ -2,6 +2,8 @@
 // entries and the confirmation of the file under the cursor.
 #pragma once
 
+#include "model/file_ref.h"
+#include "model/list_view.h"
 #include "print/formatter.h"
 
 #include <cstdint>
@@ -17,6 +19,6 @@ void draw_progress_window(const std::string& name, bool redirect, uint16_t start
 [[nodiscard]] bool ask_page_range(PageRange& range);
 // "How many copies?"; false when the count stays as it was.
 bool ask_copy_count(uint16_t& count);
-// The file under the cursor (the text cursor is on its cell): print it (perhaps under a
-// name typed instead) or stop.
-bool confirm_print_file_name(bool tagged_found);
+// The file under the cursor, in the list cell at `cell`: print it (perhaps under a name
+// typed instead, which then replaces `file`) or stop.
+bool confirm_print_file_name(FileRef& file, CellPlace cell);

@@ -7,8 +7,6 @@
 
 #include <cstring>
 
-OutputState output_state{};
-
 namespace {
 
 struct Text {
@@ -63,10 +61,10 @@ DeviceWaitHook wait_hook(const AbortProbe& probe, AbortStatus& stopped_by) {
     };
 }
 
-WriteEnd write_all(std::span<const uint8_t> bytes, std::size_t& written,
+WriteEnd write_all(OutputState& out, std::span<const uint8_t> bytes, std::size_t& written,
                    const DeviceWaitHook& hook) {
-    if (!output_state.pdf) return device_write_paced(output_state.device, bytes, written, hook);
-    bool taken = pdf_output_write(*output_state.pdf, bytes);
+    if (!out.pdf) return device_write_paced(out.device, bytes, written, hook);
+    bool taken = pdf_output_write(*out.pdf, bytes);
     written = taken ? bytes.size() : 0;
     return taken ? WriteEnd::done : WriteEnd::failed;
 }
@@ -135,113 +133,112 @@ void edit_device_name() {
     hide_cursor();
 }
 
-bool open_output() {
-    output_state.identity_known = false;
+bool open_output(OutputState& out) {
+    out.identity_known = false;
     std::string name = output_device_name();
     bool named_file = settings.output_device_kind == 2 && !is_device_name(name);
     if (named_file && is_pdf_name(name)) {
         // A PDF document is whole or nothing: it replaces the file instead of growing it.
-        if (create_output_file(name) == DosError::ok) return true;
-        output_state.device_status = device_not_ready;
+        if (create_output_file(out, name) == DosError::ok) return true;
+        out.device_status = device_not_ready;
         beep(tone_error);
         return false;
     }
     // While a print server keeps the opening waiting, Esc gives up on it.
     device_set_server_wait_hook([] { return !esc_typed(); });
-    DosError error = device_open(name, output_state.device);
+    DosError error = device_open(name, out.device);
     device_set_server_wait_hook({});
     // Only a file that is not there yet is made, and never a device that is not there
     // (an unplugged printer); any other failure leaves the name alone.
     if (error == DosError::file_not_found && named_file && !names_a_device_file(name))
-        error = device_create_file(name, output_state.device);
+        error = device_create_file(name, out.device);
     if (error != DosError::ok) {
-        output_state.device_status = device_not_ready;
+        out.device_status = device_not_ready;
         beep(tone_error);
         return false;
     }
     if (named_file) {
-        device_seek_end(output_state.device);
-        output_state.identity_known = dos_identity(name, output_state.identity) == DosError::ok;
+        device_seek_end(out.device);
+        out.identity_known = dos_identity(name, out.identity) == DosError::ok;
     }
-    if (output_state.device.takes_pdf) {
-        output_state.pdf = std::make_unique<PdfOutput>();
-        pdf_output_to_printer(*output_state.pdf, output_state.device);
+    if (out.device.takes_pdf) {
+        out.pdf = std::make_unique<PdfOutput>();
+        pdf_output_to_printer(*out.pdf, out.device);
     }
     return true;
 }
 
-DosError create_output_file(const std::string& name) {
+DosError create_output_file(OutputState& out, const std::string& name) {
     if (!is_pdf_name(name)) {
-        DosError error = device_create_file(name, output_state.device);
+        DosError error = device_create_file(name, out.device);
         if (error == DosError::ok)
-            output_state.identity_known = dos_identity(name, output_state.identity) == DosError::ok;
+            out.identity_known = dos_identity(name, out.identity) == DosError::ok;
         return error;
     }
     auto pdf = std::make_unique<PdfOutput>();
     DosError error = pdf_output_to_file(*pdf, name);
     if (error != DosError::ok) return error;
-    output_state.pdf = std::move(pdf);
+    out.pdf = std::move(pdf);
     return DosError::ok;
 }
 
-void close_after_job() {
+void close_after_job(OutputState& out) {
     // A document that could not be finished did not print, and is not left as a file.
-    bool delivered = !output_state.pdf || pdf_output_close(*output_state.pdf);
-    output_state.pdf.reset();
+    bool delivered = !out.pdf || pdf_output_close(*out.pdf);
+    out.pdf.reset();
     // A job whose end never reached the printer did not print.
-    delivered = device_close(output_state.device) && delivered;
-    if (!delivered && output_state.device_status == device_ok)
-        output_state.device_status = device_not_ready;
-    output_state.identity_known = false;
+    delivered = device_close(out.device) && delivered;
+    if (!delivered && out.device_status == device_ok) out.device_status = device_not_ready;
+    out.identity_known = false;
 }
 
-void append_code(const PrinterCode& code) {
-    for (std::size_t i = 0; i < 9 && code[i] != printer_code_end; ++i) append_byte(code[i]);
+void append_code(OutputState& out, const PrinterCode& code) {
+    for (std::size_t i = 0; i < 9 && code[i] != printer_code_end; ++i) append_byte(out, code[i]);
 }
 
-void append_byte(uint8_t byte) {
-    if (output_state.code_count == output_state.codes.size()) flush_codes();
-    output_state.codes[output_state.code_count++] = byte;
+void append_byte(OutputState& out, uint8_t byte) {
+    if (out.code_count == out.codes.size()) flush_codes(out);
+    out.codes[out.code_count++] = byte;
 }
 
-void flush_codes() {
-    static_cast<void>(flush_codes_asking({}));
+void flush_codes(OutputState& out) {
+    static_cast<void>(flush_codes_asking(out, {}));
 }
 
-AbortStatus flush_codes_asking(const AbortProbe& probe) {
-    std::size_t n = output_state.code_count;
-    output_state.code_count = 0;
-    if (n == 0 || output_state.preview) return AbortStatus::none;
+AbortStatus flush_codes_asking(OutputState& out, const AbortProbe& probe) {
+    std::size_t n = out.code_count;
+    out.code_count = 0;
+    if (n == 0 || out.preview) return AbortStatus::none;
     AbortStatus stopped_by = AbortStatus::none;
     std::size_t written = 0;
-    WriteEnd end = write_all({output_state.codes.data(), n}, written, wait_hook(probe, stopped_by));
-    if (end != WriteEnd::done) output_state.device_status = device_code_write_failed;
+    WriteEnd end = write_all(out, {out.codes.data(), n}, written, wait_hook(probe, stopped_by));
+    if (end != WriteEnd::done) out.device_status = device_code_write_failed;
     return end == WriteEnd::stopped ? stopped_by : AbortStatus::none;
 }
 
 namespace {
 
 // A new document for the printer: the one whose job was lost cannot go on in another.
-void restart_pdf_document() {
-    output_state.pdf = std::make_unique<PdfOutput>();
-    pdf_output_to_printer(*output_state.pdf, output_state.device);
+void restart_pdf_document(OutputState& out) {
+    out.pdf = std::make_unique<PdfOutput>();
+    pdf_output_to_printer(*out.pdf, out.device);
 }
 
 // Formatted text into the PDF pages. A renderer that failed stays failed, so C helps only
 // when the printer's job was lost: the copy then starts again in a new document and job.
-AbortStatus write_pdf_block(std::span<const uint8_t> bytes) {
+AbortStatus write_pdf_block(OutputState& out, std::span<const uint8_t> bytes) {
     for (;;) {
-        output_state.device_status = device_ok;
-        output_state.write_failed = false;
-        if (pdf_output_write(*output_state.pdf, bytes)) return AbortStatus::none;
-        output_state.device_status = device_not_ready;
-        output_state.write_failed = true;
+        out.device_status = device_ok;
+        out.write_failed = false;
+        if (pdf_output_write(*out.pdf, bytes)) return AbortStatus::none;
+        out.device_status = device_not_ready;
+        out.write_failed = true;
         if (!ask_retry()) return AbortStatus::this_file;
-        if (!output_state.pdf->to_file && device_job_lost(output_state.device)) {
-            restart_pdf_document();
-            output_state.restart_copy = true;
-            output_state.device_status = device_ok;
-            output_state.write_failed = false;
+        if (!out.pdf->to_file && device_job_lost(out.device)) {
+            restart_pdf_document(out);
+            out.restart_copy = true;
+            out.device_status = device_ok;
+            out.write_failed = false;
             return AbortStatus::this_file;
         }
     }
@@ -249,47 +246,47 @@ AbortStatus write_pdf_block(std::span<const uint8_t> bytes) {
 
 } // namespace
 
-AbortStatus write_block(std::span<const uint8_t> bytes, const AbortProbe& probe) {
-    if (output_state.pdf) return write_pdf_block(bytes);
+AbortStatus write_block(OutputState& out, std::span<const uint8_t> bytes, const AbortProbe& probe) {
+    if (out.pdf) return write_pdf_block(out, bytes);
     AbortStatus stopped_by = AbortStatus::none;
     DeviceWaitHook hook = wait_hook(probe, stopped_by);
     for (;;) {
-        output_state.device_status = device_ok;
-        output_state.write_failed = false;
+        out.device_status = device_ok;
+        out.write_failed = false;
         std::size_t written = 0;
-        WriteEnd end = device_write_paced(output_state.device, bytes, written, hook);
+        WriteEnd end = device_write_paced(out.device, bytes, written, hook);
         if (end == WriteEnd::done) return AbortStatus::none;
         // Told to stop while the device was slow: the rest of the text is not written.
         if (end == WriteEnd::stopped) return stopped_by;
         // What went out before the failure is not written again.
         bytes = bytes.subspan(written);
-        output_state.device_status = device_not_ready;
-        output_state.write_failed = true;
+        out.device_status = device_not_ready;
+        out.write_failed = true;
         if (!ask_retry()) return AbortStatus::this_file;
-        if (device_job_lost(output_state.device)) {
+        if (device_job_lost(out.device)) {
             // What went before is gone with the job: the copy starts again in a new one.
-            output_state.restart_copy = true;
-            output_state.device_status = device_ok;
-            output_state.write_failed = false;
+            out.restart_copy = true;
+            out.device_status = device_ok;
+            out.write_failed = false;
             return AbortStatus::this_file;
         }
     }
 }
 
-AbortStatus write_byte(uint8_t byte, const AbortProbe& probe) {
+AbortStatus write_byte(OutputState& out, uint8_t byte, const AbortProbe& probe) {
     AbortStatus stopped_by = AbortStatus::none;
     std::size_t written = 0;
-    WriteEnd end = write_all({&byte, 1}, written, wait_hook(probe, stopped_by));
+    WriteEnd end = write_all(out, {&byte, 1}, written, wait_hook(probe, stopped_by));
     if (end == WriteEnd::done) return AbortStatus::none;
     if (end == WriteEnd::stopped) return stopped_by;
-    if (device_job_lost(output_state.device)) {
-        if (output_state.pdf) restart_pdf_document();
+    if (device_job_lost(out.device)) {
+        if (out.pdf) restart_pdf_document(out);
         // The rest would go to a new job without what went before: the copy starts again.
-        output_state.restart_copy = true;
+        out.restart_copy = true;
         return AbortStatus::this_file;
     }
-    output_state.device_status = device_not_ready;
-    output_state.write_failed = true;
+    out.device_status = device_not_ready;
+    out.write_failed = true;
     return AbortStatus::none;
 }
 
@@ -298,23 +295,17 @@ void send_form_feed_now() {
     // driver would print a stray page.
     std::string name = output_device_name();
     if (settings.output_device_kind == 2 && !is_device_name(name) && is_pdf_name(name)) return;
-    OutputDevice device;
-    if (device_open(name, device) != DosError::ok) return;
-    if (device.takes_pdf) {
-        device_close(device);
+    OutputState out;
+    if (device_open(name, out.device) != DosError::ok) return;
+    if (out.device.takes_pdf) {
+        device_close(out.device);
         return;
     }
-    std::swap(device, output_state.device);
-    append_code(settings.printer_codes[slot_formfeed]);
-    std::size_t n = output_state.code_count;
-    output_state.code_count = 0;
+    append_code(out, settings.printer_codes[slot_formfeed]);
+    std::size_t n = out.code_count;
+    out.code_count = 0;
     std::size_t written = 0;
     AbortStatus stopped_by = AbortStatus::none;
-    write_all({output_state.codes.data(), n}, written, wait_hook({}, stopped_by));
-    std::swap(device, output_state.device);
-    device_close(device);
-}
-
-void output_reset_state() {
-    output_state = OutputState{};
+    write_all(out, {out.codes.data(), n}, written, wait_hook({}, stopped_by));
+    device_close(out.device);
 }

@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "dosfs/devices.h"
 #include "dosfs/dosfs.h"
+#include "model/list_model.h"
 #include "print/formatter.h"
 #include "print/pdf_output.h"
 
@@ -21,8 +22,10 @@ constexpr uint8_t device_ok = 0;
 constexpr uint8_t device_code_write_failed = 1;
 constexpr uint8_t device_not_ready = 7;
 
+// The output of one job (or of one form feed): made by whoever opens it and handed to
+// everything that writes to it.
 struct OutputState {
-    OutputDevice device; // the open destination of the current job
+    OutputDevice device; // the open destination of the job
     uint8_t device_status = device_ok;
     bool write_failed = false; // a text write failed and was not retried
     bool redirecting = false;
@@ -35,8 +38,6 @@ struct OutputState {
     std::size_t code_count = 0;
 };
 
-extern OutputState output_state;
-
 // The name the printer output opens: "Lpt1", "Lpt2" or the named device or file.
 std::string output_device_name();
 // output_device_kind to the next value (the device name follows it; nothing is opened).
@@ -47,26 +48,26 @@ void edit_device_name();
 void send_form_feed_now();
 // R: the formatted pages of the tagged files (or the file under the cursor) into a new file.
 // The new file may be in the list: a rebuild after a redirect that ran.
-NextStep redirect_to_file();
+NextStep redirect_to_file(ListModel& list);
 
 // Opens the destination of a print job; false (with the error tone) when it cannot be.
-bool open_output();
+bool open_output(OutputState& out);
 // Closes the job's destination.
-void close_after_job();
+void close_after_job(OutputState& out);
 // The redirect into a new file: a PDF document of the pages for a name ending in ".pdf",
 // else the file itself.
-[[nodiscard]] DosError create_output_file(const std::string& name);
+[[nodiscard]] DosError create_output_file(OutputState& out, const std::string& name);
 
 // The code buffer: printer codes (up to the first FFh, at most 9 bytes), the page header
 // and single control bytes, written with one write (nothing in a preview); a failed
 // write only records device_status 1. While a slow device holds the write, Esc ends it
 // (a failed write too).
-void append_code(const PrinterCode& code);
-void append_byte(uint8_t byte);
-void flush_codes();
+void append_code(OutputState& out, const PrinterCode& code);
+void append_byte(OutputState& out, uint8_t byte);
+void flush_codes(OutputState& out);
 // The same, asking `probe` while the device holds the write, as write_block does: what it
 // returns other than none ends the write (a failed write) and is returned.
-[[nodiscard]] AbortStatus flush_codes_asking(const AbortProbe& probe);
+[[nodiscard]] AbortStatus flush_codes_asking(OutputState& out, const AbortProbe& probe);
 
 // Formatted text: one write; a failure opens the print error dialog, whose C writes what
 // had not gone out yet and whose Esc gives up (this_file, write_failed kept). When the
@@ -74,14 +75,13 @@ void flush_codes();
 // this_file to end the copy being formatted). While a
 // slow device holds the write, `probe` is asked every slice (without one, Esc stops the
 // write: all); what it returns other than none stops the write there and is returned.
-[[nodiscard]] AbortStatus write_block(std::span<const uint8_t> bytes, const AbortProbe& probe = {});
+[[nodiscard]] AbortStatus write_block(OutputState& out, std::span<const uint8_t> bytes,
+                                      const AbortProbe& probe = {});
 // Single-sheet feeding: one byte, waiting for a slow device as write_block does (what
 // `probe` returned when it stopped the wait is returned). A failure is recorded without a
 // dialog; this_file when the printer's job was lost with it: the copy is to start again
 // (restart_copy).
-[[nodiscard]] AbortStatus write_byte(uint8_t byte, const AbortProbe& probe);
+[[nodiscard]] AbortStatus write_byte(OutputState& out, uint8_t byte, const AbortProbe& probe);
 // The print error dialog for a failure found after the last write (a PDF document that
 // could not be finished); either answer closes it.
 void show_print_error();
-
-void output_reset_state();

@@ -1,6 +1,5 @@
 #include "print/preview.h"
 
-#include "browser/file_list.h"
 #include "browser/file_table.h"
 #include "core/number_format.h"
 #include "core/settings.h"
@@ -16,8 +15,8 @@ namespace {
 constexpr uint8_t first_mode_row = 18;
 constexpr uint8_t count_col = 45;
 
-void draw_table() {
-    put_string_at(16, 1, current_name_in_field(78));
+void draw_table(const FileRef& file) {
+    put_string_at(16, 1, text_in_field(file.name, 78));
     window_rect.left = 1;
     std::string text = " In print mode   \xBA" + std::string(17, ' ') + "will print     \r";
     text += std::string(78, '\xCD') + "\r";
@@ -36,15 +35,15 @@ void write_count(uint8_t mode, uint32_t count) {
 }
 
 // Counts the pages of every mode; false when Esc stopped the counting.
-bool count_pages() {
+bool count_pages(const FileRef& file) {
     for (uint8_t mode = 0; mode < 4; ++mode) {
         settings.print_mode = mode;
-        page_display = {true, uint8_t(first_mode_row + mode), count_col, settings.color_today,
-                        true};
-        run_print_job();
-        if (print_job.abort_status == AbortStatus::this_file) return false;
+        PageDisplay display{true, uint8_t(first_mode_row + mode), count_col, settings.color_today,
+                            true};
+        PrintJobResult counted = run_preview_job(file, display);
+        if (counted.abort_status == AbortStatus::this_file) return false;
         // A last page that received no text is not counted, in any mode.
-        write_count(mode, print_job.last_copy_pages);
+        write_count(mode, counted.last_copy_pages);
     }
     return true;
 }
@@ -61,20 +60,13 @@ void wait_key_or_right_click() {
 
 } // namespace
 
-void page_preview() {
-    read_cell_name_into_current();
+void page_preview(const FileRef& file) {
     uint8_t saved_mode = settings.print_mode;
     ScopedDrawingState saved;
-    bool saved_range = page_range_requested;
-    page_range_requested = false;
-    output_state.preview = true;
     current_attr = settings.color_today;
     open_framed_window(15, 0, 22, 79, settings.color_today);
-    draw_table();
-    if (count_pages()) wait_key_or_right_click();
+    draw_table(file);
+    if (count_pages(file)) wait_key_or_right_click();
     close_window();
-    page_display.enabled = false;
-    output_state.preview = false;
-    page_range_requested = saved_range;
     settings.print_mode = saved_mode;
 }

@@ -1,4 +1,6 @@
 // Alt-P: how many pages each print mode would print for the file under the cursor.
 #pragma once
 
-void page_preview();
+#include "model/file_ref.h"
+
+void page_preview(const FileRef& file);

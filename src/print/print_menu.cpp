@@ -76,6 +76,9 @@ const CodeToggle code_toggles[] = {
 constexpr uint8_t mode_cell_cols[] = {28, 33, 38, 43};
 
 struct MenuState {
+    explicit MenuState(const FileRef& under_cursor) : file(under_cursor) {}
+
+    const FileRef& file; // under the list cursor, for the preview
     MenuSession session;
     bool done = false;
     MenuResult result{MenuPosition::none, print_menu_nothing};
@@ -182,7 +185,7 @@ void carry_out(MenuState& m, int item) {
         refresh_main_screen_figures();
         break;
     case item_preview:
-        with_list_cursor(m, page_preview);
+        with_list_cursor(m, [&m] { page_preview(m.file); });
         break;
     case item_formfeed:
         send_form_feed_and_tell();
@@ -275,12 +278,10 @@ void on_left_click(MenuState& m) {
 
 } // namespace
 
-MenuResult print_menu() {
+MenuResult print_menu(const FileRef& file) {
     for (int i = 0; i < 3; ++i) select_next_device();
-    output_state.device_status = device_ok;
-    read_cell_name_into_current();
     uint16_t mouse_x = mouse_state.x, mouse_y = mouse_state.y;
-    MenuState m;
+    MenuState m{file};
     menu_open(m.session, print_layout);
     mouse_set_area(uint16_t(print_layout.box.left * 8), uint16_t(print_layout.box.right * 8),
                    code_row * 8, uint16_t(menu_item_row(print_layout, item_abort) * 8));

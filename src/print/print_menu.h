@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/menu_position.h"
+#include "model/file_ref.h"
 
 #include <cstdint>
 
@@ -9,5 +10,5 @@ constexpr uint8_t print_menu_nothing = 0;
 constexpr uint8_t print_menu_print = 1;
 constexpr uint8_t print_menu_redirect = 3;
 
-// The item is one of the answers above.
-MenuResult print_menu();
+// The item is one of the answers above; the preview counts the pages of `file`.
+MenuResult print_menu(const FileRef& file);

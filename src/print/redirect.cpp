@@ -1,5 +1,3 @@
-#include "browser/file_list.h"
-#include "browser/file_table.h"
 #include "core/settings.h"
 #include "print/job.h"
 #include "print/output.h"
@@ -21,11 +19,9 @@ constexpr std::string_view write_error_text = "WRITE ERROR!  Disk in drive? ";
 constexpr std::string_view into_itself_text = "Cannot redirect file to itself!";
 constexpr uint8_t redirect_name_length = 65;
 
-bool cursor_names_a_file() {
-    read_cell_name_into_current();
+bool names_a_file(const FileRef& file) {
     uint8_t attributes = 0;
-    return !current_name.empty() &&
-           dos_get_attributes(current_path(), attributes) == DosError::ok &&
+    return !file.empty() && dos_get_attributes(file.path, attributes) == DosError::ok &&
            !(attributes & (dos_attr_directory | dos_attr_volume));
 }
 
@@ -48,8 +44,8 @@ bool overwrite_confirmed() {
     }
 }
 
-bool create_redirect_file(const std::string& name) {
-    DosError error = create_output_file(name);
+bool create_redirect_file(OutputState& out, const std::string& name) {
+    DosError error = create_output_file(out, name);
     if (error == DosError::ok) return true;
     current_attr = 0x4E;
     put_string_at(2, 8, error == DosError::access_denied ? write_protect_text : write_error_text);
@@ -59,24 +55,19 @@ bool create_redirect_file(const std::string& name) {
 }
 
 // The files the job would print: the tagged ones, or else the one under the cursor.
-std::vector<std::string> job_file_paths() {
+std::vector<std::string> job_file_paths(const PrintRequest& request) {
     std::vector<std::string> paths;
-    for (std::size_t i = 0; i < list_page.count; ++i) {
-        const ListCell& cell = list_page.cells[i];
-        if (cell.tagged && !cell.directory && cell.entry < file_table.entries.size())
-            paths.push_back(
-                dos_exact_path("", file_entry_real_name(file_table.entries[cell.entry])));
-    }
-    if (paths.empty()) paths.push_back(current_path());
+    for (const SelectedFile& f : request.files) paths.push_back(f.file.path);
+    if (paths.empty()) paths.push_back(request.under_cursor.path);
     return paths;
 }
 
 // Whether `name` is one of the files the redirect would print (creating it would
 // empty that file before it is read).
-bool redirects_into_itself(const std::string& name) {
+bool redirects_into_itself(const std::string& name, const PrintRequest& request) {
     DosIdentity target;
     if (dos_identity(name, target) != DosError::ok) return false;
-    for (const std::string& source : job_file_paths()) {
+    for (const std::string& source : job_file_paths(request)) {
         DosIdentity identity;
         if (dos_identity(source, identity) == DosError::ok && identity == target) return true;
     }
@@ -95,8 +86,8 @@ bool file_exists(const std::string& name) {
     return dos_get_attributes(name, attributes) == DosError::ok;
 }
 
-// The name of the new file and its creation; true when output_state.device is open.
-bool open_redirect_file() {
+// The name of the new file and its creation; true when `out` is open.
+bool open_redirect_file(OutputState& out, const PrintRequest& request) {
     open_framed_window(0, 0, 4, 79, settings.color_normal);
     put_string_at(0, 2, redirect_prompt);
     current_attr = settings.color_today;
@@ -106,41 +97,39 @@ bool open_redirect_file() {
     edit_line(field);
     hide_cursor();
     std::string name = line_field_text(field);
-    bool into_itself = !name.empty() && redirects_into_itself(name);
+    bool into_itself = !name.empty() && redirects_into_itself(name, request);
     if (into_itself) show_into_itself();
     bool opened = !name.empty() && !into_itself && (!file_exists(name) || overwrite_confirmed()) &&
-                  create_redirect_file(name);
+                  create_redirect_file(out, name);
     close_window();
     return opened;
 }
 
 } // namespace
 
-NextStep redirect_to_file() {
+NextStep redirect_to_file(ListModel& list) {
     NextStep next = NextStep::stay;
     ScopedDrawingState saved;
-    if (!cursor_names_a_file()) {
+    PrintRequest request = print_request(list);
+    if (!names_a_file(request.under_cursor)) {
         show_not_a_file();
     } else {
-        output_state.redirecting = true;
+        OutputState out;
+        out.redirecting = true;
         uint8_t single_sheet = settings.single_sheet;
         settings.single_sheet = 0;
         text_cursor = saved.cursor;
-        if (open_redirect_file()) {
+        if (open_redirect_file(out, request)) {
             text_cursor = saved.cursor;
-            run_redirect_job();
+            run_redirect_job(out, list, request);
             next = NextStep::rebuild;
         }
         settings.single_sheet = single_sheet;
-        bool pdf = output_state.pdf != nullptr;
-        close_after_job();
+        bool pdf = out.pdf != nullptr;
+        close_after_job(out);
         // Errors during the job had the dialog already; a document that failed at its end
         // gets it now, and its file is not left behind.
-        if (pdf && output_state.device_status != device_ok && !output_state.write_failed)
-            show_print_error();
-        output_state.redirecting = false;
-        output_state.device_status = device_ok;
-        output_state.write_failed = false;
+        if (pdf && out.device_status != device_ok && !out.write_failed) show_print_error();
     }
     return next;
 }

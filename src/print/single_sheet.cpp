@@ -49,8 +49,8 @@ bool sheet_prompt(SheetFeeder& feeder) {
     return !(answer.is_key && (key_char(answer.key) == 27 || key_scan(answer.key) == 1));
 }
 
-AbortStatus write_single_sheet(std::span<const uint8_t> bytes, SheetFeeder& feeder,
-                               const AbortProbe& probe) {
+AbortStatus write_single_sheet(OutputState& out, std::span<const uint8_t> bytes,
+                               SheetFeeder& feeder, const AbortProbe& probe) {
     for (uint8_t b : bytes) {
         if (b == page_end_mark) {
             feeder.prompt_due = true;
@@ -66,19 +66,19 @@ AbortStatus write_single_sheet(std::span<const uint8_t> bytes, SheetFeeder& feed
                 feeder.held.clear();
                 return AbortStatus::sheet_cancelled;
             }
-            if (AbortStatus stop = release_sheet(feeder, probe); stop != AbortStatus::none)
+            if (AbortStatus stop = release_sheet(out, feeder, probe); stop != AbortStatus::none)
                 return stop;
         }
-        if (AbortStatus stop = write_byte(b, probe); stop != AbortStatus::none) return stop;
+        if (AbortStatus stop = write_byte(out, b, probe); stop != AbortStatus::none) return stop;
         if (b == 12) feeder.prompt_due = true;
     }
     return AbortStatus::none;
 }
 
-AbortStatus release_sheet(SheetFeeder& feeder, const AbortProbe& probe) {
+AbortStatus release_sheet(OutputState& out, SheetFeeder& feeder, const AbortProbe& probe) {
     AbortStatus stop = AbortStatus::none;
     for (uint8_t b : feeder.held)
-        if ((stop = write_byte(b, probe)) != AbortStatus::none) break;
+        if ((stop = write_byte(out, b, probe)) != AbortStatus::none) break;
     feeder.held.clear();
     feeder.prompt_due = false;
     return stop;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "print/formatter.h"
+#include "print/output.h"
 
 #include <cstdint>
 #include <span>
@@ -25,7 +26,8 @@ struct SheetFeeder {
 // page after every form feed and page-end mark; sheet_cancelled when a prompt was
 // cancelled (what waited for it is dropped). A slow device's waits ask `probe`, as
 // write_byte does; what stopped one is returned.
-[[nodiscard]] AbortStatus write_single_sheet(std::span<const uint8_t> bytes, SheetFeeder& feeder,
-                                             const AbortProbe& probe);
+[[nodiscard]] AbortStatus write_single_sheet(OutputState& out, std::span<const uint8_t> bytes,
+                                             SheetFeeder& feeder, const AbortProbe& probe);
 // The end of a copy: what waited for a prompt goes out without one.
-[[nodiscard]] AbortStatus release_sheet(SheetFeeder& feeder, const AbortProbe& probe);
+[[nodiscard]] AbortStatus release_sheet(OutputState& out, SheetFeeder& feeder,
+                                        const AbortProbe& probe);

@@ -3,8 +3,6 @@
 #include "viewer/viewer.h"
 
 #include "browser/file_info.h"
-#include "browser/file_list.h"
-#include "browser/file_table.h"
 #include "core/file_encoding.h"
 #include "core/settings.h"
 #include "ui/input.h"
@@ -14,6 +12,7 @@
 #include "viewer/viewer_page.h"
 
 #include <array>
+#include <memory>
 
 namespace {
 
@@ -47,46 +46,46 @@ enum class Outcome : uint8_t { nothing, redraw, leave };
 
 // Steps after a move: the page, and the last page at once when a move has left no more
 // than 12 lines of the end of the file on the screen.
-void show_moved_page() {
-    bool end_met = view_draw_page();
+void show_moved_page(ViewSession& view) {
+    bool end_met = view_draw_page(view);
     // After End the page shows 23 line feeds, so one pass of the rule is enough; a file
     // changed meanwhile must not keep it going.
-    if (end_met && view_state.lines_drawn <= end_rule_max_lines) {
-        view_end();
-        end_met = view_draw_page();
+    if (end_met && view.state.lines_drawn <= end_rule_max_lines) {
+        view_end(view);
+        end_met = view_draw_page(view);
     }
-    if (!end_met) draw_view_status_line();
+    if (!end_met) draw_view_status_line(view);
 }
 
 void pace(int times) {
     for (int i = 0; i < times; ++i) mouse_pace();
 }
 
-Outcome act_on_click(int col) {
+Outcome act_on_click(ViewSession& view, int col) {
     if (esc_button.holds(col)) {
         wait_buttons_released();
         return Outcome::leave;
     }
-    if (view_state.fits_on_one_screen) return Outcome::nothing;
+    if (view.state.fits_on_one_screen) return Outcome::nothing;
     if (page_up_button.holds(col)) {
         pace(2);
-        view_page_up();
+        view_page_up(view);
     } else if (line_up_button.holds(col)) {
-        view_line_up();
+        view_line_up(view);
         pace(1);
     } else if (line_down_button.holds(col)) {
-        if (view_state.end_reached) return Outcome::nothing;
-        view_line_down();
+        if (view.state.end_reached) return Outcome::nothing;
+        view_line_down(view);
         pace(1);
     } else if (page_down_button.holds(col)) {
-        if (view_state.end_reached) return Outcome::nothing;
+        if (view.state.end_reached) return Outcome::nothing;
         pace(2);
-        view_page_down();
+        view_page_down(view);
     } else if (home_button.holds(col)) {
-        view_home();
+        view_home(view);
         pace(1); // held down, Home and End repeat; paced so that they do not spin
     } else if (end_button.holds(col)) {
-        view_end();
+        view_end(view);
         pace(1);
     } else {
         wait_buttons_released();
@@ -96,53 +95,53 @@ Outcome act_on_click(int col) {
 }
 
 // The next of automatic, code page 437 and UTF-8, kept in the settings.
-void change_encoding() {
+void change_encoding(ViewSession& view) {
     settings.text_encoding = uint8_t(next_encoding_choice(current_encoding_choice()));
-    view_state.encoding = chosen_encoding(view_state.detected);
-    draw_view_status_line();
+    view.state.encoding = chosen_encoding(view.state.detected);
+    draw_view_status_line(view);
 }
 
 // V, F1, F2 and U: line-end marks, translation and encoding; false for other keys.
-bool change_display(Key key) {
+bool change_display(ViewSession& view, Key key) {
     if (to_upper(key_char(key)) == 'V')
-        view_state.line_end_marks = !view_state.line_end_marks;
+        view.state.line_end_marks = !view.state.line_end_marks;
     else if (to_upper(key_char(key)) == 'U')
-        change_encoding();
+        change_encoding(view);
     else if (key_scan(key) == scan_f1)
-        view_state.translate = false;
+        view.state.translate = false;
     else if (key_scan(key) == scan_f2)
-        view_state.translate = true;
+        view.state.translate = true;
     else
         return false;
     return true;
 }
 
-Outcome act_on_key(Key key) {
+Outcome act_on_key(ViewSession& view, Key key) {
     if (key_char(key) == 0x1B) return Outcome::leave;
-    if (change_display(key)) {
-        view_redraw_in_place();
-        return view_state.fits_on_one_screen ? Outcome::nothing : Outcome::redraw;
+    if (change_display(view, key)) {
+        view_redraw_in_place(view);
+        return view.state.fits_on_one_screen ? Outcome::nothing : Outcome::redraw;
     }
-    if (view_state.fits_on_one_screen) return Outcome::nothing;
+    if (view.state.fits_on_one_screen) return Outcome::nothing;
     switch (key_scan(key)) {
     case scan_pgdn:
-        if (!view_state.end_reached) view_page_down();
+        if (!view.state.end_reached) view_page_down(view);
         break;
     case scan_pgup:
-        view_page_up();
+        view_page_up(view);
         break;
     case scan_home:
-        view_home();
+        view_home(view);
         break;
     case scan_down:
-        view_line_down();
+        view_line_down(view);
         break;
     case scan_up:
-        view_line_up();
-        if (view_state.top_reached) view_home();
+        view_line_up(view);
+        if (view.state.top_reached) view_home(view);
         break;
     case scan_end:
-        view_end();
+        view_end(view);
         break;
     default:
         break;
@@ -151,7 +150,7 @@ Outcome act_on_key(Key key) {
 }
 
 // Polls the mouse first, then the keys, until the user leaves.
-void run_view_commands() {
+void run_view_commands(ViewSession& view) {
     for (;;) {
         mouse_read();
         Outcome outcome = Outcome::nothing;
@@ -160,16 +159,16 @@ void run_view_commands() {
             return;
         }
         if (mouse_state.present && mouse_state.left) {
-            outcome = act_on_click(mouse_state.x / 8);
+            outcome = act_on_click(view, mouse_state.x / 8);
         } else if (key_waiting()) {
-            outcome = act_on_key(read_key());
+            outcome = act_on_key(view, read_key());
         } else {
             wait_for_input();
             continue;
         }
         if (outcome == Outcome::leave) return;
         if (outcome == Outcome::redraw)
-            show_moved_page();
+            show_moved_page(view);
         else if (mouse_state.left)
             wait_for_input(); // an ignored button held down
     }
@@ -182,26 +181,26 @@ void show_empty_file_notice() {
     delay_hundredths(empty_file_wait);
 }
 
-void show_first_page() {
-    view_state.end_reached = false;
-    view_state.fits_on_one_screen = false;
-    view_state.lines_met = 0;
-    view_home();
-    view_draw_page();
-    if (view_state.lines_met <= view_page_lines) {
-        view_state.fits_on_one_screen = true;
-        view_state.end_reached = false;
+void show_first_page(ViewSession& view) {
+    view.state.end_reached = false;
+    view.state.fits_on_one_screen = false;
+    view.state.lines_met = 0;
+    view_home(view);
+    view_draw_page(view);
+    if (view.state.lines_met <= view_page_lines) {
+        view.state.fits_on_one_screen = true;
+        view.state.end_reached = false;
     }
-    draw_view_status_line();
+    draw_view_status_line(view);
 }
 
-void open_viewer_screen() {
+void open_viewer_screen(ViewSession& view) {
     current_attr = settings.color_normal;
     set_window(0, 0, 24, 79);
     open_window();
     mouse_set_area(pointer_x_min, pointer_x_max, pointer_y, pointer_y);
     mouse_set_position(pointer_x_start, pointer_y);
-    draw_view_status_line();
+    draw_view_status_line(view);
 }
 
 void close_viewer_screen(TextCursor saved_cursor) {
@@ -217,44 +216,43 @@ void close_viewer_screen(TextCursor saved_cursor) {
 // the open below, which then fails without a message. A plain file that reports no size
 // may still have content (those under /proc): it is empty only when a first read finds
 // nothing. Devices and FIFOs show as empty.
-bool current_file_is_empty() {
-    FileSize size = size_of_current_file();
+bool file_is_empty(const FileRef& file) {
+    FileSize size = size_of_file(file);
     if (!size.opened || !size.empty) return false;
     DosHandle handle = dos_no_handle;
-    if (dos_open(current_name, DosAccess::read, handle) != DosError::ok) return true;
-    DosFile file(handle);
+    if (dos_open(file.name, DosAccess::read, handle) != DosError::ok) return true;
+    DosFile opened(handle);
     if (!dos_is_plain_file(handle)) return true;
     std::array<uint8_t, 1> first{};
     std::size_t got = 0;
     return dos_read(handle, first, got) != DosError::ok || got == 0;
 }
 
-void view_current_file() {
-    if (current_file_is_empty()) {
+void view_opened_file(ViewSession& view, const FileRef& file) {
+    if (file_is_empty(file)) {
         show_empty_file_notice();
         return;
     }
     set_cursor(0, 0);
     DosHandle handle = dos_no_handle;
-    if (dos_open(current_path(), DosAccess::read, handle) != DosError::ok) return;
-    DosFile file(handle);
-    view_start(handle);
-    view_state.detected = detect_file_encoding(handle);
-    view_state.encoding = chosen_encoding(view_state.detected);
-    show_first_page();
-    run_view_commands();
+    if (dos_open(file.path, DosAccess::read, handle) != DosError::ok) return;
+    DosFile opened(handle);
+    view_start(view, handle);
+    view.state.detected = detect_file_encoding(handle);
+    view.state.encoding = chosen_encoding(view.state.detected);
+    show_first_page(view);
+    run_view_commands(view);
 }
 
 } // namespace
 
-void view_file() {
+void view_file(const FileRef& file) {
     ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
-    read_cell_name_into_current();
+    auto view = std::make_unique<ViewSession>();
+    view->name = file.name;
     // Until the file is read the status line names the user's choice.
-    view_state = ViewState{};
-    view_state.encoding = chosen_encoding(TextEncoding::cp437);
-    open_viewer_screen();
-    view_current_file();
-    view_buffer.file = dos_no_handle;
+    view->state.encoding = chosen_encoding(TextEncoding::cp437);
+    open_viewer_screen(*view);
+    view_opened_file(*view, file);
     close_viewer_screen(saved.cursor);
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 constexpr int view_buffer_size = 10240;
 constexpr int view_half_size = 5120;
@@ -50,44 +51,46 @@ struct ViewState {
     TextEncoding encoding = TextEncoding::cp437;
 };
 
-extern ViewBuffer view_buffer;
-extern ViewState view_state;
+// One viewing of a file: its window of bytes, the viewer's flags, and the name on the
+// status line. It lives while the file is viewed.
+struct ViewSession {
+    ViewBuffer buffer;
+    ViewState state;
+    std::string name;
+};
 
 // A fresh buffer and state for the open file; nothing is read yet.
-void view_start(DosHandle file);
+void view_start(ViewSession& view, DosHandle file);
 
-int view_next_char(int& pos);
-int view_prev_char(int& pos);
-void view_refill(uint64_t file_offset, int count, int buffer_index);
+int view_next_char(ViewSession& view, int& pos);
+int view_prev_char(ViewSession& view, int& pos);
+void view_refill(ViewSession& view, uint64_t file_offset, int count, int buffer_index);
 
 // File offset of a buffer index.
-inline uint64_t view_file_position(int64_t index) {
-    return uint64_t(int64_t(view_buffer.file_offset) + index);
+inline uint64_t view_file_position(const ViewSession& view, int64_t index) {
+    return uint64_t(int64_t(view.buffer.file_offset) + index);
 }
 
 // Where the line starting at a buffer index ends when no line feed comes first: the file
 // offset of the break after it.
-uint64_t view_line_break_after(int line_start);
+uint64_t view_line_break_after(ViewSession& view, int line_start);
 // The start of the line that holds file offset `at` (the last line start at or before
 // it), read backwards in blocks through the window's bytes as scratch space; the window
 // must be loaded again afterwards.
-bool view_line_start_before(uint64_t at, uint64_t& line_start);
+bool view_line_start_before(ViewSession& view, uint64_t at, uint64_t& line_start);
 
-// The moves: each starts from view_buffer.top_line and leaves the new top line there.
-void view_home();
-void view_line_up();
-void view_line_down();
-void view_page_up();
-void view_page_down();
+// The moves: each starts from view.buffer.top_line and leaves the new top line there.
+void view_home(ViewSession& view);
+void view_line_up(ViewSession& view);
+void view_line_down(ViewSession& view);
+void view_page_up(ViewSession& view);
+void view_page_down(ViewSession& view);
 // To the last page: the top line 23 lines above the start of the file's last line.
-void view_end();
+void view_end(ViewSession& view);
 // The same place reached by paging forward through the whole file; view_end falls back
 // on it when reading back from the end fails or finds fewer than 24 line feeds (a file
 // changed while it is viewed).
-void view_end_by_paging();
+void view_end_by_paging(ViewSession& view);
 
 // Loads the window around the line starting at a file offset and makes it the top line.
-void view_load_window_at(uint64_t line_start);
-
-// Back to the state at start: nothing loaded.
-void viewer_reset_state();
+void view_load_window_at(ViewSession& view, uint64_t line_start);

@@ -34,11 +34,11 @@ void show_reading_box() {
 // The start of the 24th line counted back from the end of the file (the last line counts
 // first, and is empty after a final line feed); false when the file has fewer lines or
 // cannot be read. The window's bytes serve as the scratch space.
-bool find_last_page_start(uint64_t& line_start) {
+bool find_last_page_start(ViewSession& view, uint64_t& line_start) {
     uint64_t end = 0;
-    if (dos_seek(view_buffer.file, 0, DosSeek::end, end) != DosError::ok) return false;
+    if (dos_seek(view.buffer.file, 0, DosSeek::end, end) != DosError::ok) return false;
     for (int line = 0; line < view_page_lines; ++line) {
-        if (!view_line_start_before(end, line_start) || line_start == 0) return false;
+        if (!view_line_start_before(view, end, line_start) || line_start == 0) return false;
         end = line_start - 1;
     }
     return true;
@@ -46,30 +46,31 @@ bool find_last_page_start(uint64_t& line_start) {
 
 } // namespace
 
-void view_end_by_paging() {
+void view_end_by_paging(ViewSession& view) {
     for (;;) {
         show_reading_box();
-        uint64_t before = view_file_position(view_buffer.top_line);
-        view_state.end_reached = false;
-        view_page_down();
-        if (view_state.end_reached || view_file_position(view_buffer.top_line) == before) break;
+        uint64_t before = view_file_position(view, view.buffer.top_line);
+        view.state.end_reached = false;
+        view_page_down(view);
+        if (view.state.end_reached || view_file_position(view, view.buffer.top_line) == before)
+            break;
     }
-    view_page_up();
-    view_line_down();
+    view_page_up(view);
+    view_line_down(view);
 }
 
-void view_end() {
+void view_end(ViewSession& view) {
     show_reading_box();
     uint64_t line_start = 0;
-    if (!find_last_page_start(line_start)) {
+    if (!find_last_page_start(view, line_start)) {
         // The window's bytes were used for scanning: load it again before paging.
-        view_load_window_at(view_file_position(view_buffer.top_line));
-        view_end_by_paging();
+        view_load_window_at(view, view_file_position(view, view.buffer.top_line));
+        view_end_by_paging(view);
         return;
     }
-    view_load_window_at(line_start);
-    view_state.end_reached = false;
-    view_state.top_reached = false;
-    view_state.buffer_moved = true;
+    view_load_window_at(view, line_start);
+    view.state.end_reached = false;
+    view.state.top_reached = false;
+    view.state.buffer_moved = true;
     clear_text_area();
 }

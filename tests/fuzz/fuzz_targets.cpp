@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -323,64 +324,66 @@ int fuzz_viewer(const uint8_t* data, std::size_t size) {
     DosHandle h = dos_no_handle;
     if (dos_open(file, DosAccess::read, h) != DosError::ok) return 0;
     DosFile guard(h);
-    view_start(h);
-    view_state.detected = detect_file_encoding(h);
-    view_state.encoding = view_state.detected;
+    auto session = std::make_unique<ViewSession>();
+    ViewSession& view = *session;
+    view_start(view, h);
+    view.state.detected = detect_file_encoding(h);
+    view.state.encoding = view.state.detected;
     for (int col = 0; col < screen_cols; ++col) video_cell(24, col) = status_row_marker;
-    view_home();
-    view_draw_page();
+    view_home(view);
+    view_draw_page(view);
     for (std::size_t i = 0; i < moves; ++i) {
         switch (ops[i] % 10) {
         case 0:
-            view_home();
+            view_home(view);
             break;
         case 1:
-            view_line_up();
+            view_line_up(view);
             break;
         case 2:
-            view_line_down();
+            view_line_down(view);
             break;
         case 3:
-            view_page_up();
+            view_page_up(view);
             break;
         case 4:
-            view_page_down();
+            view_page_down(view);
             break;
         case 5: {
-            ViewBuffer before = view_buffer;
-            ViewState before_state = view_state;
-            view_end_by_paging();
-            uint64_t by_paging = view_file_position(view_buffer.top_line);
-            view_buffer = before;
-            view_state = before_state;
-            view_end();
-            require(view_file_position(view_buffer.top_line) == by_paging);
+            ViewBuffer before = view.buffer;
+            ViewState before_state = view.state;
+            view_end_by_paging(view);
+            uint64_t by_paging = view_file_position(view, view.buffer.top_line);
+            view.buffer = before;
+            view.state = before_state;
+            view_end(view);
+            require(view_file_position(view, view.buffer.top_line) == by_paging);
             break;
         }
         case 6:
-            view_state.line_end_marks = !view_state.line_end_marks;
+            view.state.line_end_marks = !view.state.line_end_marks;
             break;
         case 7:
-            view_state.translate = !view_state.translate;
+            view.state.translate = !view.state.translate;
             break;
         case 8:
-            view_redraw_in_place();
+            view_redraw_in_place(view);
             break;
         case 9:
-            view_state.encoding = view_state.encoding == TextEncoding::utf8 ? TextEncoding::cp437
+            view.state.encoding = view.state.encoding == TextEncoding::utf8 ? TextEncoding::cp437
                                                                             : TextEncoding::utf8;
             break;
         default:
             break;
         }
-        view_draw_page();
+        view_draw_page(view);
         for (int col = 0; col < screen_cols; ++col)
             require(video_cell(24, col) == status_row_marker);
-        require(view_buffer.top_line >= 0 && view_buffer.top_line <= view_buffer_size);
-        require(view_buffer.file_offset == view_no_offset ||
-                view_buffer.file_offset % view_half_size == 0);
-        require(view_buffer.data_end == view_no_data_end ||
-                (view_buffer.data_end >= 0 && view_buffer.data_end <= view_buffer_size));
+        require(view.buffer.top_line >= 0 && view.buffer.top_line <= view_buffer_size);
+        require(view.buffer.file_offset == view_no_offset ||
+                view.buffer.file_offset % view_half_size == 0);
+        require(view.buffer.data_end == view_no_data_end ||
+                (view.buffer.data_end >= 0 && view.buffer.data_end <= view_buffer_size));
     }
     return 0;
 }

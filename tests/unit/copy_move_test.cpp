@@ -34,6 +34,7 @@ namespace {
 // A source directory made current and drawn as the file list, and a second directory.
 class CopyMove : public ScriptedTest {
   protected:
+    ListModel list;
     TempDir dir;
     std::string src, dst;
     void SetUp() override {
@@ -45,10 +46,8 @@ class CopyMove : public ScriptedTest {
         dos_init();
         start_state.start_drive = dos_current_drive();
         settings.sort_key_length = 12;
-        suppress_sort_message = true;
     }
     void TearDown() override {
-        suppress_sort_message = false;
         (void)dos_change_directory("\\");
         ScriptedTest::TearDown();
     }
@@ -67,32 +66,38 @@ class CopyMove : public ScriptedTest {
         std::fclose(f);
         return s;
     }
+    // The list of the current directory, as a rebuild shows it (without the message box).
+    void show_current_directory() {
+        list = ListModel{};
+        (void)scan_directory(list, SortMessage::hidden);
+        list.selection.reset(list.listing.entries.size());
+        sort_group(list.listing, list.listing.file_group_start, list.listing.group_count,
+                   file_sort_key(settings), SortMessage::hidden);
+        draw_page(list);
+    }
     // Shows the list of src; the list names are tagged.
     void list_and_tag(std::initializer_list<std::string> list_names) {
         ASSERT_EQ(dos_change_directory(src), DosError::ok);
-        (void)scan_directory();
-        sort_group(file_table.file_group_start, file_table.group_count, true);
-        file_list = FileListState{};
-        draw_page();
+        show_current_directory();
         for (const std::string& name : list_names) {
             bool found = false;
             for (uint8_t col : list_cell_columns)
                 for (int row = list_first_row; row <= list_last_row && !found; ++row) {
-                    set_cursor(uint8_t(row), col);
-                    if (read_cell_alias() == name) {
-                        toggle_tag();
+                    cursor_at(list, row, col);
+                    if (cursor_file(list).alias == name) {
+                        toggle_tag(list);
                         found = true;
                     }
                 }
             ASSERT_TRUE(found) << name;
         }
-        set_cursor(list_first_row, 1);
+        cursor_at(list, list_first_row, 1);
     }
     // The destination is typed first; what the test scripts after it answers the questions.
     void destination(const std::string& typed) { type(typed + "\r"); }
     CopyOutcome copy_to(const std::string& typed, CopyMode mode = CopyMode::copy) {
         destination(typed);
-        return copy_move_tagged(mode);
+        return copy_move_tagged(list, mode);
     }
     // The destination typed as a DOS path from the root of C:.
     std::string dos_form(const std::string& host) {
@@ -157,8 +162,10 @@ TEST_F(CopyMove, TheCurrentDirectoryInAnySpellingIsRefused) {
     for (const std::string& spelling : spellings) {
         list_and_tag({"a.txt"});
         destination(spelling);
-        then_check_at_pause([&spelling] { EXPECT_EQ(row_text(2, 3, 27), "Cannot copy file to itself!") << spelling; });
-        (void)copy_move_tagged(CopyMode::copy);
+        then_check_at_pause([&spelling] {
+            EXPECT_EQ(row_text(2, 3, 27), "Cannot copy file to itself!") << spelling;
+        });
+        (void)copy_move_tagged(list, CopyMode::copy);
         EXPECT_EQ(read(src + "/a.txt"), "alpha") << spelling;
     }
 }
@@ -171,13 +178,13 @@ TEST_F(CopyMove, ExistingDestinationIsOverwrittenOnlyAfterYes) {
     destination(dst);
     then_check([] { EXPECT_EQ(row_text(6, 9, 30), " File Exist!  Overwrite? (y/n)"); });
     type("n");
-    (void)copy_move_tagged(CopyMode::copy);
+    (void)copy_move_tagged(list, CopyMode::copy);
     EXPECT_EQ(read(dst + "/a.txt"), "old contents");
     EXPECT_EQ(read(dst + "/b.txt"), "bee") << "N goes on with the next file";
     list_and_tag({"a.txt"});
     destination(dst);
     type("y");
-    (void)copy_move_tagged(CopyMode::copy);
+    (void)copy_move_tagged(list, CopyMode::copy);
     EXPECT_EQ(read(dst + "/a.txt"), "new");
 }
 
@@ -275,13 +282,13 @@ TEST_F(CopyMove, AReadErrorPartwayCommitsNothingAndKeepsTheSourceTagged) {
         type("y");
         then_check([] { EXPECT_EQ(row_text(2, 3, 29), "WRITE ERROR!  Disk in drive? "); });
         type("x");
-        (void)copy_move_tagged(mode);
+        (void)copy_move_tagged(list, mode);
         EXPECT_TRUE(read(to + "/big.dat") == good) << "the old target keeps its bytes";
         EXPECT_TRUE(read(src + "/big.dat") == std::string(100000, 's')) << "the source stays";
         EXPECT_EQ(std::distance(fs::directory_iterator(to), fs::directory_iterator()), 1)
             << "no partial copy is left beside it";
-        set_cursor(7, 1);
-        EXPECT_EQ(cell_marker(), marker_tagged);
+        cursor_at(list, 7, 1);
+        EXPECT_EQ(cell_marker(list, list.view.cursor), marker_tagged);
     }
     if (other.path.empty()) GTEST_SKIP() << "no second file system for the move";
 }
@@ -292,7 +299,7 @@ TEST_F(CopyMove, MissingDestinationDirectoryStopsWithTheWriteError) {
     destination(dir.file("nowhere"));
     then_check([] { EXPECT_EQ(row_text(2, 3, 29), "WRITE ERROR!  Disk in drive? "); });
     type("x");
-    (void)copy_move_tagged(CopyMode::move);
+    (void)copy_move_tagged(list, CopyMode::move);
     EXPECT_EQ(read(src + "/a.txt"), "alpha") << "a failed move keeps its source";
 }
 
@@ -300,9 +307,9 @@ TEST_F(CopyMove, EscapeOrAnEmptyEntryCancels) {
     write(src + "/a.txt", "alpha");
     list_and_tag({"a.txt"});
     type("\x1B");
-    (void)copy_move_tagged(CopyMode::copy);
+    (void)copy_move_tagged(list, CopyMode::copy);
     type("\r");
-    (void)copy_move_tagged(CopyMode::copy);
+    (void)copy_move_tagged(list, CopyMode::copy);
     EXPECT_TRUE(fs::is_empty(dst));
 }
 
@@ -319,7 +326,7 @@ TEST_F(CopyMove, DiskFullRemovesThePartialCopyAndSetsTheFlag) {
         bool shown = false;
         destination(dst);
         then_check_at_pause([&shown] { shown = row_text(6, 9, 21) == "No room to copy file!"; });
-        CopyOutcome outcome = copy_move_tagged(CopyMode::copy);
+        CopyOutcome outcome = copy_move_tagged(list, CopyMode::copy);
         bool partial_gone = !fs::exists(dst + "/z_big.dat");
         bool next_copied = fs::exists(dst + "/a_small.txt");
         _exit((outcome.disk_full ? 0 : 1) | (partial_gone ? 0 : 2) | (shown ? 0 : 4) | (next_copied ? 0 : 8));
@@ -348,7 +355,7 @@ TEST_F(CopyMove, DeleteTaggedCountsTheFilesDeleted) {
     then_check([] { EXPECT_EQ(row_text(3, 3, 37), "DELETE ALL OF THE MARK FILES !! (y/n)"); });
     type("y");
     then_check_at_pause([] { EXPECT_EQ(row_text(3, 6, 20), "  2 File(s) Deleted."); });
-    (void)delete_tagged_files();
+    (void)delete_tagged_files(list);
     if (geteuid() == 0) std::system(("chattr -i " + src + "/b.txt").c_str());
     EXPECT_FALSE(fs::exists(src + "/a.txt"));
     EXPECT_TRUE(fs::exists(src + "/b.txt"));
@@ -361,16 +368,16 @@ TEST_F(CopyMove, DeleteUnderCursorMarksTheEntryAndRefusesAFullDirectory) {
     write(src + "/full/x", "x");
     list_and_tag({});
     // . .. full a.txt
-    set_cursor(8, 1);
+    cursor_at(list, 8, 1);
     type("y");
-    delete_entry_under_cursor();
+    delete_entry_under_cursor(list);
     EXPECT_FALSE(fs::exists(src + "/a.txt"));
     EXPECT_EQ(char_at(8, 13), marker_deleted);
-    EXPECT_FALSE(toggle_tag()) << "a deleted entry cannot be tagged";
-    set_cursor(7, 1);
+    EXPECT_FALSE(toggle_tag(list)) << "a deleted entry cannot be tagged";
+    cursor_at(list, 7, 1);
     type("y");
     then_check_at_pause([] { EXPECT_EQ(row_text(1, 9, 18), "File NOT Deleted. "); });
-    delete_entry_under_cursor();
+    delete_entry_under_cursor(list);
     EXPECT_TRUE(fs::exists(src + "/full/x"));
     EXPECT_EQ(char_at(7, 13), marker_directory);
 }
@@ -379,10 +386,12 @@ TEST_F(CopyMove, DeleteUnderCursorMarksTheEntryAndRefusesAFullDirectory) {
 TEST_F(CopyMove, TheRenameWindowShowsAUtf8NameDecoded) {
     write(src + "/\xE2\x82\xAC-\xE6\x97\xA5.txt", "a");
     list_and_tag({});
-    set_cursor(7, 1);
-    then_check([] { EXPECT_EQ(row_glyphs(10).substr(0, std::string("║ €-日.txt>").size()), "║ €-日.txt>"); });
+    cursor_at(list, 7, 1);
+    then_check([] {
+        EXPECT_EQ(row_glyphs(10).substr(0, std::string("║ €-日.txt>").size()), "║ €-日.txt>");
+    });
     type("\x1b");
-    EXPECT_EQ(rename_entry_under_cursor(), NextStep::stay);
+    EXPECT_EQ(rename_entry_under_cursor(cursor_file(list)), NextStep::stay);
 }
 
 // Where names are UTF-8, a typed name reaches the disk in UTF-8: a rename, a new
@@ -392,9 +401,9 @@ TEST_F(CopyMove, TypedNamesAreMadeAndFoundInUtf8) {
     write(src + "/a.txt", "a");
     fs::create_directory(dst + "/Donn\xC3\xA9" "es");
     list_and_tag({});
-    set_cursor(7, 1);
+    cursor_at(list, 7, 1);
     type("\xC3\xA9\xE6\x97\xA5.txt\r");
-    EXPECT_EQ(rename_entry_under_cursor(), NextStep::rebuild);
+    EXPECT_EQ(rename_entry_under_cursor(cursor_file(list)), NextStep::rebuild);
     EXPECT_EQ(read(src + "/\xC3\xA9\xE6\x97\xA5.txt"), "a");
     type("Caf\xC3\xA9\r");
     EXPECT_EQ(make_directory(), NextStep::rebuild);
@@ -409,10 +418,10 @@ TEST_F(CopyMove, TypedNamesAreMadeAndFoundInUtf8) {
 TEST_F(CopyMove, RenameAndMakeDirectory) {
     write(src + "/a.txt", "a");
     list_and_tag({});
-    set_cursor(7, 1);
+    cursor_at(list, 7, 1);
     then_check([] { EXPECT_EQ(row_text(10, 2, 6), "a.txt>"); });
     type("renamed.txt\r");
-    EXPECT_EQ(rename_entry_under_cursor(), NextStep::rebuild);
+    EXPECT_EQ(rename_entry_under_cursor(cursor_file(list)), NextStep::rebuild);
     EXPECT_TRUE(fs::exists(src + "/renamed.txt"));
     type("newdir\r");
     EXPECT_EQ(make_directory(), NextStep::rebuild);
@@ -465,7 +474,7 @@ TEST_F(CopyMove, CopiesTakeTheSourcesModeUnderTheUmaskAndNeverWidenATarget) {
         ScopedUmask mask(c.mask);
         destination(dos_form(dst));
         if (c.target != none) type("y");
-        (void)copy_move_tagged(CopyMode::copy);
+        (void)copy_move_tagged(list, CopyMode::copy);
         EXPECT_EQ(read(dst + "/a.txt"), "a");
         EXPECT_EQ(permission_bits(dst + "/a.txt"), c.result);
     }
@@ -488,7 +497,7 @@ TEST_F(CopyMove, AMoveWithinOneFileSystemIsARename) {
     destination(dos_form(dst));
     then_check([] { EXPECT_EQ(row_text(6, 9, 30), " File Exist!  Overwrite? (y/n)"); });
     type("y");
-    CopyOutcome outcome = copy_move_tagged(CopyMode::move);
+    CopyOutcome outcome = copy_move_tagged(list, CopyMode::move);
     EXPECT_EQ(outcome.next, NextStep::rebuild);
     ASSERT_EQ(stat((dst + "/a.txt").c_str(), &a_after), 0);
     ASSERT_EQ(stat((dst + "/b.txt").c_str(), &b_after), 0);
@@ -562,19 +571,18 @@ TEST_F(CopyMove, CopiesAndMovesWorkInATreeDeeperThanPathMax) {
     for (int i = 0; i < 13; ++i) half += "/" + level;
     fs::create_directory_symlink("src" + half, dir.file("middle"));
     fs::create_directory_symlink("middle" + half, dir.file("bottom"));
-    auto tag = [](const char* name) {
-        (void)scan_directory();
-        file_list = FileListState{};
-        draw_page();
-        set_cursor(list_first_row, 1);
+    auto tag = [this](const char* name) {
+        list = ListModel{};
+        (void)scan_directory(list, SortMessage::hidden);
+        draw_page(list);
         for (int row = list_first_row; row <= list_last_row; ++row) {
-            set_cursor(uint8_t(row), 1);
-            if (read_cell_alias() == name) {
-                toggle_tag();
+            cursor_at(list, row, 1);
+            if (cursor_file(list).alias == name) {
+                toggle_tag(list);
                 break;
             }
         }
-        set_cursor(list_first_row, 1);
+        cursor_at(list, list_first_row, 1);
     };
     tag("a.txt");
     (void)copy_to(dos_form(dir.file("bottom")) + "\\sub");
@@ -614,7 +622,7 @@ TEST_F(CopyMove, LinksAtTheDestinationAreReplacedNotWrittenThrough) {
         list_and_tag({"dang.txt", "victim.txt"});
         destination(dst);
         type("yy"); // both names exist: overwrite
-        (void)copy_move_tagged(mode);
+        (void)copy_move_tagged(list, mode);
         EXPECT_EQ(read(outside + "/secret"), "secret") << int(mode);
         EXPECT_FALSE(fs::exists(fs::symlink_status(outside + "/new"))) << int(mode);
         for (const char* name : {"/victim.txt", "/dang.txt"})
@@ -649,7 +657,7 @@ TEST_F(CopyMove, TheFreeSpaceCheckMeasuresTheDestinationsFileSystem) {
         type("y");
         then_check_at_pause(
             [&no_room_shown] { no_room_shown = row_text(6, 9, 21) == "No room to copy file!"; });
-        CopyOutcome outcome = copy_move_tagged(CopyMode::copy);
+        CopyOutcome outcome = copy_move_tagged(list, CopyMode::copy);
         input_script_clear();
         EXPECT_EQ(no_room_shown, c.no_room) << c.what;
         EXPECT_FALSE(outcome.disk_full) << c.what;
@@ -674,9 +682,9 @@ TEST_F(CopyMove, TaggedLongNamesAreTheFilesActedOn) {
     };
     const std::vector<Case> cases = {
         {"delete",
-         [] {
+         [this] {
              type("y");
-             (void)delete_tagged_files();
+             (void)delete_tagged_files(list);
          },
          false},
         {"move", [this] { (void)copy_to(dos_form(dst), CopyMode::move); }, true},
@@ -702,11 +710,11 @@ TEST_F(CopyMove, TaggedLongNamesAreTheFilesActedOn) {
 TEST_F(CopyMove, DeleteUnderCursorTakesTheFileShownWhenANewcomerTakesItsAlias) {
     write(src + "/long name b.txt", "b");
     list_and_tag({});
-    set_cursor(7, 1); // . .. LONGNA~1.TXT
-    ASSERT_EQ(read_cell_alias(), "LONGNA~1.TXT");
+    cursor_at(list, 7, 1); // . .. LONGNA~1.TXT
+    ASSERT_EQ(cursor_file(list).alias, "LONGNA~1.TXT");
     write(src + "/long name a.txt", "a"); // now the first of the basis in byte order
     type("y");
-    delete_entry_under_cursor();
+    delete_entry_under_cursor(list);
     EXPECT_FALSE(fs::exists(src + "/long name b.txt"));
     EXPECT_TRUE(fs::exists(src + "/long name a.txt")) << "the newcomer is left alone";
 }
@@ -716,15 +724,15 @@ TEST_F(CopyMove, EveryTaggedFileOfAFullPageIsHandled) {
     for (int i = 0; i < 112; ++i) write(src + "/f" + std::to_string(100 + i) + ".txt", "x");
     const std::initializer_list<std::string> tagged = {"f100.txt", "f150.txt", "f211.txt"};
     list_and_tag(tagged);
-    ASSERT_TRUE(file_list.page_full);
+    ASSERT_TRUE(list.view.page_full);
     (void)copy_to(dos_form(dst));
     for (const std::string& name : tagged) EXPECT_TRUE(fs::exists(dst + "/" + name)) << name;
 
     list_and_tag(tagged);
-    ASSERT_TRUE(file_list.page_full);
+    ASSERT_TRUE(list.view.page_full);
     type("y");
     then_check_at_pause([] { EXPECT_EQ(row_text(3, 6, 20), "  3 File(s) Deleted."); });
-    (void)delete_tagged_files();
+    (void)delete_tagged_files(list);
     for (const std::string& name : tagged) EXPECT_FALSE(fs::exists(src + "/" + name)) << name;
     EXPECT_TRUE(fs::exists(src + "/f101.txt"));
 }
@@ -751,21 +759,21 @@ TEST_F(CopyMove, CellsDrawnOverStillNameTheirEntries) {
     EXPECT_TRUE(fs::exists(deep + "/a.txt"));
     EXPECT_EQ(row_text(6) + row_text(7), list_rows_before) << "the progress line stays in its box";
     put_string_at(6, 1, "MMMM.txt     "); // over the ".." cell
-    set_cursor(6, 1);
-    EXPECT_EQ(read_cell_name(), "..");
-    EXPECT_EQ(cursor_entry_kind(), EntryKind::directory);
-    set_cursor(7, 1);
-    EXPECT_EQ(read_cell_name(), "sub");
+    cursor_at(list, 6, 1);
+    EXPECT_EQ(cursor_file(list).name, "..");
+    EXPECT_EQ(entry_kind(cursor_file(list)), EntryKind::directory);
+    cursor_at(list, 7, 1);
+    EXPECT_EQ(cursor_file(list).name, "sub");
 }
 
 TEST_F(CopyMove, NamesWithPatternCharactersAreCopiedAsNames) {
     for (const char* name : {"a*b.txt", "q?.txt", "aXb.txt"}) write(src + "/" + name, name);
     list_and_tag({});
     for (uint8_t row = 7; row <= 9; ++row) {
-        set_cursor(row, 1);
-        if (read_cell_name() != "aXb.txt") toggle_tag();
+        cursor_at(list, row, 1);
+        if (cursor_file(list).name != "aXb.txt") toggle_tag(list);
     }
-    set_cursor(list_first_row, 1);
+    cursor_at(list, list_first_row, 1);
     (void)copy_to(dos_form(dst));
     EXPECT_EQ(read(dst + "/a*b.txt"), "a*b.txt");
     EXPECT_EQ(read(dst + "/q?.txt"), "q?.txt");
@@ -796,12 +804,12 @@ TEST_F(CopyMove, AMoveWhoseSourceCannotBeDeletedSaysSoAndKeepsItTagged) {
     list_and_tag({"a.txt"});
     destination(dos_form(dst));
     then_check_at_pause([] { EXPECT_EQ(row_text(2, 3, 18), "File NOT Deleted. "); });
-    CopyOutcome outcome = copy_move_tagged(CopyMode::move);
+    CopyOutcome outcome = copy_move_tagged(list, CopyMode::move);
     unprotect_file(src + "/a.txt");
     EXPECT_EQ(read(dst + "/a.txt"), "a") << "the copy is made";
     EXPECT_TRUE(fs::exists(src + "/a.txt"));
-    set_cursor(7, 1);
-    EXPECT_EQ(cell_marker(), marker_tagged);
+    cursor_at(list, 7, 1);
+    EXPECT_EQ(cell_marker(list, list.view.cursor), marker_tagged);
     EXPECT_EQ(outcome.next, NextStep::rebuild);
 }
 
@@ -810,8 +818,10 @@ TEST_F(CopyMove, CannotCopyToItselfIsWrittenOnAClearedLine) {
     fs::create_hard_link(src + "/a.txt", dst + "/a.txt");
     list_and_tag({"a.txt"});
     destination(dos_form(dst));
-    then_check_at_pause([] { EXPECT_EQ(row_text(2, 3, 75), "Cannot copy file to itself!" + std::string(48, ' ')); });
-    (void)copy_move_tagged(CopyMode::copy);
+    then_check_at_pause([] {
+        EXPECT_EQ(row_text(2, 3, 75), "Cannot copy file to itself!" + std::string(48, ' '));
+    });
+    (void)copy_move_tagged(list, CopyMode::copy);
 }
 
 TEST_F(CopyMove, ASourceThatMayNotBeReadIsAReadError) {
@@ -822,7 +832,7 @@ TEST_F(CopyMove, ASourceThatMayNotBeReadIsAReadError) {
     destination(dos_form(dst));
     then_check([] { EXPECT_EQ(row_text(2, 3, 33), "WRITE PROTECT ON / Too many Files"); });
     type("x");
-    (void)copy_move_tagged(CopyMode::copy);
+    (void)copy_move_tagged(list, CopyMode::copy);
     EXPECT_FALSE(fs::exists(dst + "/a.txt"));
 }
 

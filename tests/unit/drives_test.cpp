@@ -38,8 +38,8 @@ TEST_F(Drives, TheCursorPathOfADottedNameIsThatDirectory) {
     for (const Case& c : cases) {
         fs::create_directories(top + "/" + c.name);
         ASSERT_EQ(dos_change_directory(top), DosError::ok);
-        current_name = c.name;
-        ASSERT_EQ(dos_change_directory(build_cursor_path()), DosError::ok) << c.name;
+        ASSERT_EQ(dos_change_directory(build_cursor_path(typed_file(c.name))), DosError::ok)
+            << c.name;
         EXPECT_EQ(fs::current_path(), fs::canonical(c.reached)) << c.name;
     }
 }

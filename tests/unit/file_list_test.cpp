@@ -14,6 +14,7 @@ namespace {
 // is drawn as an ordinary file.
 class FileList : public ScriptedTest {
   protected:
+    ListModel list;
     // Entries numbered in `directories` (from 1) are directories.
     void show(std::size_t count, std::initializer_list<std::size_t> directories = {}) {
         std::vector<std::string> names;
@@ -23,19 +24,21 @@ class FileList : public ScriptedTest {
             if (std::find(directories.begin(), directories.end(), i) != directories.end())
                 directory_entries.push_back(i - 1);
         }
-        table_of_names(names, directory_entries);
-        file_table.total_count = count;
-        file_table.group_count = count;
-        file_list = FileListState{};
-        copies_table.fill(1);
-        draw_page();
-        set_cursor(5, 1);
+        list = ListModel{};
+        list.listing = listing_of_names(names, directory_entries);
+        list.selection.reset(count);
+        draw_page(list);
+        cursor_at(list, 5, 1);
     }
     std::string name_at(int row, int col) {
-        set_cursor(uint8_t(row), uint8_t(col));
-        return read_cell_name();
+        cursor_at(list, row, col);
+        return cursor_file(list).name;
     }
-    std::pair<int, int> cursor() const { return {text_cursor.row, text_cursor.col}; }
+    std::pair<int, int> cursor() const {
+        CellPlace place = place_of_cell(list.view.cursor);
+        return {place.row, place.col};
+    }
+    CellPlace last_drawn_cell() const { return place_of_cell(list.view.last_drawn()); }
 };
 
 using Pos = std::pair<int, int>;
@@ -50,15 +53,15 @@ TEST_F(FileList, EntriesGoDownTheColumnsWithTheirMarkers) {
     EXPECT_EQ(char_at(5, 13), marker_file);
     EXPECT_EQ(char_at(5, 7), 0) << "the rest of a short name reads back as NUL";
     EXPECT_EQ(attr_at(5, 1), settings.color_normal);
-    EXPECT_EQ(file_list.last_drawn_cell.row, 10);
-    EXPECT_EQ(file_list.last_drawn_cell.col, 14);
+    EXPECT_EQ(last_drawn_cell().row, 10);
+    EXPECT_EQ(last_drawn_cell().col, 14);
 }
 
 TEST_F(FileList, MovementRules) {
     show(25); // column 1 full (rows 5-23), column 14 rows 5-10
     struct Case {
         Pos from;
-        void (*move)();
+        void (*move)(ListView&);
         Pos to;
         bool end;
     } cases[] = {
@@ -76,19 +79,19 @@ TEST_F(FileList, MovementRules) {
         {{9, 1}, move_up, {8, 1}, false},
     };
     for (const Case& c : cases) {
-        set_cursor(uint8_t(c.from.first), uint8_t(c.from.second));
-        c.move();
+        cursor_at(list, c.from.first, c.from.second);
+        move_cursor(list, c.move);
         EXPECT_EQ(cursor(), c.to) << c.from.first << "," << c.from.second;
-        EXPECT_EQ(file_list.end_reached, c.end) << c.from.first << "," << c.from.second;
+        EXPECT_EQ(list.view.end_reached, c.end) << c.from.first << "," << c.from.second;
         EXPECT_EQ(attr_at(c.to.first, c.to.second), settings.color_cursor);
     }
 }
 
 TEST_F(FileList, HomeAndEnd) {
     show(7);
-    move_end();
+    move_cursor(list, move_end);
     EXPECT_EQ(cursor(), (Pos{11, 1}));
-    move_home();
+    move_cursor(list, move_home);
     EXPECT_EQ(cursor(), (Pos{5, 1}));
     EXPECT_EQ(attr_at(11, 1), settings.color_normal) << "the old cell is repainted by its marker";
 }
@@ -105,7 +108,7 @@ TEST_F(FileList, PagingByEntryCount) {
     for (const Case& c : cases) {
         show(c.count);
         video_cell(1, 10).ch = '!'; // a redraw clears it
-        next_page();
+        next_page(list);
         EXPECT_EQ(char_at(1, 10) != '!', c.pages) << c.count;
         EXPECT_EQ(name_at(5, 1), c.first_after) << c.count;
     }
@@ -113,55 +116,55 @@ TEST_F(FileList, PagingByEntryCount) {
 
 TEST_F(FileList, SecondPageDownOf200ReturnsToTheFirst) {
     show(200);
-    next_page();
+    next_page(list);
     EXPECT_EQ(name_at(5, 1), "F115.TXT");
-    EXPECT_FALSE(file_list.first_page_shown);
-    next_page();
+    EXPECT_FALSE(list.view.first_page_shown);
+    next_page(list);
     EXPECT_EQ(name_at(5, 1), "F1.TXT");
-    EXPECT_TRUE(file_list.first_page_shown);
+    EXPECT_TRUE(list.view.first_page_shown);
 }
 
 TEST_F(FileList, PageDownMarkerFrom113Entries) {
     for (std::size_t count : {112u, 113u}) {
         video.cells.fill(Cell{});
         show(count);
-        draw_top_area();
+        draw_top_area(list);
         EXPECT_EQ(row_text(4, 1, 11) == "[~Page Dn~]", count == 113) << count;
     }
 }
 
 TEST_F(FileList, PageOf114FillsExactly) {
     show(114);
-    EXPECT_TRUE(file_list.page_full);
+    EXPECT_TRUE(list.view.page_full);
     EXPECT_EQ(name_at(23, 66), "F114.TXT");
 }
 
 TEST_F(FileList, TagTogglesAndMarkers) {
     show(3, {1});
-    set_cursor(6, 1);
-    EXPECT_TRUE(toggle_tag());
+    cursor_at(list, 6, 1);
+    EXPECT_TRUE(toggle_tag(list));
     EXPECT_EQ(char_at(6, 13), marker_tagged);
-    EXPECT_FALSE(toggle_tag());
+    EXPECT_FALSE(toggle_tag(list));
     EXPECT_EQ(char_at(6, 13), marker_file);
-    list_page.cells[2].today = true; // (7, 1): the third cell down the first column
-    set_cursor(7, 1);
-    EXPECT_TRUE(toggle_tag());
+    list.view.cells[2].today = true; // (7, 1): the third cell down the first column
+    cursor_at(list, 7, 1);
+    EXPECT_TRUE(toggle_tag(list));
     EXPECT_EQ(char_at(7, 13), marker_tagged_today);
-    EXPECT_FALSE(toggle_tag());
+    EXPECT_FALSE(toggle_tag(list));
     EXPECT_EQ(char_at(7, 13), marker_today);
-    set_cursor(5, 1);
-    EXPECT_FALSE(toggle_tag());
+    cursor_at(list, 5, 1);
+    EXPECT_FALSE(toggle_tag(list));
     EXPECT_EQ(char_at(5, 13), marker_directory) << "directories are never tagged";
-    set_cursor(8, 1);
-    EXPECT_FALSE(toggle_tag()) << "an empty cell has nothing to tag";
+    cursor_at(list, 8, 1);
+    EXPECT_FALSE(toggle_tag(list)) << "an empty cell has nothing to tag";
 }
 
 TEST_F(FileList, TabTogglesEveryFileOfThePage) {
     show(7, {5});
-    set_cursor(6, 1);
-    toggle_tag();
-    set_cursor(8, 1);
-    toggle_all_tags();
+    cursor_at(list, 6, 1);
+    toggle_tag(list);
+    cursor_at(list, 8, 1);
+    toggle_all_tags(list);
     std::string markers;
     for (int row = 5; row <= 11; ++row) markers += char(char_at(row, 13));
     const std::string expected = {char(marker_tagged), char(marker_file),      char(marker_tagged),
@@ -174,36 +177,46 @@ TEST_F(FileList, TabTogglesEveryFileOfThePage) {
 TEST_F(FileList, TaggedCellsWalkInListOrder) {
     show(25);
     for (Pos p : {Pos{7, 1}, Pos{5, 14}, Pos{9, 14}}) {
-        set_cursor(uint8_t(p.first), uint8_t(p.second));
-        toggle_tag();
+        cursor_at(list, p.first, p.second);
+        toggle_tag(list);
     }
-    set_cursor(5, 1);
     std::vector<std::string> found;
-    while (next_tagged_cell()) {
-        found.push_back(current_name);
-        toggle_tag();
-        next_cell_down();
-    }
+    for (const SelectedFile& f : selected_files(list)) found.push_back(f.file.name);
     EXPECT_EQ(found, (std::vector<std::string>{"F3.TXT", "F20.TXT", "F24.TXT"}));
 }
 
-TEST_F(FileList, CellIndexCountsRowByRow) {
-    struct Case {
-        Pos cell;
-        int index;
-    } cases[] = {{{5, 1}, 0}, {{5, 14}, 1}, {{5, 66}, 5}, {{6, 1}, 6}, {{23, 66}, 113}};
-    for (const Case& c : cases) {
-        set_cursor(uint8_t(c.cell.first), uint8_t(c.cell.second));
-        EXPECT_EQ(cell_index(), c.index);
+// A run over the tagged files repaints the cells it leaves and marks each file it takes.
+TEST_F(FileList, ARunOverTheTaggedFilesUntagsEachAsItIsTaken) {
+    show(25);
+    for (Pos p : {Pos{7, 1}, Pos{5, 14}}) {
+        cursor_at(list, p.first, p.second);
+        toggle_tag(list);
     }
+    cursor_at(list, 6, 1);
+    show_cursor_bar(list);
+    ListRun run;
+    std::vector<SelectedFile> files = selected_files(list);
+    run_to(list, run, files[0]);
+    EXPECT_EQ(attr_at(6, 1), settings.color_normal) << "the cursor bar left behind";
+    EXPECT_EQ(attr_at(7, 1), settings.color_cursor) << "the run stands on the file";
+    toggle_file_tag(list, files[0]);
+    EXPECT_EQ(char_at(7, 13), marker_file);
+    EXPECT_EQ(attr_at(7, 1), settings.color_normal);
+    run_past(run);
+    run_to(list, run, files[1]);
+    toggle_file_tag(list, files[1]);
+    run_past(run);
+    run_end(list, run);
+    EXPECT_TRUE(selected_files(list).empty());
+    for (int row = 5; row <= 23; ++row) EXPECT_EQ(attr_at(row, 1), settings.color_normal) << row;
 }
 
 TEST_F(FileList, CopiesResetWhenATagChanges) {
     show(3);
-    set_cursor(5, 14 - 13);
-    copies_table[0] = 5;
-    toggle_tag();
-    EXPECT_EQ(copies_table[0], 1);
+    cursor_at(list, 5, 14 - 13);
+    list.selection.set_copies(list.view.entry_of(0), 5);
+    toggle_tag(list);
+    EXPECT_EQ(list.selection.copies(list.view.entry_of(0)), 1);
 }
 
 TEST_F(FileList, StatusLineShowsTheSettings) {
@@ -222,8 +235,9 @@ TEST_F(FileList, TopAreaRows) {
     show(3);
     settings.left_margin = 5;
     settings.right_margin = 75;
-    draw_top_area();
-    EXPECT_EQ(row_text(3, 0, 80), "\xBAL: 5  R:   75 \xBA View  \xBA Print \xBA File \xBA X Drive \xBA Dir \xBA Set  \xBA Help \xBA Quit     \xBA");
+    draw_top_area(list);
+    EXPECT_EQ(row_text(3, 0, 80), "\xBAL: 5  R:   75 \xBA View  \xBA Print \xBA File \xBA X Drive "
+                                  "\xBA Dir \xBA Set  \xBA Help \xBA Quit     \xBA");
     EXPECT_EQ(attr_at(3, 17), settings.color_highlight) << "the V of View";
     EXPECT_EQ(attr_at(3, 18), settings.color_normal);
     EXPECT_EQ(row_text(2, 3, 9), ":Margins:");

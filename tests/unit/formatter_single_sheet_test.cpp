@@ -10,15 +10,16 @@
 namespace {
 
 struct SheetSink final : PrintSink {
+    OutputState& out;
     SheetFeeder& feeder;
-    explicit SheetSink(SheetFeeder& f) : feeder(f) {}
+    SheetSink(OutputState& o, SheetFeeder& f) : out(o), feeder(f) {}
     AbortStatus text(std::span<const uint8_t> b) override {
-        return write_single_sheet(b, feeder, {});
+        return write_single_sheet(out, b, feeder, {});
     }
     void codes(std::span<const uint8_t> b) override {
-        static_cast<void>(release_sheet(feeder, {}));
-        for (uint8_t c : b) append_byte(c);
-        flush_codes();
+        static_cast<void>(release_sheet(out, feeder, {}));
+        for (uint8_t c : b) append_byte(out, c);
+        flush_codes(out);
     }
 };
 
@@ -29,21 +30,21 @@ struct Printed {
 
 // One copy as a job prints it with single-sheet feeding: the first prompt, then the text.
 Printed print_sheets(const TempDir& dir, std::string_view input) {
-    output_state = OutputState{};
-    EXPECT_EQ(device_create_file(dir.file("out.bin"), output_state.device), DosError::ok);
+    OutputState out;
+    EXPECT_EQ(device_create_file(dir.file("out.bin"), out.device), DosError::ok);
     SheetFeeder feeder;
     Printed p;
     if (!sheet_prompt(feeder)) {
         p.status = AbortStatus::sheet_cancelled;
     } else {
-        SheetSink sink(feeder);
+        SheetSink sink(out, feeder);
         PageFormatter formatter(sink, {});
         formatter.begin_copy(formatter_options(settings), as_bytes("[header]"));
         (void)formatter.feed(as_bytes(input));
         formatter.end_copy();
         p.status = formatter.state().abort_status;
     }
-    device_close(output_state.device);
+    device_close(out.device);
     p.bytes = dir.read("out.bin");
     return p;
 }

@@ -100,8 +100,7 @@ TEST_F(FormatterStream, HeaderBoxWithTheDatesOfPrintingAndOfTheFile) {
                                 uint16_t((2001 - 1980) << 9 | 3 << 5 | 14)),
               DosError::ok);
     settings.header_off = 0;
-    current_name = "notes.txt";
-    std::vector<uint8_t> header = page_header(h);
+    std::vector<uint8_t> header = page_header("notes.txt", h);
     std::string out = format_copy("hello\n", 2560, std::string(header.begin(), header.end()));
     EXPECT_EQ(dos_close(h), DosError::ok);
     auto line = [](std::initializer_list<std::pair<uint8_t, int>> runs) {

@@ -60,7 +60,8 @@ TEST_F(InspectBox, ShowsTheResultsOfTheFileUnderTheCursorAndWaits) {
     TempDir dir;
     dir.write("t.txt", "x\n    one\n    two\n\f");
     ASSERT_EQ(dos_change_directory(dir.path), DosError::ok);
-    list_one_entry("t.txt");
+    ListModel list;
+    list_one_entry(list, "t.txt");
     then_check([] {
         EXPECT_EQ(row_text(7, 29, 5), "t.txt");
         EXPECT_EQ(row_text(8, 29, 17), "FORMFEEDS:    Yes");
@@ -69,7 +70,7 @@ TEST_F(InspectBox, ShowsTheResultsOfTheFileUnderTheCursorAndWaits) {
         EXPECT_EQ(row_text(11, 29, 17), "LONGEST LINE:   6");
     });
     press(key_enter);
-    inspect_file();
+    (void)inspect_file(cursor_file(list));
     EXPECT_EQ(row_text(8, 29, 10), std::string(10, ' ')) << "the box is gone";
     EXPECT_EQ(dos_change_directory("\\"), DosError::ok);
 }
@@ -78,13 +79,14 @@ TEST_F(InspectBox, EmptyFileShowsNoMarginFoundAndLengthOne) {
     TempDir dir;
     dir.write("e.txt", "");
     ASSERT_EQ(dos_change_directory(dir.path), DosError::ok);
-    list_one_entry("e.txt");
+    ListModel list;
+    list_one_entry(list, "e.txt");
     then_check([] {
         EXPECT_EQ(row_text(9, 29, 17), "LEFT MARGIN: 1000");
         EXPECT_EQ(row_text(11, 29, 17), "LONGEST LINE:   1");
     });
     press(key_enter);
-    inspect_file();
+    (void)inspect_file(cursor_file(list));
     EXPECT_EQ(dos_change_directory("\\"), DosError::ok);
 }
 
@@ -93,13 +95,14 @@ TEST_F(InspectBox, ALongRealNameIsShownWholeBelowTheBox) {
     const std::string name = "quarterly report draft version 2.txt";
     dir.write(name, "x\n");
     ASSERT_EQ(dos_change_directory(dir.path), DosError::ok);
-    list_one_entry(name);
+    ListModel list;
+    list_one_entry(list, name);
     then_check([&name] {
         EXPECT_EQ(row_text(7, 29, 17), "quarterly report\xAF");
         EXPECT_EQ(row_text(15, 2, int(name.size())), name);
     });
     press(key_enter);
-    inspect_file();
+    (void)inspect_file(cursor_file(list));
     EXPECT_EQ(row_text(15, 2, 10), std::string(10, ' ')) << "closed with the box";
     EXPECT_EQ(saved_window_count(), 0);
     EXPECT_EQ(dos_change_directory("\\"), DosError::ok);

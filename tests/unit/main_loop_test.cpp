@@ -20,6 +20,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 namespace {
@@ -164,9 +165,15 @@ TEST_F(MainLoop, MenuBarIsARingWalkedWithTheArrows) {
 // results open walk the whole ring of the menu bar, either way round.
 TEST_F(MainLoop, MenuResultsWalkTheRing) {
     setenv("CUPS_SERVER", "/nonexistent/cups.sock", 1);
-    const std::map<uint8_t, MenuResult (*)()> menus = {
-        {'V', view_menu}, {'P', print_menu}, {'F', file_menu}, {'X', drive_menu},
-        {'D', dir_menu},  {'S', set_menu},   {'H', help_menu}, {command_quit, quit_menu},
+    const std::map<uint8_t, std::function<MenuResult()>> menus = {
+        {'V', view_menu},
+        {'P', [] { return print_menu(FileRef{}); }},
+        {'F', file_menu},
+        {'X', drive_menu},
+        {'D', [] { return dir_menu(FileRef{}); }},
+        {'S', set_menu},
+        {'H', help_menu},
+        {command_quit, quit_menu},
     };
     struct Case {
         Key arrow;

@@ -98,18 +98,18 @@ TEST_F(OutputDevices, DeviceNameEntryTakesFortyCharacters) {
 
 TEST_F(OutputDevices, CodesStopAtFFhAndNineBytes) {
     TempDir dir;
-    output_state = OutputState{};
-    ASSERT_EQ(device_create_file(dir.file("codes.bin"), output_state.device), DosError::ok);
-    append_code({1, 2, 3, 0xFF, 4, 5, 6, 7, 8, 9, 10});
-    append_code({0xFF, 1, 2});
-    append_code({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0xFF});
-    append_byte(13);
-    flush_codes();
-    output_state.preview = true;
-    append_byte(99);
-    flush_codes();
-    output_state.preview = false;
-    device_close(output_state.device);
+    OutputState out;
+    ASSERT_EQ(device_create_file(dir.file("codes.bin"), out.device), DosError::ok);
+    append_code(out, {1, 2, 3, 0xFF, 4, 5, 6, 7, 8, 9, 10});
+    append_code(out, {0xFF, 1, 2});
+    append_code(out, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0xFF});
+    append_byte(out, 13);
+    flush_codes(out);
+    out.preview = true;
+    append_byte(out, 99);
+    flush_codes(out);
+    out.preview = false;
+    device_close(out.device);
     EXPECT_EQ(dir.read("codes.bin"),
               std::string("\x01\x02\x03\x01\x02\x03\x04\x05\x06\x07\x08\x09\r"));
 }
@@ -121,10 +121,10 @@ TEST_F(OutputDevices, NamedFileIsAppendedOrMade) {
     settings.output_device_name.fill(0);
     std::memcpy(settings.output_device_name.data(), path.data(), path.size());
     for (const char* text : {"one", "two"}) {
-        output_state = OutputState{};
-        ASSERT_TRUE(open_output());
-        EXPECT_EQ(write_block({reinterpret_cast<const uint8_t*>(text), 3}), AbortStatus::none);
-        close_after_job();
+        OutputState out;
+        ASSERT_TRUE(open_output(out));
+        EXPECT_EQ(write_block(out, {reinterpret_cast<const uint8_t*>(text), 3}), AbortStatus::none);
+        close_after_job(out);
     }
     EXPECT_EQ(dir.read("log.prn"), "onetwo");
 }
@@ -176,15 +176,14 @@ TEST_F(OutputDevices, APrintServerThatNeverAnswersIsNotReady) {
     ASSERT_FALSE(server.address.empty());
     setenv("CUPS_SERVER", server.address.c_str(), 1);
     settings.output_device_kind = 0; // Lpt1: the default destination
-    output_state = OutputState{};
+    OutputState out;
     virtual_clock_step_each_read(1000);
     uint64_t started = clock_steady_ms();
-    EXPECT_FALSE(open_output());
+    EXPECT_FALSE(open_output(out));
     uint64_t waited = clock_steady_ms() - started;
     virtual_clock_step_each_read(0);
-    EXPECT_EQ(output_state.device_status, device_not_ready);
+    EXPECT_EQ(out.device_status, device_not_ready);
     EXPECT_GE(waited, uint64_t(server_call_limit_ms)) << "given up before the limit";
-    output_state = OutputState{};
 }
 
 } // namespace

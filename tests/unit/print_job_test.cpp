@@ -39,7 +39,6 @@ class PrintJob : public ScriptedTest {
         std::filesystem::current_path(dir.path);
         dos_init();
         output_to("out.prn");
-        page_range_requested = false;
     }
     void TearDown() override {
         std::filesystem::current_path(saved_cwd);
@@ -51,6 +50,7 @@ class PrintJob : public ScriptedTest {
         settings.output_device_name.fill(0);
         std::memcpy(settings.output_device_name.data(), name.data(), name.size());
     }
+    ListModel list;
     // The files, each with its text, drawn as the list (row 5 column 1 on).
     void show(std::vector<std::pair<std::string, std::string>> files) {
         std::vector<std::string> names;
@@ -58,19 +58,26 @@ class PrintJob : public ScriptedTest {
             dir.write(name, text);
             names.push_back(name);
         }
-        table_of_names(names);
-        file_table.total_count = files.size();
-        file_table.group_count = files.size();
-        file_list = FileListState{};
-        copies_table.fill(1);
-        draw_page();
-        set_cursor(list_first_row, 1);
+        list = ListModel{};
+        list.listing = listing_of_names(names);
+        list.selection.reset(names.size());
+        draw_page(list);
+        cursor_at(list, list_first_row, 1);
     }
     void tag(int row) {
-        set_cursor(uint8_t(row), 1);
-        toggle_tag();
-        set_cursor(list_first_row, 1);
+        cursor_at(list, row, 1);
+        toggle_tag(list);
+        cursor_at(list, list_first_row, 1);
     }
+    void set_copies(int row, uint8_t count) {
+        list.selection.set_copies(list.view.entry_of(*cell_at_place({uint8_t(row), 1})), count);
+    }
+    uint8_t copies(int row) {
+        return list.selection.copies(list.view.entry_of(*cell_at_place({uint8_t(row), 1})));
+    }
+    bool page_range = false; // the print is asked with Ctrl-P
+    void print() { print_job_with_framing(list, print_request(list, page_range)); }
+    NextStep redirect() { return redirect_to_file(list); }
     std::string printed() { return dir.read("out.prn"); }
 };
 
@@ -79,11 +86,11 @@ TEST_F(PrintJob, TaggedFilesInListOrderWithTheirCopies) {
     tag(5);
     tag(6);
     tag(8);
-    set_cursor(5, 1);
+    cursor_at(list, 5, 1);
     type("2\r");
-    ask_copies();
-    EXPECT_EQ(copies_table[0], 2);
-    print_job_with_framing();
+    ask_copies(list);
+    EXPECT_EQ(copies(5), 2);
+    print();
     EXPECT_EQ(printed(), "A\r\n\r\fA\r\n\r\fB\r\n\r\fD\r\n\r\f");
     for (int row : {5, 6, 8})
         EXPECT_EQ(char_at(row, 13), marker_file) << "untagged as it started, row " << row;
@@ -98,19 +105,19 @@ TEST_F(PrintJob, CopiesEntryLimits) {
         uint8_t count;
     } cases[] = {{"7\r", 7}, {"\r", 7}, {"\x1b", 7}, {"x\r", 7}, {"250\r", 99}, {"0\r", 0}};
     for (const Case& c : cases) {
-        set_cursor(5, 1);
+        cursor_at(list, 5, 1);
         type(c.keys);
-        ask_copies();
-        EXPECT_EQ(copies_table[0], c.count) << c.keys;
+        ask_copies(list);
+        EXPECT_EQ(copies(5), c.count) << c.keys;
     }
     // A count of 0 prints once.
-    print_job_with_framing();
+    print();
     EXPECT_EQ(printed(), "A\r\n\r\f");
 }
 
 TEST_F(PrintJob, WithoutTagsTheFileUnderTheCursorAfterConfirmation) {
     show({{"a.txt", "A\n"}, {"b.txt", "B\n"}, {"c.txt", "C\n"}});
-    set_cursor(6, 1);
+    cursor_at(list, 6, 1);
     then_check([] {
         EXPECT_EQ(row_text(6, 1, 5), "b.txt");
         EXPECT_EQ(char_at(5, 0), frame_top_left) << "the box around the cell";
@@ -119,23 +126,23 @@ TEST_F(PrintJob, WithoutTagsTheFileUnderTheCursorAfterConfirmation) {
             << "how the file is read, on the lower edge";
     });
     type("\r");
-    print_job_with_framing();
+    print();
     EXPECT_EQ(printed(), "B\r\n\r\f");
 
-    set_cursor(6, 1);
+    cursor_at(list, 6, 1);
     type("\x1b");
-    print_job_with_framing();
+    print();
     EXPECT_EQ(printed(), "B\r\n\r\f") << "Esc prints nothing";
 
-    set_cursor(6, 1);
+    cursor_at(list, 6, 1);
     type("c.txt\r"); // a name typed instead, from its first key on
-    print_job_with_framing();
+    print();
     EXPECT_EQ(printed(), "B\r\n\r\fC\r\n\r\f");
 
-    set_cursor(6, 1);
+    cursor_at(list, 6, 1);
     press(key_del);
     type("\r"); // an empty name prints nothing
-    print_job_with_framing();
+    print();
     EXPECT_EQ(printed(), "B\r\n\r\fC\r\n\r\f");
 }
 
@@ -153,10 +160,10 @@ TEST_F(PrintJob, TheConfirmationNamesTheEncodingTheFileIsReadAs) {
                  {5, EncodingChoice::utf8, "UTF-8"}};
     for (const Case& c : cases) {
         settings.text_encoding = uint8_t(c.choice);
-        set_cursor(c.row, 1);
+        cursor_at(list, c.row, 1);
         then_check([c] { EXPECT_EQ(row_text(c.row + 1, 5, 5), c.label) << int(c.row); });
         type("\x1b");
-        print_job_with_framing();
+        print();
     }
 }
 
@@ -167,21 +174,21 @@ TEST_F(PrintJob, PageRangeStartOnlyPrintsThatPage) {
     settings.body_lines = 2;
     show({{"a.txt", "1\n2\n3\n4\n5\n6\n7\n8\n9\n"}});
     tag(5);
-    page_range_requested = true;
+    page_range = true;
     then_check([] { EXPECT_EQ(row_text(11, 27, 14), "Start at page:"); });
     type("0\r"); // below 1 counts as 1 ...
     type("\x1b");
-    print_job_with_framing();
+    print();
     EXPECT_EQ(printed(), "") << "Esc on the range ends the job";
     EXPECT_EQ(char_at(5, 13), marker_file);
     tag(5);
     type("3\r\r");
-    print_job_with_framing();
+    print();
     EXPECT_EQ(printed(), "\r\n4\r\n5\f\r\n\r");
     // The range ends with the job: the next one prints the whole file, without asking.
-    page_range_requested = false;
+    page_range = false;
     tag(5);
-    print_job_with_framing();
+    print();
     EXPECT_EQ(printed(), "\r\n4\r\n5\f\r\n\r"
                          "1\f\r\n2\r\n3\f\r\n4\r\n5\f\r\n6\r\n7\f\r\n8\r\n9\f\r\n\r");
 }
@@ -226,7 +233,7 @@ TEST_F(PrintJob, AbortWindowAnswers) {
         then_check([] { EXPECT_EQ(row_text(12, 10, 15), "[Esc] Abort ALL"); });
         type("zq"); // other keys are ignored
         type(c.answer);
-        print_job_with_framing();
+        print();
         EXPECT_EQ(printed(), c.expected) << c.answer;
         EXPECT_EQ(tones_sounded.error, c.error_tones) << c.answer;
         EXPECT_EQ(char_at(6, 13) == marker_tagged, c.b_still_tagged) << c.answer;
@@ -284,14 +291,14 @@ TEST_F(PrintJob, EscWhileCodesWaitForTheDeviceAsksTheAbortQuestion) {
         show({{"a.txt", "A\n"}, {"b.txt", "B\n"}});
         tag(5);
         tag(6);
-        copies_table[0] = 2;
+        set_copies(5, 2);
         input_script_typeahead(key_esc);
         then_check([&] {
             EXPECT_EQ(row_text(12, 10, 15), "[Esc] Abort ALL");
             fifo.drain();
         });
         type(c.answer);
-        print_job_with_framing();
+        print();
         EXPECT_EQ(fifo.drain(), c.expected) << c.answer;
         EXPECT_EQ(char_at(6, 13) == marker_tagged, c.b_still_tagged) << c.answer;
         EXPECT_TRUE(input_script_done());
@@ -301,9 +308,10 @@ TEST_F(PrintJob, EscWhileCodesWaitForTheDeviceAsksTheAbortQuestion) {
 TEST_F(PrintJob, ProgressWindowAndBar) {
     show({{"a.txt", std::string(20000, 'y') + "\n"}});
     tag(5);
-    ASSERT_TRUE(open_output());
-    run_print_job();
-    close_after_job();
+    OutputState out;
+    ASSERT_TRUE(open_output(out));
+    (void)run_print_job(out, list, print_request(list));
+    close_after_job(out);
     EXPECT_EQ(row_text(2, 3, 5), "a.txt");
     EXPECT_EQ(row_text(2, 20, 15), " PAGE # :     4") << "250 lines of 80 make 4 pages";
     EXPECT_EQ(row_text(2, 45, 31), " Printing. Press [Esc] to abort");
@@ -322,10 +330,12 @@ TEST_F(PrintJob, OutputThatCannotBeOpened) {
         EXPECT_EQ(attr_at(2, 10), 0x40);
     });
     type(" ");
-    print_job_with_framing();
+    print();
     EXPECT_EQ(char_at(5, 13), marker_tagged) << "nothing was printed";
-    EXPECT_EQ(output_state.device_status, device_ok);
     EXPECT_EQ(saved_window_count(), 0);
+    settings.output_device_kind = 2; // the next job has a working output, and prints
+    print();
+    EXPECT_EQ(printed(), "A\r\n\r\f") << "the failure ended with its job";
 }
 
 TEST_F(PrintJob, FailedWritesOfferToRetryThenGiveUp) {
@@ -338,9 +348,12 @@ TEST_F(PrintJob, FailedWritesOfferToRetryThenGiveUp) {
     type("\x1b");
     then_check([] { EXPECT_EQ(row_text(2, 2, 31), " Printer not ready. Press a key"); });
     type(" ");
-    print_job_with_framing();
+    print();
     EXPECT_EQ(saved_window_count(), 0);
-    EXPECT_FALSE(output_state.write_failed);
+    output_to("out.prn");
+    tag(5);
+    print();
+    EXPECT_EQ(printed(), "A\r\n\r\f") << "the failure ended with its job";
 }
 
 TEST_F(PrintJob, PreviewCountsOnlyPagesThatReceiveText) {
@@ -348,13 +361,13 @@ TEST_F(PrintJob, PreviewCountsOnlyPagesThatReceiveText) {
     std::string text;
     for (int i = 1; i <= 57; ++i) text += "line " + std::to_string(i) + "\n";
     show({{"a.txt", text}});
-    set_cursor(5, 1);
+    cursor_at(list, 5, 1);
     then_check([] {
         for (int mode = 0; mode < 4; ++mode)
             EXPECT_EQ(row_text(18 + mode, 45, 14), "    1 page(s).") << "mode " << mode;
     });
     type(" ");
-    page_preview();
+    page_preview(cursor_file(list));
     EXPECT_EQ(printed(), "") << "a preview prints nothing";
 }
 
@@ -366,16 +379,16 @@ TEST_F(PrintJob, ThePreviewOfAUtf8FileCountsThePagesItPrints) {
     std::string text;
     for (int i = 1; i <= 57; ++i) text += line + "\n";
     show({{"u.txt", text}});
-    set_cursor(5, 1);
+    cursor_at(list, 5, 1);
     then_check([] {
         for (int mode = 0; mode < 4; ++mode)
             EXPECT_EQ(row_text(18 + mode, 45, 14), "    1 page(s).") << "mode " << mode;
     });
     type(" ");
-    page_preview();
+    page_preview(cursor_file(list));
     settings.print_mode = 1;
     tag(5);
-    print_job_with_framing();
+    print();
     std::string out = printed();
     EXPECT_EQ(std::count(out.begin(), out.end(), '\f'), 1);
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 57);
@@ -384,8 +397,8 @@ TEST_F(PrintJob, ThePreviewOfAUtf8FileCountsThePagesItPrints) {
 TEST_F(PrintJob, TheTopRowsStayUntilTheProgressWindowCoversThem) {
     show({{"a.txt", "A\n"}});
     for (uint8_t row = 1; row <= 3; ++row) put_string_at(row, 10, "top row " + std::to_string(row));
-    set_cursor(5, 1);
-    page_range_requested = true;
+    cursor_at(list, 5, 1);
+    page_range = true;
     auto rows_kept = [] {
         for (int row = 1; row <= 3; ++row)
             EXPECT_EQ(row_text(row, 10, 9), "top row " + std::to_string(row));
@@ -394,7 +407,7 @@ TEST_F(PrintJob, TheTopRowsStayUntilTheProgressWindowCoversThem) {
     type("\r");
     then_check(rows_kept); // the page range box
     type("\r\r");
-    print_job_with_framing();
+    print();
     EXPECT_EQ(printed(), "A\r\n\r\f");
 }
 
@@ -402,18 +415,18 @@ TEST_F(PrintJob, ACancelledPrintSendsNoJob) {
     settings.printer_codes[slot_init] = {27, '@', 0xFF};
     settings.printer_codes[slot_end] = {27, 'E', 0xFF};
     show({{"a.txt", "A\n"}});
-    set_cursor(5, 1);
+    cursor_at(list, 5, 1);
     type("\x1b"); // Esc at the confirmation
-    print_job_with_framing();
+    print();
     EXPECT_EQ(printed(), "");
     tag(5);
-    page_range_requested = true;
+    page_range = true;
     type("\x1b"); // Esc at the page range
-    print_job_with_framing();
+    print();
     EXPECT_EQ(printed(), "");
-    page_range_requested = false;
+    page_range = false;
     tag(5);
-    print_job_with_framing();
+    print();
     EXPECT_EQ(printed(), "\x1b@A\r\n\r\f\x1b"
                          "E");
 }
@@ -426,7 +439,7 @@ TEST_F(PrintJob, ADeviceThatIsNotThereIsNotMadeAFile) {
     output_to(device);
     then_check([] { EXPECT_EQ(row_text(2, 2, 31), " Printer not ready. Press a key"); });
     type(" ");
-    print_job_with_framing();
+    print();
     EXPECT_FALSE(std::filesystem::exists(device));
     std::filesystem::remove(device);
     EXPECT_EQ(char_at(5, 13), marker_tagged) << "nothing was printed";
@@ -443,23 +456,23 @@ TEST_F(PrintJob, AFileThatCannotBeOpenedIsNamedAndTheJobGoesOn) {
         EXPECT_EQ(attr_at(2, 10), 0x40);
     });
     type(" ");
-    print_job_with_framing();
+    print();
     EXPECT_EQ(printed(), "A\r\n\r\fC\r\n\r\f");
     EXPECT_EQ(saved_window_count(), 0);
 }
 
 TEST_F(PrintJob, ARedirectIntoAFileItPrintsIsRefused) {
     show({{"a.txt", "A\n"}, {"b.txt", "B\n"}});
-    set_cursor(5, 1);
+    cursor_at(list, 5, 1);
     type("a.txt\r");
     then_check_at_pause([] { EXPECT_EQ(row_text(2, 8, 31), "Cannot redirect file to itself!"); });
-    EXPECT_EQ(redirect_to_file(), NextStep::stay) << "nothing new to show";
+    EXPECT_EQ(redirect(), NextStep::stay) << "nothing new to show";
     EXPECT_EQ(dir.read("a.txt"), "A\n") << "the file under the cursor";
     tag(6);
-    set_cursor(5, 1);
+    cursor_at(list, 5, 1);
     type("b.txt\r");
     then_check_at_pause([] { EXPECT_EQ(row_text(2, 8, 31), "Cannot redirect file to itself!"); });
-    EXPECT_EQ(redirect_to_file(), NextStep::stay) << "nothing new to show";
+    EXPECT_EQ(redirect(), NextStep::stay) << "nothing new to show";
     EXPECT_EQ(dir.read("b.txt"), "B\n") << "a tagged file";
     EXPECT_EQ(saved_window_count(), 0);
 }
@@ -470,7 +483,7 @@ TEST_F(PrintJob, AFileIsNeverPrintedIntoItself) {
     tag(6);
     output_to("a.txt");
     tones_sounded = ToneCounts{};
-    print_job_with_framing();
+    print();
     EXPECT_EQ(dir.read("a.txt"), "A\n");
     EXPECT_GE(tones_sounded.error, 1u);
 }
@@ -526,12 +539,12 @@ TEST_F(PrintJob, Utf8FilesPrintAsCodePage437AndRedirectAsUtf8) {
         std::filesystem::remove(dir.file("out.prn"));
         show({{"u.txt", c.text}});
         tag(5);
-        print_job_with_framing();
+        print();
         EXPECT_EQ(printed(), c.printed) << c.name;
         std::filesystem::remove(dir.file("red.txt"));
-        set_cursor(list_first_row, 1);
+        cursor_at(list, list_first_row, 1);
         type("red.txt\r");
-        (void)redirect_to_file();
+        (void)redirect();
         EXPECT_EQ(dir.read("red.txt"), c.redirected) << c.name;
     }
 }
@@ -542,9 +555,9 @@ TEST_F(PrintJob, TheHeaderOfARedirectedUtf8FileIsUtf8) {
     show({{"gr\xC3\xBC\xC3\x9F"
            "e.txt",
            "\xC3\xA9\n"}});
-    set_cursor(list_first_row, 1);
+    cursor_at(list, list_first_row, 1);
     type("red.txt\r");
-    (void)redirect_to_file();
+    (void)redirect();
     std::string out = dir.read("red.txt");
     EXPECT_EQ(out.substr(0, 3), "\xE2\x94\x8C") << "the top left corner";
     EXPECT_NE(out.find("\xE2\x94\x82 GR\xC3\xBC\xC3\x9F"

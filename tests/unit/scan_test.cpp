@@ -22,33 +22,37 @@ namespace {
 // A real directory made current through the file services, scanned and drawn.
 class Browser : public ScriptedTest {
   protected:
+    ListModel list;
     TempDir dir;
     void SetUp() override {
         ScriptedTest::SetUp();
         dos_init();
         start_state.start_drive = dos_current_drive();
-        suppress_sort_message = true;
     }
     void TearDown() override {
-        suppress_sort_message = false;
         (void)dos_change_directory("\\");
         ScriptedTest::TearDown();
     }
     void enter(const std::string& path) {
         ASSERT_EQ(dos_change_directory(path), DosError::ok) << path;
     }
+    NextStep scan() { return scan_directory(list, SortMessage::hidden); }
+    void sort_files() {
+        sort_group(list.listing, list.listing.file_group_start, list.listing.group_count,
+                   file_sort_key(settings), SortMessage::hidden);
+    }
     std::vector<std::string> scanned() {
-        (void)scan_directory();
-        sort_group(file_table.file_group_start, file_table.group_count, true);
+        (void)scan();
+        sort_files();
         std::vector<std::string> names;
-        for (const FileEntry& e : file_table.entries) names.push_back(file_entry_name(e));
+        for (const FileEntry& e : list.listing.entries) names.push_back(list.listing.alias(e));
         return names;
     }
     void show() {
         scanned();
-        file_list = FileListState{};
-        draw_page();
-        set_cursor(5, 1);
+        list.view = ListView{};
+        draw_page(list);
+        cursor_at(list, 5, 1);
     }
     void set_mtime(const std::string& name, time_t when) {
         utimbuf t{when, when};
@@ -70,9 +74,9 @@ TEST_F(Browser, DirectoriesFirstWithDotEntriesThenFiles) {
     settings.sort_key_length = 12;
     enter(dir.path);
     EXPECT_EQ(scanned(), (Names{".", "..", "adir", "zdir", "a.txt", "b.txt"}));
-    EXPECT_EQ(file_table.file_group_start, 4u);
-    EXPECT_EQ(file_table.group_count, 2u);
-    EXPECT_FALSE(file_table.scan_failed);
+    EXPECT_EQ(list.listing.file_group_start, 4u);
+    EXPECT_EQ(list.listing.group_count, 2u);
+    EXPECT_FALSE(list.listing.scan_failed);
 }
 
 TEST_F(Browser, RootHasNoDotEntries) {
@@ -98,17 +102,17 @@ TEST_F(Browser, OnlySubdirectoriesGiveAnEmptyFileGroup) {
     std::filesystem::create_directory(dir.file("one"));
     enter(dir.path);
     EXPECT_EQ(scanned(), (Names{".", "..", "one"}));
-    EXPECT_EQ(file_table.group_count, 0u);
+    EXPECT_EQ(list.listing.group_count, 0u);
 }
 
 TEST_F(Browser, LongNamesShowTheirAliasAndTheInformationLineTheRealName) {
     dir.write("a rather long name.txt", "12345");
     enter(dir.path);
     show();
-    set_cursor(7, 1);
-    EXPECT_EQ(read_cell_alias(), "ARATHE~1.TXT");
-    EXPECT_EQ(read_cell_name(), "a rather long name.txt");
-    show_file_info();
+    cursor_at(list, 7, 1);
+    EXPECT_EQ(cursor_file(list).alias, "ARATHE~1.TXT");
+    EXPECT_EQ(cursor_file(list).name, "a rather long name.txt");
+    show_file_info(cursor_file(list));
     EXPECT_EQ(row_text(1, 1, 17), "a rather long na\xAF");
     EXPECT_EQ(row_text(1, 19, 18), "FILE SIZE:    0005");
 }
@@ -156,18 +160,18 @@ TEST_F(Browser, InformationLineOfAFileAndOfADirectory) {
     settings.sort_key_length = 12;
     enter(dir.path);
     show();
-    set_cursor(8, 1);
-    show_file_info();
+    cursor_at(list, 8, 1);
+    show_file_info(cursor_file(list));
     EXPECT_EQ(row_text(1, 1, 5), "f.txt");
     EXPECT_EQ(row_text(1, 29, 8), "    0123");
     EXPECT_EQ(row_text(1, 41, 21), "Jan.  5 1992  9:05 AM");
     EXPECT_EQ(attr_at(1, 1), settings.color_highlight);
-    set_cursor(7, 1);
-    show_file_info();
+    cursor_at(list, 7, 1);
+    show_file_info(cursor_file(list));
     EXPECT_EQ(row_text(1, 2, 11), "DIRECTORY \xBA");
     EXPECT_EQ(attr_at(1, 2), 0x70);
-    set_cursor(12, 40);
-    show_file_info();
+    cursor_at(list, 12, 40);
+    show_file_info(cursor_file(list));
     EXPECT_EQ(row_text(1, 2, 22), "Not a Valid Text File!");
 }
 
@@ -181,22 +185,18 @@ TEST_F(Browser, CursorPathsForDotDotDotAndNames) {
         return dos_identity(path, a) == DosError::ok && dos_identity(host, b) == DosError::ok &&
                a == b;
     };
-    current_name = "..";
-    EXPECT_TRUE(names(build_cursor_path(), dir.path + "/A/B/C"));
-    current_name = "E";
-    EXPECT_TRUE(names(build_cursor_path(), dir.path + "/A/B/C/D/E"));
-    EXPECT_EQ(dos_real_name(build_cursor_path()), "E") << "the name is taken exactly";
-    current_name = ".";
-    EXPECT_EQ(build_cursor_path(), "\\.");
-    current_name = "..";
-    ASSERT_EQ(dos_change_directory(build_cursor_path()), DosError::ok);
+    EXPECT_TRUE(names(build_cursor_path(typed_file("..")), dir.path + "/A/B/C"));
+    EXPECT_TRUE(names(build_cursor_path(typed_file("E")), dir.path + "/A/B/C/D/E"));
+    EXPECT_EQ(dos_real_name(build_cursor_path(typed_file("E"))), "E")
+        << "the name is taken exactly";
+    EXPECT_EQ(build_cursor_path(typed_file(".")), "\\.");
+    ASSERT_EQ(dos_change_directory(build_cursor_path(typed_file(".."))), DosError::ok);
     EXPECT_TRUE(dos_current_path_display().ends_with("A\\B\\C"));
 }
 
 TEST_F(Browser, DotDotFromAFirstLevelDirectoryIsTheRoot) {
     enter("\\tmp");
-    current_name = "..";
-    EXPECT_EQ(build_cursor_path(), "\\");
+    EXPECT_EQ(build_cursor_path(typed_file("..")), "\\");
 }
 
 TEST_F(Browser, TypedPathsAreTakenFromTheRoot) {
@@ -210,9 +210,8 @@ TEST_F(Browser, TypedPathsAreTakenFromTheRoot) {
     for (const Case& c : cases) {
         enter(dir.path);
         std::string before = dos_current_path_display();
-        current_name = "";
         type(c.keys);
-        change_directory();
+        change_directory(FileRef{});
         EXPECT_EQ(dos_current_path_display() != before, c.changes) << c.keys;
     }
     EXPECT_GE(tones_sounded.error, 1u) << "the path with a drive letter fails with the error tone";
@@ -224,20 +223,20 @@ TEST_F(Browser, EntryKindUnderTheCursor) {
     settings.sort_key_length = 12;
     enter(dir.path);
     show();
-    set_cursor(7, 1);
-    EXPECT_EQ(cursor_entry_kind(), EntryKind::directory);
-    set_cursor(8, 1);
-    EXPECT_EQ(cursor_entry_kind(), EntryKind::file);
-    set_cursor(9, 1);
-    EXPECT_EQ(cursor_entry_kind(), EntryKind::not_found);
+    cursor_at(list, 7, 1);
+    EXPECT_EQ(entry_kind(cursor_file(list)), EntryKind::directory);
+    cursor_at(list, 8, 1);
+    EXPECT_EQ(entry_kind(cursor_file(list)), EntryKind::file);
+    cursor_at(list, 9, 1);
+    EXPECT_EQ(entry_kind(cursor_file(list)), EntryKind::not_found);
 }
 
 TEST_F(Browser, ScanOfAVanishedDirectoryFallsBackToTheStartDrive) {
     std::filesystem::create_directory(dir.file("gone"));
     enter(dir.path + "/gone");
     std::filesystem::remove(dir.file("gone"));
-    EXPECT_EQ(scan_directory(), NextStep::rebuild);
-    EXPECT_TRUE(file_table.scan_failed);
+    EXPECT_EQ(scan(), NextStep::rebuild);
+    EXPECT_TRUE(list.listing.scan_failed);
     EXPECT_EQ(tones_sounded.error, 1u);
 }
 
@@ -249,7 +248,7 @@ TEST_F(Browser, AFailedScanReturnsToTheDirectoryListedBefore) {
     EXPECT_EQ(scanned(), (Names{".", "..", "there"}));
     enter(dir.path + "/here/there");
     std::filesystem::remove(dir.file("here/there"));
-    EXPECT_EQ(scan_directory(), NextStep::rebuild);
+    EXPECT_EQ(scan(), NextStep::rebuild);
     EXPECT_EQ(tones_sounded.error, 1u);
     EXPECT_EQ(dos_current_path_display().substr(dos_current_path_display().rfind('\\')), "\\here");
     EXPECT_EQ(scanned(), (Names{".", ".."}));
@@ -265,13 +264,13 @@ TEST_F(Browser, DotEntriesStayFirstAndTheRootLabelMarksOnlyTheDot) {
     }
     settings.sort_mode = 0;
     show();
-    draw_top_area();
+    draw_top_area(list);
     EXPECT_EQ(row_text(5, 1, 8), ".  ROOT ");
     EXPECT_EQ(row_text(7, 1, 6), "#notes");
     const std::string pattern = "#*.*";
     std::copy(pattern.begin(), pattern.end(), settings.search_pattern.begin());
     show();
-    draw_top_area();
+    draw_top_area(list);
     EXPECT_EQ(row_text(5, 1, 6), "#notes") << "the label stays off another entry";
     settings.search_pattern.fill('\0');
 }
@@ -294,9 +293,9 @@ TEST_F(Browser, EverySizeKeepsTheColumnsAfterTheLabel) {
     for (const Case& c : cases) {
         const std::string name = "s" + std::to_string(c.size);
         for (uint8_t row = 7; row < 7 + std::size(cases); ++row) {
-            set_cursor(row, 1);
-            if (read_cell_name() != name) continue;
-            show_file_info();
+            cursor_at(list, row, 1);
+            if (cursor_file(list).name != name) continue;
+            show_file_info(cursor_file(list));
             EXPECT_EQ(row_text(1, 28, 9), c.shown) << c.size;
         }
     }
@@ -339,9 +338,9 @@ TEST_F(Browser, NamesBeyondCodePage437ShowDecodedOnTheTitleAndInformationLines) 
     dir.write("\xCE\xB6\xCE\xB7\xCF\x84\xCE\xB1 \xE2\x82\xAC long name.txt", "12345"); // ζητα € ...
     show();
     for (uint8_t row = 7; row < 12; ++row) {
-        set_cursor(row, 1);
-        if (read_cell_name().find("long name") == std::string::npos) continue;
-        show_file_info();
+        cursor_at(list, row, 1);
+        if (cursor_file(list).name.find("long name") == std::string::npos) continue;
+        show_file_info(cursor_file(list));
         EXPECT_EQ(row_glyphs(1).substr(0, std::string(" ζητα € long name»").size()),
                   " ζητα € long name»");
     }
@@ -371,8 +370,8 @@ TEST_F(Browser, HostileDirectoryListsItsAliasesKindsAndOrder) {
     chmod(dir.file("closed").c_str(), 0);
     settings.sort_key_length = 12;
     enter(dir.path);
-    (void)scan_directory();
-    sort_group(file_table.file_group_start, file_table.group_count, true);
+    (void)scan();
+    sort_files();
     chmod(dir.file("closed").c_str(), 0700);
     struct Listed {
         std::string alias, real_name;
@@ -415,12 +414,12 @@ TEST_F(Browser, HostileDirectoryListsItsAliasesKindsAndOrder) {
         {"loop2", "loop2", false},
         {"unread.txt", "unread.txt", false},
     };
-    ASSERT_EQ(file_table.entries.size(), expected.size());
+    ASSERT_EQ(list.listing.entries.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        const FileEntry& e = file_table.entries[i];
-        EXPECT_EQ(file_entry_name(e), expected[i].alias) << i;
-        EXPECT_EQ(file_entry_real_name(e), expected[i].real_name) << i;
-        EXPECT_EQ(file_entry_attributes(e), expected[i].directory ? dos_attr_directory : 0) << i;
+        const FileEntry& e = list.listing.entries[i];
+        EXPECT_EQ(list.listing.alias(e), expected[i].alias) << i;
+        EXPECT_EQ(list.listing.real_name(e), expected[i].real_name) << i;
+        EXPECT_EQ(list.listing.attributes(e), expected[i].directory ? dos_attr_directory : 0) << i;
     }
     // A typed alias or a real name in another letter case finds its entry.
     uint8_t attributes = 0xFF;

@@ -10,19 +10,13 @@ namespace {
 
 class Sort : public ScriptedTest {
   protected:
-    void SetUp() override {
-        ScriptedTest::SetUp();
-        suppress_sort_message = true;
-    }
-    void TearDown() override {
-        suppress_sort_message = false;
-        ScriptedTest::TearDown();
-    }
     std::vector<std::string> sorted(std::vector<std::string> names, bool files = true) {
-        table_of_names(names);
-        sort_group(0, file_table.entries.size(), files);
+        Listing listing = listing_of_names(names);
+        sort_group(listing, 0, listing.entries.size(),
+                   files ? file_sort_key(settings) : directory_sort_key(settings),
+                   SortMessage::hidden);
         std::vector<std::string> out;
-        for (const FileEntry& e : file_table.entries) out.push_back(file_entry_name(e));
+        for (const FileEntry& e : listing.entries) out.push_back(listing.alias(e));
         return out;
     }
     void mode(uint8_t m, uint16_t length, uint16_t offset) {

@@ -1,11 +1,7 @@
 #include "test_support.h"
 
 #include "app/command_wait.h"
-#include "browser/file_info.h"
-#include "browser/file_list.h"
 #include "browser/file_table.h"
-#include "browser/inspect.h"
-#include "browser/sort.h"
 #include "core/number_format.h"
 #include "core/settings.h"
 #include "core/start_state.h"
@@ -22,7 +18,6 @@
 #include "platform/signal_cleanup.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
-#include "print/job.h"
 #include "print/output.h"
 #include "setup/colours.h"
 #include "setup/defaults.h"
@@ -31,7 +26,6 @@
 #include "ui/menu.h"
 #include "ui/screen.h"
 #include "ui/tone.h"
-#include "viewer/viewer_buffer.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -145,15 +139,8 @@ constexpr void (*module_resets[])() = {
     tone_reset_state,
     line_editor_reset_state,
     menu_reset_state,
-    // browser, print, viewer
+    // browser
     file_table_reset_state,
-    file_list_reset_state,
-    file_info_reset_state,
-    sort_reset_state,
-    inspect_reset_state,
-    job_reset_state,
-    output_reset_state,
-    viewer_reset_state,
     // setup, app
     colours_reset_state,
     defaults_reset_state,
@@ -234,28 +221,34 @@ bool forbid_changes(const std::string& file, bool on) {
     return chmod(file.c_str(), on ? 0444 : 0644) == 0;
 }
 
-void table_of_names(const std::vector<std::string>& names,
-                    const std::vector<std::size_t>& directories) {
-    file_table = FileTable{};
+Listing listing_of_names(const std::vector<std::string>& names,
+                         const std::vector<std::size_t>& directories) {
+    Listing listing;
     std::vector<std::string> listed;
     std::vector<EntryKind> kinds;
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (names[i] == "." || names[i] == "..") {
-            file_table.entries.push_back({names[i] == "." ? dot_entry : dot_dot_entry});
+            listing.entries.push_back({names[i] == "." ? dot_entry : dot_dot_entry});
             continue;
         }
         bool directory = std::find(directories.begin(), directories.end(), i) != directories.end();
-        file_table.entries.push_back({uint32_t(listed.size())});
+        listing.entries.push_back({uint32_t(listed.size())});
         listed.push_back(names[i]);
         kinds.push_back(directory ? EntryKind::directory : EntryKind::file);
     }
-    file_table.listing = make_listing(listed, kinds);
+    listing.dir = make_listing(listed, kinds);
+    listing.total_count = listing.group_count = listing.entries.size();
+    return listing;
 }
 
-void list_one_entry(const std::string& real_name) {
-    table_of_names({real_name});
-    file_table.total_count = 1;
-    list_page = FileListPage{};
-    list_page.count = 1;
-    set_cursor(list_first_row, 1);
+void list_one_entry(ListModel& list, const std::string& real_name) {
+    list = ListModel{};
+    list.listing = listing_of_names({real_name});
+    list.view.page_count = 1;
+    cursor_at(list, list_first_row, 1);
+}
+
+void cursor_at(ListModel& list, int row, int col) {
+    list.view.cursor = *cell_at_place({uint8_t(row), uint8_t(col)});
+    set_cursor(uint8_t(row), uint8_t(col));
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/menu_position.h"
+#include "model/list_model.h"
 #include "platform/keys.h"
 #include "platform/video.h"
 #include "scripted_input.h"
@@ -51,11 +52,14 @@ void reset_program_state();
 
 // The file list holds one entry, `real_name`, in its top left cell, where the cursor
 // goes; nothing is drawn.
-void list_one_entry(const std::string& real_name);
-// The file table of these names, packed as a scan packs them, in this order; the entries
+void list_one_entry(ListModel& list, const std::string& real_name);
+// The listing of these names, packed as a scan packs them, in this order; the entries
 // numbered in `directories` (from 0) are directories.
-void table_of_names(const std::vector<std::string>& names,
-                    const std::vector<std::size_t>& directories = {});
+Listing listing_of_names(const std::vector<std::string>& names,
+                         const std::vector<std::size_t>& directories = {});
+// The list cursor on the cell at (row, col), the text cursor parked there as the main
+// screen parks it.
+void cursor_at(ListModel& list, int row, int col);
 
 class ScriptedTest : public ::testing::Test {
   protected:

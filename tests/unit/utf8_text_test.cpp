@@ -128,11 +128,11 @@ class Utf8Viewer : public ViewerFileTest {
     void load(const std::string& content) {
         open_view_file(content);
         video.cells.fill(Cell{});
-        view_start(file.handle);
-        view_state.detected = detect_file_encoding(file.handle);
-        view_state.encoding = chosen_encoding(view_state.detected);
-        view_home();
-        view_draw_page();
+        view_start(view, file.handle);
+        view.state.detected = detect_file_encoding(file.handle);
+        view.state.encoding = chosen_encoding(view.state.detected);
+        view_home(view);
+        view_draw_page(view);
     }
 };
 
@@ -188,15 +188,15 @@ TEST_F(Utf8Viewer, EachCharacterTakesItsColumns) {
     for (const Case& c : cases) {
         settings.text_encoding = uint8_t(EncodingChoice::utf8);
         load(c.content);
-        EXPECT_EQ(view_state.encoding, TextEncoding::utf8) << c.name;
+        EXPECT_EQ(view.state.encoding, TextEncoding::utf8) << c.name;
         settings.text_encoding = uint8_t(EncodingChoice::automatic);
         EXPECT_EQ(file_text_encoding("view.txt") == TextEncoding::utf8,
                   c.content.find("\xE2\x82\n") == std::string::npos)
             << c.name << ": only the file with bad bytes is detected as code page 437";
-        view_state.line_end_marks = c.marks;
-        view_state.translate = c.translate;
-        view_home();
-        view_draw_page();
+        view.state.line_end_marks = c.marks;
+        view.state.translate = c.translate;
+        view_home(view);
+        view_draw_page(view);
         for (std::size_t r = 0; r < c.rows.size(); ++r)
             EXPECT_EQ(row_glyphs(int(r)), c.rows[r]) << c.name << ", row " << r;
     }
@@ -225,13 +225,13 @@ TEST_F(Utf8Viewer, ASequenceAcrossTheWindowsSlideIsOneCharacter) {
 
 TEST_F(Utf8Viewer, CodePage437AndASCIIFilesAreReadByteByByteAsBefore) {
     load("Caf\x82 \xDA\xC4\xBF\n");
-    EXPECT_EQ(view_state.encoding, TextEncoding::cp437);
+    EXPECT_EQ(view.state.encoding, TextEncoding::cp437);
     EXPECT_EQ(row_text(0, 0, 8), "Caf\x82 \xDA\xC4\xBF");
     load("\xC3\xA9\n");
     settings.text_encoding = uint8_t(EncodingChoice::cp437);
-    view_state.encoding = chosen_encoding(view_state.detected);
-    view_home();
-    view_draw_page();
+    view.state.encoding = chosen_encoding(view.state.detected);
+    view_home(view);
+    view_draw_page(view);
     EXPECT_EQ(row_text(0, 0, 2), "\xC3\xA9") << "forced to code page 437";
 }
 

@@ -41,15 +41,15 @@ class ViewerMoves : public ViewerFileTest {
     }
     void first_page(TextEncoding encoding = TextEncoding::cp437) {
         video.cells.fill(Cell{});
-        view_start(file.handle);
-        view_state.encoding = encoding;
-        view_home();
-        view_draw_page();
+        view_start(view, file.handle);
+        view.state.encoding = encoding;
+        view_home(view);
+        view_draw_page(view);
     }
-    static uint64_t top() { return view_file_position(view_buffer.top_line); }
-    static void move_and_draw(void (*move)()) {
-        move();
-        view_draw_page();
+    uint64_t top() const { return view_file_position(view, view.buffer.top_line); }
+    void move_and_draw(void (*move)(ViewSession&)) {
+        move(view);
+        view_draw_page(view);
     }
 };
 
@@ -65,26 +65,26 @@ TEST_F(ViewerMoves, EndOfHundredLinesWithAndWithoutFinalLineFeed) {
     };
     for (const Case& c : cases) {
         load(numbered_lines(100, c.final_line_feed));
-        view_end();
-        view_draw_page();
+        view_end(view);
+        view_draw_page(view);
         EXPECT_EQ(row_text(0), padded(c.row0)) << c.final_line_feed;
         EXPECT_EQ(row_text(22), padded(c.row22)) << c.final_line_feed;
         EXPECT_EQ(row_text(23), padded(c.row23)) << c.final_line_feed;
-        EXPECT_TRUE(view_state.end_reached);
+        EXPECT_TRUE(view.state.end_reached);
     }
 }
 
 TEST_F(ViewerMoves, ReadingPastTheEndOfATenKilobyteFileSlidesOnceAndEndsAtTheSecondHalf) {
     load(std::string(10240, 'a'));
-    ASSERT_EQ(view_buffer.data_end, view_no_data_end) << "the first read filled the window";
+    ASSERT_EQ(view.buffer.data_end, view_no_data_end) << "the first read filled the window";
     int pos = 0;
     int count = 0;
-    while (view_next_char(pos) != view_no_char) ++count;
+    while (view_next_char(view, pos) != view_no_char) ++count;
     EXPECT_EQ(count, 10240);
-    EXPECT_EQ(view_buffer.file_offset, 5120u);
+    EXPECT_EQ(view.buffer.file_offset, 5120u);
     EXPECT_EQ(pos, 5120);
-    EXPECT_EQ(view_buffer.data_end, 5120);
-    EXPECT_TRUE(view_state.end_reached);
+    EXPECT_EQ(view.buffer.data_end, 5120);
+    EXPECT_TRUE(view.state.end_reached);
 }
 
 TEST_F(ViewerMoves, MovingUpJustAfterAHalfBoundarySlidesBackAndClearsTheTextArea) {
@@ -97,29 +97,29 @@ TEST_F(ViewerMoves, MovingUpJustAfterAHalfBoundarySlidesBackAndClearsTheTextArea
     }
     load(content);
     for (int i = 0; i < 4; ++i) move_and_draw(view_page_down);
-    ASSERT_EQ(view_buffer.file_offset, 5120u) << "the draw of line 97's page slid the window";
+    ASSERT_EQ(view.buffer.file_offset, 5120u) << "the draw of line 97's page slid the window";
     for (int i = 0; i < 44; ++i) move_and_draw(view_line_up);
     ASSERT_EQ(top(), 5200u);
-    ASSERT_EQ(view_buffer.top_line, 80);
+    ASSERT_EQ(view.buffer.top_line, 80);
     for (int row = 0; row < 24; ++row)
         for (int col = 0; col < 80; ++col) video_cell(row, col).ch = '#';
-    view_line_up();
-    EXPECT_EQ(view_buffer.file_offset, 0u);
+    view_line_up(view);
+    EXPECT_EQ(view.buffer.file_offset, 0u);
     EXPECT_EQ(top(), 5100u);
     for (int row = 0; row < 24; ++row) EXPECT_EQ(row_text(row), std::string(80, ' ')) << row;
-    view_draw_page();
+    view_draw_page(view);
     EXPECT_EQ(row_text(0, 0, 7), "line 52");
     EXPECT_EQ(row_text(23, 0, 7), "line 75");
 }
 
 TEST_F(ViewerMoves, UpOnTheFirstLineStaysAndSetsTopReached) {
     load(numbered_lines(50, true));
-    view_line_up();
+    view_line_up(view);
     EXPECT_EQ(top(), 0u);
-    EXPECT_TRUE(view_state.top_reached);
+    EXPECT_TRUE(view.state.top_reached);
     move_and_draw(view_line_down);
     move_and_draw(view_line_down);
-    view_line_up();
+    view_line_up(view);
     EXPECT_EQ(top(), 7u) << "back on line 2";
 }
 
@@ -127,9 +127,9 @@ TEST_F(ViewerMoves, PageDownStopsAtTheLastLineAndDownDoesNothingThere) {
     load(numbered_lines(30, false));
     move_and_draw(view_page_down);
     EXPECT_EQ(row_text(0, 0, 7), "line 25");
-    EXPECT_TRUE(view_state.end_reached) << "the page shows the end";
+    EXPECT_TRUE(view.state.end_reached) << "the page shows the end";
     uint64_t at = top();
-    view_line_down();
+    view_line_down(view);
     EXPECT_EQ(top(), at);
     move_and_draw(view_page_up);
     EXPECT_EQ(top(), 0u);
@@ -227,10 +227,10 @@ TEST_F(ViewerMoves, DrawingOfTabsControlBytesMarksAndTranslation) {
     for (const Case& c : cases) {
         settings.filter_controls = c.filter;
         load(c.content);
-        view_state.line_end_marks = c.marks;
-        view_state.translate = c.translate;
-        view_home();
-        view_draw_page();
+        view.state.line_end_marks = c.marks;
+        view.state.translate = c.translate;
+        view_home(view);
+        view_draw_page(view);
         for (std::size_t r = 0; r < c.rows.size(); ++r)
             EXPECT_EQ(row_text(int(r)), padded(c.rows[r])) << c.name << ", row " << r;
     }
@@ -241,9 +241,9 @@ TEST_F(ViewerMoves, LongLinesAndTabsNeverWriteOutsideTheTextArea) {
     for (int i = 0; i < 30; ++i) content += std::string(78, 'x') + "\t\t\tyy\n";
     load(content);
     for (int col = 0; col < 80; ++col) video_cell(24, col) = Cell{'=', 0x4E};
-    view_state.line_end_marks = true;
-    view_home();
-    view_draw_page();
+    view.state.line_end_marks = true;
+    view_home(view);
+    view_draw_page(view);
     for (int col = 0; col < 80; ++col) EXPECT_EQ(video_cell(24, col), (Cell{'=', 0x4E})) << col;
     EXPECT_EQ(row_text(0, 76, 4), "xx  ");
     EXPECT_EQ(row_text(23, 76, 4), "xx  ");
@@ -264,17 +264,17 @@ struct ViewSnapshot {
     VideoMemory screen{};
 };
 
-ViewSnapshot draw_and_snapshot() {
+ViewSnapshot draw_and_snapshot(ViewSession& view) {
     ViewSnapshot s;
-    s.end_met = view_draw_page();
-    s.file_offset = view_buffer.file_offset;
-    s.data_end = view_buffer.data_end;
-    s.top_line = view_buffer.top_line;
-    s.end_reached = view_state.end_reached;
-    s.top_reached = view_state.top_reached;
-    s.lines_drawn = view_state.lines_drawn;
+    s.end_met = view_draw_page(view);
+    s.file_offset = view.buffer.file_offset;
+    s.data_end = view.buffer.data_end;
+    s.top_line = view.buffer.top_line;
+    s.end_reached = view.state.end_reached;
+    s.top_reached = view.state.top_reached;
+    s.lines_drawn = view.state.lines_drawn;
     int valid = s.data_end == view_no_data_end ? view_buffer_size : s.data_end;
-    s.valid_bytes.assign(view_buffer.bytes.begin(), view_buffer.bytes.begin() + valid);
+    s.valid_bytes.assign(view.buffer.bytes.begin(), view.buffer.bytes.begin() + valid);
     s.screen = video.cells;
     return s;
 }
@@ -292,15 +292,16 @@ void expect_same(const ViewSnapshot& paged, const ViewSnapshot& fast, const std:
 }
 
 // End as paging gives it: page forward until the end of the file, a page back, a line on.
-void end_by_paging_reference() {
+void end_by_paging_reference(ViewSession& view) {
     for (;;) {
-        uint64_t before = view_file_position(view_buffer.top_line);
-        view_state.end_reached = false;
-        view_page_down();
-        if (view_state.end_reached || view_file_position(view_buffer.top_line) == before) break;
+        uint64_t before = view_file_position(view, view.buffer.top_line);
+        view.state.end_reached = false;
+        view_page_down(view);
+        if (view.state.end_reached || view_file_position(view, view.buffer.top_line) == before)
+            break;
     }
-    view_page_up();
-    view_line_down();
+    view_page_up(view);
+    view_line_down(view);
 }
 
 struct Fixture {
@@ -453,7 +454,7 @@ std::vector<Fixture> end_fixtures() {
     return f;
 }
 
-using Move = void (*)();
+using Move = void (*)(ViewSession&);
 
 struct Start {
     const char* name;
@@ -482,17 +483,17 @@ TEST_F(ViewerMoves, EndFromTheEndOfTheFileEqualsEndByPaging) {
             for (int fast = 0; fast < 2; ++fast) {
                 first_page(fixture.encoding);
                 for (Move m : start.moves) {
-                    m();
-                    view_draw_page();
+                    m(view);
+                    view_draw_page(view);
                 }
                 if (fast)
-                    view_end();
+                    view_end(view);
                 else
-                    end_by_paging_reference();
-                runs[fast].push_back(draw_and_snapshot());
+                    end_by_paging_reference(view);
+                runs[fast].push_back(draw_and_snapshot(view));
                 for (Move m : later) {
-                    m();
-                    runs[fast].push_back(draw_and_snapshot());
+                    m(view);
+                    runs[fast].push_back(draw_and_snapshot(view));
                 }
             }
             for (std::size_t i = 0; i < runs[0].size(); ++i)
@@ -513,17 +514,17 @@ TEST_F(ViewerMoves, TheTopLineStaysAStartOfLineInFilesThatAreNotText) {
         std::string content = random_binary(rng, 150000, one_in);
         load(content);
         for (int step = 0; step < 300; ++step) {
-            moves[pick(rng)]();
-            view_draw_page();
-            ASSERT_GE(view_buffer.top_line, 0);
-            ASSERT_LE(view_buffer.top_line, view_buffer_size);
+            moves[pick(rng)](view);
+            view_draw_page(view);
+            ASSERT_GE(view.buffer.top_line, 0);
+            ASSERT_LE(view.buffer.top_line, view_buffer_size);
             uint64_t t = top();
             ASSERT_LE(t, content.size());
             ASSERT_TRUE(t == 0 || content[t - 1] == '\n') << "top at " << t << ", step " << step;
             for (int i = 0;
-                 i < 64 && t + i < content.size() && view_buffer.top_line + i < view_buffer_size;
+                 i < 64 && t + i < content.size() && view.buffer.top_line + i < view_buffer_size;
                  ++i)
-                ASSERT_EQ(view_buffer.bytes[std::size_t(view_buffer.top_line + i)],
+                ASSERT_EQ(view.buffer.bytes[std::size_t(view.buffer.top_line + i)],
                           uint8_t(content[t + i]))
                     << "the window holds the file's bytes";
         }
@@ -553,7 +554,7 @@ TEST_F(ViewerMoves, LinesOverTheBoundBreakAtItsMultiples) {
         ASSERT_TRUE(is_line_start(t)) << "top at " << t << ", " << where;
         if (t % bound == 0 && t > 0 && content[t - 1] != '\n') ++breaks_seen;
         if (t == content.size()) return;
-        ASSERT_EQ(view_buffer.bytes[std::size_t(view_buffer.top_line)], uint8_t(content[t]))
+        ASSERT_EQ(view.buffer.bytes[std::size_t(view.buffer.top_line)], uint8_t(content[t]))
             << where;
         std::string first_row = row_text(0, 0, 10);
         for (std::size_t i = 0; i < first_row.size() && t + i < content.size(); ++i) {
@@ -573,15 +574,15 @@ TEST_F(ViewerMoves, LinesOverTheBoundBreakAtItsMultiples) {
         {"pages up from the end", view_end, view_page_up, &ViewState::top_reached},
     };
     for (const Walk& walk : walks) {
-        walk.start();
-        view_draw_page();
+        walk.start(view);
+        view_draw_page(view);
         check_top(walk.name);
-        for (int i = 0; i < 300 && !(view_state.*walk.stop); ++i) {
-            walk.step();
-            view_draw_page();
+        for (int i = 0; i < 300 && !(view.state.*walk.stop); ++i) {
+            walk.step(view);
+            view_draw_page(view);
             check_top(std::string(walk.name) + ", step " + std::to_string(i));
         }
-        EXPECT_TRUE(view_state.*walk.stop) << walk.name;
+        EXPECT_TRUE(view.state.*walk.stop) << walk.name;
     }
     EXPECT_GT(breaks_seen, 3) << "breaks of the long lines came to the top";
 }
@@ -667,13 +668,13 @@ TEST_F(ViewerMoves, RowsOfLongLinesShowAPlainReadingOfTheirBytes) {
                 }
             };
             check_page("first page");
-            for (int i = 0; i < 4 && !view_state.end_reached; ++i) {
+            for (int i = 0; i < 4 && !view.state.end_reached; ++i) {
                 move_and_draw(view_page_down);
                 check_page("page down " + std::to_string(i));
             }
             move_and_draw(view_end);
             check_page("end");
-            for (int i = 0; i < 4 && !view_state.top_reached; ++i) {
+            for (int i = 0; i < 4 && !view.state.top_reached; ++i) {
                 move_and_draw(view_page_up);
                 check_page("page up " + std::to_string(i));
             }

@@ -52,6 +52,7 @@ Key letter(char c) {
 
 class Viewer : public ScriptedTest {
   protected:
+    ListModel list;
     TempDir dir;
     void SetUp() override {
         ScriptedTest::SetUp();
@@ -64,17 +65,17 @@ class Viewer : public ScriptedTest {
         ScriptedTest::TearDown();
     }
     // The file list's cell under the cursor names the file, as on the main screen.
-    static void put_list_cell(const std::string& name) {
+    void put_list_cell(const std::string& name) {
         current_attr = settings.color_normal;
         for (int col = 0; col < 80; ++col)
             video_cell(5, col) = Cell{uint8_t(col > 13 ? '.' : ' '), 0x07};
         put_string_at(5, 1, name);
-        list_one_entry(name);
+        list_one_entry(list, name);
     }
     void view(const std::string& content, const std::string& name = "view.txt") {
         dir.write(name, content);
         put_list_cell(name);
-        view_file();
+        view_file(cursor_file(list));
     }
 };
 
@@ -105,8 +106,12 @@ TEST_F(Viewer, StatusLineShowsTheButtonsAndTheFileNameAndLeavingRestoresEverythi
         int pointer_row = 0, pointer_col = 0;
         EXPECT_FALSE(mouse_pointer_shown(pointer_row, pointer_col)) << "the program puts no pointer anywhere";
     });
+    // The first free handle, which the viewer takes for the file.
+    DosHandle first_free = dos_no_handle;
+    ASSERT_EQ(dos_open("view.txt", DosAccess::read, first_free), DosError::ok);
+    ASSERT_EQ(dos_close(first_free), DosError::ok);
     press(key_esc);
-    view_file();
+    view_file(cursor_file(list));
     EXPECT_EQ(video.cells, before);
     EXPECT_EQ(text_cursor.row, 5);
     EXPECT_EQ(text_cursor.col, 1);
@@ -115,7 +120,7 @@ TEST_F(Viewer, StatusLineShowsTheButtonsAndTheFileNameAndLeavingRestoresEverythi
     int pointer_row = 0, pointer_col = 0;
     EXPECT_FALSE(mouse_pointer_shown(pointer_row, pointer_col)) << "the program puts no pointer anywhere";
     EXPECT_EQ(saved_window_count(), 0);
-    EXPECT_FALSE(dos_handle_open(view_buffer.file));
+    EXPECT_FALSE(dos_handle_open(first_free)) << "the viewer closed the file";
 }
 
 TEST_F(Viewer, AnEmptyFileShowsItsNoticeWithTheErrorToneForTwoSeconds) {
@@ -123,7 +128,7 @@ TEST_F(Viewer, AnEmptyFileShowsItsNoticeWithTheErrorToneForTwoSeconds) {
     put_list_cell("empty.txt");
     VideoMemory before = video.cells;
     dir.write("empty.txt", "");
-    view_file();
+    view_file(cursor_file(list));
     DosTime end = clock_time();
     EXPECT_EQ(tones_sounded.error, 1u);
     int waited = (end.second - start.second) * 100 + end.hundredths - start.hundredths;
@@ -149,14 +154,14 @@ TEST_F(Viewer, FilesItCannotOpenOrReadReturnAtOnceWithoutHanging) {
         tones_sounded = ToneCounts{};
         put_list_cell(c.name);
         VideoMemory before = video.cells;
-        view_file();
+        view_file(cursor_file(list));
         EXPECT_EQ(tones_sounded.error, c.error_tones) << c.name;
         EXPECT_EQ(video.cells, before) << c.name;
         EXPECT_EQ(saved_window_count(), 0) << c.name;
     }
     if (geteuid() != 0) {
         put_list_cell("locked.txt");
-        view_file();
+        view_file(cursor_file(list));
         EXPECT_EQ(saved_window_count(), 0);
     }
 }
@@ -166,7 +171,7 @@ TEST_F(Viewer, DevicesShowAsEmpty) {
     for (const char* device : {"null", "zero", "urandom"}) {
         tones_sounded = ToneCounts{};
         put_list_cell(device);
-        view_file();
+        view_file(cursor_file(list));
         EXPECT_EQ(tones_sounded.error, 1u) << device;
     }
 }
@@ -181,12 +186,12 @@ TEST_F(Viewer, FilesThatReportNoSizeButHaveContentAreShown) {
     });
     press(key_esc);
     put_list_cell("meminfo");
-    view_file();
+    view_file(cursor_file(list));
     ASSERT_EQ(dos_change_directory(dir.path), DosError::ok);
     tones_sounded = ToneCounts{};
     dir.write("empty.txt", "");
     put_list_cell("empty.txt");
-    view_file();
+    view_file(cursor_file(list));
     EXPECT_EQ(tones_sounded.error, 1u);
 }
 
@@ -466,7 +471,7 @@ TEST_F(Viewer, ALineLongerThanTwoGibibytesPagesDownAndBackUp) {
     then_check([] { EXPECT_EQ(top_row(), "line 1"); });
     press(key_esc);
     put_list_cell("sparse.txt");
-    view_file();
+    view_file(cursor_file(list));
 }
 
 // U cycles how the file is read: automatic, code page 437, UTF-8; the choice is kept in

@@ -14,6 +14,7 @@ class ViewerFileTest : public ScriptedTest {
   protected:
     TempDir dir;
     DosFile file;
+    ViewSession view;
     void SetUp() override {
         ScriptedTest::SetUp();
         dos_init();
@@ -22,7 +23,7 @@ class ViewerFileTest : public ScriptedTest {
     }
     void TearDown() override {
         file.close();
-        view_buffer.file = dos_no_handle;
+        view.buffer.file = dos_no_handle;
         (void)dos_change_directory("\\");
         ScriptedTest::TearDown();
     }
