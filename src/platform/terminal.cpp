@@ -262,6 +262,11 @@ Style style_of(uint8_t attr) {
     return state.colours == ColourModel::mono ? mono_style(attr) : colour_style(attr);
 }
 
+// Never sent: a terminal may join the character after it into the same cell (tmux joins
+// any), so the row would take fewer columns than curses counts, and every later cell of
+// it would land elsewhere. Without it each character of an emoji sequence shows on its own.
+constexpr char32_t zero_width_joiner = 0x200D;
+
 char32_t glyph_of(const Cell& cell) {
     if (cell.code_point) return cell.code_point;
     if (cell.ch == 0x00 || cell.ch == 0xFF) return U' ';
@@ -276,7 +281,7 @@ void draw_cell(int row, int col, Cell cell) {
         std::size_t n = 0;
         text[n++] = wchar_t(glyph_of(cell));
         for (char32_t mark : cell.marks)
-            if (mark) text[n++] = wchar_t(mark);
+            if (mark && mark != zero_width_joiner) text[n++] = wchar_t(mark);
         cchar_t cc{};
         setcchar(&cc, text.data(), s.attrs, s.pair, nullptr);
         mvadd_wch(row, col, &cc);
