@@ -206,9 +206,7 @@ constexpr std::array<uint8_t, utf8_plane_size / 4> utf8_plane_columns = [] {
     return t;
 }();
 
-int columns_beyond_plane(char32_t ch) {
-    return columns_by_ranges(ch);
-}
+int columns_beyond_plane(char32_t ch) { return columns_by_ranges(ch); }
 
 int cp437_printable_byte(char32_t ch) {
     if (ch >= 0x20 && ch < 0x7F) return int(ch);
@@ -228,6 +226,7 @@ uint8_t cp437_byte_for(char32_t ch) {
         if (ch >= s.first && ch <= s.last) return s.byte;
     return cp437_fallback;
 }
+
 
 void append_cp437_as_utf8(std::string& out, std::span<const uint8_t> bytes) {
     const uint8_t* p = bytes.data();

@@ -233,33 +233,28 @@ struct Style {
     bool invisible = false;
 };
 
-// The monochrome adapter: normal, intense, underline, reverse, blink, or nothing.
-Style mono_style(uint8_t attr) {
-    Style s;
-    if (attr & 0x80) s.attrs |= A_BLINK;
-    switch (attr & 0x77) {
-    case 0x00: s.invisible = true; return s;
-    case 0x70: s.attrs |= A_REVERSE; return s;
-    default: break;
+ColourDepth colour_depth() {
+    switch (state.colours) {
+    case ColourModel::mono:
+        return ColourDepth::mono;
+    case ColourModel::eight:
+        return ColourDepth::eight;
+    case ColourModel::sixteen:
+        break;
     }
-    if (attr & 0x08) s.attrs |= A_BOLD;
-    if ((attr & 0x07) == 0x01) s.attrs |= A_UNDERLINE;
-    return s;
-}
-
-Style colour_style(uint8_t attr) {
-    CellColours c = cell_colours(
-        attr, state.colours == ColourModel::sixteen ? ColourDepth::sixteen : ColourDepth::eight);
-    Style s;
-    if (c.blink) s.attrs |= A_BLINK;
-    if (c.bold) s.attrs |= A_BOLD;
-    s.invisible = c.invisible;
-    s.pair = colour_pair(c.fg, c.bg);
-    return s;
+    return ColourDepth::sixteen;
 }
 
 Style style_of(uint8_t attr) {
-    return state.colours == ColourModel::mono ? mono_style(attr) : colour_style(attr);
+    CellColours c = cell_colours(attr, colour_depth());
+    Style s;
+    if (c.blink) s.attrs |= A_BLINK;
+    if (c.bold) s.attrs |= A_BOLD;
+    if (c.reverse) s.attrs |= A_REVERSE;
+    if (c.underline) s.attrs |= A_UNDERLINE;
+    s.invisible = c.invisible;
+    if (state.colours != ColourModel::mono) s.pair = colour_pair(c.fg, c.bg);
+    return s;
 }
 
 // Never sent: a terminal may join the character after it into the same cell (tmux joins
