@@ -201,6 +201,7 @@ void paint_cell(uint8_t attr) {
         if (known) colour = by_marker;
     }
     for (int i = 0; i < cell_width; ++i) cell_at_cursor(i).attr = colour;
+    if (attr == settings.color_cursor) mark_selection(text_cursor.row, text_cursor.col);
     file_list.cursor_on_tagged = marker == marker_tagged || marker == marker_tagged_today;
 }
 

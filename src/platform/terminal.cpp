@@ -41,6 +41,8 @@ struct TerminalState {
     VideoMemory shown{};  // what the terminal shows, pointer included
     bool shown_valid = false;
     bool cursor_was_visible = false;
+    int cursor_row = -1; // where the last present left the terminal's cursor
+    int cursor_col = -1;
     termios original{};
     bool have_original = false;
     int wake_pipe[2] = {-1, -1};
@@ -477,8 +479,17 @@ void terminal_present() {
     }
     state.shown_valid = true;
     bool cursor_visible = hardware_cursor.visible;
-    if (cursor_visible) move(std::clamp(hardware_cursor.row, 0, screen_rows - 1),
-                             std::clamp(hardware_cursor.col, 0, screen_cols - 1));
+    // Hidden, the cursor rests on the selection, for screen readers that follow it.
+    int row = cursor_visible ? hardware_cursor.row : hardware_cursor.selection_row;
+    int col = cursor_visible ? hardware_cursor.col : hardware_cursor.selection_col;
+    row = std::clamp(row, 0, screen_rows - 1);
+    col = std::clamp(col, 0, screen_cols - 1);
+    move(row, col);
+    if (row != state.cursor_row || col != state.cursor_col) {
+        state.cursor_row = row;
+        state.cursor_col = col;
+        changed = true;
+    }
     if (cursor_visible != state.cursor_was_visible) {
         curs_set(cursor_visible ? 1 : 0);
         state.cursor_was_visible = cursor_visible;

@@ -10,6 +10,11 @@ void video_set_cursor_position(int row, int col) {
     hardware_cursor.col = col;
 }
 
+void video_set_selection(int row, int col) {
+    hardware_cursor.selection_row = row;
+    hardware_cursor.selection_col = col;
+}
+
 void video_set_cursor_shape(uint8_t start_line, uint8_t /*end_line*/) {
     hardware_cursor.visible = (start_line & 0x20) == 0;
 }

@@ -43,11 +43,16 @@ struct HardwareCursor {
     int row = 0;
     int col = 0;
     bool visible = false;
+    // Where the terminal's cursor rests while it is hidden: the cell the screen has
+    // selected, which screen readers and braille displays follow.
+    int selection_row = 0;
+    int selection_col = 0;
 };
 
 extern HardwareCursor hardware_cursor;
 
 void video_set_cursor_position(int row, int col);
+void video_set_selection(int row, int col);
 // BIOS cursor shape: a start line with bit 5 set (0x20) hides the cursor.
 void video_set_cursor_shape(uint8_t start_line, uint8_t end_line);
 
