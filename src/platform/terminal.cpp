@@ -392,6 +392,17 @@ bool cursor_addressing() {
     return cup && cup != reinterpret_cast<const char*>(-1) && *cup;
 }
 
+// After curses has ended: the cursor at the hardware cursor's cell.
+void place_cursor_after_exit() {
+    const char* cup = capability("cup");
+    if (!cup || terminal_too_small()) return;
+    const char* text = tiparm(cup, std::clamp(hardware_cursor.row, 0, screen_rows - 1),
+                              std::clamp(hardware_cursor.col, 0, screen_cols - 1));
+    // putp, not a plain write: the capability may hold padding.
+    if (text) putp(text);
+    std::fflush(stdout);
+}
+
 void drain_wake_pipe() {
     char buf[64];
     while (::read(state.wake_pipe[0], buf, sizeof buf) > 0) {}
@@ -441,9 +452,19 @@ bool terminal_start(std::string& error) {
 
 void terminal_stop() {
     if (!terminal_info.active) return;
+    // A terminal without an alternate screen (linux, vt100) keeps what was drawn: it shows
+    // the screen as the program leaves it (the shutdown clears it), with the cursor where
+    // the program put it rather than where curses parks it.
+    bool keeps_screen = !capability("smcup");
+    if (keeps_screen) {
+        if (terminal_too_small()) erase();
+        terminal_present();
+        refresh();
+    }
     input_modes_off();
     curs_set(1);
     endwin();
+    if (keeps_screen) place_cursor_after_exit();
     delscreen(state.screen);
     state.screen = nullptr;
     if (state.have_original) tcsetattr(STDIN_FILENO, TCSANOW, &state.original);
