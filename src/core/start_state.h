@@ -27,6 +27,7 @@ struct StartState {
     DosTime start_time{};
     bool settings_save_failed = false;
     ReplaceResult settings_save_result = ReplaceResult::replaced; // why the save failed
+    int settings_save_error = 0; // the system's error number for it
 };
 
 extern DisplayInfo display_info;

@@ -11,6 +11,8 @@ SHORT_WORK=$(mktemp -d /tmp/tavrel-XXXXXX)
 SOCKET="tavrel-$TEST_NAME-$$"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 unset NO_COLOR TMUX
+# Without VELKDATA the settings go to the user's configuration directory: the scenario's own.
+export XDG_CONFIG_HOME="$WORK/config"
 
 # start_program quotes for bash, whatever the user's login shell.
 cat > "$WORK/tmux.conf" <<'CONF'
