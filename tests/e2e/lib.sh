@@ -301,6 +301,16 @@ row_shows() { screen_row "$1" | grep -qE -- "$(pointer_tolerant "$2")"; }
 # row_matches ROW ERE: the row matches the extended regular expression.
 row_matches() { screen_row "$1" | grep -qE -- "$2"; }
 
+# row_is ROW TEXT: until row ROW shows exactly TEXT (trailing blanks aside).
+row_is() {
+    local i=0
+    until [ "$(screen_row "$1" | sed 's/ *$//')" = "$2" ]; do
+        i=$((i + 1))
+        [ "$i" -gt 100 ] && fail "row $1 is not '$2': $(screen_row "$1")"
+        sleep 0.05
+    done
+}
+
 # expect_row ROW TEXT [SECONDS]: until row ROW shows TEXT.
 expect_row() {
     local row=$1 text=$2

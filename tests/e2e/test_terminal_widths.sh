@@ -12,15 +12,6 @@ mkdir -p "$dir"
     printf 'A\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7B\n'
     printf '\xe6\x97\xa5\xe6\x9c\xac|\xe4\xb7\x80|\n'
 } > "$dir/emoji.txt"
-# row_is ROW TEXT: the row comes to show exactly TEXT (trailing blanks aside).
-row_is() {
-    local i=0
-    until [ "$(screen_row "$1" | sed 's/ *$//')" = "$2" ]; do
-        i=$((i + 1))
-        [ "$i" -gt 100 ] && fail "row $1 is not '$2': $(screen_row "$1")"
-        sleep 0.05
-    done
-}
 
 start_program "$dir" VELKDATA="$dir"
 wait_for "emoji.txt"
