@@ -80,13 +80,13 @@ std::string without_controls(std::string_view text) {
     return out;
 }
 
-} // namespace
-
 // The system's text for the error that stopped the save; empty when none was kept.
 std::string error_text() {
     int error = start_state.settings_save_error;
     return error ? system_error_text(error) : std::string();
 }
+
+} // namespace
 
 void print_settings_save_error(std::FILE* out) {
     std::string text(settings_error_message);

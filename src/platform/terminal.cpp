@@ -457,8 +457,10 @@ void terminal_stop() {
     // the program put it rather than where curses parks it.
     bool keeps_screen = !capability("smcup");
     if (keeps_screen) {
-        if (terminal_too_small()) erase();
-        terminal_present();
+        if (terminal_too_small())
+            erase(); // the size notice goes too
+        else
+            terminal_present();
         refresh();
     }
     input_modes_off();
