@@ -54,7 +54,7 @@ constexpr uint8_t prompt_row = 17;
 
 // The path as this system writes it; one that names a drive letter keeps its backslashes.
 std::string shown_settings_path() {
-    std::string path = settings_path;
+    std::string path = start_state.settings_path;
     bool drive_path = path.size() >= 2 && path[1] == ':';
     if (!drive_path) std::replace(path.begin(), path.end(), '\\', '/');
     return path;
@@ -103,11 +103,7 @@ void show_settings_save_error() {
     if (terminal_too_small()) return;
     ScopedDrawingState saved{DrawingPart::cursor};
     flush_keys();
-    set_window(7, 7, 18, 73);
-    current_attr = settings.color_normal;
-    open_window();
-    current_attr = settings.color_highlight;
-    draw_frame();
+    open_framed_window(7, 7, 18, 73, settings.color_normal, settings.color_highlight);
     current_attr = settings.color_normal;
     window_rect.left = text_col;
     put_string_at(text_row, text_col, settings_error_message);

@@ -56,13 +56,15 @@ void read_start_directory() {
 } // namespace
 
 void detect_display() {
-    bool colour = terminal_info.active ? terminal_info.colour : true;
-    display_info.video_segment = colour ? colour_video_segment : mono_video_segment;
-    display_info.crt_status_port = colour ? 0x3DA : 0x3BA;
+    bool colour = terminal_info().active ? terminal_info().colour : true;
+    start_state.display.video_segment = colour ? colour_video_segment : mono_video_segment;
+    start_state.display.crt_status_port = colour ? 0x3DA : 0x3BA;
 }
 
 // No adapter can be probed through a terminal.
-void detect_adapter() { display_info.adapter_kind = adapter_unknown; }
+void detect_adapter() {
+    start_state.display.adapter_kind = adapter_unknown;
+}
 
 void start_up() {
     detect_display();

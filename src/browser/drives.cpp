@@ -58,11 +58,7 @@ void move_drive_bar(DriveMenuState& s, int step) {
 
 void draw_drive_menu(const DriveMenuState& s) {
     uint8_t bottom = uint8_t(std::min(s.count + 7, 24));
-    set_window(4, 32, bottom, 55);
-    current_attr = menu_colour;
-    open_window();
-    current_attr = settings.color_normal;
-    draw_frame();
+    open_framed_window(4, 32, bottom, 55, menu_colour, settings.color_normal);
     put_string_at(4, 38, "\xBC         \xC8");
     current_attr = menu_colour;
     put_string_at(5, 33, "Enter letter of Drive");

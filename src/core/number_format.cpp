@@ -2,7 +2,22 @@
 
 #include "platform/clock.h"
 
+namespace {
+
+// The date and time the texts below are made of, as the last read left them.
+struct DateFields {
+    uint16_t year = 1980;
+    uint8_t month = 1;
+    uint8_t day = 1;
+    uint8_t hour = 0;
+    uint8_t minute = 0;
+    uint16_t time_word = 0; // raw DOS words of the last file read by handle
+    uint16_t date_word = 0;
+};
+
 DateFields date_fields{};
+
+} // namespace
 
 // Entry 0 prints as blanks, so a date with month 0 keeps the header box aligned.
 const std::array<const char*, 13> month_names = {

@@ -1,5 +1,5 @@
 // Decimal numbers, dates and times in fixed-width fields, for the screen and for the
-// print stream, and the one shared set of date fields they read. The screen writers
+// print stream, from the one set of date fields the reads below fill. The screen writers
 // are in ui/screen.h.
 #pragma once
 
@@ -8,18 +8,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-
-struct DateFields {
-    uint16_t year = 1980;
-    uint8_t month = 1;
-    uint8_t day = 1;
-    uint8_t hour = 0;
-    uint8_t minute = 0;
-    uint16_t time_word = 0; // raw DOS words of the last file read by handle
-    uint16_t date_word = 0;
-};
-
-extern DateFields date_fields;
 
 // Month names, entry 0 empty: "Jan." ... "Dec.", four characters each.
 extern const std::array<const char*, 13> month_names;
@@ -51,4 +39,5 @@ void read_now();
 bool read_file_date_time(DosHandle handle);
 void unpack_date_words(uint16_t time_word, uint16_t date_word);
 
+// Back to the state at start: the date fields of 1 January 1980, midnight.
 void number_format_reset_state();

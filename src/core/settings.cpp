@@ -7,8 +7,6 @@
 #include <cstring>
 
 SettingsRecord settings = default_settings();
-std::string settings_path;
-bool settings_path_anchored = false;
 
 namespace {
 
@@ -50,6 +48,20 @@ uint16_t output_name_ref_for(uint8_t kind) {
 
 } // namespace
 
+void set_default_margins(SettingsRecord& r) {
+    r.left_margin = 0;
+    r.compress_left_margin = 0;
+    r.right_margin = 80;
+    r.compress_right_margin = 132;
+    r.smart_mode = 1;
+    r.linefeed_strip = 0;
+    r.body_lines = 58;
+    r.page_length = 66;
+    r.skip_lines = 8;
+    r.delete_left_margin = 0;
+    r.trim_leading = 0;
+}
+
 SettingsRecord default_settings() {
     SettingsRecord r{};
     r.color_normal = 0x07;
@@ -67,14 +79,9 @@ SettingsRecord default_settings() {
     r.unused_184 = {66, 0};
     r.mouse_scroll_speed = 80;
     r.sort_key_length = 8;
-    r.page_length = 66;
-    r.skip_lines = 8;
-    r.body_lines = 58;
+    set_default_margins(r);
     r.title_screen_mode = 1;
     r.unused_214 = 3;
-    r.right_margin = 80;
-    r.compress_right_margin = 132;
-    r.smart_mode = 1;
     r.output_name_ref = output_name_ref_lpt1;
     r.redirect_strip_codes = 1;
     r.mouse_pointer_attr = 0x4E;
@@ -83,6 +90,10 @@ SettingsRecord default_settings() {
     r.output_device_name_length = 3;
     std::memcpy(r.output_device_name.data(), "prn", 3);
     return r;
+}
+
+void settings_reset_state() {
+    settings = default_settings();
 }
 
 uint8_t* settings_bytes(SettingsRecord& record) { return reinterpret_cast<uint8_t*>(&record); }
@@ -97,18 +108,18 @@ std::string settings_path_for(std::string_view velkdata, bool colour) {
 }
 
 void build_settings_path() {
-    settings_path = settings_path_for(environment_value("VELKDATA"), colour_display());
-    settings_path_anchored = false;
+    start_state.settings_path = settings_path_for(environment_value("VELKDATA"), colour_display());
+    start_state.settings_path_anchored = false;
 }
 
 void anchor_settings_path(uint8_t drive, const std::string& directory) {
-    if (settings_path.find_first_of("\\/:") != std::string::npos) return;
+    if (start_state.settings_path.find_first_of("\\/:") != std::string::npos) return;
     std::string anchored(1, char('A' + drive));
     anchored += ':';
     anchored += directory;
     if (anchored.back() != '\\' && anchored.back() != '/') anchored += '\\';
-    settings_path = anchored + settings_path;
-    settings_path_anchored = true;
+    start_state.settings_path = anchored + start_state.settings_path;
+    start_state.settings_path_anchored = true;
 }
 
 std::string user_settings_directory(std::string_view xdg_config_home, std::string_view home) {
@@ -119,22 +130,23 @@ std::string user_settings_directory(std::string_view xdg_config_home, std::strin
 }
 
 void place_settings_path(uint8_t drive, const std::string& start_directory) {
-    if (directory_length(settings_path) != 0) return; // VELKDATA named the directory
+    const std::string& path = start_state.settings_path;
+    if (directory_length(path) != 0) return; // VELKDATA named the directory
     anchor_settings_path(drive, start_directory);
-    std::string start = settings_path.substr(0, directory_length(settings_path));
+    std::string start = path.substr(0, directory_length(path));
     if (dos_entry_exists(start + std::string(colour_file_name)) ||
         dos_entry_exists(start + std::string(mono_file_name)))
         return;
     std::string user =
         user_settings_directory(environment_value("XDG_CONFIG_HOME"), user_home_directory());
     if (user.empty()) return;
-    settings_path = settings_path_for(user, colour_display());
-    settings_path_anchored = false;
+    start_state.settings_path = settings_path_for(user, colour_display());
+    start_state.settings_path_anchored = false;
 }
 
 std::string settings_directory() {
-    return from_any_drive(
-        std::string_view(settings_path).substr(0, directory_length(settings_path)));
+    std::string_view path = start_state.settings_path;
+    return from_any_drive(path.substr(0, directory_length(path)));
 }
 
 bool repair_invisible_colours(SettingsRecord& record) {
@@ -154,7 +166,8 @@ bool repair_invisible_colours(SettingsRecord& record) {
 namespace {
 
 std::string settings_file_path() {
-    return settings_directory() + settings_path.substr(directory_length(settings_path));
+    const std::string& path = start_state.settings_path;
+    return settings_directory() + path.substr(directory_length(path));
 }
 
 } // namespace
@@ -168,7 +181,7 @@ bool load_settings() {
 bool save_settings() {
     settings.output_name_ref = output_name_ref_for(settings.output_device_kind);
     MissingDirectories missing =
-        settings_path_anchored ? MissingDirectories::fail : MissingDirectories::make;
+        start_state.settings_path_anchored ? MissingDirectories::fail : MissingDirectories::make;
     int error = 0;
     ReplaceResult result = dos_replace_file(
         settings_file_path(), {settings_bytes(settings), settings_record_size}, missing, &error);

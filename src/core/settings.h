@@ -156,14 +156,13 @@ extern SettingsRecord settings;
 
 // The built-in record the program starts with when there is no file.
 SettingsRecord default_settings();
+// The built-in margins and page layout (the margins screen's R puts them back): margins,
+// smart mode, line-feed and leading-blank stripping, page, body and skip lines.
+void set_default_margins(SettingsRecord& record);
+// Back to the state at start: the built-in record.
+void settings_reset_state();
 
-// The settings path as DOS names it (drive, backslashes); see build_settings_path and
-// place_settings_path.
-extern std::string settings_path;
-// Whether the path was fixed to the start directory (VELKDATA absent or empty, and a
-// settings file there).
-extern bool settings_path_anchored;
-
+// The path of the settings file is kept with the start state (core/start_state.h).
 // From the value of VELKDATA (empty when it is not set) and the display kind. The variable
 // itself is read, not the first "VELKDATA" anywhere in the environment (the end of PWD
 // after cd ~/VELKDATA, say).

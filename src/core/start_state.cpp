@@ -1,4 +1,7 @@
 #include "core/start_state.h"
 
-DisplayInfo display_info{};
 StartState start_state{};
+
+void start_state_reset_state() {
+    start_state = StartState{};
+}

@@ -1,4 +1,4 @@
-// Facts fixed at start-up that the rest of the program reads.
+// Facts fixed at start-up that the rest of the program reads, in one record.
 #pragma once
 
 #include "dosfs/dosfs.h"
@@ -18,6 +18,7 @@ struct DisplayInfo {
 };
 
 struct StartState {
+    DisplayInfo display{};
     uint8_t dos_major = 0;
     uint8_t dos_minor = 0;
     uint8_t start_drive = 2;
@@ -25,12 +26,22 @@ struct StartState {
     DosDate start_date{};
     DosDate today{};                    // the date of this run, for headers and today's marks
     DosTime start_time{};
+    // The settings path as DOS names it (drive, backslashes); see build_settings_path and
+    // place_settings_path.
+    std::string settings_path;
+    // Whether the path was fixed to the start directory (VELKDATA absent or empty, and a
+    // settings file there).
+    bool settings_path_anchored = false;
     bool settings_save_failed = false;
     ReplaceResult settings_save_result = ReplaceResult::replaced; // why the save failed
     int settings_save_error = 0; // the system's error number for it
 };
 
-extern DisplayInfo display_info;
 extern StartState start_state;
 
-inline bool colour_display() { return display_info.video_segment == colour_video_segment; }
+// Back to the state at start: nothing known yet.
+void start_state_reset_state();
+
+inline bool colour_display() {
+    return start_state.display.video_segment == colour_video_segment;
+}

@@ -90,6 +90,13 @@ void dos_init() {
     clear_listing_cache();
 }
 
+void dos_reset_state() {
+    dos_handles_reset_state();
+    dos_find_reset_state();
+    listing_reset_state();
+    drive_table_reset_state();
+}
+
 uint8_t dos_current_drive() {
     return drive_table().current;
 }

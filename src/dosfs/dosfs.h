@@ -43,6 +43,9 @@ constexpr uint8_t dos_attr_archive = 0x20;
 
 // Maps drive letters to file systems and makes the working directory current.
 void dos_init();
+// Back to the state at start: every handle closed, no search going on, no listing kept, and
+// the drives mapped afresh on first use.
+void dos_reset_state();
 uint8_t dos_current_drive();
 // Selects a drive (DOS 0Eh); returns the number of logical drives. A letter with nothing
 // behind it is not selected (the current drive stays), as DOS does.

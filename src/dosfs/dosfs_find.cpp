@@ -33,8 +33,13 @@ struct DosSearch {
     UniqueFd directory; // for the stat of a search with details
 };
 
-std::vector<DosSearch> searches; // oldest first
-int last_search_id = 0;
+// The searches kept and the last number given; dos_find_reset_state() puts a fresh record in.
+struct FindState {
+    std::vector<DosSearch> searches; // oldest first
+    int last_search_id = 0;
+};
+
+FindState finds;
 
 void split_pattern(std::string_view pattern, std::string& directory, std::string& name) {
     pattern = pattern.substr(0, pattern.find('\0'));
@@ -85,11 +90,12 @@ DosError start_search(std::string_view pattern, uint8_t attribute_mask, bool det
     search.dot_entries = !directory.components.empty();
     search.details = details;
     if (details) search.directory = std::move(directory.fd);
-    search.id = last_search_id = last_search_id < 0x7FFFFFFF ? last_search_id + 1 : 1;
-    if (searches.size() == kept_searches) searches.erase(searches.begin());
-    searches.push_back(std::move(search));
-    record.search = searches.back().id;
-    record.listing = searches.back().listing;
+    search.id = finds.last_search_id =
+        finds.last_search_id < 0x7FFFFFFF ? finds.last_search_id + 1 : 1;
+    if (finds.searches.size() == kept_searches) finds.searches.erase(finds.searches.begin());
+    finds.searches.push_back(std::move(search));
+    record.search = finds.searches.back().id;
+    record.listing = finds.searches.back().listing;
     return dos_find_next(record);
 }
 
@@ -105,9 +111,9 @@ DosError dos_find_first_detailed(std::string_view pattern, uint8_t attribute_mas
 }
 
 DosError dos_find_next(DosFindRecord& record) {
-    auto it = std::find_if(searches.begin(), searches.end(),
+    auto it = std::find_if(finds.searches.begin(), finds.searches.end(),
                            [&record](const DosSearch& s) { return s.id == record.search; });
-    if (it == searches.end()) return DosError::no_more_files;
+    if (it == finds.searches.end()) return DosError::no_more_files;
     const DosSearch& search = *it;
     const DirListing& listing = *search.listing;
     static constexpr std::string_view dot_names[2] = {".", ".."};
@@ -139,7 +145,7 @@ DosError dos_find_next(DosFindRecord& record) {
         record.next = i + 1;
         return DosError::ok;
     }
-    searches.erase(it);
+    finds.searches.erase(it);
     record.search = -1;
     return DosError::no_more_files;
 }
@@ -162,4 +168,8 @@ bool DosDirectoryDates::date_of(std::string_view real_name, uint16_t& date) cons
     uint16_t time = 0;
     dos_pack_time(st.st_mtim.tv_sec, time, date);
     return true;
+}
+
+void dos_find_reset_state() {
+    finds = FindState{};
 }

@@ -31,14 +31,20 @@ struct HandleSlot {
     // and write waits in a poll together with the terminal.
     bool waits = false;
 };
-std::vector<HandleSlot> handle_slots; // by handle - first_handle
-DosReadCall read_call = ::read;
+// The open handles and the read(2) behind them; dos_handles_reset_state() closes what is
+// open and puts a fresh record in.
+struct HandleState {
+    std::vector<HandleSlot> slots; // by handle - first_handle
+    DosReadCall read_call = ::read;
+};
+
+HandleState handles;
 
 const HandleSlot* slot_of(DosHandle handle) {
     if (handle < first_handle) return nullptr;
     std::size_t index = std::size_t(handle - first_handle);
-    return index < handle_slots.size() && handle_slots[index].fd >= 0 ? &handle_slots[index]
-                                                                      : nullptr;
+    return index < handles.slots.size() && handles.slots[index].fd >= 0 ? &handles.slots[index]
+                                                                        : nullptr;
 }
 
 int fd_of(DosHandle handle) {
@@ -47,14 +53,14 @@ int fd_of(DosHandle handle) {
 }
 
 DosHandle give_handle(int fd, bool waits = false) {
-    for (std::size_t i = 0; i < handle_slots.size(); ++i) {
-        if (handle_slots[i].fd < 0) {
-            handle_slots[i] = {fd, waits};
+    for (std::size_t i = 0; i < handles.slots.size(); ++i) {
+        if (handles.slots[i].fd < 0) {
+            handles.slots[i] = {fd, waits};
             return first_handle + DosHandle(i);
         }
     }
-    handle_slots.push_back({fd, waits});
-    return first_handle + DosHandle(handle_slots.size() - 1);
+    handles.slots.push_back({fd, waits});
+    return first_handle + DosHandle(handles.slots.size() - 1);
 }
 
 // Takes an opened descriptor as a handle; a directory is refused.
@@ -357,7 +363,7 @@ DosError dos_read(DosHandle handle, std::span<uint8_t> buffer, std::size_t& coun
     // Input that never ends (a device) never has to wait, so Esc is looked for first.
     if (slot->waits && io_stop_typed()) return DosError::interrupted;
     while (count < buffer.size()) {
-        ssize_t n = read_call(slot->fd, buffer.data() + count, buffer.size() - count);
+        ssize_t n = handles.read_call(slot->fd, buffer.data() + count, buffer.size() - count);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) {
             if (count > 0) break; // what has come so far
@@ -433,7 +439,7 @@ DosError dos_seek(DosHandle handle, int64_t offset, DosSeek origin, uint64_t& po
 DosError dos_close(DosHandle handle) {
     int fd = fd_of(handle);
     if (fd < 0) return DosError::invalid_handle;
-    handle_slots[std::size_t(handle - first_handle)] = HandleSlot{};
+    handles.slots[std::size_t(handle - first_handle)] = HandleSlot{};
     close(fd);
     return DosError::ok;
 }
@@ -569,7 +575,7 @@ bool dos_is_plain_file(DosHandle handle) {
 }
 
 DosReadCall dos_use_read_call(DosReadCall call) {
-    return std::exchange(read_call, call ? call : ::read);
+    return std::exchange(handles.read_call, call ? call : ::read);
 }
 
 int dos_handle_fd(DosHandle handle) {
@@ -652,4 +658,10 @@ ReplaceResult dos_replace_file(std::string_view path, std::span<const uint8_t> b
         error == 0 ? replace_own_file(path, bytes, error) : replace_failure(error);
     if (system_error) *system_error = error;
     return result;
+}
+
+void dos_handles_reset_state() {
+    for (const HandleSlot& slot : handles.slots)
+        if (slot.fd >= 0) close(slot.fd);
+    handles = HandleState{};
 }

@@ -24,11 +24,16 @@ constexpr int64_t racy_margin_ns = 100'000'000;
 constexpr int64_t racy_margin_whole_seconds_ns = 2'000'000'000;
 constexpr std::size_t cached_listings = 4;
 
-std::vector<std::shared_ptr<const DirListing>> cache; // most recently used first
-uint64_t read_count = 0;
-int open_holds = 0;
-uint64_t current_hold = 0; // 0 while no hold is open
-uint64_t last_hold = 0;
+// The listings kept and the holds open; listing_reset_state() puts a fresh record in.
+struct ListingState {
+    std::vector<std::shared_ptr<const DirListing>> cache; // most recently used first
+    uint64_t read_count = 0;
+    int open_holds = 0;
+    uint64_t current_hold = 0; // 0 while no hold is open
+    uint64_t last_hold = 0;
+};
+
+ListingState listings;
 
 EntryKind kind_of_link_target(int dir_fd, const char* name) {
     struct stat st {};
@@ -188,28 +193,29 @@ DosError read_entries(int dir_fd, std::size_t size_hint, DirListing& listing) {
 } // namespace
 
 ListingHold::ListingHold() {
-    if (open_holds++ == 0) current_hold = ++last_hold;
+    if (listings.open_holds++ == 0) listings.current_hold = ++listings.last_hold;
 }
 
 ListingHold::~ListingHold() {
-    if (--open_holds == 0) current_hold = 0;
+    if (--listings.open_holds == 0) listings.current_hold = 0;
 }
 
 DosError read_listing(int dir_fd, std::shared_ptr<const DirListing>& listing) {
     struct stat st {};
     if (fstat(dir_fd, &st) != 0) return dos_error_from_errno(errno);
-    for (auto it = cache.begin(); it != cache.end(); ++it) {
+    for (auto it = listings.cache.begin(); it != listings.cache.end(); ++it) {
         const DirListing& old = **it;
         if (old.device != st.st_dev || old.inode != st.st_ino) continue;
-        bool trusted = old.reusable || (current_hold != 0 && old.hold == current_hold);
+        bool trusted =
+            old.reusable || (listings.current_hold != 0 && old.hold == listings.current_hold);
         if (trusted && old.mtime_seconds == st.st_mtim.tv_sec &&
             old.mtime_nanoseconds == st.st_mtim.tv_nsec) {
             listing = *it;
-            cache.erase(it);
-            cache.insert(cache.begin(), listing);
+            listings.cache.erase(it);
+            listings.cache.insert(listings.cache.begin(), listing);
             return DosError::ok;
         }
-        cache.erase(it);
+        listings.cache.erase(it);
         break;
     }
     // The old listing of this directory goes before the new one is read, unless a caller
@@ -224,16 +230,16 @@ DosError read_listing(int dir_fd, std::shared_ptr<const DirListing>& listing) {
     fresh->mtime_seconds = st.st_mtim.tv_sec;
     fresh->mtime_nanoseconds = st.st_mtim.tv_nsec;
     fresh->reusable = was_stable_before(st.st_mtim, started);
-    fresh->hold = current_hold;
+    fresh->hold = listings.current_hold;
     if (DosError error = read_entries(
             dir_fd, std::size_t(std::clamp<off_t>(st.st_size, 4096, off_t(64) << 20)), *fresh);
         error != DosError::ok)
         return error;
-    ++read_count;
+    ++listings.read_count;
 
     listing = fresh;
-    cache.insert(cache.begin(), listing);
-    if (cache.size() > cached_listings) cache.pop_back();
+    listings.cache.insert(listings.cache.begin(), listing);
+    if (listings.cache.size() > cached_listings) listings.cache.pop_back();
     return DosError::ok;
 }
 
@@ -266,11 +272,11 @@ uint32_t find_exact(const DirListing& listing, std::string_view name) {
 }
 
 void clear_listing_cache() {
-    cache.clear();
+    listings.cache.clear();
 }
 
 uint64_t listing_read_count() {
-    return read_count;
+    return listings.read_count;
 }
 
 EntryKind kind_of_mode(unsigned mode) {
@@ -303,4 +309,8 @@ DosError read_entry_facts(int dir_fd, const std::string& name, std::string_view 
         (errno == EACCES || errno == EROFS || errno == EPERM))
         facts.attributes |= dos_attr_read_only;
     return DosError::ok;
+}
+
+void listing_reset_state() {
+    listings = ListingState{};
 }

@@ -73,6 +73,8 @@ uint32_t find_listed(const DirListing& listing, std::string_view typed);
 // The entry of exactly this real name.
 uint32_t find_exact(const DirListing& listing, std::string_view name);
 void clear_listing_cache();
+// Back to the state at start: no listing kept, no read counted (no hold may be open).
+void listing_reset_state();
 // The number of directory reads so far, for tests that a listing is reused.
 uint64_t listing_read_count();
 

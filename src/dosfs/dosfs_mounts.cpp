@@ -78,27 +78,13 @@ std::string decode_field(std::string_view field) {
     return out;
 }
 
-std::vector<std::string_view> split_fields(std::string_view line) {
-    std::vector<std::string_view> fields;
-    std::size_t pos = 0;
-    while (pos < line.size()) {
-        std::size_t start = line.find_first_not_of(" \t", pos);
-        if (start == std::string_view::npos) break;
-        std::size_t end = line.find_first_of(" \t", start);
-        if (end == std::string_view::npos) end = line.size();
-        fields.push_back(line.substr(start, end - start));
-        pos = end;
-    }
-    return fields;
-}
-
 std::vector<MountLine> parse_mounts(std::string_view text) {
     std::vector<MountLine> lines;
     while (!text.empty()) {
         std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-        std::vector<std::string_view> fields = split_fields(line);
+        std::vector<std::string_view> fields = split_fields(line, " \t");
         if (fields.size() < 3) continue;
         lines.push_back({decode_field(fields[0]), decode_field(fields[1]), std::string(fields[2])});
     }
@@ -106,6 +92,20 @@ std::vector<MountLine> parse_mounts(std::string_view text) {
 }
 
 } // namespace
+
+std::vector<std::string_view> split_fields(std::string_view text, std::string_view separators) {
+    std::vector<std::string_view> fields;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t start = text.find_first_not_of(separators, pos);
+        if (start == std::string_view::npos) break;
+        std::size_t end = text.find_first_of(separators, start);
+        if (end == std::string_view::npos) end = text.size();
+        fields.push_back(text.substr(start, end - start));
+        pos = end;
+    }
+    return fields;
+}
 
 std::vector<std::string> choose_drive_mounts(std::string_view mounts_text) {
     std::vector<MountLine> lines = parse_mounts(mounts_text);

@@ -12,3 +12,6 @@
 // mount hidden by a later one on the same point, and a device already given a letter or
 // mounted at "/" (bind mounts).
 std::vector<std::string> choose_drive_mounts(std::string_view mounts_text);
+
+// The runs of `text` between any of the `separators`, empty ones left out.
+std::vector<std::string_view> split_fields(std::string_view text, std::string_view separators);

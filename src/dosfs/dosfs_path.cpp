@@ -15,8 +15,13 @@ namespace {
 
 constexpr uint8_t drive_c = 2;
 
-DosDriveTable table;
-bool table_ready = false;
+// The drive table, mapped on first use; drive_table_reset_state() puts a fresh record in.
+struct DriveState {
+    DosDriveTable table;
+    bool ready = false;
+};
+
+DriveState drives;
 
 bool is_separator(char c) {
     return c == '\\' || c == '/';
@@ -28,15 +33,7 @@ bool is_letter(char c) {
 
 std::vector<std::string> split_posix_path(std::string_view path) {
     std::vector<std::string> parts;
-    std::size_t pos = 0;
-    while (pos < path.size()) {
-        std::size_t start = path.find_first_not_of('/', pos);
-        if (start == std::string_view::npos) break;
-        std::size_t end = path.find('/', start);
-        if (end == std::string_view::npos) end = path.size();
-        parts.emplace_back(path.substr(start, end - start));
-        pos = end;
-    }
+    for (std::string_view part : split_fields(path, "/")) parts.emplace_back(part);
     return parts;
 }
 
@@ -77,14 +74,14 @@ void make_working_directory_current() {
     std::string cwd = working_directory();
     if (!cwd.starts_with('/')) return; // unknown, or outside our root
     std::size_t best_length = 0;
-    for (uint8_t d = 0; d < table.drives.size(); ++d) {
-        const auto& drive = table.drives[d];
+    for (uint8_t d = 0; d < drives.table.drives.size(); ++d) {
+        const auto& drive = drives.table.drives[d];
         if (!drive || !mount_covers(drive->mount_point, cwd)) continue;
         if (drive->mount_point.size() < best_length) continue;
         best_length = drive->mount_point.size();
-        table.current = d;
+        drives.table.current = d;
     }
-    DosDrive& drive = *table.drives[table.current];
+    DosDrive& drive = *drives.table.drives[drives.table.current];
     drive.current = split_posix_path(std::string_view(cwd).substr(drive.mount_point.size()));
 }
 
@@ -230,20 +227,24 @@ DosError check_exact_entry(DosLastName last, DosEntry& entry) {
 } // namespace
 
 DosDriveTable& drive_table() {
-    if (!table_ready) reset_drive_table();
-    return table;
+    if (!drives.ready) reset_drive_table();
+    return drives.table;
+}
+
+void drive_table_reset_state() {
+    drives = DriveState{};
 }
 
 void reset_drive_table() {
-    table = DosDriveTable{};
-    table_ready = true;
-    table.drives[drive_c] = DosDrive{"/", {}};
+    drives.table = DosDriveTable{};
+    drives.ready = true;
+    drives.table.drives[drive_c] = DosDrive{"/", {}};
     uint8_t letter = drive_c + 1;
     for (std::string& point : choose_drive_mounts(read_whole_file("/proc/self/mounts"))) {
-        if (letter >= table.drives.size()) break;
-        if (is_directory(point)) table.drives[letter++] = DosDrive{std::move(point), {}};
+        if (letter >= drives.table.drives.size()) break;
+        if (is_directory(point)) drives.table.drives[letter++] = DosDrive{std::move(point), {}};
     }
-    table.current = drive_c;
+    drives.table.current = drive_c;
     make_working_directory_current();
 }
 

@@ -27,6 +27,8 @@ struct DosDriveTable {
 DosDriveTable& drive_table();
 // Maps the drives from the mounts and makes the working directory current.
 void reset_drive_table();
+// Back to the state at start: the drives are mapped again on first use.
+void drive_table_reset_state();
 DosDrive* mapped_drive(uint8_t drive);
 // The number of letters up to the last mapped one.
 uint8_t mapped_drive_count();

@@ -31,6 +31,10 @@ struct UniqueFd {
 using DosReadCall = ssize_t (*)(int fd, void* buffer, std::size_t count);
 DosReadCall dos_use_read_call(DosReadCall call);
 
+// The parts of dos_reset_state kept by the searches and the handles.
+void dos_find_reset_state();
+void dos_handles_reset_state();
+
 // The descriptor behind an open handle; -1 for none.
 int dos_handle_fd(DosHandle handle);
 

@@ -86,11 +86,7 @@ MenuResult file_menu() {
 NextStep delete_tagged_files() {
     NextStep next = NextStep::stay;
     ScopedDrawingState saved;
-    set_window(1, 1, 4, 78);
-    current_attr = settings.color_highlight;
-    open_window();
-    current_attr = settings.color_cursor;
-    draw_frame();
+    open_framed_window(1, 1, 4, 78, settings.color_highlight, settings.color_cursor);
     current_attr = settings.color_highlight;
     put_string_at(3, 3, "DELETE ALL OF THE MARK FILES !! (y/n)");
     beep(tone_error);

@@ -113,11 +113,8 @@ const KeyPage& page_of(uint8_t selector) {
 }
 
 void draw_page(const KeyPage& page) {
-    set_window(page_top, page_left, page_bottom, page.right_col);
-    current_attr = menu_colour;
-    open_window();
-    current_attr = settings.color_highlight;
-    draw_frame();
+    open_framed_window(page_top, page_left, page_bottom, page.right_col, menu_colour,
+                       settings.color_highlight);
     current_attr = menu_colour;
     window_rect.left = page_text_col;
     std::string title;

@@ -56,9 +56,9 @@ std::string_view adapter_name(uint8_t kind) {
 // cut at its last row. Without VELKDATA the line stays empty, though the path was fixed
 // to the start directory.
 void show_settings_directory() {
-    if (settings_path_anchored) return;
-    std::string directory = settings_path.substr(
-        0, settings_path.size() - std::min(settings_path.size(), file_name_cells));
+    if (start_state.settings_path_anchored) return;
+    const std::string& path = start_state.settings_path;
+    std::string directory = path.substr(0, path.size() - std::min(path.size(), file_name_cells));
     put_host_text_rows(directory, path_row, text_col, path_last_col - text_col + 1,
                        path_last_row - path_row + 1);
 }
@@ -75,7 +75,7 @@ void show_info_screen() {
     put_text(decimal_field(start_state.dos_major, 2) + ".");
     set_cursor(facts_row, 39);
     put_decimal(start_state.dos_minor, 2, true);
-    put_string_at(facts_row, 61, adapter_name(display_info.adapter_kind));
+    put_string_at(facts_row, 61, adapter_name(start_state.display.adapter_kind));
     put_string_at(facts_row + 1, 61, colour_display() ? "Color" : "Mono");
     show_settings_directory();
     wait_buttons_released();

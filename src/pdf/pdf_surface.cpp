@@ -495,10 +495,6 @@ PdfStatus PdfSurface::status() const {
     return impl ? impl->state : PdfStatus::failed;
 }
 
-const char* PdfSurface::font_file() const {
-    return impl ? impl->faces[0].file.c_str() : "";
-}
-
 bool locale_paper_size(PaperSize& size) {
     locale_t locale = newlocale(LC_PAPER_MASK, "", locale_t(0));
     if (locale == locale_t(0)) return false;

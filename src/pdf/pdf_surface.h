@@ -39,13 +39,15 @@ class PdfSurface {
     // Ends the document; a page in progress that holds text is written as its last page.
     [[nodiscard]] PdfStatus finish();
     [[nodiscard]] PdfStatus status() const;
-    // A file the regular face was found in, for messages.
-    [[nodiscard]] const char* font_file() const;
 
   private:
     struct Impl;
     std::unique_ptr<Impl> impl;
 };
+
+// Back to the state at start: the libraries are bound afresh with the next document
+// (none may be open).
+void pdf_reset_state();
 
 // The paper of the locale (LC_PAPER), when it names one: true and the size.
 bool locale_paper_size(PaperSize& size);

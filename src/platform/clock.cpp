@@ -36,6 +36,7 @@ class SystemClock final : public Clock {
     }
 };
 
+// The system's clock keeps nothing; the one installed is the module's only state.
 SystemClock the_system_clock;
 Clock* installed = &the_system_clock;
 
@@ -52,12 +53,12 @@ void dos_date_time_of(const std::tm& tm, int hundredths, DosDate& date, DosTime&
     time.hundredths = uint8_t(hundredths);
 }
 
-Clock& system_clock() {
-    return the_system_clock;
-}
-
 void clock_install(Clock& clock) {
     installed = &clock;
+}
+
+void clock_reset_state() {
+    installed = &the_system_clock;
 }
 
 void clock_read(DosDate& date, DosTime& time) {

@@ -35,9 +35,10 @@ class Clock {
 // A broken-down time and its hundredths as the DOS date and time.
 void dos_date_time_of(const std::tm& tm, int hundredths, DosDate& date, DosTime& time);
 
-Clock& system_clock();
 // The clock every routine below uses from now on.
 void clock_install(Clock& clock);
+// Back to the system's clock.
+void clock_reset_state();
 
 void clock_read(DosDate& date, DosTime& time);
 DosDate clock_date();

@@ -23,13 +23,13 @@ class TerminalInput final : public InputSource {
 
     void start() {
         decoder = KeyDecoder{};
-        decoder.utf8 = terminal_info.utf8;
+        decoder.utf8 = terminal_info().utf8;
         decoder.known_sequences = terminal_key_sequences();
         keys.clear();
         last_byte_ms = 0;
         mouse_news = false;
         quit_asked = false;
-        mouse_driver.installed = terminal_info.mouse;
+        mouse_driver.installed = terminal_info().mouse;
     }
 
     bool key_available() override {
@@ -145,46 +145,60 @@ class TerminalInput final : public InputSource {
     }
 };
 
-TerminalInput terminal_input;
-InputSource* source = &terminal_input;
+// The terminal's input, and the source read instead of it when one is installed;
+// input_source_reset_state() puts a fresh record in place.
+struct InputSources {
+    TerminalInput terminal;
+    InputSource* installed = nullptr;
+};
+
+InputSources sources;
+
+InputSource& source() {
+    return sources.installed ? *sources.installed : sources.terminal;
+}
 
 } // namespace
 
 void input_install(InputSource& s) {
-    source = &s;
+    sources.installed = &s;
 }
 
 void input_use_terminal() {
-    terminal_input.start();
-    source = &terminal_input;
+    sources.terminal.start();
+    sources.installed = nullptr;
 }
 
 void input_on_quit_request(void (*handler)()) {
-    terminal_input.quit_handler = handler;
+    sources.terminal.quit_handler = handler;
+}
+
+void input_source_reset_state() {
+    sources = InputSources{};
 }
 
 bool input_key_available() {
-    return source->key_available();
+    return source().key_available();
 }
 Key input_take_key() {
-    return source->take_key();
+    return source().take_key();
 }
 int input_discard_typeahead(int limit) {
-    return source->discard_typeahead(limit);
+    return source().discard_typeahead(limit);
 }
 void input_poll_mouse() {
-    source->poll_mouse();
+    source().poll_mouse();
 }
 bool input_mouse_report_waiting() {
-    return source->mouse_report_waiting();
+    return source().mouse_report_waiting();
 }
 void input_wait() {
-    source->wait();
+    source().wait();
 }
 void input_present() {
-    source->present();
+    source().present();
 }
 
 bool input_escape_typed() {
-    return source->escape_waiting();
+    return source().escape_waiting();
 }

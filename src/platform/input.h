@@ -29,6 +29,8 @@ class InputSource {
 
 // The source every routine below reads from now on.
 void input_install(InputSource& source);
+// Back to the state at start: the terminal is the source, not yet started.
+void input_source_reset_state();
 
 // The terminal as the source: its bytes decoded with its own key sequences as well.
 void input_use_terminal();

@@ -31,7 +31,7 @@ IoWait io_wait_ready(int fd, bool for_writing) {
 IoWait io_wait_at_most(int fd, bool for_writing, int limit_ms) {
     if (input_escape_typed()) return IoWait::stopped;
     pollfd fds[2] = {{fd, short(for_writing ? POLLOUT : POLLIN), 0}, {STDIN_FILENO, POLLIN, 0}};
-    nfds_t count = terminal_info.active ? 2 : 1;
+    nfds_t count = terminal_info().active ? 2 : 1;
     int ready = poll(fds, count, limit_ms);
     if (ready < 0 && errno != EINTR) return IoWait::ready; // the call itself reports
     if (ready > 0 && fds[0].revents != 0) return IoWait::ready;

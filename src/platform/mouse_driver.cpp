@@ -28,6 +28,10 @@ void note_presses(uint8_t before, uint8_t after) {
 
 } // namespace
 
+void mouse_driver_reset_state() {
+    mouse_driver = MouseDriver{};
+}
+
 bool mouse_driver_reset(uint16_t& button_count) {
     MouseDriver fresh{};
     fresh.installed = mouse_driver.installed;

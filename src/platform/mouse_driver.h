@@ -41,6 +41,9 @@ struct MouseStatus {
     uint8_t pressed = 0; // the button whose press this read hands over, or 0
 };
 
+// Back to the state at start: no mouse installed, nothing reported.
+void mouse_driver_reset_state();
+
 // Service 0: resets the driver; returns whether a mouse is there and its button count.
 bool mouse_driver_reset(uint16_t& button_count);
 void mouse_driver_show();

@@ -7,8 +7,6 @@
 
 #include <cups/cups.h>
 
-#include <dlfcn.h>
-
 #include <array>
 #include <cstdlib>
 #include <string_view>
@@ -17,56 +15,40 @@ namespace {
 
 // libcups and the two dozen libraries it brings are loaded when a printer is first
 // opened, so the program stays small while it prints to files or does not print.
+#define CUPS_FUNCTIONS(X)                                                                          \
+    X(httpConnect2, http_connect)                                                                  \
+    X(httpClose, http_close)                                                                       \
+    X(cupsServer, server)                                                                          \
+    X(ippPort, ipp_port)                                                                           \
+    X(cupsEncryption, encryption)                                                                  \
+    X(cupsGetNamedDest, get_named_dest)                                                            \
+    X(cupsFreeDests, free_dests)                                                                   \
+    X(cupsGetOption, get_option)                                                                   \
+    X(cupsCopyDestInfo, copy_dest_info)                                                            \
+    X(cupsFreeDestInfo, free_dest_info)                                                            \
+    X(cupsCreateDestJob, create_dest_job)                                                          \
+    X(cupsStartDestDocument, start_dest_document)                                                  \
+    X(cupsWriteRequestData, write_request_data)                                                    \
+    X(cupsFinishDestDocument, finish_dest_document)                                                \
+    X(cupsCancelDestJob, cancel_dest_job)                                                          \
+    X(httpSetTimeout, set_timeout)                                                                 \
+    X(cupsSetServer, set_server)                                                                   \
+    X(httpFlushWrite, flush_write)                                                                 \
+    X(cupsGetDestMediaDefault, get_media_default)
+
 struct CupsLibrary {
-    bool tried = false;
-    bool loaded = false;
-    decltype(&::httpConnect2) http_connect = nullptr;
-    decltype(&::httpClose) http_close = nullptr;
-    decltype(&::cupsServer) server = nullptr;
-    decltype(&::ippPort) ipp_port = nullptr;
-    decltype(&::cupsEncryption) encryption = nullptr;
-    decltype(&::cupsGetNamedDest) get_named_dest = nullptr;
-    decltype(&::cupsFreeDests) free_dests = nullptr;
-    decltype(&::cupsGetOption) get_option = nullptr;
-    decltype(&::cupsCopyDestInfo) copy_dest_info = nullptr;
-    decltype(&::cupsFreeDestInfo) free_dest_info = nullptr;
-    decltype(&::cupsCreateDestJob) create_dest_job = nullptr;
-    decltype(&::cupsStartDestDocument) start_dest_document = nullptr;
-    decltype(&::cupsWriteRequestData) write_request_data = nullptr;
-    decltype(&::cupsFinishDestDocument) finish_dest_document = nullptr;
-    decltype(&::cupsCancelDestJob) cancel_dest_job = nullptr;
-    decltype(&::httpSetTimeout) set_timeout = nullptr;
-    decltype(&::cupsSetServer) set_server = nullptr;
-    decltype(&::httpFlushWrite) flush_write = nullptr;
-    decltype(&::cupsGetDestMediaDefault) get_media_default = nullptr;
+    LibraryLoad load;
+    CUPS_FUNCTIONS(LIBRARY_FUNCTION_MEMBER)
 };
 CupsLibrary cups;
 
+bool bind_cups(CupsLibrary& functions) {
+    void* library = open_library("libcups.so.2");
+    return library CUPS_FUNCTIONS(BIND_LIBRARY_FUNCTION);
+}
+
 bool cups_loaded() {
-    if (cups.tried) return cups.loaded;
-    cups.tried = true;
-    void* library = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
-    if (!library) return false;
-    cups.loaded = bind_symbol(library, cups.http_connect, "httpConnect2") &&
-                  bind_symbol(library, cups.http_close, "httpClose") &&
-                  bind_symbol(library, cups.server, "cupsServer") &&
-                  bind_symbol(library, cups.ipp_port, "ippPort") &&
-                  bind_symbol(library, cups.encryption, "cupsEncryption") &&
-                  bind_symbol(library, cups.get_named_dest, "cupsGetNamedDest") &&
-                  bind_symbol(library, cups.free_dests, "cupsFreeDests") &&
-                  bind_symbol(library, cups.get_option, "cupsGetOption") &&
-                  bind_symbol(library, cups.copy_dest_info, "cupsCopyDestInfo") &&
-                  bind_symbol(library, cups.free_dest_info, "cupsFreeDestInfo") &&
-                  bind_symbol(library, cups.create_dest_job, "cupsCreateDestJob") &&
-                  bind_symbol(library, cups.start_dest_document, "cupsStartDestDocument") &&
-                  bind_symbol(library, cups.write_request_data, "cupsWriteRequestData") &&
-                  bind_symbol(library, cups.finish_dest_document, "cupsFinishDestDocument") &&
-                  bind_symbol(library, cups.cancel_dest_job, "cupsCancelDestJob") &&
-                  bind_symbol(library, cups.set_timeout, "httpSetTimeout") &&
-                  bind_symbol(library, cups.set_server, "cupsSetServer") &&
-                  bind_symbol(library, cups.flush_write, "httpFlushWrite") &&
-                  bind_symbol(library, cups.get_media_default, "cupsGetDestMediaDefault");
-    return cups.loaded;
+    return load_once(cups.load, [] { return bind_cups(cups); });
 }
 
 constexpr int connect_timeout_ms = 3000;
@@ -84,31 +66,6 @@ struct ServerWait {
     DeviceWaitHook hook;
     bool stopped = false; // the hook gave up
 };
-ServerWait server_wait;
-
-int server_still_waiting(http_t*, void*) {
-    if (ms_since(server_wait.started_ms) >= server_call_limit_ms) return 0;
-    // The program is ending: the job is cancelled on a connection of its own.
-    if (terminal_ending_asked()) return 0;
-    // Without a hook Esc ends the wait (and stays queued).
-    if (server_wait.hook ? !server_wait.hook() : io_stop_typed()) {
-        server_wait.stopped = true;
-        return 0;
-    }
-    return 1;
-}
-
-int server_still_cancelling(http_t*, void*) {
-    return ms_since(server_wait.started_ms) < server_call_limit_ms;
-}
-
-// Marks the start of a call to the server on `http`.
-void server_call(http_t* http) {
-    server_wait.started_ms = clock_steady_ms();
-    cups.set_timeout(http, device_wait_slice_ms / 1000.0, server_still_waiting, nullptr);
-}
-
-// ---- CUPS destinations.
 
 struct PrinterSlot {
     bool used = false;
@@ -122,7 +79,37 @@ struct PrinterSlot {
     bool pdf = false;
 };
 
-std::array<PrinterSlot, 4> printer_slots;
+// The open queues and the wait of the server call in progress; print_queue_reset_state()
+// puts a fresh record in place.
+struct PrintQueueState {
+    ServerWait server_wait;
+    std::array<PrinterSlot, 4> printer_slots;
+};
+PrintQueueState queues;
+
+int server_still_waiting(http_t*, void*) {
+    if (ms_since(queues.server_wait.started_ms) >= server_call_limit_ms) return 0;
+    // The program is ending: the job is cancelled on a connection of its own.
+    if (terminal_ending_asked()) return 0;
+    // Without a hook Esc ends the wait (and stays queued).
+    if (queues.server_wait.hook ? !queues.server_wait.hook() : io_stop_typed()) {
+        queues.server_wait.stopped = true;
+        return 0;
+    }
+    return 1;
+}
+
+int server_still_cancelling(http_t*, void*) {
+    return ms_since(queues.server_wait.started_ms) < server_call_limit_ms;
+}
+
+// Marks the start of a call to the server on `http`.
+void server_call(http_t* http) {
+    queues.server_wait.started_ms = clock_steady_ms();
+    cups.set_timeout(http, device_wait_slice_ms / 1000.0, server_still_waiting, nullptr);
+}
+
+// ---- CUPS destinations.
 
 void note_open_jobs();
 
@@ -164,7 +151,7 @@ void cancel_open_jobs();
 // A job on the server is cancelled when an ending signal stops the program.
 void note_open_jobs() {
     bool any = false;
-    for (const PrinterSlot& s : printer_slots) any = any || (s.used && s.job_id);
+    for (const PrinterSlot& s : queues.printer_slots) any = any || (s.used && s.job_id);
     terminal_defer_ending(any ? cancel_open_jobs : nullptr);
 }
 
@@ -221,13 +208,13 @@ bool printer_close(PrinterSlot& s) {
 }
 
 void cancel_open_jobs() {
-    for (PrinterSlot& s : printer_slots) {
+    for (PrinterSlot& s : queues.printer_slots) {
         if (!s.used || !s.job_id || !s.dest) continue;
         http_t* http = cups.http_connect(cups.server(), cups.ipp_port(), nullptr, AF_UNSPEC,
                                          cups.encryption(), 1, connect_timeout_ms, nullptr);
         if (!http) continue;
-        server_wait.started_ms = clock_steady_ms();
-        server_wait.hook = nullptr;
+        queues.server_wait.started_ms = clock_steady_ms();
+        queues.server_wait.hook = nullptr;
         cups.set_timeout(http, device_wait_slice_ms / 1000.0, server_still_cancelling, nullptr);
         cups.cancel_dest_job(http, s.dest, s.job_id);
         cups.http_close(http);
@@ -261,8 +248,8 @@ QueueOpen print_queue_open(const std::string& queue, QueueFormat format, int& sl
                            QueueFacts& facts) {
     facts = QueueFacts{};
     if (!cups_loaded()) return QueueOpen::unavailable;
-    for (std::size_t i = 0; i < printer_slots.size(); ++i) {
-        PrinterSlot& s = printer_slots[i];
+    for (std::size_t i = 0; i < queues.printer_slots.size(); ++i) {
+        PrinterSlot& s = queues.printer_slots[i];
         if (s.used) continue;
         s = PrinterSlot{};
         s.queue = queue;
@@ -282,23 +269,33 @@ QueueOpen print_queue_open(const std::string& queue, QueueFormat format, int& sl
 }
 
 WriteEnd print_queue_write(int slot, std::span<const uint8_t> bytes, const DeviceWaitHook& hook) {
-    DeviceWaitHook saved = server_wait.hook;
-    if (hook) server_wait.hook = hook;
-    server_wait.stopped = false;
-    bool ok = printer_write(printer_slots[std::size_t(slot)], bytes);
-    server_wait.hook = std::move(saved);
+    DeviceWaitHook saved = queues.server_wait.hook;
+    if (hook) queues.server_wait.hook = hook;
+    queues.server_wait.stopped = false;
+    bool ok = printer_write(queues.printer_slots[std::size_t(slot)], bytes);
+    queues.server_wait.hook = std::move(saved);
     if (ok) return WriteEnd::done;
-    return server_wait.stopped ? WriteEnd::stopped : WriteEnd::failed;
+    return queues.server_wait.stopped ? WriteEnd::stopped : WriteEnd::failed;
 }
 
 bool print_queue_job_lost(int slot) {
-    return printer_slots[std::size_t(slot)].job_lost;
+    return queues.printer_slots[std::size_t(slot)].job_lost;
 }
 
 void print_queue_set_wait_hook(DeviceWaitHook hook) {
-    server_wait.hook = std::move(hook);
+    queues.server_wait.hook = std::move(hook);
 }
 
 bool print_queue_close(int slot) {
-    return printer_close(printer_slots[std::size_t(slot)]);
+    return printer_close(queues.printer_slots[std::size_t(slot)]);
+}
+
+void print_queue_reset_state() {
+    for (PrinterSlot& s : queues.printer_slots) {
+        if (!s.used) continue;
+        s.used = false;
+        release_connection(s);
+    }
+    queues = PrintQueueState{};
+    cups = CupsLibrary{};
 }

@@ -40,3 +40,6 @@ void print_queue_set_wait_hook(DeviceWaitHook hook);
 // The job is finished (a job that never got a byte was never made); false when the last of
 // it could not be delivered.
 [[nodiscard]] bool print_queue_close(int slot);
+// Back to the state at start: every queue still open is let go without finishing its job,
+// and libcups is bound afresh when a queue is next opened.
+void print_queue_reset_state();

@@ -40,6 +40,16 @@ void signal_cleanup_remove(int slot) {
     if (slot >= 0 && std::size_t(slot) < slots.size()) slots[std::size_t(slot)].in_use = 0;
 }
 
+void signal_cleanup_reset_state() {
+    // Each slot is let go before it is cleared, as signal_cleanup_remove does, so that a
+    // handler never reads a slot half cleared.
+    for (CleanupSlot& s : slots) {
+        s.in_use = 0;
+        s.dir_fd = -1;
+        s.name.fill('\0');
+    }
+}
+
 void signal_cleanup_run() {
     for (CleanupSlot& s : slots) {
         if (s.in_use) unlinkat(s.dir_fd, s.name.data(), 0);

@@ -8,3 +8,5 @@
 void signal_cleanup_remove(int slot);
 // Removes every registered file; safe inside a signal handler.
 void signal_cleanup_run();
+// Back to the state at start: nothing registered (nothing is removed).
+void signal_cleanup_reset_state();

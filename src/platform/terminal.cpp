@@ -25,8 +25,6 @@
 #include <cstring>
 #include <locale.h>
 
-TerminalInfo terminal_info{};
-
 namespace {
 
 constexpr const char* mouse_on_sequence = "\033[?1000h\033[?1002h\033[?1003h\033[?1006h";
@@ -34,7 +32,10 @@ constexpr const char* mouse_off_sequence = "\033[?1003l\033[?1002l\033[?1000l\03
 
 enum class ColourModel { mono, eight, sixteen };
 
+// Everything the terminal module keeps but the signal flags below; terminal_reset_state()
+// puts a fresh record in place.
 struct TerminalState {
+    TerminalInfo info{};
     SCREEN* screen = nullptr;
     ColourModel colours = ColourModel::mono;
     std::array<bool, 256> pair_ready{};
@@ -50,10 +51,14 @@ struct TerminalState {
     // Written by the signal handlers without allocation.
     std::array<char, 512> restore_text{};
     std::size_t restore_length = 0;
+    // Runs before the program ends on a signal held back (see ending_deferred).
+    void (*ending_cleanup)() = nullptr;
 };
 
 TerminalState state;
 
+// What the signal handlers note for the main loop. They stay objects of their own type,
+// the only kind a handler may write, outside the record a reset assigns.
 volatile std::sig_atomic_t resize_pending = 0;
 volatile std::sig_atomic_t suspend_pending = 0;
 volatile std::sig_atomic_t resume_pending = 0;
@@ -61,7 +66,6 @@ volatile std::sig_atomic_t resume_pending = 0;
 // next look at the terminal, after the cleanup.
 volatile std::sig_atomic_t ending_deferred = 0;
 volatile std::sig_atomic_t ending_pending = 0;
-void (*ending_cleanup)() = nullptr;
 
 void write_all(int fd, const char* text, std::size_t length) {
     while (length > 0) {
@@ -84,7 +88,7 @@ void wake_main_loop() {
 
 // Leaves the terminal as the shell expects it; safe inside a signal handler.
 void emergency_restore() {
-    if (!terminal_info.active) return;
+    if (!state.info.active) return;
     write_all(STDOUT_FILENO, state.restore_text.data(), state.restore_length);
     if (state.have_original) tcsetattr(STDIN_FILENO, TCSANOW, &state.original);
 }
@@ -150,12 +154,14 @@ void put_capability(const char* name) {
 // The program's own input modes: mouse reports, and the keypad in application mode so
 // that its keys arrive as the cursor keys printed on them, whatever Num Lock says.
 void input_modes_on() {
-    if (terminal_info.mouse) write_all(STDOUT_FILENO, mouse_on_sequence, std::strlen(mouse_on_sequence));
+    if (state.info.mouse)
+        write_all(STDOUT_FILENO, mouse_on_sequence, std::strlen(mouse_on_sequence));
     put_capability("smkx");
 }
 
 void input_modes_off() {
-    if (terminal_info.mouse) write_all(STDOUT_FILENO, mouse_off_sequence, std::strlen(mouse_off_sequence));
+    if (state.info.mouse)
+        write_all(STDOUT_FILENO, mouse_off_sequence, std::strlen(mouse_off_sequence));
     put_capability("rmkx");
 }
 
@@ -169,7 +175,7 @@ void append_restore(const char* text) {
 
 void build_restore_text() {
     state.restore_length = 0;
-    if (terminal_info.mouse) append_restore(mouse_off_sequence);
+    if (state.info.mouse) append_restore(mouse_off_sequence);
     append_restore(capability("rmkx"));
     append_restore(tigetstr(const_cast<char*>("sgr0")));
     append_restore(tigetstr(const_cast<char*>("cnorm")));
@@ -273,7 +279,7 @@ char32_t glyph_of(const Cell& cell) {
 void draw_cell(int row, int col, Cell cell) {
     Style s = style_of(cell.attr);
     if (s.invisible) cell = Cell{' ', cell.attr};
-    if (terminal_info.utf8) {
+    if (state.info.utf8) {
         std::array<wchar_t, cell_marks + 2> text{};
         std::size_t n = 0;
         text[n++] = wchar_t(glyph_of(cell));
@@ -324,7 +330,7 @@ bool draw_row(int row, const Cell* cells) {
         shown[col] = cells[col];
         // The terminal draws a wide character over both cells; without Unicode each cell
         // shows its stand-in.
-        if (cell.part == CellPart::wide_right && terminal_info.utf8) continue;
+        if (cell.part == CellPart::wide_right && state.info.utf8) continue;
         draw_cell(row, col, cell);
     }
     return true;
@@ -396,8 +402,8 @@ bool cursor_addressing() {
 void place_cursor_after_exit() {
     const char* cup = capability("cup");
     if (!cup || terminal_too_small()) return;
-    const char* text = tiparm(cup, std::clamp(hardware_cursor.row, 0, screen_rows - 1),
-                              std::clamp(hardware_cursor.col, 0, screen_cols - 1));
+    const char* text = tiparm(cup, std::clamp(video.cursor.row, 0, screen_rows - 1),
+                              std::clamp(video.cursor.col, 0, screen_cols - 1));
     // putp, not a plain write: the capability may hold padding.
     if (text) putp(text);
     std::fflush(stdout);
@@ -417,7 +423,7 @@ bool terminal_start(std::string& error) {
     }
     setlocale(LC_ALL, "");
     const char* codeset = nl_langinfo(CODESET);
-    terminal_info.utf8 = codeset && std::strcmp(codeset, "UTF-8") == 0;
+    state.info.utf8 = codeset && std::strcmp(codeset, "UTF-8") == 0;
     if (tcgetattr(STDIN_FILENO, &state.original) == 0) state.have_original = true;
     if (pipe2(state.wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) state.wake_pipe[0] = state.wake_pipe[1] = -1;
     install_signal_handlers();
@@ -441,17 +447,17 @@ bool terminal_start(std::string& error) {
     keypad(stdscr, FALSE);
     curs_set(0);
     choose_colour_model();
-    terminal_info.colour = state.colours != ColourModel::mono;
-    terminal_info.mouse = detect_mouse();
+    state.info.colour = state.colours != ColourModel::mono;
+    state.info.mouse = detect_mouse();
     build_restore_text();
     input_modes_on();
-    terminal_info.active = true;
+    state.info.active = true;
     state.shown_valid = false;
     return true;
 }
 
 void terminal_stop() {
-    if (!terminal_info.active) return;
+    if (!state.info.active) return;
     // A terminal without an alternate screen (linux, vt100) keeps what was drawn: it shows
     // the screen as the program leaves it (the shutdown clears it), with the cursor where
     // the program put it rather than where curses parks it.
@@ -470,7 +476,7 @@ void terminal_stop() {
     delscreen(state.screen);
     state.screen = nullptr;
     if (state.have_original) tcsetattr(STDIN_FILENO, TCSANOW, &state.original);
-    terminal_info.active = false;
+    state.info.active = false;
 }
 
 void terminal_ask_quit_on_size_notice(bool asking) {
@@ -479,12 +485,32 @@ void terminal_ask_quit_on_size_notice(bool asking) {
     if (terminal_too_small()) show_size_notice();
 }
 
-bool terminal_too_small() { return terminal_info.active && (LINES < screen_rows || COLS < screen_cols); }
+const TerminalInfo& terminal_info() {
+    return state.info;
+}
 
-void terminal_invalidate() { state.shown_valid = false; }
+void terminal_assume_utf8(bool utf8) {
+    state.info.utf8 = utf8;
+}
+
+void terminal_reset_state() {
+    terminal_stop();
+    for (int& fd : state.wake_pipe)
+        if (fd >= 0) close(fd);
+    state = TerminalState{};
+    resize_pending = 0;
+    suspend_pending = 0;
+    resume_pending = 0;
+    ending_deferred = 0;
+    ending_pending = 0;
+}
+
+bool terminal_too_small() {
+    return state.info.active && (LINES < screen_rows || COLS < screen_cols);
+}
 
 void terminal_present() {
-    if (!terminal_info.active) return;
+    if (!state.info.active) return;
     if (terminal_too_small()) {
         show_size_notice();
         return;
@@ -501,10 +527,10 @@ void terminal_present() {
         if (draw_row(row, cells.data())) changed = true;
     }
     state.shown_valid = true;
-    bool cursor_visible = hardware_cursor.visible;
+    bool cursor_visible = video.cursor.visible;
     // Hidden, the cursor rests on the selection, for screen readers that follow it.
-    int row = cursor_visible ? hardware_cursor.row : hardware_cursor.selection_row;
-    int col = cursor_visible ? hardware_cursor.col : hardware_cursor.selection_col;
+    int row = cursor_visible ? video.cursor.row : video.cursor.selection_row;
+    int col = cursor_visible ? video.cursor.col : video.cursor.selection_col;
     row = std::clamp(row, 0, screen_rows - 1);
     col = std::clamp(col, 0, screen_cols - 1);
     move(row, col);
@@ -522,7 +548,7 @@ void terminal_present() {
 }
 
 int terminal_read(uint8_t* buffer, int capacity) {
-    if (!terminal_info.active) return 0;
+    if (!state.info.active) return 0;
     // The descriptor stays blocking (the shell shares it), so look before reading.
     pollfd fd{STDIN_FILENO, POLLIN, 0};
     if (poll(&fd, 1, 0) <= 0 || !(fd.revents & POLLIN)) return 0;
@@ -531,7 +557,7 @@ int terminal_read(uint8_t* buffer, int capacity) {
 }
 
 void terminal_defer_ending(void (*cleanup)()) {
-    ending_cleanup = cleanup;
+    state.ending_cleanup = cleanup;
     ending_deferred = cleanup != nullptr;
     if (!cleanup) terminal_end_if_asked();
 }
@@ -542,8 +568,8 @@ bool terminal_ending_asked() {
 
 void terminal_end_if_asked() {
     if (!ending_pending) return;
-    void (*cleanup)() = ending_cleanup;
-    ending_cleanup = nullptr;
+    void (*cleanup)() = state.ending_cleanup;
+    state.ending_cleanup = nullptr;
     if (cleanup) cleanup();
     signal_cleanup_run();
     emergency_restore();
@@ -568,7 +594,7 @@ void terminal_wait(int timeout_ms) {
 
 void terminal_service_signals() {
     terminal_end_if_asked();
-    if (!terminal_info.active) return;
+    if (!state.info.active) return;
     if (suspend_pending) {
         suspend_pending = 0;
         suspend_now();
@@ -587,7 +613,7 @@ void terminal_service_signals() {
 }
 
 void terminal_bell() {
-    if (terminal_info.active) beep();
+    if (state.info.active) beep();
 }
 
 std::vector<KnownSequence> terminal_key_sequences() {
@@ -603,7 +629,7 @@ std::vector<KnownSequence> terminal_key_sequences() {
         {"kcub1", 0x4B00}, {"kcuf1", 0x4D00}, {"kcbt", 0x0F00},
     };
     std::vector<KnownSequence> result;
-    if (!terminal_info.active) return result;
+    if (!state.info.active) return result;
     for (const Capability& c : capabilities) {
         const char* s = tigetstr(const_cast<char*>(c.name));
         if (!s || s == reinterpret_cast<const char*>(-1) || s[0] != '\033' || std::strlen(s) < 2) continue;

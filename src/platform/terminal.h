@@ -15,7 +15,11 @@ struct TerminalInfo {
     bool mouse = false; // the terminal reports the mouse
 };
 
-extern TerminalInfo terminal_info;
+const TerminalInfo& terminal_info();
+// Takes the terminal, and names typed on it, as UTF-8 or not, whatever the locale said.
+void terminal_assume_utf8(bool utf8);
+// Back to the state before terminal_start: a session still open is ended first.
+void terminal_reset_state();
 
 // Starts full-screen mode on the controlling terminal; false (with a reason) if there is none.
 bool terminal_start(std::string& error);
@@ -23,8 +27,6 @@ void terminal_stop();
 
 // Brings the terminal up to date with video memory, the mouse pointer and the cursor.
 void terminal_present();
-// Forgets what the terminal shows, so the next present redraws everything.
-void terminal_invalidate();
 bool terminal_too_small();
 // The size notice asks whether to quit (after Esc), or not.
 void terminal_ask_quit_on_size_notice(bool asking);

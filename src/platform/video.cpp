@@ -2,21 +2,24 @@
 
 #include <algorithm>
 
-VideoMemory video_memory{};
-HardwareCursor hardware_cursor{};
+VideoState video{};
+
+void video_reset_state() {
+    video = VideoState{};
+}
 
 void video_set_cursor_position(int row, int col) {
-    hardware_cursor.row = row;
-    hardware_cursor.col = col;
+    video.cursor.row = row;
+    video.cursor.col = col;
 }
 
 void video_set_selection(int row, int col) {
-    hardware_cursor.selection_row = row;
-    hardware_cursor.selection_col = col;
+    video.cursor.selection_row = row;
+    video.cursor.selection_col = col;
 }
 
 void video_set_cursor_shape(uint8_t start_line, uint8_t /*end_line*/) {
-    hardware_cursor.visible = (start_line & 0x20) == 0;
+    video.cursor.visible = (start_line & 0x20) == 0;
 }
 
 namespace {

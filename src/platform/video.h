@@ -30,15 +30,6 @@ struct Cell {
 
 using VideoMemory = std::array<Cell, screen_rows * screen_cols>;
 
-extern VideoMemory video_memory;
-
-inline Cell& video_cell(int row, int col) { return video_memory[row * screen_cols + col]; }
-
-// Cell at a video-memory byte offset ((row * 80 + col) * 2), wrapping inside the page.
-inline Cell& video_cell_at_offset(unsigned offset) {
-    return video_memory[(offset / 2) % video_memory.size()];
-}
-
 struct HardwareCursor {
     int row = 0;
     int col = 0;
@@ -49,7 +40,25 @@ struct HardwareCursor {
     int selection_col = 0;
 };
 
-extern HardwareCursor hardware_cursor;
+// What the display holds: its cells and its cursor.
+struct VideoState {
+    VideoMemory cells{};
+    HardwareCursor cursor{};
+};
+
+extern VideoState video;
+
+// Back to the state at start: blank cells, the cursor hidden at the top left.
+void video_reset_state();
+
+inline Cell& video_cell(int row, int col) {
+    return video.cells[row * screen_cols + col];
+}
+
+// Cell at a video-memory byte offset ((row * 80 + col) * 2), wrapping inside the page.
+inline Cell& video_cell_at_offset(unsigned offset) {
+    return video.cells[(offset / 2) % video.cells.size()];
+}
 
 void video_set_cursor_position(int row, int col);
 void video_set_selection(int row, int col);

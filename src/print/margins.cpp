@@ -153,20 +153,6 @@ void toggle_switch(const Switch& s) {
     if (settings.*s.setting && s.exclusive) settings.*s.exclusive = 0;
 }
 
-void reset_margins() {
-    settings.left_margin = 0;
-    settings.compress_left_margin = 0;
-    settings.right_margin = 80;
-    settings.compress_right_margin = 132;
-    settings.smart_mode = 1;
-    settings.linefeed_strip = 0;
-    settings.body_lines = 58;
-    settings.page_length = 66;
-    settings.skip_lines = 8;
-    settings.delete_left_margin = 0;
-    settings.trim_leading = 0;
-}
-
 enum class Action : uint8_t { none, close, reset, compress, normal, page, toggle };
 
 struct Command {
@@ -256,7 +242,7 @@ void margins_screen(bool main_screen_below) {
             open = false;
             continue;
         case Action::reset:
-            reset_margins();
+            set_default_margins(settings);
             break;
         case Action::compress:
             left = settings.compress_left_margin;

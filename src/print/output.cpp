@@ -219,10 +219,6 @@ AbortStatus flush_codes_asking(const AbortProbe& probe) {
     return end == WriteEnd::stopped ? stopped_by : AbortStatus::none;
 }
 
-void discard_codes() {
-    output_state.code_count = 0;
-}
-
 namespace {
 
 // A new document for the printer: the one whose job was lost cannot go on in another.

@@ -67,7 +67,6 @@ void flush_codes();
 // The same, asking `probe` while the device holds the write, as write_block does: what it
 // returns other than none ends the write (a failed write) and is returned.
 [[nodiscard]] AbortStatus flush_codes_asking(const AbortProbe& probe);
-void discard_codes();
 
 // Formatted text: one write; a failure opens the print error dialog, whose C writes what
 // had not gone out yet and whose Esc gives up (this_file, write_failed kept). When the

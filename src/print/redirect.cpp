@@ -30,9 +30,7 @@ bool cursor_names_a_file() {
 }
 
 void show_not_a_file() {
-    open_framed_window(7, 20, 11, 53, settings.color_highlight);
-    current_attr = settings.color_mark;
-    draw_frame();
+    open_framed_window(7, 20, 11, 53, settings.color_highlight, settings.color_mark);
     current_attr = settings.color_highlight;
     put_string_at(9, 22, not_a_file_text);
     beep(tone_error);

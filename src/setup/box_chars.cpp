@@ -32,12 +32,6 @@ constexpr uint8_t editor_entry_row = 15;
 constexpr std::string_view editor_text = "Change IBM Character\r\r                 to:";
 constexpr std::string_view other_kind_text = "Other characters\r       above 127";
 
-void put_char_at(uint8_t row, uint8_t col, uint8_t ch) {
-    set_cursor(row, col);
-    sync_output_position();
-    put_char(ch);
-}
-
 // One kind: shows the current replacement and takes a one-character entry. False after Esc.
 bool edit_box_char(std::size_t kind) {
     put_char_at(editor_entry_row, editor_entry_col, settings.box_chars[kind]);

@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr uint8_t palette_top = 1;
-constexpr uint8_t palette_left = 60;
-constexpr uint8_t palette_size = 16;
 constexpr uint8_t picker_mark = 0x08;
 constexpr uint8_t column_mark = 0x1F; // above the picker's column, on row 0
 constexpr uint8_t row_mark = 0x10;    // beside the picker's row, at column 59
@@ -83,25 +80,11 @@ int current_item() {
     return edited_item >= 1 && edited_item <= 5 ? edited_item : 1;
 }
 
-void put_cell(uint8_t row, uint8_t col, uint8_t ch, uint8_t attr) {
-    current_attr = attr;
-    set_cursor(row, col);
-    sync_output_position();
-    put_char(ch);
-}
-
-void draw_palette() {
-    for (uint8_t r = 0; r < palette_size; ++r)
-        for (uint8_t c = 0; c < palette_size; ++c)
-            put_cell(uint8_t(palette_top + r), uint8_t(palette_left + c), '*',
-                     uint8_t(r * palette_size + c));
-}
-
 void draw_screen(const Picker& picker) {
     set_window(0, 0, 24, 79);
     current_attr = settings.color_normal;
     clear_window();
-    draw_palette();
+    draw_attribute_palette();
     int item = current_item();
     uint8_t item_attr = colour_field(item);
     std::string_view name = colour_items[std::size_t(item - 1)].name;
@@ -111,15 +94,15 @@ void draw_screen(const Picker& picker) {
     window_rect.left = 0;
     put_string_at(sample_name_at.row, sample_name_at.col, name);
     put_string_at(header_name_at.row, header_name_at.col, name);
-    put_cell(picker.row, picker.col, picker_mark, picker.attr());
+    put_char_at(picker.row, picker.col, picker_mark, picker.attr());
     current_attr = picker.attr();
     put_string_at(colour_label_at.row, colour_label_at.col, " Color: ");
     for (std::size_t i = 0; i < colour_items.size(); ++i) {
         current_attr = colour_field(int(i) + 1);
         put_string_at(uint8_t(item_list_row + i), item_list_col, colour_items[i].name);
     }
-    put_cell(0, picker.col, column_mark, settings.color_normal);
-    put_cell(picker.row, palette_left - 1, row_mark, settings.color_normal);
+    put_char_at(0, picker.col, column_mark, settings.color_normal);
+    put_char_at(picker.row, palette_left - 1, row_mark, settings.color_normal);
 }
 
 bool move_picker(Picker& p, Key k) {
@@ -180,6 +163,13 @@ NextStep colour_setup() {
     hide_cursor();
     wait_buttons_released();
     return NextStep::rebuild;
+}
+
+void draw_attribute_palette() {
+    for (uint8_t r = 0; r < palette_size; ++r)
+        for (uint8_t c = 0; c < palette_size; ++c)
+            put_char_at(uint8_t(palette_top + r), uint8_t(palette_left + c), '*',
+                        uint8_t(r * palette_size + c));
 }
 
 void colours_reset_state() {

@@ -108,9 +108,6 @@ template <void (*command)()> NextStep stays() {
     return NextStep::stay;
 }
 
-// What the commands run on this screen ask of the main loop, for when it closes.
-NextStep requested_step = NextStep::stay;
-
 constexpr HotKey hot_keys[] = {
     {'B', 9, 3, stays<toggle_box_translate>},
     {'P', 9, 54, stays<next_print_mode>},
@@ -142,40 +139,39 @@ std::string_view on_off(bool on) {
     return on ? text_on : text_off;
 }
 
-std::string_view device_label() {
-    static std::string label; // the value table holds views
-    label = output_device_name();
+std::string device_label() {
+    std::string label = output_device_name();
     if (settings.output_device_kind >= 2 && label.size() > device_label_limit) label = "Spec";
     return label;
 }
 
 constexpr std::array<std::string_view, 4> print_mode_texts = {"PM0", "PM1", "PM2", "PM3"};
 
-std::string_view print_mode_text() {
-    return print_mode_texts[settings.print_mode & 3];
+std::string print_mode_text() {
+    return std::string(print_mode_texts[settings.print_mode & 3]);
 }
-std::string_view header_text() {
-    return on_off(settings.header_off == 0);
+std::string header_text() {
+    return std::string(on_off(settings.header_off == 0));
 }
-std::string_view device_blank() {
+std::string device_blank() {
     return "       ";
 }
-std::string_view box_mode_text() {
+std::string box_mode_text() {
     return settings.box_translate == 0 ? "IBM Box Graphics     " : "User Defined Graphics";
 }
-std::string_view single_sheet_text() {
-    return on_off(settings.single_sheet != 0);
+std::string single_sheet_text() {
+    return std::string(on_off(settings.single_sheet != 0));
 }
-std::string_view control_codes_text() {
-    return on_off(settings.redirect_strip_codes != 1);
+std::string control_codes_text() {
+    return std::string(on_off(settings.redirect_strip_codes != 1));
 }
-std::string_view snow_text() {
-    return on_off(settings.snow_check != 0);
+std::string snow_text() {
+    return std::string(on_off(settings.snow_check != 0));
 }
 
 struct ValueField {
     uint8_t row, col;
-    std::string_view (*text)();
+    std::string (*text)();
 };
 
 // The values, in the order they are written; the device line is cleared first.
@@ -194,11 +190,8 @@ void show_values() {
 }
 
 void draw_screen() {
-    set_window(screen_box.top, screen_box.left, screen_box.bottom, screen_box.right);
-    current_attr = settings.color_mark;
-    open_window();
-    current_attr = settings.color_highlight;
-    draw_frame();
+    open_framed_window(screen_box.top, screen_box.left, screen_box.bottom, screen_box.right,
+                       settings.color_mark, settings.color_highlight);
     current_attr = settings.color_mark;
     for (const ScreenText& t : screen_texts) put_string_at(t.row, t.col, t.text);
 }
@@ -215,11 +208,12 @@ const HotKey* hot_key_at(uint8_t row, uint8_t col) {
     return nullptr;
 }
 
-// A left click on a cell; false when it asks to leave.
-bool click_at(uint8_t row, uint8_t col) {
+// A left click on a cell; false when it asks to leave. `requested` gathers what the
+// commands run ask of the main loop.
+bool click_at(uint8_t row, uint8_t col, NextStep& requested) {
     if (row == esc_row && col >= esc_first_col && col <= esc_last_col) return false;
     if (const HotKey* h = hot_key_at(row, col)) {
-        requested_step = requested_step | h->command();
+        requested = requested | h->command();
         show_values();
     }
     wait_buttons_released();
@@ -227,13 +221,13 @@ bool click_at(uint8_t row, uint8_t col) {
 }
 
 // A key; false when it asks to leave.
-bool key_command(Key k) {
+bool key_command(Key k, NextStep& requested) {
     uint8_t ch = to_upper(key_char(k));
     if (ch == 0x1B) return false;
     if (k == alt_key('s')) {
         edit_device_name();
     } else if (const HotKey* h = ch ? hot_key_of(ch) : nullptr) {
-        requested_step = requested_step | h->command();
+        requested = requested | h->command();
     } else {
         return true;
     }
@@ -241,15 +235,17 @@ bool key_command(Key k) {
     return true;
 }
 
-void run_screen() {
+// Runs the screen until it is left; what its commands ask of the main loop.
+NextStep run_screen() {
+    NextStep requested = NextStep::stay;
     for (;;) {
         mouse_read();
-        if (mouse_state.present && mouse_state.right) return;
+        if (mouse_state.present && mouse_state.right) return requested;
         if (mouse_state.present && mouse_state.left &&
-            !click_at(uint8_t(mouse_state.y / 8), uint8_t(mouse_state.x / 8)))
-            return;
+            !click_at(uint8_t(mouse_state.y / 8), uint8_t(mouse_state.x / 8), requested))
+            return requested;
         if (key_waiting()) {
-            if (!key_command(read_key())) return;
+            if (!key_command(read_key(), requested)) return requested;
             continue;
         }
         wait_for_input();
@@ -283,7 +279,6 @@ void show_new_copy_date() {
 }
 
 NextStep default_settings_screen() {
-    requested_step = NextStep::stay;
     ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
     MouseState saved_mouse = mouse_state;
     mouse_hide();
@@ -292,13 +287,13 @@ NextStep default_settings_screen() {
     mouse_set_position(remembered_pointer.x, remembered_pointer.y);
     show_values();
     mouse_show();
-    run_screen();
+    NextStep requested = run_screen();
     wait_buttons_released();
     if (mouse_state.present) remembered_pointer = {mouse_state.x, mouse_state.y};
     close_window();
     mouse_set_area(saved_mouse.x_min, saved_mouse.x_max, saved_mouse.y_min, saved_mouse.y_max);
     mouse_show();
-    return requested_step;
+    return requested;
 }
 
 MenuResult set_menu() {
@@ -320,6 +315,5 @@ MenuResult set_menu() {
 }
 
 void defaults_reset_state() {
-    requested_step = NextStep::stay;
     remembered_pointer = initial_pointer;
 }

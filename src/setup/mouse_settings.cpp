@@ -1,5 +1,6 @@
 // The mouse pointer picker and the mouse scroll speed prompt (declared in setup/defaults.h).
 #include "core/settings.h"
+#include "setup/colours.h"
 #include "setup/defaults.h"
 #include "ui/input.h"
 #include "ui/line_editor.h"
@@ -11,9 +12,6 @@
 namespace {
 
 // Mouse pointer picker.
-constexpr uint8_t palette_top = 1;
-constexpr uint8_t palette_left = 60;
-constexpr uint8_t palette_size = 16;
 constexpr uint8_t table_top = 8;
 constexpr uint8_t table_last_row = table_top + 15;
 constexpr uint8_t table_last_col = 30;
@@ -36,20 +34,11 @@ constexpr WindowRect picker_frames[] = {{19, 5, 21, 7}, {49, 1, 54, 3}};
 constexpr uint8_t speed_limit = 100;
 constexpr std::string_view speed_text = "Enter mouse scroll speed (0-100)\r\r\rSet at:";
 
-void put_cell(uint8_t row, uint8_t col, uint8_t ch, uint8_t attr) {
-    current_attr = attr;
-    set_cursor(row, col);
-    sync_output_position();
-    put_char(ch);
-}
-
 void draw_picker_screen() {
-    for (uint8_t r = 0; r < palette_size; ++r)
-        for (uint8_t c = 0; c < palette_size; ++c)
-            put_cell(uint8_t(palette_top + r), uint8_t(palette_left + c), '*', uint8_t(r * 16 + c));
+    draw_attribute_palette();
     for (unsigned code = 0; code < 256; ++code)
-        put_cell(uint8_t(table_top + code / 16), uint8_t(2 * (code % 16)), uint8_t(code),
-                 settings.color_normal);
+        put_char_at(uint8_t(table_top + code / 16), uint8_t(2 * (code % 16)), uint8_t(code),
+                    settings.color_normal);
     current_attr = settings.color_normal;
     for (const WindowRect& frame : picker_frames) {
         window_rect = frame;
@@ -86,7 +75,8 @@ void mouse_pointer_picker() {
     mouse_set_position(320, 96);
     for (;;) {
         mouse_set_pointer_look();
-        put_cell(sample_row, sample_col, settings.mouse_pointer_char, settings.mouse_pointer_attr);
+        put_char_at(sample_row, sample_col, settings.mouse_pointer_char,
+                    settings.mouse_pointer_attr);
         wait_buttons_released();
         KeyOrClick input = wait_key_or_click();
         if (input.is_key) {

@@ -244,11 +244,7 @@ void edit_printer_code(PrinterCodeSlot slot, std::string_view label, uint8_t row
 void printer_code_screen() {
     ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
     mouse_hide();
-    set_window(6, 0, 19, 79);
-    current_attr = settings.color_normal;
-    open_window();
-    current_attr = settings.color_mark;
-    draw_frame();
+    open_framed_window(6, 0, 19, 79, settings.color_normal, settings.color_mark);
     current_attr = settings.color_normal;
     put_string_at(code_screen_text_row, code_screen_text_col, code_screen_title);
     for (std::size_t i = 0; i < code_lines.size(); ++i)

@@ -10,24 +10,12 @@
 #include <algorithm>
 #include <utility>
 
-MouseState mouse_state{};
-bool key_waiting_flag = false;
-
 namespace {
 
 struct KeyCheck {
     bool look_due = true;
     uint64_t looked_ms = 0;
 };
-KeyCheck key_check;
-
-void force_key_check() {
-    key_check.look_due = true;
-}
-
-bool mouse_present() {
-    return mouse_state.present != 0;
-}
 
 // A press and its release are one click, for the screen that received it: once that
 // screen has taken it, or a window has opened or closed since, the button reads as up.
@@ -39,9 +27,31 @@ struct Click {
     bool in_area = false;    // the last press taken was made inside the pointer area
 };
 
-Click click;
-// A wait for any click takes one anywhere on the screen.
-bool click_anywhere = false;
+// Everything the keyboard and mouse layer keeps; input_reset_state() puts a fresh one in.
+struct InputState {
+    MouseState mouse{};
+    bool key_waiting = false; // what the last look at the terminal found
+    KeyCheck key_check{};
+    Click click{};
+    // A wait for any click takes one anywhere on the screen.
+    bool click_anywhere = false;
+};
+
+InputState ui_input;
+
+} // namespace
+
+MouseState& mouse_state = ui_input.mouse;
+
+namespace {
+
+void force_key_check() {
+    ui_input.key_check.look_due = true;
+}
+
+bool mouse_present() {
+    return mouse_state.present != 0;
+}
 
 // Within the pointer area the screen has set, on the 80x25 screen.
 bool in_pointer_area(const MouseStatus& s) {
@@ -55,24 +65,25 @@ bool press_counts(const MouseStatus& s) {
     if (!s.on_screen) return false;
     bool right = (s.pressed & mouse_bit_left) == 0;
     if (settings.mouse_buttons_swapped) right = !right;
-    return click_anywhere || right || in_pointer_area(s);
+    return ui_input.click_anywhere || right || in_pointer_area(s);
 }
 
 uint8_t live_buttons(const MouseStatus& s) {
-    click.held = s.buttons;
-    if (click.live && click.generation != window_generation()) click.live = 0;
-    click.live &= s.buttons;
+    ui_input.click.held = s.buttons;
+    if (ui_input.click.live && ui_input.click.generation != window_generation())
+        ui_input.click.live = 0;
+    ui_input.click.live &= s.buttons;
     if (s.pressed && press_counts(s)) {
-        if (!click.live) click.generation = window_generation();
-        click.live |= s.pressed;
-        click.in_area = in_pointer_area(s);
-        ++click.serial;
+        if (!ui_input.click.live) ui_input.click.generation = window_generation();
+        ui_input.click.live |= s.pressed;
+        ui_input.click.in_area = in_pointer_area(s);
+        ++ui_input.click.serial;
     }
-    return click.live;
+    return ui_input.click.live;
 }
 
 void take_click() {
-    click.live = 0;
+    ui_input.click.live = 0;
     mouse_state.left = mouse_state.right = mouse_state.any = 0;
 }
 
@@ -92,25 +103,25 @@ void set_buttons(uint16_t left, uint16_t right) {
 Key read_key() {
     while (!input_key_available()) wait_for_input();
     force_key_check();
-    key_waiting_flag = false;
+    ui_input.key_waiting = false;
     return input_take_key();
 }
 
 bool key_waiting() {
     uint64_t now = clock_steady_ms();
-    if (!key_check.look_due && now - key_check.looked_ms < key_look_interval_ms)
-        return key_waiting_flag;
-    key_check = KeyCheck{false, now};
+    if (!ui_input.key_check.look_due && now - ui_input.key_check.looked_ms < key_look_interval_ms)
+        return ui_input.key_waiting;
+    ui_input.key_check = KeyCheck{false, now};
     // Work that asks for keys shows its progress too.
     screen_refresh_if_due();
-    key_waiting_flag = input_key_available();
-    return key_waiting_flag;
+    ui_input.key_waiting = input_key_available();
+    return ui_input.key_waiting;
 }
 
 void flush_keys() {
     input_discard_typeahead(120);
     force_key_check();
-    key_waiting_flag = false;
+    ui_input.key_waiting = false;
 }
 
 uint8_t to_upper(uint8_t ch) {
@@ -128,7 +139,7 @@ void mouse_reset() {
     // The reset lets the pointer go anywhere on the screen.
     mouse_state.x_max = (screen_cols - 1) * 8;
     mouse_state.y_max = (screen_rows - 1) * 8;
-    click = Click{};
+    ui_input.click = Click{};
 }
 
 void mouse_show() {
@@ -157,11 +168,11 @@ void mouse_read() {
 }
 
 uint16_t mouse_press_serial() {
-    return click.serial;
+    return ui_input.click.serial;
 }
 
 bool mouse_press_in_area() {
-    return click.in_area;
+    return ui_input.click.in_area;
 }
 
 void mouse_take_click() {
@@ -175,7 +186,7 @@ void mouse_presses() {
     uint16_t right = mouse_driver_presses(1);
     right = uint16_t(right + mouse_driver_presses(2)); // the middle button counts as right
     // Counted here, those presses are this screen's clicks.
-    if (left || right) click.live = 0;
+    if (left || right) ui_input.click.live = 0;
     set_buttons(left ? 1 : 0, right ? 1 : 0);
 }
 
@@ -222,12 +233,12 @@ void cell_to_mouse() {
 KeyOrClick wait_key_or_click() {
     for (;;) {
         if (mouse_present()) {
-            click_anywhere = true;
+            ui_input.click_anywhere = true;
             mouse_read();
-            click_anywhere = false;
+            ui_input.click_anywhere = false;
             if (mouse_state.any) {
                 // The click is the caller's, who looks at MouseState for its button.
-                click.live = 0;
+                ui_input.click.live = 0;
                 return {};
             }
         }
@@ -249,7 +260,7 @@ void wait_buttons_released() {
     if (mouse_present()) {
         do {
             mouse_read();
-        } while (click.held && !key_waiting() && input_mouse_report_waiting());
+        } while (ui_input.click.held && !key_waiting() && input_mouse_report_waiting());
     }
     take_click();
 }
@@ -292,9 +303,5 @@ void wait_for_input() {
 }
 
 void input_reset_state() {
-    mouse_state = MouseState{};
-    key_waiting_flag = false;
-    key_check = KeyCheck{};
-    click = Click{};
-    click_anywhere = false;
+    ui_input = InputState{};
 }

@@ -16,8 +16,8 @@ struct MouseState {
     uint16_t x_min = 0, x_max = 0, y_min = 0, y_max = 0;
 };
 
-extern MouseState mouse_state;
-extern bool key_waiting_flag;
+// The mouse as the screens read it: a part of the one record of this layer.
+extern MouseState& mouse_state;
 
 Key read_key();
 

@@ -11,11 +11,26 @@
 
 #include <algorithm>
 
-uint8_t last_entry_length = 0;
-std::size_t last_entry_end = 2;
-LineField number_field = make_line_field(3);
-PushedBackKey pushed_back_key{};
-uint8_t number_list_column = 0;
+namespace {
+
+// Everything the editor keeps between entries; line_editor_reset_state() puts a fresh one in.
+struct LineEditorState {
+    uint8_t last_entry_length = 0;
+    std::size_t last_entry_end = 2;
+    LineField number_field = make_line_field(3);
+    PushedBackKey pushed_back_key{};
+    uint8_t number_list_column = 0;
+};
+
+LineEditorState editor;
+
+} // namespace
+
+uint8_t& last_entry_length = editor.last_entry_length;
+std::size_t& last_entry_end = editor.last_entry_end;
+LineField& number_field = editor.number_field;
+PushedBackKey& pushed_back_key = editor.pushed_back_key;
+uint8_t& number_list_column = editor.number_list_column;
 
 LineField make_line_field(uint8_t max_length) {
     LineField f;
@@ -26,7 +41,7 @@ LineField make_line_field(uint8_t max_length) {
 
 LineField make_name_field(uint8_t max_length) {
     LineField f = make_line_field(max_length);
-    f.holds_characters = terminal_info.utf8;
+    f.holds_characters = terminal_info().utf8;
     return f;
 }
 
@@ -238,9 +253,5 @@ void put_number_next_in_list(unsigned n) {
 }
 
 void line_editor_reset_state() {
-    last_entry_length = 0;
-    last_entry_end = 2;
-    number_field = make_line_field(3);
-    pushed_back_key = PushedBackKey{};
-    number_list_column = 0;
+    editor = LineEditorState{};
 }

@@ -31,15 +31,16 @@ LineField make_name_field(uint8_t max_length);
 std::string line_field_text(const LineField& field);
 inline bool line_field_cancelled(const LineField& field) { return field.bytes[1] == entry_cancelled; }
 
-extern uint8_t last_entry_length;
-extern std::size_t last_entry_end; // index of the carriage return in the field
-extern LineField number_field;     // the shared three-character field of numeric prompts
+// The parts of the editor's record its callers read and set by name.
+extern uint8_t& last_entry_length;
+extern std::size_t& last_entry_end; // index of the carriage return in the field
+extern LineField& number_field;     // the shared three-character field of numeric prompts
 
 struct PushedBackKey {
     bool present = false;
     Key key = 0;
 };
-extern PushedBackKey pushed_back_key;
+extern PushedBackKey& pushed_back_key;
 
 // Edits at text_cursor; never writes past the end of `field`.
 void edit_line(std::span<uint8_t> field);
@@ -54,7 +55,7 @@ ParsedNumber parse_decimal(std::span<const uint8_t> field);
 
 void put_number3(unsigned n);
 // Column list of numbers (the printer code editor): one row down, five columns on.
-extern uint8_t number_list_column;
+extern uint8_t& number_list_column;
 void put_number_next_in_list(unsigned n);
 
 // Back to the state at start: no entry made, no key pushed back.

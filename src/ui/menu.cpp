@@ -88,14 +88,11 @@ void menu_open(MenuSession& s, const PullDownMenu& m) {
     s.saved_cursor = text_cursor;
     s.saved_attr = current_attr;
     s.selected = m.default_item;
-    window_rect = m.box;
-    current_attr = menu_colour;
-    open_window();
+    open_framed_window(m.box.top, m.box.left, m.box.bottom, m.box.right, menu_colour,
+                       settings.color_normal);
     uint8_t last_row = menu_item_row(m, m.item_count);
-    mouse_set_area(uint16_t(m.box.left * 8), uint16_t(m.box.right * 8), uint16_t(m.first_item_row * 8),
-                   uint16_t(last_row * 8));
-    current_attr = settings.color_normal;
-    draw_frame();
+    mouse_set_area(uint16_t(m.box.left * 8), uint16_t(m.box.right * 8),
+                   uint16_t(m.first_item_row * 8), uint16_t(last_row * 8));
     put_string_at(4, m.connector_col, m.connector);
     current_attr = menu_colour;
     window_rect.left = m.text_col;

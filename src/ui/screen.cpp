@@ -10,34 +10,49 @@
 #include <array>
 #include <cstring>
 
-WindowRect window_rect{};
-TextCursor text_cursor{};
-uint8_t current_attr = 0x07;
-uint16_t output_offset = 0;
-bool transparent_spaces = false;
-bool scrolled_this_draw = false;
-
 namespace {
 
 constexpr int record_header_size = 6;
 constexpr uint16_t video_page_bytes = screen_rows * screen_cols * 2;
-
-std::array<uint8_t, window_save_area_size> save_area{};
-// The whole cell behind each two-byte cell of the save area (records start at even
-// positions), so that characters beyond code page 437 come back too.
-std::array<Cell, window_save_area_size / 2> saved_cells{};
-
-// One entry per open_window call still to be closed: whether that open was refused.
-// A close that pairs with a refused open must not pop an outer caller's window.
+// Windows opened inside one another before the refusals are no longer told apart.
 constexpr int max_open_nesting = 256;
-std::array<bool, max_open_nesting> open_refused{};
-int open_depth = 0;
-unsigned window_changes = 0;
 
-uint64_t shown_ms = 0;
+// Everything the screen keeps between calls. screen_reset_state() puts a fresh record in
+// its place, so a reset cannot leave out a part.
+struct ScreenState {
+    WindowRect window_rect{};
+    TextCursor text_cursor{};
+    uint8_t current_attr = 0x07;
+    uint16_t output_offset = 0;
+    bool transparent_spaces = false;
+    bool scrolled_this_draw = false;
+    std::array<uint8_t, window_save_area_size> save_area{};
+    // The whole cell behind each two-byte cell of the save area (records start at even
+    // positions), so that characters beyond code page 437 come back too.
+    std::array<Cell, window_save_area_size / 2> saved_cells{};
+    // One entry per open_window call still to be closed: whether that open was refused.
+    // A close that pairs with a refused open must not pop an outer caller's window.
+    std::array<bool, max_open_nesting> open_refused{};
+    int open_depth = 0;
+    unsigned window_changes = 0;
+    uint64_t shown_ms = 0;
+};
+
+ScreenState screen;
+
+} // namespace
+
+WindowRect& window_rect = screen.window_rect;
+TextCursor& text_cursor = screen.text_cursor;
+uint8_t& current_attr = screen.current_attr;
+uint16_t& output_offset = screen.output_offset;
+bool& transparent_spaces = screen.transparent_spaces;
+bool& scrolled_this_draw = screen.scrolled_this_draw;
+
+namespace {
 
 uint16_t link_at(int pos) {
-    return uint16_t(save_area[pos + 4] | (save_area[pos + 5] << 8));
+    return uint16_t(screen.save_area[pos + 4] | (screen.save_area[pos + 5] << 8));
 }
 
 int stack_end(int* last_record = nullptr) {
@@ -56,36 +71,27 @@ void store_cell(uint16_t offset, uint8_t ch, uint8_t attr) {
 }
 
 void note_open(bool refused) {
-    ++window_changes;
-    if (open_depth < max_open_nesting) open_refused[open_depth] = refused;
-    ++open_depth;
+    ++screen.window_changes;
+    if (screen.open_depth < max_open_nesting) screen.open_refused[screen.open_depth] = refused;
+    ++screen.open_depth;
 }
 
 } // namespace
 
 void screen_reset_state() {
-    window_rect = WindowRect{};
-    text_cursor = TextCursor{};
-    current_attr = 0x07;
-    output_offset = 0;
-    transparent_spaces = false;
-    scrolled_this_draw = false;
-    save_area.fill(0);
-    open_depth = 0;
-    window_changes = 0;
-    shown_ms = 0;
+    screen = ScreenState{};
 }
 
 bool screen_refresh_if_due() {
     uint64_t now = clock_steady_ms();
-    if (now - shown_ms < screen_refresh_interval_ms) return false;
-    shown_ms = now;
+    if (now - screen.shown_ms < screen_refresh_interval_ms) return false;
+    screen.shown_ms = now;
     terminal_present();
     return true;
 }
 
 void screen_shown() {
-    shown_ms = clock_steady_ms();
+    screen.shown_ms = clock_steady_ms();
 }
 
 void sync_output_position() {
@@ -130,6 +136,17 @@ void put_string(std::string_view s) {
 void put_string_at(uint8_t row, uint8_t col, std::string_view s) {
     set_cursor(row, col);
     put_string(s);
+}
+
+void put_char_at(uint8_t row, uint8_t col, uint8_t ch) {
+    set_cursor(row, col);
+    sync_output_position();
+    put_char(ch);
+}
+
+void put_char_at(uint8_t row, uint8_t col, uint8_t ch, uint8_t attr) {
+    current_attr = attr;
+    put_char_at(row, col, ch);
 }
 
 void put_text(std::string_view text) {
@@ -177,18 +194,18 @@ bool open_window() {
     for (int row = window_rect.top; row <= window_rect.bottom; ++row) {
         for (int col = window_rect.left; col <= window_rect.right; ++col) {
             Cell cell = (row < screen_rows && col < screen_cols) ? video_cell(row, col) : Cell{};
-            saved_cells[std::size_t(pos / 2)] = cell;
-            save_area[pos++] = cell.ch;
-            save_area[pos++] = cell.attr;
+            screen.saved_cells[std::size_t(pos / 2)] = cell;
+            screen.save_area[pos++] = cell.ch;
+            screen.save_area[pos++] = cell.attr;
         }
     }
     uint16_t link = uint16_t(end + record_header_size + n);
-    save_area[end + 0] = window_rect.left;
-    save_area[end + 1] = window_rect.top;
-    save_area[end + 2] = window_rect.right;
-    save_area[end + 3] = window_rect.bottom;
-    save_area[end + 4] = uint8_t(link & 0xFF);
-    save_area[end + 5] = uint8_t(link >> 8);
+    screen.save_area[end + 0] = window_rect.left;
+    screen.save_area[end + 1] = window_rect.top;
+    screen.save_area[end + 2] = window_rect.right;
+    screen.save_area[end + 3] = window_rect.bottom;
+    screen.save_area[end + 4] = uint8_t(link & 0xFF);
+    screen.save_area[end + 5] = uint8_t(link >> 8);
     video_scroll_up(window_rect.top, window_rect.left, window_rect.bottom, window_rect.right, 0,
                     current_attr);
     mouse_show();
@@ -197,10 +214,11 @@ bool open_window() {
 }
 
 bool close_window() {
-    ++window_changes;
-    if (open_depth > 0) {
-        --open_depth;
-        if (open_depth < max_open_nesting && open_refused[open_depth]) return false;
+    ++screen.window_changes;
+    if (screen.open_depth > 0) {
+        --screen.open_depth;
+        if (screen.open_depth < max_open_nesting && screen.open_refused[screen.open_depth])
+            return false;
     }
     mouse_hide();
     int record = -1;
@@ -209,18 +227,18 @@ bool close_window() {
         mouse_show();
         return false;
     }
-    window_rect = {save_area[record], save_area[record + 1], save_area[record + 2],
-                   save_area[record + 3]};
+    window_rect = {screen.save_area[record], screen.save_area[record + 1],
+                   screen.save_area[record + 2], screen.save_area[record + 3]};
     int pos = record + record_header_size;
     for (int row = window_rect.top; row <= window_rect.bottom; ++row) {
         for (int col = window_rect.left; col <= window_rect.right; ++col) {
             if (row < screen_rows && col < screen_cols)
-                video_cell(row, col) = saved_cells[std::size_t(pos / 2)];
+                video_cell(row, col) = screen.saved_cells[std::size_t(pos / 2)];
             pos += 2;
         }
     }
     int link = link_at(record);
-    std::memset(save_area.data() + record, 0,
+    std::memset(screen.save_area.data() + record, 0,
                 std::size_t(std::min(link + 1, window_save_area_size) - record));
     mouse_show();
     return true;
@@ -235,7 +253,9 @@ void ScopedDrawingState::restore() {
     if (borrowed(DrawingPart::attr)) current_attr = attr;
 }
 
-unsigned window_generation() { return window_changes; }
+unsigned window_generation() {
+    return screen.window_changes;
+}
 
 int saved_window_count() {
     int count = 0;
@@ -251,20 +271,12 @@ void draw_frame() {
     mouse_hide();
     const WindowRect r = window_rect;
     for (int row = r.top + 1; row <= r.bottom - 1; ++row) {
-        set_cursor(uint8_t(row), r.left);
-        sync_output_position();
-        put_char(frame_vertical);
-        set_cursor(uint8_t(row), r.right);
-        sync_output_position();
-        put_char(frame_vertical);
+        put_char_at(uint8_t(row), r.left, frame_vertical);
+        put_char_at(uint8_t(row), r.right, frame_vertical);
     }
     for (int col = r.left + 1; col <= r.right - 1; ++col) {
-        set_cursor(r.top, uint8_t(col));
-        sync_output_position();
-        put_char(frame_horizontal);
-        set_cursor(r.bottom, uint8_t(col));
-        sync_output_position();
-        put_char(frame_horizontal);
+        put_char_at(r.top, uint8_t(col), frame_horizontal);
+        put_char_at(r.bottom, uint8_t(col), frame_horizontal);
     }
     const struct {
         uint8_t row, col, ch;
@@ -272,18 +284,20 @@ void draw_frame() {
                    {r.top, r.right, frame_top_right},
                    {r.bottom, r.left, frame_bottom_left},
                    {r.bottom, r.right, frame_bottom_right}};
-    for (const auto& c : corners) {
-        set_cursor(c.row, c.col);
-        sync_output_position();
-        put_char(c.ch);
-    }
+    for (const auto& c : corners) put_char_at(c.row, c.col, c.ch);
     mouse_show();
 }
 
 bool open_framed_window(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attr) {
+    return open_framed_window(top, left, bottom, right, attr, attr);
+}
+
+bool open_framed_window(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attr,
+                        uint8_t frame_attr) {
     set_window(top, left, bottom, right);
     current_attr = attr;
     bool opened = open_window();
+    current_attr = frame_attr;
     draw_frame();
     return opened;
 }
@@ -331,20 +345,6 @@ void cursor_left() {
         text_cursor.col = 79;
         --text_cursor.row;
     }
-}
-
-void scroll_window_up_one() {
-    mouse_hide();
-    video_scroll_up(window_rect.top, window_rect.left, window_rect.bottom, window_rect.right - 1, 1,
-                    current_attr);
-    mouse_show();
-}
-
-void scroll_window_down_one() {
-    mouse_hide();
-    video_scroll_down(window_rect.top, window_rect.left, window_rect.bottom, window_rect.right - 1,
-                      1, current_attr);
-    mouse_show();
 }
 
 void clear_text_area() {

@@ -17,11 +17,13 @@ struct TextCursor {
     uint8_t col = 0;
 };
 
-extern WindowRect window_rect;
-extern TextCursor text_cursor;
-extern uint8_t current_attr;
-extern uint16_t output_offset;
-extern bool transparent_spaces;
+// The drawing state every screen shares: the parts of the screen's one record that its
+// callers set and read by name. screen_reset_state() puts the whole record back as at start.
+extern WindowRect& window_rect;
+extern TextCursor& text_cursor;
+extern uint8_t& current_attr;
+extern uint16_t& output_offset;
+extern bool& transparent_spaces;
 
 constexpr int window_save_area_size = 8800;
 
@@ -37,6 +39,7 @@ constexpr uint8_t frame_bottom_right = 0xBC;
 constexpr uint8_t frame_vertical = 0xBA;
 constexpr uint8_t frame_horizontal = 0xCD;
 
+// Back to the state at start: no window saved, the whole screen the window.
 void screen_reset_state();
 
 // Long work shows the screen now and then without waiting for input: when
@@ -72,11 +75,9 @@ void show_cursor();
 void mark_selection(uint8_t row, uint8_t col);
 void cursor_right();
 void cursor_left();
-void scroll_window_up_one();
-void scroll_window_down_one();
 
 // The viewer's text area, rows 0 to 23.
-extern bool scrolled_this_draw;
+extern bool& scrolled_this_draw;
 void clear_text_area();
 void scroll_text_up_once();
 void scroll_text_down_once();
@@ -90,12 +91,19 @@ inline void set_window(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right)
     window_rect = {left, top, right, bottom};
 }
 void put_string_at(uint8_t row, uint8_t col, std::string_view s);
+// One character at a cell, in the current attribute or in `attr`, which becomes current;
+// the text cursor is left on the cell.
+void put_char_at(uint8_t row, uint8_t col, uint8_t ch);
+void put_char_at(uint8_t row, uint8_t col, uint8_t ch, uint8_t attr);
 // Text taken as it is (no line breaks or hot letters), and a number in decimal_field's
 // form, at the text cursor in the current attribute.
 void put_text(std::string_view text);
 void put_decimal(uint32_t value, int width, bool zero_fill = false);
-// A window in one attribute, opened (saving what it covers) and framed.
+// A window in one attribute, opened (saving what it covers) and framed; the frame may have
+// an attribute of its own, which is then the current one.
 bool open_framed_window(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attr);
+bool open_framed_window(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attr,
+                        uint8_t frame_attr);
 
 // The parts of the drawing state a routine borrows from its caller.
 enum class DrawingPart : uint8_t { cursor = 1, window = 2, attr = 4, all = 7 };

@@ -4,8 +4,19 @@
 #include "platform/terminal.h"
 #include "ui/input.h"
 
-int tone_kind = tone_confirm;
-ToneCounts tones_sounded{};
+namespace {
+
+// Everything the tones keep; tone_reset_state() puts a fresh one in.
+struct ToneState {
+    int kind = tone_confirm; // of the last tone, used again by beep_again
+    ToneCounts sounded{};
+};
+
+ToneState tones;
+
+} // namespace
+
+ToneCounts& tones_sounded = tones.sounded;
 
 namespace {
 
@@ -19,13 +30,13 @@ void note(bool ring) {
 } // namespace
 
 void beep(int kind) {
-    tone_kind = kind;
+    tones.kind = kind;
     beep_again();
 }
 
 void beep_again() {
     if (settings.sound_off == 1) return;
-    bool error = tone_kind == tone_error;
+    bool error = tones.kind == tone_error;
     if (error) {
         ++tones_sounded.error;
     } else {
@@ -37,6 +48,5 @@ void beep_again() {
 }
 
 void tone_reset_state() {
-    tone_kind = tone_confirm;
-    tones_sounded = ToneCounts{};
+    tones = ToneState{};
 }

@@ -7,18 +7,15 @@
 constexpr int tone_confirm = 1;
 constexpr int tone_error = 2;
 
-// The kind of the last tone, used again by callers that do not choose one.
-extern int tone_kind;
-
 struct ToneCounts {
     unsigned confirm = 0;
     unsigned error = 0;
 };
 // Tones sounded so far (tests look at them).
-extern ToneCounts tones_sounded;
+extern ToneCounts& tones_sounded;
 
 void beep(int kind);
-// Sounds the tone of the kind chosen last.
+// Sounds the tone of the kind chosen last, for callers that do not choose one.
 void beep_again();
 
 // Back to the state at start: no tones counted, the confirmation tone next.

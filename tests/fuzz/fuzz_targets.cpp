@@ -4,6 +4,7 @@
 
 #include "core/file_encoding.h"
 #include "core/settings.h"
+#include "core/start_state.h"
 #include "core/utf8.h"
 #include "dosfs/alias.h"
 #include "dosfs/devices.h"
@@ -110,7 +111,7 @@ int fuzz_settings_loader(const uint8_t* data, std::size_t size) {
     std::fclose(f);
     settings = default_settings();
     SettingsRecord defaults = default_settings();
-    settings_path = file;
+    start_state.settings_path = file;
     require(load_settings());
     const uint8_t* loaded = settings_bytes(settings);
     std::size_t n = std::min(size, settings_record_size);
@@ -294,7 +295,7 @@ int fuzz_utf8(const uint8_t* data, std::size_t size) {
     require((detect_text_encoding(text, true) == TextEncoding::utf8) == (!bad && multi_byte));
     std::size_t room = 1 + data[0] % 40;
     uint8_t col = uint8_t((data[0] / 40) % (screen_cols - room + 1));
-    video_memory.fill(status_row_marker);
+    video.cells.fill(status_row_marker);
     set_cursor(3, col);
     put_host_text(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1), room);
     for (int r = 0; r < screen_rows; ++r)

@@ -21,7 +21,7 @@ const std::string default_box_chars = "+++++|-++++#";
 } // namespace
 
 TEST_F(BoxChars, EnterTwelveTimesChangesNothingAndTheEditorWalksThroughTheKinds) {
-    VideoMemory before = video_memory;
+    VideoMemory before = video.cells;
     const std::string ibm = "\xDA\xBF\xC0\xD9\xC5\xB3\xC4\xC3\xB4\xC2\xC1";
     for (std::size_t kind = 0; kind < 11; ++kind) {
         then_check([kind, ibm] {
@@ -42,7 +42,7 @@ TEST_F(BoxChars, EnterTwelveTimesChangesNothingAndTheEditorWalksThroughTheKinds)
     type("\r");
     edit_box_chars();
     EXPECT_EQ(box_chars_text(), default_box_chars);
-    EXPECT_EQ(video_memory, before);
+    EXPECT_EQ(video.cells, before);
 }
 
 TEST_F(BoxChars, TypedCharactersReplaceTheirKinds) {

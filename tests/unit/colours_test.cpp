@@ -33,7 +33,7 @@ void repeat(Key k, int n) {
 } // namespace
 
 TEST_F(Colours, DrawsThePaletteTheTextsAndTheItems) {
-    VideoMemory before = video_memory;
+    VideoMemory before = video.cells;
     then_check([] {
         for (int r = 1; r <= 16; ++r)
             for (int c = 60; c <= 75; ++c) {
@@ -69,7 +69,7 @@ TEST_F(Colours, DrawsThePaletteTheTextsAndTheItems) {
     });
     press(key_esc);
     EXPECT_EQ(colour_setup(), NextStep::rebuild) << "the main screen is drawn again";
-    EXPECT_EQ(video_memory, before);
+    EXPECT_EQ(video.cells, before);
 }
 
 TEST_F(Colours, TheTopLeftCellGivesBlackOnBlack) {

@@ -38,7 +38,7 @@ void set_device_name(const char* name) {
 
 TEST_F(DefaultsScreen, ShowsItsTextsAndTheDefaultValues) {
     draw_status_line(); // the screen redraws it
-    VideoMemory before = video_memory;
+    VideoMemory before = video.cells;
     on_screen("", [] {
         EXPECT_EQ(row_text(7, 3, 36), "DEFAULT SETTINGS  ::: [Esc] to leave");
         EXPECT_EQ(row_text(9, 3, 16), "Box Characters :");
@@ -78,7 +78,7 @@ TEST_F(DefaultsScreen, ShowsItsTextsAndTheDefaultValues) {
         EXPECT_EQ(mouse_state.y_min, 56);
         EXPECT_EQ(mouse_state.y_max, 144);
     });
-    EXPECT_EQ(video_memory, before);
+    EXPECT_EQ(video.cells, before);
     EXPECT_EQ(mouse_state.x_min, 8) << "the main area again";
     EXPECT_EQ(mouse_state.y_min, 24);
 }
@@ -242,7 +242,7 @@ class SetMenu : public DefaultsScreen {};
 
 TEST_F(SetMenu, OpensBelowItsMenuBarItemAndLeadsToTheScreen) {
     draw_status_line(); // the defaults screen redraws it
-    VideoMemory before = video_memory;
+    VideoMemory before = video.cells;
     then_check([] {
         EXPECT_EQ(row_text(4, 54, 8), "\xBC      \xC8");
         EXPECT_EQ(row_text(6, 55, 11), "[S]ettings ");
@@ -269,7 +269,7 @@ TEST_F(SetMenu, OpensBelowItsMenuBarItemAndLeadsToTheScreen) {
     });
     press(key_esc);
     EXPECT_EQ(set_menu().neighbour, MenuPosition::none);
-    EXPECT_EQ(video_memory, before);
+    EXPECT_EQ(video.cells, before);
     EXPECT_EQ(mouse_state.x_min, 8);
 }
 

@@ -123,7 +123,7 @@ TEST_F(FileList, SecondPageDownOf200ReturnsToTheFirst) {
 
 TEST_F(FileList, PageDownMarkerFrom113Entries) {
     for (std::size_t count : {112u, 113u}) {
-        video_memory.fill(Cell{});
+        video.cells.fill(Cell{});
         show(count);
         draw_top_area();
         EXPECT_EQ(row_text(4, 1, 11) == "[~Page Dn~]", count == 113) << count;

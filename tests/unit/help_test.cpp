@@ -26,7 +26,7 @@ void expect_title(const std::string& title) {
 } // namespace
 
 TEST_F(HelpMenu, OpensBelowItsMenuBarItem) {
-    VideoMemory before = video_memory;
+    VideoMemory before = video.cells;
     then_check([] {
         EXPECT_EQ(row_text(4, 61, 8), "\xBC      \xC8");
         const char* items[] = {"[H]elp screen", "[A]lt-keys", "[C]trl-keys", "[M]ouse help",
@@ -44,7 +44,7 @@ TEST_F(HelpMenu, OpensBelowItsMenuBarItem) {
     });
     press(key_esc);
     EXPECT_EQ(help_menu().neighbour, MenuPosition::none);
-    EXPECT_EQ(video_memory, before);
+    EXPECT_EQ(video.cells, before);
 }
 
 TEST_F(HelpMenu, Answers) {
@@ -121,7 +121,7 @@ class KeyPages : public ScriptedTest {};
 } // namespace
 
 TEST_F(KeyPages, TheAltKeyPage) {
-    VideoMemory before = video_memory;
+    VideoMemory before = video.cells;
     set_cursor(9, 27);
     then_check([] {
         expect_title("ALT-KEYS");
@@ -137,7 +137,7 @@ TEST_F(KeyPages, TheAltKeyPage) {
     });
     type("x");
     show_key_page(key_page_alt);
-    EXPECT_EQ(video_memory, before);
+    EXPECT_EQ(video.cells, before);
     EXPECT_EQ(text_cursor.row, 9);
     EXPECT_EQ(text_cursor.col, 27);
     int row = 0, col = 0;
@@ -158,7 +158,7 @@ TEST_F(KeyPages, TheCtrlKeyPage) {
 }
 
 TEST_F(KeyPages, TheMousePageReachesColumn79) {
-    VideoMemory before = video_memory;
+    VideoMemory before = video.cells;
     then_check([] {
         expect_title("MOUSE-KEYS");
         EXPECT_EQ(row_text(10, 24, 17), "\xFF"
@@ -173,7 +173,7 @@ TEST_F(KeyPages, TheMousePageReachesColumn79) {
     });
     press(key_esc);
     show_key_page(key_page_mouse);
-    EXPECT_EQ(video_memory, before);
+    EXPECT_EQ(video.cells, before);
 }
 
 TEST_F(KeyPages, AnyOtherSelectorShowsTheAltKeys) {

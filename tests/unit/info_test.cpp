@@ -12,8 +12,8 @@ namespace {
 class InfoScreen : public ScriptedTest {
   protected:
     void TearDown() override {
-        settings_path.clear();
-        settings_path_anchored = false;
+        start_state.settings_path.clear();
+        start_state.settings_path_anchored = false;
         ScriptedTest::TearDown();
     }
 };
@@ -26,10 +26,10 @@ void show_with_key() {
 } // namespace
 
 TEST_F(InfoScreen, ShowsWhatStartUpFound) {
-    VideoMemory before = video_memory;
+    VideoMemory before = video.cells;
     start_state.dos_major = 3;
     start_state.dos_minor = 30;
-    settings_path = "C:\\DATA\\velk6.dat";
+    start_state.settings_path = "C:\\DATA\\velk6.dat";
     then_check([] {
         EXPECT_EQ(row_text(8, 9, 7), "I N F O");
         EXPECT_EQ(row_text(10, 9, 59),
@@ -42,7 +42,7 @@ TEST_F(InfoScreen, ShowsWhatStartUpFound) {
         EXPECT_EQ(char_at(18, 73), 0xBC);
     });
     show_with_key();
-    EXPECT_EQ(video_memory, before);
+    EXPECT_EQ(video.cells, before);
 }
 
 TEST_F(InfoScreen, VersionsAdaptersAndDisplays) {
@@ -64,8 +64,8 @@ TEST_F(InfoScreen, VersionsAdaptersAndDisplays) {
     for (const Case& c : cases) {
         start_state.dos_major = c.major;
         start_state.dos_minor = c.minor;
-        display_info.adapter_kind = c.adapter;
-        display_info.video_segment = c.segment;
+        start_state.display.adapter_kind = c.adapter;
+        start_state.display.video_segment = c.segment;
         then_check([c] {
             EXPECT_EQ(row_text(10, 36, 5), c.version);
             EXPECT_EQ(row_text(10, 61, 7), c.adapter_name);
@@ -76,9 +76,9 @@ TEST_F(InfoScreen, VersionsAdaptersAndDisplays) {
 }
 
 TEST_F(InfoScreen, WithoutVelkdataTheDirectoryLineIsEmptyAndWithoutAMouseAKeyCloses) {
-    settings_path = "velk6.dat";
+    start_state.settings_path = "velk6.dat";
     anchor_settings_path(2, "\\start\\dir"); // fixed to the start directory, still not shown
-    ASSERT_EQ(settings_path, "C:\\start\\dir\\velk6.dat");
+    ASSERT_EQ(start_state.settings_path, "C:\\start\\dir\\velk6.dat");
     mouse_state.present = 0;
     then_check([] {
         EXPECT_EQ(row_text(13, 8, 65), std::string(65, ' '));
@@ -94,21 +94,21 @@ TEST_F(InfoScreen, ADirectoryOfAnyLengthStaysInsideTheWindow) {
     for (std::size_t length : {10u, 64u, 65u, 200u, 319u, 320u, 321u, 330u, 3050u}) {
         SCOPED_TRACE(length);
         std::string directory = "/" + std::string(length - 1, 'd');
-        settings_path = directory + "\\velk6.dat";
+        start_state.settings_path = directory + "\\velk6.dat";
         fill_screen_with_pattern();
-        VideoMemory before = video_memory;
+        VideoMemory before = video.cells;
         then_check([&] {
             expect_framed_window_over(before, 7, 7, 18, 73);
             EXPECT_EQ(rows_text(13, 9, 64, 5), shown_in_field(directory, 5 * 64));
         });
         show_with_key();
-        EXPECT_EQ(video_memory, before);
+        EXPECT_EQ(video.cells, before);
     }
 }
 
 TEST_F(InfoScreen, ALongDirectoryStaysInsideTheWindow) {
     std::string directory(65, 'd');
-    settings_path = directory + "\\velk6.dat";
+    start_state.settings_path = directory + "\\velk6.dat";
     then_check([directory] {
         EXPECT_EQ(row_text(13, 9, 64), directory.substr(0, 64));
         EXPECT_EQ(row_text(14, 9, 2), "d ");

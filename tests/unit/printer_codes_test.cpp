@@ -152,14 +152,14 @@ TEST_F(PrinterCodes, ACodeWithoutTerminatorGetsOneWhenEdited) {
 }
 
 TEST_F(PrinterCodes, OtherKeysAndTheLeftButtonDoNothingAndTheRightButtonLeaves) {
-    VideoMemory before = video_memory;
+    VideoMemory before = video.cells;
     PrinterCodeSet codes = settings.printer_codes;
     type("xq");
     click(12, 40);
     click(12, 40, true);
     printer_code_screen();
     EXPECT_EQ(settings.printer_codes, codes);
-    EXPECT_EQ(video_memory, before);
+    EXPECT_EQ(video.cells, before);
 }
 
 namespace {
@@ -245,7 +245,7 @@ TEST_F(PrinterModels, OnlyTheLaserChangesThePageLayout) {
 }
 
 TEST_F(PrinterModels, TheListAndEscape) {
-    VideoMemory before = video_memory;
+    VideoMemory before = video.cells;
     SettingsRecord old = settings;
     then_check([] {
         EXPECT_EQ(row_text(2, 2, 52), "Choose number of printer to install.  [Esc] to Exit.");
@@ -265,7 +265,7 @@ TEST_F(PrinterModels, TheListAndEscape) {
     press(key_esc);
     install_printer_model();
     EXPECT_EQ(std::memcmp(&settings, &old, sizeof settings), 0) << "nothing changed";
-    EXPECT_EQ(video_memory, before);
+    EXPECT_EQ(video.cells, before);
 }
 
 // The right button that cancels a code entry is that entry's click: the code screen stays.

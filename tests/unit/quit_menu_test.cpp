@@ -27,7 +27,7 @@ Answer run() {
 
 TEST_F(QuitMenu, DrawsItsBoxBelowTheQuitItemAndRestoresTheScreen) {
     for (int c = 0; c < 80; ++c) video_cell(6, c) = Cell{'.', 0x07};
-    VideoMemory before = video_memory;
+    VideoMemory before = video.cells;
     then_check([] {
         EXPECT_EQ(row_text(4, 68, 12), "\xBC          \xBA");
         EXPECT_EQ(row_text(5, 57, 14), "  Quit Tavrel?");
@@ -46,7 +46,7 @@ TEST_F(QuitMenu, DrawsItsBoxBelowTheQuitItemAndRestoresTheScreen) {
     });
     press(key_esc);
     (void)quit_menu();
-    EXPECT_EQ(video_memory, before);
+    EXPECT_EQ(video.cells, before);
 }
 
 TEST_F(QuitMenu, KeyAnswers) {

@@ -18,7 +18,7 @@ class Screen : public ScriptedTest {
 
 TEST_F(Screen, ClosingAWindowRestoresWhatItCovered) {
     fill_pattern();
-    VideoMemory before = video_memory;
+    VideoMemory before = video.cells;
     set_window(5, 10, 12, 40);
     current_attr = 0x1F;
     ASSERT_TRUE(open_window());
@@ -29,7 +29,7 @@ TEST_F(Screen, ClosingAWindowRestoresWhatItCovered) {
     put_string_at(7, 12, "hello");
     set_window(0, 0, 24, 79);
     ASSERT_TRUE(close_window());
-    EXPECT_EQ(video_memory, before);
+    EXPECT_EQ(video.cells, before);
     EXPECT_EQ(window_rect.left, 10);
     EXPECT_EQ(window_rect.top, 5);
     EXPECT_EQ(window_rect.right, 40);
@@ -38,18 +38,18 @@ TEST_F(Screen, ClosingAWindowRestoresWhatItCovered) {
 
 TEST_F(Screen, NestedWindowsCloseInReverseOrder) {
     fill_pattern();
-    VideoMemory before = video_memory;
+    VideoMemory before = video.cells;
     set_window(2, 2, 20, 60);
     ASSERT_TRUE(open_window());
     put_string_at(3, 3, "outer");
-    VideoMemory with_outer = video_memory;
+    VideoMemory with_outer = video.cells;
     set_window(8, 30, 15, 79);
     ASSERT_TRUE(open_window());
     put_string_at(9, 31, "inner");
     ASSERT_TRUE(close_window());
-    EXPECT_EQ(video_memory, with_outer);
+    EXPECT_EQ(video.cells, with_outer);
     ASSERT_TRUE(close_window());
-    EXPECT_EQ(video_memory, before);
+    EXPECT_EQ(video.cells, before);
     EXPECT_FALSE(close_window()) << "the stack is empty";
 }
 
@@ -59,9 +59,9 @@ TEST_F(Screen, TwoFullScreenWindowsFitAndAThirdIsRefused) {
     ASSERT_TRUE(open_window());
     ASSERT_TRUE(open_window());
     put_string_at(0, 0, "second");
-    VideoMemory before_third = video_memory;
+    VideoMemory before_third = video.cells;
     EXPECT_FALSE(open_window());
-    EXPECT_EQ(video_memory, before_third) << "a refused open leaves the screen alone";
+    EXPECT_EQ(video.cells, before_third) << "a refused open leaves the screen alone";
     EXPECT_EQ(saved_window_count(), 2);
     EXPECT_FALSE(close_window()) << "the close that pairs with the refused open pops nothing";
     EXPECT_EQ(saved_window_count(), 2);

@@ -46,7 +46,7 @@ class SettingsFile : public ScriptedTest {
     TempDir dir;
     void SetUp() override {
         ScriptedTest::SetUp();
-        settings_path = dir.file("velk6.dat");
+        start_state.settings_path = dir.file("velk6.dat");
     }
     std::string record_bytes() {
         return std::string(reinterpret_cast<const char*>(settings_bytes(settings)), settings_record_size);
@@ -119,14 +119,14 @@ TEST(SettingsPath, OnlyTheVariableItselfCounts) {
     };
     ScopedVariable other("OLDVELKDATA", "/elsewhere");
     ScopedVariable pwd("PWD", "/home/ann/VELKDATA");
-    uint16_t segment = display_info.video_segment;
-    display_info.video_segment = colour_video_segment;
+    uint16_t segment = start_state.display.video_segment;
+    start_state.display.video_segment = colour_video_segment;
     for (const Case& c : cases) {
         ScopedVariable velkdata("VELKDATA", c.velkdata);
         build_settings_path();
-        EXPECT_EQ(settings_path, c.path) << (c.velkdata ? c.velkdata : "not set");
+        EXPECT_EQ(start_state.settings_path, c.path) << (c.velkdata ? c.velkdata : "not set");
     }
-    display_info.video_segment = segment;
+    start_state.display.video_segment = segment;
 }
 
 TEST_F(SettingsFile, MissingFileKeepsDefaultsWithErrorTone) {
@@ -193,7 +193,7 @@ TEST_F(SettingsFile, OutputNameReferenceFollowsTheDeviceKind) {
 // A missing directory is made for the user alone, every level of it; where none can be
 // made (a file in the way) the save fails with the system's cause.
 TEST_F(SettingsFile, SaveMakesAMissingDirectoryOrFailsWithTheCause) {
-    settings_path = dir.file("new/cfg/velk6.dat");
+    start_state.settings_path = dir.file("new/cfg/velk6.dat");
     EXPECT_TRUE(save_settings_at_exit());
     EXPECT_EQ(dir.read("new/cfg/velk6.dat").size(), settings_record_size);
     for (const char* made : {"new", "new/cfg"}) {
@@ -204,7 +204,7 @@ TEST_F(SettingsFile, SaveMakesAMissingDirectoryOrFailsWithTheCause) {
     EXPECT_FALSE(start_state.settings_save_failed);
 
     dir.write("file", "");
-    settings_path = dir.file("file/cfg/velk6.dat");
+    start_state.settings_path = dir.file("file/cfg/velk6.dat");
     EXPECT_FALSE(save_settings_at_exit());
     EXPECT_TRUE(start_state.settings_save_failed);
     EXPECT_EQ(start_state.settings_save_result, ReplaceResult::no_directory);
@@ -232,9 +232,9 @@ TEST_F(SettingsFile, APathWithoutDirectoryIsFixedToTheStartDirectory) {
     ASSERT_EQ(dos_change_directory(start), DosError::ok);
     std::string directory;
     ASSERT_EQ(dos_get_current_directory(0, directory), DosError::ok);
-    settings_path = "velk6.dat";
+    start_state.settings_path = "velk6.dat";
     anchor_settings_path(dos_current_drive(), "\\" + directory);
-    EXPECT_TRUE(settings_path_anchored);
+    EXPECT_TRUE(start_state.settings_path_anchored);
     ASSERT_EQ(dos_change_directory(elsewhere), DosError::ok);
     EXPECT_TRUE(save_settings());
     EXPECT_EQ(access((start + "/velk6.dat").c_str(), F_OK), 0);
@@ -246,7 +246,7 @@ TEST_F(SettingsFile, APathWithoutDirectoryIsFixedToTheStartDirectory) {
     EXPECT_EQ(start_state.settings_save_result, ReplaceResult::no_directory);
     EXPECT_NE(access((elsewhere + "/velk6.dat").c_str(), F_OK), 0);
     EXPECT_EQ(dos_change_directory("\\"), DosError::ok);
-    settings_path_anchored = false;
+    start_state.settings_path_anchored = false;
 }
 
 TEST(SettingsPath, TheUsersSettingsDirectory) {
@@ -279,7 +279,7 @@ class SettingsPlace : public ScriptedTest {
     }
     void TearDown() override {
         EXPECT_EQ(dos_change_directory("\\"), DosError::ok);
-        settings_path_anchored = false;
+        start_state.settings_path_anchored = false;
         ScriptedTest::TearDown();
     }
     void start_and_quit() {
@@ -330,8 +330,7 @@ TEST_F(SettingsPlace, WhereLinuxKeepsThem) {
          "conf/tavrel/velk6.dat",
          {"conf", "conf/tavrel"}},
     };
-    uint16_t segment = display_info.video_segment;
-    display_info.video_segment = colour_video_segment;
+    start_state.display.video_segment = colour_video_segment;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir root;
@@ -365,7 +364,6 @@ TEST_F(SettingsPlace, WhereLinuxKeepsThem) {
         EXPECT_EQ(home_config_made, !c.velkdata && !c.xdg_config_home && !c.in_start);
         EXPECT_EQ(dos_change_directory("\\"), DosError::ok);
     }
-    display_info.video_segment = segment;
 }
 
 // A directory that takes no new file (the temporary file and the rename need it) with a

@@ -15,7 +15,7 @@ class PointerPicker : public ScriptedTest {};
 } // namespace
 
 TEST_F(PointerPicker, DrawsTheTablesAndTexts) {
-    VideoMemory before = video_memory;
+    VideoMemory before = video.cells;
     then_check([] {
         for (int code = 0; code < 256; ++code)
             EXPECT_EQ(char_at(8 + code / 16, 2 * (code % 16)), code);
@@ -42,7 +42,7 @@ TEST_F(PointerPicker, DrawsTheTablesAndTexts) {
     });
     press(key_esc);
     mouse_pointer_picker();
-    EXPECT_EQ(video_memory, before);
+    EXPECT_EQ(video.cells, before);
     EXPECT_EQ(mouse_state.x_min, 8) << "the limits come back";
     EXPECT_EQ(mouse_state.y_max, 192);
 }
@@ -82,20 +82,20 @@ class ScrollSpeed : public ScriptedTest {};
 } // namespace
 
 TEST_F(ScrollSpeed, ShowsThePromptAndTheCurrentSpeed) {
-    VideoMemory before = video_memory;
+    VideoMemory before = video.cells;
     then_check([] {
         EXPECT_EQ(row_text(11, 25, 32), "Enter mouse scroll speed (0-100)");
         EXPECT_EQ(row_text(14, 25, 11), "Set at:  80");
         EXPECT_EQ(char_at(10, 20), 0xC9);
         EXPECT_EQ(char_at(15, 60), 0xBC);
-        EXPECT_TRUE(hardware_cursor.visible);
-        EXPECT_EQ(hardware_cursor.row, 12);
-        EXPECT_EQ(hardware_cursor.col, 33);
+        EXPECT_TRUE(video.cursor.visible);
+        EXPECT_EQ(video.cursor.row, 12);
+        EXPECT_EQ(video.cursor.col, 33);
     });
     press(key_esc);
     ask_mouse_scroll_speed();
-    EXPECT_EQ(video_memory, before);
-    EXPECT_FALSE(hardware_cursor.visible);
+    EXPECT_EQ(video.cells, before);
+    EXPECT_FALSE(video.cursor.visible);
 }
 
 TEST_F(ScrollSpeed, Entries) {

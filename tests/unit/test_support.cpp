@@ -10,10 +10,16 @@
 #include "core/settings.h"
 #include "core/start_state.h"
 #include "core/utf8.h"
+#include "dosfs/dosfs.h"
 #include "dosfs/dosfs_listing.h"
+#include "pdf/pdf_surface.h"
+#include "platform/clock.h"
 #include "platform/cp437.h"
+#include "platform/input.h"
 #include "platform/key_decoder.h"
 #include "platform/mouse_driver.h"
+#include "platform/print_queue.h"
+#include "platform/signal_cleanup.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
 #include "print/job.h"
@@ -113,34 +119,56 @@ void click(int row, int col, bool right) {
     input_script_mouse(col, row, 0);
 }
 
+namespace {
+
+// The reset of every module that keeps state, lowest layer first: a module that keeps state
+// adds its reset here, so that every test starts as the program does.
+constexpr void (*module_resets[])() = {
+    // platform
+    video_reset_state,
+    mouse_driver_reset_state,
+    clock_reset_state,
+    input_source_reset_state,
+    terminal_reset_state,
+    signal_cleanup_reset_state,
+    print_queue_reset_state,
+    // dosfs, pdf
+    dos_reset_state,
+    pdf_reset_state,
+    // core
+    settings_reset_state,
+    start_state_reset_state,
+    number_format_reset_state,
+    // ui
+    screen_reset_state,
+    input_reset_state,
+    tone_reset_state,
+    line_editor_reset_state,
+    menu_reset_state,
+    // browser, print, viewer
+    file_table_reset_state,
+    file_list_reset_state,
+    file_info_reset_state,
+    sort_reset_state,
+    inspect_reset_state,
+    job_reset_state,
+    output_reset_state,
+    viewer_reset_state,
+    // setup, app
+    colours_reset_state,
+    defaults_reset_state,
+    command_wait_reset_state,
+};
+
+} // namespace
+
 void reset_program_state() {
-    video_memory.fill(Cell{});
-    hardware_cursor = HardwareCursor{};
-    settings = default_settings();
-    display_info = DisplayInfo{};
-    start_state = StartState{};
-    screen_reset_state();
-    input_reset_state();
-    tone_reset_state();
-    line_editor_reset_state();
-    menu_reset_state();
-    file_table_reset_state();
-    file_list_reset_state();
-    file_info_reset_state();
-    sort_reset_state();
-    inspect_reset_state();
-    number_format_reset_state();
-    job_reset_state();
-    output_reset_state();
-    viewer_reset_state();
-    colours_reset_state();
-    defaults_reset_state();
-    command_wait_reset_state();
+    for (auto reset : module_resets) reset();
 }
 
 void ScriptedTest::SetUp() {
-    input_use_script();
     reset_program_state();
+    input_use_script();
     menu_colour = settings.color_mark;
     mouse_reset();
     mouse_show();
@@ -149,8 +177,12 @@ void ScriptedTest::SetUp() {
 
 void ScriptedTest::TearDown() { EXPECT_TRUE(input_script_done()) << "keys or clicks were left unread"; }
 
-NamesInUtf8::NamesInUtf8(bool on) : saved(terminal_info.utf8) { terminal_info.utf8 = on; }
-NamesInUtf8::~NamesInUtf8() { terminal_info.utf8 = saved; }
+NamesInUtf8::NamesInUtf8(bool on) : saved(terminal_info().utf8) {
+    terminal_assume_utf8(on);
+}
+NamesInUtf8::~NamesInUtf8() {
+    terminal_assume_utf8(saved);
+}
 
 // Under /tmp whatever TMPDIR is: tests type these paths into fields of 40 and 65
 // characters.

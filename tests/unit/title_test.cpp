@@ -25,7 +25,7 @@ class TitleScreen : public ScriptedTest {};
 
 int count_of(uint8_t ch) {
     int n = 0;
-    for (const Cell& c : video_memory) n += c.ch == ch;
+    for (const Cell& c : video.cells) n += c.ch == ch;
     return n;
 }
 
@@ -76,7 +76,7 @@ TEST_F(TitleScreen, OtherModesDoNotWait) {
 }
 
 TEST_F(TitleScreen, AMonochromeDisplayHasNoBackdrop) {
-    display_info.video_segment = mono_video_segment;
+    start_state.display.video_segment = mono_video_segment;
     settings.title_screen_mode = 2;
     show_title_screen();
     EXPECT_EQ(count_of(0xB1), 0);
@@ -116,7 +116,7 @@ namespace {
 class SettingsErrorWindow : public ScriptedTest {
   protected:
     void TearDown() override {
-        settings_path.clear();
+        start_state.settings_path.clear();
         ScriptedTest::TearDown();
     }
 };
@@ -127,8 +127,8 @@ class SettingsErrorWindow : public ScriptedTest {
 TEST_F(SettingsErrorWindow, NamesThePathAndTheCauseAndWaitsForAKey) {
     TempDir dir;
     dir.write("file", "");
-    VideoMemory before = video_memory;
-    settings_path = dir.file("file") + "/cfg\\velk6.dat";
+    VideoMemory before = video.cells;
+    start_state.settings_path = dir.file("file") + "/cfg\\velk6.dat";
     EXPECT_FALSE(save_settings());
     type_ahead("typed ahead");
     input_script_mouse_hold(1); // the check below comes after the emptying of the keyboard buffer
@@ -148,11 +148,11 @@ TEST_F(SettingsErrorWindow, NamesThePathAndTheCauseAndWaitsForAKey) {
     });
     type("k");
     show_settings_save_error();
-    EXPECT_EQ(video_memory, before);
+    EXPECT_EQ(video.cells, before);
 }
 
 TEST_F(SettingsErrorWindow, ALongPathGoesOnOverTheNextRow) {
-    settings_path = std::string(65, 'p') + "\\velk6.dat";
+    start_state.settings_path = std::string(65, 'p') + "\\velk6.dat";
     input_script_mouse_hold(1); // the check below comes after the emptying of the keyboard buffer
     then_check([] {
         EXPECT_EQ(row_text(13, 9, 64), std::string(64, 'p'));
@@ -170,9 +170,9 @@ TEST_F(SettingsErrorWindow, APathOfAnyLengthStaysInsideTheWindow) {
     for (std::size_t length : {20u, 64u, 65u, 128u, 190u, 192u, 193u, 256u, 330u, 3050u}) {
         SCOPED_TRACE(length);
         std::string shown = "/" + std::string(length - 11, 'p') + "/velk6.dat";
-        settings_path = shown.substr(0, length - 10) + "\\velk6.dat";
+        start_state.settings_path = shown.substr(0, length - 10) + "\\velk6.dat";
         fill_screen_with_pattern();
-        VideoMemory before = video_memory;
+        VideoMemory before = video.cells;
         then_check([&] {
             expect_framed_window_over(before, 7, 7, 18, 73);
             EXPECT_EQ(row_text(17, 9, 64), shown_in_field("Press a key.", 64));
@@ -180,7 +180,7 @@ TEST_F(SettingsErrorWindow, APathOfAnyLengthStaysInsideTheWindow) {
         });
         type("k");
         show_settings_save_error();
-        EXPECT_EQ(video_memory, before);
+        EXPECT_EQ(video.cells, before);
     }
 }
 
@@ -195,7 +195,7 @@ TEST_F(SettingsErrorWindow, NamesTheCauseTheSaveMet) {
         {"a directory that cannot be made",
          [&dir] {
              dir.write("file", "");
-             settings_path = dir.file("file") + "/none\\velk6.dat";
+             start_state.settings_path = dir.file("file") + "/none\\velk6.dat";
              bool failed = !save_settings();
              std::filesystem::remove(dir.file("file"));
              return failed;
@@ -203,7 +203,7 @@ TEST_F(SettingsErrorWindow, NamesTheCauseTheSaveMet) {
          "Tavrel could not find the following path."},
         {"directory and file that take no writes",
          [&dir] {
-             settings_path = dir.file("velk6.dat");
+             start_state.settings_path = dir.file("velk6.dat");
              dir.write("velk6.dat", "old");
              bool failed = forbid_new_entries(dir.path, true) &&
                            forbid_changes(dir.file("velk6.dat"), true) && !save_settings();
@@ -214,7 +214,7 @@ TEST_F(SettingsErrorWindow, NamesTheCauseTheSaveMet) {
          "Tavrel may not write to the following path."},
         {"no room",
          [&dir] {
-             settings_path = dir.file("full.dat");
+             start_state.settings_path = dir.file("full.dat");
              pid_t child = fork();
              if (child == 0) {
                  signal(SIGXFSZ, SIG_IGN);
@@ -264,7 +264,7 @@ TEST_F(SettingsErrorWindow, TheMessageIsPrintedForTheShell) {
     };
     start_state.settings_save_result = ReplaceResult::no_directory;
     for (const Case& c : cases) {
-        settings_path = c.path;
+        start_state.settings_path = c.path;
         start_state.settings_save_error = c.error;
         std::FILE* out = std::tmpfile();
         ASSERT_NE(out, nullptr);

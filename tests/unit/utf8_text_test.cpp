@@ -157,7 +157,7 @@ class Utf8Viewer : public ViewerFileTest {
   protected:
     void load(const std::string& content) {
         open_view_file(content);
-        video_memory.fill(Cell{});
+        video.cells.fill(Cell{});
         view_start(file.handle);
         view_state.detected = detect_file_encoding(file.handle);
         view_state.encoding = chosen_encoding(view_state.detected);
@@ -277,13 +277,13 @@ TEST_F(Utf8Viewer, AFileValidInItsFirstMebibyteIsUtf8EvenWhenASequenceIsCutThere
 
 TEST_F(Utf8Viewer, SavedWindowsBringCharactersBeyondCodePage437Back) {
     load("\xE6\x97\xA5\xE2\x82\xAC\xCC\x81\n");
-    VideoMemory before = video_memory;
+    VideoMemory before = video.cells;
     set_window(0, 0, 5, 20);
     current_attr = 0x1F;
     ASSERT_TRUE(open_window());
     draw_frame();
     ASSERT_TRUE(close_window());
-    EXPECT_EQ(video_memory, before);
+    EXPECT_EQ(video.cells, before);
 }
 
 TEST(HostText, NamesValidInUtf8AreShownDecodedAndCutInTheirField) {
@@ -301,7 +301,7 @@ TEST(HostText, NamesValidInUtf8AreShownDecodedAndCutInTheirField) {
         {"not UTF-8", "caf\xE9", 12, "caf?"},
     };
     for (const Case& c : cases) {
-        video_memory.fill(Cell{});
+        video.cells.fill(Cell{});
         set_cursor(3, 0);
         put_host_text(c.text, c.room);
         EXPECT_EQ(row_glyphs(3), c.shown) << c.name;
@@ -326,7 +326,7 @@ TEST(HostText, TextOverRowsWrapsInsideThemAndIsCutAtTheLast) {
         {"controls", "a\x1B[2J\xC2\x9B", {"a?[2J", "?", ""}},
     };
     for (const Case& c : cases) {
-        video_memory.fill(Cell{});
+        video.cells.fill(Cell{});
         put_host_text_rows(c.text, 3, 0, 5, 3);
         for (int row = 0; row < 3; ++row)
             EXPECT_EQ(row_glyphs(3 + row), c.shown[std::size_t(row)]) << c.name << " row " << row;

@@ -22,7 +22,7 @@ Key letter(char c) {
 
 TEST_F(ViewMenu, DrawsItsBoxUnderViewAndRestoresTheScreen) {
     for (int c = 0; c < 80; ++c) video_cell(6, c) = Cell{'.', 0x07};
-    VideoMemory before = video_memory;
+    VideoMemory before = video.cells;
     set_cursor(9, 27);
     mouse_set_position(200, 100);
     then_check([] {
@@ -49,7 +49,7 @@ TEST_F(ViewMenu, DrawsItsBoxUnderViewAndRestoresTheScreen) {
     });
     press(key_esc);
     EXPECT_EQ(view_menu().item, 0);
-    EXPECT_EQ(video_memory, before);
+    EXPECT_EQ(video.cells, before);
     EXPECT_EQ(text_cursor.row, 9);
     EXPECT_EQ(text_cursor.col, 27);
     int pointer_row = 0, pointer_col = 0;

@@ -40,7 +40,7 @@ class ViewerMoves : public ViewerFileTest {
         first_page();
     }
     void first_page(TextEncoding encoding = TextEncoding::cp437) {
-        video_memory.fill(Cell{});
+        video.cells.fill(Cell{});
         view_start(file.handle);
         view_state.encoding = encoding;
         view_home();
@@ -275,7 +275,7 @@ ViewSnapshot draw_and_snapshot() {
     s.lines_drawn = view_state.lines_drawn;
     int valid = s.data_end == view_no_data_end ? view_buffer_size : s.data_end;
     s.valid_bytes.assign(view_buffer.bytes.begin(), view_buffer.bytes.begin() + valid);
-    s.screen = video_memory;
+    s.screen = video.cells;
     return s;
 }
 

@@ -83,7 +83,7 @@ class Viewer : public ScriptedTest {
 TEST_F(Viewer, StatusLineShowsTheButtonsAndTheFileNameAndLeavingRestoresEverything) {
     dir.write("view.txt", numbered_lines(100, true));
     put_list_cell("view.txt");
-    VideoMemory before = video_memory;
+    VideoMemory before = video.cells;
     then_check([] {
         EXPECT_EQ(row_text(24),
                   padded(" view.txt    CP437 [~Esc~~]  [~Page\xF9Up~] [\x18] [\x19] [~Page\xF9"
@@ -107,7 +107,7 @@ TEST_F(Viewer, StatusLineShowsTheButtonsAndTheFileNameAndLeavingRestoresEverythi
     });
     press(key_esc);
     view_file();
-    EXPECT_EQ(video_memory, before);
+    EXPECT_EQ(video.cells, before);
     EXPECT_EQ(text_cursor.row, 5);
     EXPECT_EQ(text_cursor.col, 1);
     EXPECT_EQ(mouse_state.y_min, 24) << "the main screen's pointer area";
@@ -121,7 +121,7 @@ TEST_F(Viewer, StatusLineShowsTheButtonsAndTheFileNameAndLeavingRestoresEverythi
 TEST_F(Viewer, AnEmptyFileShowsItsNoticeWithTheErrorToneForTwoSeconds) {
     DosTime start = clock_time();
     put_list_cell("empty.txt");
-    VideoMemory before = video_memory;
+    VideoMemory before = video.cells;
     dir.write("empty.txt", "");
     view_file();
     DosTime end = clock_time();
@@ -129,7 +129,7 @@ TEST_F(Viewer, AnEmptyFileShowsItsNoticeWithTheErrorToneForTwoSeconds) {
     int waited = (end.second - start.second) * 100 + end.hundredths - start.hundredths;
     EXPECT_GE(waited, 200);
     EXPECT_LT(waited, 260);
-    EXPECT_EQ(video_memory, before);
+    EXPECT_EQ(video.cells, before);
 }
 
 TEST_F(Viewer, FilesItCannotOpenOrReadReturnAtOnceWithoutHanging) {
@@ -148,10 +148,10 @@ TEST_F(Viewer, FilesItCannotOpenOrReadReturnAtOnceWithoutHanging) {
     for (const Case& c : cases) {
         tones_sounded = ToneCounts{};
         put_list_cell(c.name);
-        VideoMemory before = video_memory;
+        VideoMemory before = video.cells;
         view_file();
         EXPECT_EQ(tones_sounded.error, c.error_tones) << c.name;
-        EXPECT_EQ(video_memory, before) << c.name;
+        EXPECT_EQ(video.cells, before) << c.name;
         EXPECT_EQ(saved_window_count(), 0) << c.name;
     }
     if (geteuid() != 0) {
@@ -194,12 +194,12 @@ TEST_F(Viewer, AFileOfTwentyThreeLineFeedsFitsAndOnlyVF1F2AndEscAct) {
     std::string content = numbered_lines(23, true) + "\xC9";
     auto shown = std::make_shared<VideoMemory>();
     then_check([shown] {
-        *shown = video_memory;
+        *shown = video.cells;
         EXPECT_EQ(row_text(23), padded("\xC9"));
     });
     for (Key k : {key_pgdn, key_down, key_end, key_up, key_pgup, key_home, letter('x')}) press(k);
     for (int col : {30, 42, 46, 50, 65, 75, 5}) click(24, col);
-    then_check([shown] { EXPECT_TRUE(video_memory == *shown) << "nothing moved"; });
+    then_check([shown] { EXPECT_TRUE(video.cells == *shown) << "nothing moved"; });
     press(letter('v'));
     then_check([] {
         EXPECT_EQ(row_text(0), padded("line 1\x11"));
