@@ -15,10 +15,8 @@ mkdir -p "$dir"
 
 start_program "$dir" VELKDATA="$dir"
 wait_for "emoji.txt"
-# Rows: 5 ROOT, 6 .., 7 emoji.txt; the viewer draws over the main screen's frame.
-keys Down Down
-wait_for "FILE SIZE:"
-keys v
+# The viewer draws over the main screen's frame.
+open_entry "emoji.txt"
 wait_for "[V]iew file"
 keys v
 wait_for "[~Page∙Dn~]"
