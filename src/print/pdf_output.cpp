@@ -1,6 +1,7 @@
 #include "print/pdf_output.h"
 
 #include "core/settings.h"
+#include "print/formatter_options.h"
 
 #include <cctype>
 
@@ -15,7 +16,9 @@ PaperSize default_paper() {
 void start(PdfOutput& pdf, PaperSize paper, PdfSink sink) {
     RendererSetup setup;
     setup.paper = paper;
-    setup.page_length = settings.page_length;
+    // The page holds every line the formatter puts on one, so its pages are the PDF's.
+    setup.page_length =
+        settings.page_length == 0 ? 0 : most_lines_on_a_page(formatter_options(settings));
     setup.codes = settings.printer_codes;
     // A document that cannot start (no font) leaves the renderer out: every write fails.
     if (pdf.surface.open(paper, std::move(sink)) == PdfStatus::ok)

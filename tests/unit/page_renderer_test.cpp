@@ -3,6 +3,7 @@
 #include "print/page_renderer.h"
 
 #include "core/utf8.h"
+#include "format_copy.h"
 #include "platform/cp437.h"
 #include "print/pdf_output.h"
 #include "test_support.h"
@@ -567,6 +568,48 @@ TEST(PdfOutput, NamesEndingInPdfInAnyCaseArePdfDocuments) {
                               {".pdf", false},      {"report.pdfx", false}, {"report.prn", false},
                               {"pdf", false},       {"report_pdf", false}};
     for (const Case& c : cases) EXPECT_EQ(is_pdf_name(c.name), c.pdf) << c.name;
+}
+
+} // namespace
+
+namespace {
+
+// The pages of a formatted copy: the PDF holds as many as the preview counts, and where
+// the formatter ends its pages with form feeds, as many as the printer gets (a page never
+// ends one line before its form feed, nor splits the page header).
+TEST(PageRenderer, PdfPagesAreTheFormattersPages) {
+    std::string text;
+    for (int i = 1; i <= 200; ++i) text += (i % 7 == 0 ? "\n\n" : "") + std::to_string(i) + "\n";
+    const std::string header = repeated("HEADER LINE\r\n", 5) + "\r\n";
+    for (uint16_t page_length : {1, 3, 59, 66, 255})
+        for (uint8_t mode = 0; mode < 4; ++mode)
+            for (bool with_header : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << "page length " << page_length << ", mode "
+                                                  << int(mode) << (with_header ? ", header" : ""));
+                FormatterOptions options;
+                options.print_mode = mode;
+                options.page_length = page_length;
+                options.body_lines = page_length;
+                options.header = with_header;
+                StringSink sink;
+                PageFormatter formatter(sink, {});
+                formatter.begin_copy(options, as_bytes(header));
+                formatter.feed(as_bytes(text));
+                formatter.end_copy();
+                RendererSetup setup;
+                setup.codes = no_codes();
+                setup.page_length = most_lines_on_a_page(options);
+                Rendered r = render(sink.bytes, setup);
+                auto form_feeds = std::count(sink.bytes.begin(), sink.bytes.end(), '\f');
+                // In mode 0 the stream holds no form feed: the paper's length alone divides
+                // it, and a header taller than the page goes on as on continuous paper.
+                if (mode != 0 || !with_header || page_length > 6) {
+                    EXPECT_EQ(r.page_count, int(formatter.pages_with_text()));
+                }
+                if (mode != 0) {
+                    EXPECT_EQ(r.page_count, form_feeds);
+                }
+            }
 }
 
 } // namespace

@@ -1,0 +1,42 @@
+#!/bin/bash
+# The PDF page is the printed page. A 200-line file in print mode 1 on 59-line pages
+# without a perforation skip (the laser model's): the page count shows 4 pages, and R
+# into lines.pdf writes 4 pages, each line of the text on one of them.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/print_lib.sh"
+
+command -v pdfinfo >/dev/null || fail "pdfinfo is not installed (poppler-utils)"
+
+dir="$WORK/files"
+mkdir -p "$dir"
+seq 1 200 | sed 's/^/line /' > "$dir/lines.txt"
+# Header off, mode 1; page length 59, skip 0, 59 printed lines.
+make_settings "$WORK/conf" "$OFF_HEADER_OFF=1" "$OFF_PRINT_MODE=1" 207=59,0,0,0,59,0
+
+# redirect ROW NAME: R on the file of ROW into NAME.
+redirect() {
+    cursor_to "$(file_row "$1")"
+    keys r
+    wait_for "Enter Filename to Redirect"
+    keys -l "$2"
+    keys Enter
+    wait_gone "Enter Filename to Redirect"
+}
+
+start_program "$dir" "VELKDATA=$WORK/conf"
+wait_for "lines.txt"
+cursor_to "$(file_row 0)"
+keys M-p
+wait_until 10 "mode 1 to count 4 pages" row_matches 19 "^║ +1 +║ +4 page\(s\)\. "
+keys Space
+wait_gone "In print mode"
+program_settled
+redirect 0 lines.pdf
+wait_for "lines.pdf"
+pages=$(pdfinfo "$dir/lines.pdf" | sed -n 's/^Pages: *//p')
+[ "$pages" = 4 ] || fail "lines.pdf has $pages pages, not the 4 counted"
+for n in 1 58 59 117 118 176 177 200; do
+    pdftotext "$dir/lines.pdf" - | tr -d "\f" | grep -qx "line $n" || fail "line $n is missing from lines.pdf"
+done
+quit_program
+pass
