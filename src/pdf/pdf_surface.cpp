@@ -179,10 +179,22 @@ struct PdfSurface::Impl {
 
     // The page drawn so far joins the batch to be deflated, and the next drawing starts a
     // new one.
-    void hand_in_page() {
-        if (!content.empty()) content += "ET\n";
+    void hand_in_page(const PagePlacement& placement) {
+        std::string prefix;
+        if (!content.empty()) {
+            content += "ET\n";
+            // The drawing's y grows downwards from its origin; the paper's grows upwards.
+            append_number(prefix, placement.scale, 4);
+            prefix += " 0 0 ";
+            append_number(prefix, placement.scale, 4);
+            prefix += ' ';
+            append_number(prefix, placement.left, 2);
+            prefix += ' ';
+            append_number(prefix, size.height - placement.top, 2);
+            prefix += " cm\n";
+        }
         uint32_t stream_object = new_object();
-        filling.add(stream_object, new_object(), content);
+        filling.add(stream_object, new_object(), content, prefix);
         ++page_count;
         content.clear();
         current_face = -1;
@@ -244,7 +256,7 @@ struct PdfSurface::Impl {
         content += "1 0 0 1 ";
         append_number(content, x, 2);
         content += ' ';
-        append_number(content, size.height - y, 2);
+        append_number(content, -y, 2);
         content += " Tm";
         // A run of wide characters alone (a line of CJK text) moves on by two glyphs a
         // character through the character spacing; other runs that hold wide characters
@@ -468,9 +480,9 @@ void PdfSurface::draw_run(PdfFace face, double advance, double height, double x,
     impl->draw(face, advance, height, x, y, text, cells);
 }
 
-void PdfSurface::end_page() {
+void PdfSurface::end_page(const PagePlacement& placement) {
     if (!impl || impl->state != PdfStatus::ok) return;
-    impl->hand_in_page();
+    impl->hand_in_page(placement);
 }
 
 PdfStatus PdfSurface::finish() {
@@ -478,7 +490,7 @@ PdfStatus PdfSurface::finish() {
     if (!impl->finished) {
         impl->finished = true;
         if (impl->state == PdfStatus::ok) {
-            if (!impl->content.empty() || impl->page_count == 0) impl->hand_in_page();
+            if (!impl->content.empty() || impl->page_count == 0) impl->hand_in_page({});
             impl->hand_in_batch();
             impl->write_deflated_pages(true);
             for (int which = 0; which < 2; ++which)

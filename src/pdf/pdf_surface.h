@@ -15,6 +15,14 @@
 enum class PdfStatus : uint8_t { ok, library_missing, font_missing, write_failed, failed };
 enum class PdfFace : uint8_t { regular, bold };
 
+// Where a page's drawing goes on the paper: its points scaled by `scale`, its origin (the
+// top left corner, y growing downwards) at `left`, `top` points from the paper's top left.
+struct PagePlacement {
+    double scale = 1;
+    double left = 0;
+    double top = 0;
+};
+
 // Receives the document's bytes in order; false stops the document (write_failed).
 using PdfSink = std::function<bool(std::span<const uint8_t>)>;
 
@@ -28,14 +36,16 @@ class PdfSurface {
     // Starts a document; on failure nothing has reached the sink.
     [[nodiscard]] PdfStatus open(PaperSize size, PdfSink sink);
     // Characters (Unicode) side by side, `advance` points apart, the first one's left edge
-    // at x and all on the baseline y (points from the top). `height` is the face's size.
+    // at x and all on the baseline y (points down from the page's origin, before the
+    // page's placement). `height` is the face's size.
     // `cells` gives each character's cells when not all take one: 2 for a wide character
     // (the next one follows two advances on), 0 for a combining mark (drawn over the
     // character before it).
     void draw_run(PdfFace face, double advance, double height, double x, double y,
                   std::span<const char32_t> text, std::span<const uint8_t> cells = {});
-    // The page is complete: it is written out, and the next drawing goes on a new one.
-    void end_page();
+    // The page is complete: it is written out where `placement` puts it, and the next
+    // drawing goes on a new one.
+    void end_page(const PagePlacement& placement = {});
     // Ends the document; a page in progress that holds text is written as its last page.
     [[nodiscard]] PdfStatus finish();
     [[nodiscard]] PdfStatus status() const;

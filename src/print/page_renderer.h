@@ -25,8 +25,10 @@ constexpr PrinterCodeSet no_printer_codes() {
 }
 
 struct RendererSetup {
-    PaperSize paper = paper_a4;
+    PrintableArea area;                        // the paper, and where on it the page goes
     uint16_t page_length = 66;                 // lines; 0 = as many as the paper holds
+    bool compressed = false;                   // the pages start in compress, not pica
+    uint16_t columns = 80;                     // the widest line, at the starting pitch
     PrinterCodeSet codes = no_printer_codes(); // the stream's codes, recognised whole
     RendererText text = RendererText::cp437;
 };
@@ -58,20 +60,22 @@ class PageRenderer {
 
     PdfSurface& surface;
     RendererSetup setup;
-    bool pcl = false; // the codes are PCL: escape sequences read as PCL
+    bool pcl = false;                    // the codes are PCL: escape sequences read as PCL
     std::array<bool, 256> code_starts{}; // the first bytes of the recognised codes
-    double line_height = 12;
-    double top = 0;
-    double left = 0;
+    PrinterMode start_mode;              // the pitch the settings choose, before any code
+    double frame_width = 0;              // the page as laid out at its own size, points
+    double frame_height = 0;
+    double page_right = 0; // how far the page's drawing reaches: right, and lines down
+    uint32_t page_lines = 0;
     PrinterMode mode;
     double x = 0; // from the left edge of the printing area, points
     uint32_t line = 0;
     bool page_started = false; // the paper moved or took text since the last page ended
     bool page_has_text = false;
     uint32_t pages_done = 0;
-    std::vector<uint8_t> pending; // an escape sequence or UTF-8 character not yet whole
-    std::size_t skip_data = 0;    // bytes of graphics or font data still to skip
-    std::vector<char32_t> run;    // characters on the line waiting to be drawn together
+    std::vector<uint8_t> pending;   // an escape sequence or UTF-8 character not yet whole
+    std::size_t skip_data = 0;      // bytes of graphics or font data still to skip
+    std::vector<char32_t> run;      // characters on the line waiting to be drawn together
     std::vector<uint8_t> run_cells; // the cells of each, once a wide or combining one came
     double run_x = 0;
 
@@ -95,6 +99,8 @@ class PageRenderer {
     [[nodiscard]] double advance() const;
     [[nodiscard]] PdfFace face() const;
     [[nodiscard]] double baseline() const;
+    [[nodiscard]] PagePlacement placement() const;
+    void draw(double run_left, std::span<const char32_t> text, std::span<const uint8_t> cells);
     void flush_run();
     void line_feed();
     void end_page();

@@ -13,19 +13,38 @@ PaperSize default_paper() {
     return size;
 }
 
-void start(PdfOutput& pdf, PaperSize paper, PdfSink sink) {
+// A document for a file is read on screen and printed on any printer: it keeps clear of
+// the edges most printers cannot reach.
+constexpr double default_margin_mm = 6;
+
+PrintableArea with_default_margins(PaperSize paper) {
+    constexpr double margin = default_margin_mm * 72 / 25.4;
+    return {paper, margin, margin, margin, margin};
+}
+
+void start(PdfOutput& pdf, const PrintableArea& area, PdfSink sink) {
     RendererSetup setup;
-    setup.paper = paper;
+    setup.area = area;
+    // The pitch the settings choose: a stream whose codes were left out still prints its
+    // lines as wide as the settings make them.
+    setup.compressed = settings.compress_on != 0;
+    uint16_t right_margin =
+        setup.compressed ? settings.compress_right_margin : settings.right_margin;
+    if (right_margin != 0) setup.columns = right_margin;
     // The page holds every line the formatter puts on one, so its pages are the PDF's.
     setup.page_length =
         settings.page_length == 0 ? 0 : most_lines_on_a_page(formatter_options(settings));
     setup.codes = settings.printer_codes;
     // A document that cannot start (no font) leaves the renderer out: every write fails.
-    if (pdf.surface.open(paper, std::move(sink)) == PdfStatus::ok)
+    if (pdf.surface.open(area.paper, std::move(sink)) == PdfStatus::ok)
         pdf.renderer = std::make_unique<PageRenderer>(pdf.surface, setup);
 }
 
 } // namespace
+
+PrintableArea queue_printable_area(const OutputDevice& device) {
+    return with_default_margins(device.paper_known ? device.paper : default_paper());
+}
 
 bool is_pdf_name(std::string_view name) {
     constexpr std::string_view suffix = ".pdf";
@@ -38,8 +57,7 @@ bool is_pdf_name(std::string_view name) {
 
 void pdf_output_to_printer(PdfOutput& pdf, OutputDevice& device) {
     pdf.to_file = false;
-    PaperSize paper = device.paper_known ? device.paper : default_paper();
-    start(pdf, paper, [&pdf, &device](std::span<const uint8_t> bytes) {
+    start(pdf, queue_printable_area(device), [&pdf, &device](std::span<const uint8_t> bytes) {
         std::size_t written = 0;
         if (!pdf.sink_failed && device_write(device, bytes, written)) return true;
         pdf.sink_failed = true;
@@ -51,7 +69,7 @@ DosError pdf_output_to_file(PdfOutput& pdf, std::string_view name) {
     DosError error = dos_create_staged(name, pdf.staged);
     if (error != DosError::ok) return error;
     pdf.to_file = true;
-    start(pdf, default_paper(), [&pdf](std::span<const uint8_t> bytes) {
+    start(pdf, with_default_margins(default_paper()), [&pdf](std::span<const uint8_t> bytes) {
         std::size_t written = 0;
         if (!pdf.sink_failed && dos_write(pdf.staged.handle, bytes, written) == DosError::ok &&
             written == bytes.size())

@@ -1,7 +1,9 @@
 #!/bin/bash
 # The PDF page is the printed page. A 200-line file in print mode 1 on 59-line pages
 # without a perforation skip (the laser model's): the page count shows 4 pages, and R
-# into lines.pdf writes 4 pages, each line of the text on one of them.
+# into lines.pdf writes 4 pages, each line of the text on one of them. With compress on
+# (132 columns) and no printer codes, R into wide.pdf prints every 132-column line whole,
+# and every glyph lies at least 6 mm inside the paper's edges.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/print_lib.sh"
 
@@ -10,6 +12,8 @@ command -v pdfinfo >/dev/null || fail "pdfinfo is not installed (poppler-utils)"
 dir="$WORK/files"
 mkdir -p "$dir"
 seq 1 200 | sed 's/^/line /' > "$dir/lines.txt"
+wide=$(printf '%s' {1..9}0123456789 | head -c 132)
+for i in 1 2 3; do echo "$wide"; done > "$dir/wide.txt"
 # Header off, mode 1; page length 59, skip 0, 59 printed lines.
 make_settings "$WORK/conf" "$OFF_HEADER_OFF=1" "$OFF_PRINT_MODE=1" 207=59,0,0,0,59,0
 
@@ -38,5 +42,21 @@ pages=$(pdfinfo "$dir/lines.pdf" | sed -n 's/^Pages: *//p')
 for n in 1 58 59 117 118 176 177 200; do
     pdftotext "$dir/lines.pdf" - | tr -d "\f" | grep -qx "line $n" || fail "line $n is missing from lines.pdf"
 done
+quit_program
+end_session
+
+make_settings "$WORK/wide-conf" 188=1
+start_program "$dir" "VELKDATA=$WORK/wide-conf"
+wait_for "wide.txt"
+redirect 2 wide.pdf
+wait_for "wide.pdf"
+[ "$(pdftotext "$dir/wide.pdf" - | grep -cx "$wide")" = 3 ] ||
+    fail "the 132-column lines were cut: $(pdftotext "$dir/wide.pdf" - | head -3)"
+pdftotext -bbox "$dir/wide.pdf" - | perl -ne '
+    BEGIN { $m = 6 * 72 / 25.4 }
+    ($w, $h) = ($1, $2) if /<page width="([\d.]+)" height="([\d.]+)"/;
+    next unless /xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)"/;
+    $out++ if $1 < $m - 0.05 || $2 < $m - 0.05 || $3 > $w - $m + 0.05 || $4 > $h - $m + 0.05;
+    END { exit($out ? 1 : 0) }' || fail "a glyph of wide.pdf lies in the paper's margin"
 quit_program
 pass

@@ -99,6 +99,11 @@ struct Word {
     double width;
 };
 
+struct Box {
+    std::string text;
+    double left, top, right, bottom;
+};
+
 struct Rendered {
     PdfStatus status = PdfStatus::failed;
     std::vector<std::string> pages; // text of each page, lines without the paper's margin
@@ -107,6 +112,7 @@ struct Rendered {
     bool bold_font = false;
     std::vector<Word> words;
     std::vector<std::string> cells; // the first page's lines cell by cell
+    std::vector<Box> boxes;         // every word of every page, as pdftotext places it
 };
 
 // The lines of the first page read cell by cell from the words pdftotext finds, on the
@@ -196,7 +202,7 @@ Rendered render(std::string_view stream, RendererSetup setup, bool byte_by_byte 
     {
         std::ofstream out(path, std::ios::binary);
         PdfSurface surface;
-        EXPECT_EQ(surface.open(setup.paper,
+        EXPECT_EQ(surface.open(setup.area.paper,
                                [&out](std::span<const uint8_t> b) {
                                    out.write(reinterpret_cast<const char*>(b.data()),
                                              std::streamsize(b.size()));
@@ -219,10 +225,15 @@ Rendered render(std::string_view stream, RendererSetup setup, bool byte_by_byte 
         r.page_size = m[1];
     r.bold_font = run_tool({"pdffonts", path}).find("Bold") != std::string::npos;
     std::string boxes = run_tool({"pdftotext", "-bbox", path, "-"});
-    std::regex word("xMin=\"([0-9.]+)\"[^>]*xMax=\"([0-9.]+)\"[^>]*>([^<]*)</word>");
+    std::regex word("xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" "
+                    "yMax=\"([-0-9.]+)\">([^<]*)</word>");
     for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word);
-         it != std::sregex_iterator(); ++it)
-        r.words.push_back({(*it)[3], std::stod((*it)[2]) - std::stod((*it)[1])});
+         it != std::sregex_iterator(); ++it) {
+        const std::smatch& w = *it;
+        r.boxes.push_back(
+            {w[5], std::stod(w[1]), std::stod(w[2]), std::stod(w[3]), std::stod(w[4])});
+        r.words.push_back({w[5], r.boxes.back().right - r.boxes.back().left});
+    }
     r.cells = cell_lines(run_tool({"pdftotext", "-bbox", "-l", "1", path, "-"}));
     return r;
 }
@@ -434,7 +445,7 @@ INSTANTIATE_TEST_SUITE_P(PageRenderer, StreamTable, ::testing::ValuesIn(stream_c
 
 TEST(PageRenderer, LetterPaperGivesLetterPages) {
     RendererSetup setup;
-    setup.paper = paper_letter;
+    setup.area.paper = paper_letter;
     setup.codes = no_codes();
     Rendered r = render("on letter\r\n", setup);
     EXPECT_EQ(r.page_size, "612 x 792");
@@ -610,6 +621,114 @@ TEST(PageRenderer, PdfPagesAreTheFormattersPages) {
                     EXPECT_EQ(r.page_count, form_feeds);
                 }
             }
+}
+
+} // namespace
+
+namespace {
+
+constexpr double mm = 72 / 25.4;
+
+void expect_inside(const Rendered& r, const PrintableArea& area) {
+    ASSERT_FALSE(r.boxes.empty());
+    for (const Box& b : r.boxes) {
+        EXPECT_GE(b.left, area.left - 0.05) << b.text;
+        EXPECT_GE(b.top, area.top - 0.05) << b.text;
+        EXPECT_LE(b.right, area.paper.width - area.right + 0.05) << b.text;
+        EXPECT_LE(b.bottom, area.paper.height - area.bottom + 0.05) << b.text;
+    }
+}
+
+// One line of `columns` characters: digits, each tenth one a letter.
+std::string ruler(int columns) {
+    std::string line;
+    for (int i = 0; i < columns; ++i)
+        line += i % 10 == 9 ? char('A' + i / 10 % 26) : char('0' + i % 10);
+    return line;
+}
+
+// Lines as wide as the settings make them print in the pitch the settings choose, with no
+// code in the stream to say it, and every character of them: a line wider than the
+// settings' lines shrinks its page to hold it.
+TEST(PageLayout, EveryLineTheFormatterWrotePrintsWhole) {
+    struct Case {
+        const char* name;
+        bool compressed;
+        uint16_t columns;
+        int line_width;
+        double word_width; // the line's width on the paper, 0 = not known beforehand
+    };
+    const Case cases[] = {
+        {"compress from the settings, 132 columns", true, 132, 132, 132 * 42 / 10.0},
+        {"pica, 80 columns", false, 80, 80, 576},
+        {"pica, a line wider than the settings'", false, 80, 300, 0},
+        {"compress, a 250-column right margin", true, 250, 250, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RendererSetup setup;
+        setup.codes = no_codes();
+        setup.compressed = c.compressed;
+        setup.columns = c.columns;
+        std::string line = ruler(c.line_width);
+        Rendered r = render("first\r\n" + line + "\r\nlast\r\n", setup);
+        ASSERT_EQ(r.status, PdfStatus::ok);
+        bool found = false;
+        for (const Box& b : r.boxes)
+            if (b.text == line) {
+                found = true;
+                if (c.word_width > 0) {
+                    EXPECT_NEAR(b.right - b.left, c.word_width, 0.5);
+                }
+            }
+        EXPECT_TRUE(found) << "the line was cut";
+        expect_inside(r, setup.area);
+    }
+}
+
+// The page lies inside the part of the paper the printer reaches, the page header's top
+// border and the first and last columns included, scaled alike both ways to fit.
+TEST(PageLayout, PagesLieInsideThePrintableArea) {
+    std::string page = "\xc9" + std::string(78, '\xcd') + "\xbb\r\n";
+    for (int i = 2; i < 66; ++i) page += "\xba" + ruler(78) + "\xba\r\n";
+    page += "\xc8" + std::string(78, '\xcd') + "\xbc\r\n";
+    for (PaperSize paper : {paper_letter, paper_a4})
+        for (double margin : {4.23 * mm, 6 * mm, 20 * mm}) {
+            SCOPED_TRACE(::testing::Message() << paper.width << " wide, margin " << margin);
+            RendererSetup setup;
+            setup.codes = no_codes();
+            setup.area = {paper, margin, margin, margin, margin};
+            Rendered r = render(page, setup);
+            ASSERT_EQ(r.status, PdfStatus::ok);
+            ASSERT_EQ(r.pages.size(), 1u);
+            expect_inside(r, setup.area);
+            // Every line whole.
+            int ruled = 0;
+            for (const Box& b : r.boxes) ruled += b.text == "║" + ruler(78) + "║";
+            EXPECT_EQ(ruled, 64);
+        }
+}
+
+// A long page is scaled down as a whole: its glyphs keep the face's proportions.
+TEST(PageLayout, LongPagesKeepTheGlyphsProportions) {
+    auto proportion = [](uint16_t page_length) {
+        RendererSetup setup;
+        setup.codes = no_codes();
+        setup.page_length = page_length;
+        setup.area = {paper_a4, 6 * mm, 6 * mm, 6 * mm, 6 * mm};
+        std::string stream;
+        for (int i = 0; i < page_length; ++i) stream += "MMMMMMMMMM\r\n";
+        Rendered r = render(stream, setup);
+        EXPECT_EQ(r.page_count, 1);
+        EXPECT_EQ(int(r.boxes.size()), int(page_length));
+        expect_inside(r, setup.area);
+        const Box& b = r.boxes.at(0);
+        return (b.right - b.left) / (b.bottom - b.top);
+    };
+    double own = proportion(66);
+    double ratio = proportion(255) / own;
+    EXPECT_GE(ratio, 0.8);
+    EXPECT_LE(ratio, 1.25);
 }
 
 } // namespace
