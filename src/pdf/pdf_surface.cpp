@@ -292,30 +292,61 @@ struct PdfSurface::Impl {
     // [(codes) -width (codes) width (codes)]TJ: where a wide character ends, the pen moves
     // on by one glyph's width more, and before a combining mark back by one, so the mark is
     // drawn over the character before it and the next character comes where it would have.
+    // A character with its marks is one span whose text is theirs, so that a reader copies
+    // the word whole instead of taking the mark, drawn a cell back, for a word of its own.
     void append_string_array(PdfFont& f, std::span<const char32_t> text,
                              std::span<const uint8_t> cells) {
-        std::string on = ")-", back = ")";
-        append_number(on, uint64_t(f.advance));
-        append_number(back, uint64_t(f.advance));
-        on += '(';
-        back += '(';
+        Kerning kerning(f.advance);
+        auto carries_marks = [&](std::size_t i) {
+            return cells[i] != 0 && i + 1 < text.size() && cells[i + 1] == 0;
+        };
         content += "[(";
-        std::size_t at = content.size();
-        content.resize(at + text.size() * (4 + on.size()));
-        char* p = content.data() + at;
+        for (std::size_t i = 0; i < text.size();) {
+            std::size_t cluster = i;
+            while (cluster < text.size() && !carries_marks(cluster)) ++cluster;
+            append_codes(f, text, cells, i, cluster, kerning);
+            if (cluster == text.size()) break;
+            std::size_t after = cluster + 1;
+            while (after < text.size() && cells[after] == 0) ++after;
+            content += ")]TJ\n/Span<</ActualText<FEFF";
+            for (std::size_t k = cluster; k < after; ++k) append_utf16_hex(content, text[k]);
+            content += ">>>BDC\n[(";
+            append_codes(f, text, cells, cluster, after, kerning);
+            content += ")]TJ\nEMC\n[(";
+            i = after;
+        }
+        content += ")]TJ\n";
+    }
+
+    // The moves of the pen between the strings of an array: on and back by one glyph.
+    struct Kerning {
+        std::string on = ")-", back = ")";
         int shift = 0; // glyph widths the pen still has to move on: -1, 0 or 1
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (cells[i] == 0 && i > 0) --shift;
-            if (shift != 0) {
-                const std::string& move = shift > 0 ? on : back;
+        explicit Kerning(int advance) {
+            append_number(on, uint64_t(advance));
+            append_number(back, uint64_t(advance));
+            on += '(';
+            back += '(';
+        }
+    };
+
+    // The codes of text[from, to) inside an array's string, each move before its code.
+    void append_codes(PdfFont& f, std::span<const char32_t> text, std::span<const uint8_t> cells,
+                      std::size_t from, std::size_t to, Kerning& kerning) {
+        std::size_t at = content.size();
+        content.resize(at + (to - from) * (4 + kerning.on.size()));
+        char* p = content.data() + at;
+        for (std::size_t i = from; i < to; ++i) {
+            if (cells[i] == 0 && i > 0) --kerning.shift;
+            if (kerning.shift != 0) {
+                const std::string& move = kerning.shift > 0 ? kerning.on : kerning.back;
                 p = std::copy(move.begin(), move.end(), p);
-                shift = 0;
+                kerning.shift = 0;
             }
             p = append_code(p, f.code(text[i]));
-            if (cells[i] == 2) ++shift;
+            if (cells[i] == 2) ++kerning.shift;
         }
         content.resize(std::size_t(p - content.data()));
-        content += ")]TJ\n";
     }
 
     // The code as the string's bytes: one byte, or two from first_two_byte_code on.

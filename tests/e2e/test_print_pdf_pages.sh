@@ -3,7 +3,8 @@
 # without a perforation skip (the laser model's): the page count shows 4 pages, and R
 # into lines.pdf writes 4 pages, each line of the text on one of them. With compress on
 # (132 columns) and no printer codes, R into wide.pdf prints every 132-column line whole,
-# and every glyph lies at least 6 mm inside the paper's edges.
+# and every glyph lies at least 6 mm inside the paper's edges. Words whose letters carry
+# combining marks read back whole from zmarks.pdf.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/print_lib.sh"
 
@@ -14,6 +15,7 @@ mkdir -p "$dir"
 seq 1 200 | sed 's/^/line /' > "$dir/lines.txt"
 wide=$(printf '%s' {1..9}0123456789 | head -c 132)
 for i in 1 2 3; do echo "$wide"; done > "$dir/wide.txt"
+printf 'Cafe\xcc\x81 cre\xcc\x80me\n' > "$dir/zmarks.txt"
 # Header off, mode 1; page length 59, skip 0, 59 printed lines.
 make_settings "$WORK/conf" "$OFF_HEADER_OFF=1" "$OFF_PRINT_MODE=1" 207=59,0,0,0,59,0
 
@@ -58,5 +60,9 @@ pdftotext -bbox "$dir/wide.pdf" - | perl -ne '
     next unless /xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)"/;
     $out++ if $1 < $m - 0.05 || $2 < $m - 0.05 || $3 > $w - $m + 0.05 || $4 > $h - $m + 0.05;
     END { exit($out ? 1 : 0) }' || fail "a glyph of wide.pdf lies in the paper's margin"
+redirect 4 zmarks.pdf
+wait_for "zmarks.pdf"
+pdftotext "$dir/zmarks.pdf" - | grep -qx "$(printf 'Cafe\xcc\x81 cre\xcc\x80me')" ||
+    fail "the marked words read back as: $(pdftotext "$dir/zmarks.pdf" - | od -c | head -3)"
 quit_program
 pass

@@ -117,8 +117,8 @@ struct Rendered {
 
 // The lines of the first page read cell by cell from the words pdftotext finds, on the
 // grid of 10 characters an inch from the left edge of the printing area and 6 lines an
-// inch from the top line's: each character of a word takes the next cell, a
-// combining mark goes with the character of its cell (the marks of a cell in code point
+// inch from the top line's: each character of a word takes the next cell (a wide one two),
+// a combining mark goes with the character before it (the marks of a cell in code point
 // order), and a cell without a character reads as a blank. Unlike the layout text it
 // keeps every mark on its letter.
 std::vector<std::string> cell_lines(const std::string& boxes) {
@@ -126,6 +126,7 @@ std::vector<std::string> cell_lines(const std::string& boxes) {
     struct CellText {
         char32_t ch = U' ';
         std::vector<char32_t> marks;
+        bool covered = false; // the second cell of a wide character
     };
     struct Placed {
         double x, y;
@@ -144,22 +145,34 @@ std::vector<std::string> cell_lines(const std::string& boxes) {
         auto col = std::size_t(std::max(0L, std::lround((w.x - left) / cell_width)));
         if (lines.size() <= line) lines.resize(line + 1);
         Utf8Decoder decoder;
+        std::size_t base = col; // the cell of the word's last character
+        bool first = true;
         for (char byte : w.text) {
             Utf8Step step = utf8_feed(decoder, uint8_t(byte));
             if (!step.has_char) continue;
-            if (lines[line].size() <= col) lines[line].resize(col + 1);
-            if (char_columns(step.ch) == 0)
-                lines[line][col].marks.push_back(step.ch);
-            else
+            auto width = std::size_t(char_columns(step.ch));
+            if (lines[line].size() < col + std::max<std::size_t>(width, 1))
+                lines[line].resize(col + std::max<std::size_t>(width, 1));
+            // A mark in a word goes with the character before it; a word of its own begins
+            // on the cell it is drawn over.
+            if (width == 0 && !first) {
+                lines[line][base].marks.push_back(step.ch);
+            } else if (width == 0) {
+                lines[line][col++].marks.push_back(step.ch);
+            } else {
                 lines[line][col].ch = step.ch;
-            ++col;
+                if (width == 2) lines[line][col + 1].covered = true;
+                base = col;
+                col += width;
+            }
+            first = false;
         }
     }
     std::vector<std::string> texts;
     for (std::vector<CellText>& line : lines) {
         std::string text;
         for (CellText& cell : line) {
-            append_utf8(text, cell.ch);
+            if (!cell.covered) append_utf8(text, cell.ch);
             std::sort(cell.marks.begin(), cell.marks.end());
             for (char32_t mark : cell.marks) append_utf8(text, mark);
         }
@@ -397,7 +410,7 @@ const StreamCase stream_cases[] = {
      {},
      66,
      RendererText::utf8,
-     {"cafe\u0301 na\u0308ive", "x\u0301   \u0301y e\u0301\u0327z"}},
+     {"cafe\u0301 na\u0308ive", "x\u0301 日\u0301y e\u0301\u0327z"}},
 };
 
 void PrintTo(const StreamCase& c, std::ostream* os) {
@@ -729,6 +742,24 @@ TEST(PageLayout, LongPagesKeepTheGlyphsProportions) {
     double ratio = proportion(255) / own;
     EXPECT_GE(ratio, 0.8);
     EXPECT_LE(ratio, 1.25);
+}
+
+} // namespace
+
+namespace {
+
+// A word whose letters carry combining marks reads back whole, each mark after its
+// letter, as search and copy in a reader take it.
+TEST(PageRenderer, WordsWithCombiningMarksReadBackWhole) {
+    RendererSetup setup;
+    setup.codes = no_codes();
+    setup.text = RendererText::utf8;
+    Rendered r = render("Cafe\u0301 cre\u0300me bru\u0302le\u0301e\u0301\u0327\r\n", setup);
+    ASSERT_EQ(r.status, PdfStatus::ok);
+    std::vector<std::string> words;
+    for (const Box& b : r.boxes) words.push_back(b.text);
+    EXPECT_EQ(words, (std::vector<std::string>{"Cafe\u0301", "cre\u0300me",
+                                               "bru\u0302le\u0301e\u0301\u0327"}));
 }
 
 } // namespace
