@@ -509,7 +509,10 @@ PrintJobResult run_print_job(OutputState& out, ListModel& list, const PrintReque
 void print_job_with_framing(ListModel& list, const PrintRequest& request) {
     OutputState out;
     Job job{out, &list, request};
-    if (open_output(out)) run_job(job);
+    if (open_output(out))
+        run_job(job);
+    else if (out.declined)
+        return;
     job_end_tone(job);
     if (job.result.abort_status != AbortStatus::sheet_cancelled && out.device_status == device_ok)
         send_end_code(job);
