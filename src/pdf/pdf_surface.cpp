@@ -115,6 +115,7 @@ struct PdfSurface::Impl {
     double current_size = 0;
     double current_scale = 100;
     double current_spacing = 0; // Tc
+    std::u32string title;
     PdfStatus state = PdfStatus::failed;
     bool finished = false;
 
@@ -372,7 +373,6 @@ struct PdfSurface::Impl {
     void write_header() {
         out += "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
         write_dictionary_object(catalog_object, "<< /Type /Catalog /Pages 2 0 R >>");
-        write_dictionary_object(info_object, "<< /Producer (TAVREL) >>");
         write_stream(encoding_object, encoding_cmap, encoding_dictionary);
     }
 
@@ -427,7 +427,19 @@ struct PdfSurface::Impl {
         return true;
     }
 
+    // The document's information, written last: the title is known by then.
+    void write_info() {
+        std::string info = "<< /Producer (TAVREL)";
+        if (!title.empty()) {
+            info += " /Title <FEFF";
+            for (char32_t c : title) append_utf16_hex(info, c);
+            info += '>';
+        }
+        write_dictionary_object(info_object, info + " >>");
+    }
+
     void write_trailer() {
+        write_info();
         std::string resources = "<< /ProcSet [/PDF /Text] /Font <<";
         for (int which = 0; which < 2; ++which)
             if (faces[std::size_t(which)].used) {
@@ -532,6 +544,10 @@ PdfStatus PdfSurface::finish() {
         }
     }
     return impl->state;
+}
+
+void PdfSurface::set_title(std::u32string_view title) {
+    if (impl) impl->title = title;
 }
 
 PdfStatus PdfSurface::status() const {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string_view>
 
 enum class PdfStatus : uint8_t { ok, library_missing, font_missing, write_failed, failed };
 enum class PdfFace : uint8_t { regular, bold };
@@ -46,6 +47,8 @@ class PdfSurface {
     // The page is complete: it is written out where `placement` puts it, and the next
     // drawing goes on a new one.
     void end_page(const PagePlacement& placement = {});
+    // The document's title, as readers show it.
+    void set_title(std::u32string_view title);
     // Ends the document; a page in progress that holds text is written as its last page.
     [[nodiscard]] PdfStatus finish();
     [[nodiscard]] PdfStatus status() const;

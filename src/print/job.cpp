@@ -340,7 +340,10 @@ CopyEnd print_copy(Job& job, PageFormatter& formatter, const FileRef& file) {
     bool keeps_utf8 = job.out.redirecting || job.out.pdf;
     options.utf8_text = utf8 && keeps_utf8;
     job.transcoding = utf8 && !keeps_utf8;
-    if (job.out.pdf) pdf_output_set_utf8(*job.out.pdf, options.utf8_text);
+    if (job.out.pdf) {
+        pdf_output_set_title(*job.out.pdf, file.name);
+        pdf_output_set_utf8(*job.out.pdf, options.utf8_text);
+    }
     job.transcoder = Cp437Transcoder{};
     std::vector<uint8_t> header;
     if (options.header)

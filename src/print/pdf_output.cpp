@@ -1,6 +1,8 @@
 #include "print/pdf_output.h"
 
 #include "core/settings.h"
+#include "core/utf8.h"
+#include "platform/cp437.h"
 #include "print/formatter_options.h"
 
 #include <cctype>
@@ -78,6 +80,24 @@ DosError pdf_output_to_file(PdfOutput& pdf, std::string_view name) {
         return false;
     });
     return DosError::ok;
+}
+
+void pdf_output_set_title(PdfOutput& pdf, std::string_view file_name) {
+    if (pdf.titled) return;
+    pdf.titled = true;
+    std::u32string title;
+    Utf8Decoder decoder;
+    bool valid = true;
+    for (char byte : file_name) {
+        Utf8Step step = utf8_feed(decoder, uint8_t(byte));
+        valid = valid && step.bad == 0;
+        if (step.has_char) title += step.ch;
+    }
+    if (!valid || !utf8_idle(decoder)) {
+        title.clear();
+        for (char byte : file_name) title += cp437_to_unicode[uint8_t(byte)];
+    }
+    pdf.surface.set_title(title);
 }
 
 void pdf_output_set_utf8(PdfOutput& pdf, bool utf8) {

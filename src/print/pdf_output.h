@@ -20,6 +20,7 @@ struct PdfOutput {
     DosStagedFile staged;
     bool to_file = false;
     bool sink_failed = false; // the destination stopped taking the document
+    bool titled = false;
     PdfSurface surface;
     std::unique_ptr<PageRenderer> renderer;
 };
@@ -36,6 +37,9 @@ void pdf_output_to_printer(PdfOutput& pdf, OutputDevice& device);
 // A document for the file `name`, which takes the place of any file of that name when the
 // document is finished. Fails only when the file cannot be created.
 [[nodiscard]] DosError pdf_output_to_file(PdfOutput& pdf, std::string_view name);
+// The document takes its title from the first file printed into it: its name as the
+// system holds it (UTF-8, else code page 437 bytes).
+void pdf_output_set_title(PdfOutput& pdf, std::string_view file_name);
 // The text that follows is UTF-8 (else code page 437 bytes), from the next copy on.
 void pdf_output_set_utf8(PdfOutput& pdf, bool utf8);
 // False when the document cannot take the bytes: no usable font, the renderer or its

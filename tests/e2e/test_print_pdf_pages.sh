@@ -4,7 +4,8 @@
 # into lines.pdf writes 4 pages, each line of the text on one of them. With compress on
 # (132 columns) and no printer codes, R into wide.pdf prints every 132-column line whole,
 # and every glyph lies at least 6 mm inside the paper's edges. Words whose letters carry
-# combining marks read back whole from zmarks.pdf.
+# combining marks read back whole from zmarks.pdf. Each document is titled with its file's
+# name.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/print_lib.sh"
 
@@ -41,6 +42,8 @@ redirect 0 lines.pdf
 wait_for "lines.pdf"
 pages=$(pdfinfo "$dir/lines.pdf" | sed -n 's/^Pages: *//p')
 [ "$pages" = 4 ] || fail "lines.pdf has $pages pages, not the 4 counted"
+pdfinfo "$dir/lines.pdf" | grep -qx "Title: *lines.txt" ||
+    fail "lines.pdf is not titled lines.txt: $(pdfinfo "$dir/lines.pdf" | grep Title)"
 for n in 1 58 59 117 118 176 177 200; do
     pdftotext "$dir/lines.pdf" - | tr -d "\f" | grep -qx "line $n" || fail "line $n is missing from lines.pdf"
 done

@@ -763,3 +763,36 @@ TEST(PageRenderer, WordsWithCombiningMarksReadBackWhole) {
 }
 
 } // namespace
+
+namespace {
+
+// The document's title is the name of the first file printed into it, read as UTF-8 where
+// it is valid UTF-8 and as code page 437 bytes elsewhere.
+TEST(PdfOutput, TheDocumentIsTitledWithTheFirstFilesName) {
+    struct Case {
+        const char* first;
+        const char* title;
+    };
+    constexpr Case cases[] = {{"notes.txt", "notes.txt"},
+                              {"r\xc3\xa9sum\xc3\xa9 \xe6\x97\xa5.txt", "résumé 日.txt"},
+                              {"\x82t\x82.txt", "été.txt"}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::string path = dir.file("out.pdf");
+        {
+            PdfOutput pdf;
+            ASSERT_EQ(pdf_output_to_file(pdf, path), DosError::ok);
+            pdf_output_set_title(pdf, c.first);
+            pdf_output_set_title(pdf, "second.txt");
+            std::string_view text = "text\r\n";
+            ASSERT_TRUE(pdf_output_write(pdf, as_bytes(text)));
+            ASSERT_TRUE(pdf_output_close(pdf));
+        }
+        std::string info = run_tool({"pdfinfo", path});
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(info, m, std::regex("Title: +([^\n]*)\n"))) << info;
+        EXPECT_EQ(m[1], c.title);
+    }
+}
+
+} // namespace
