@@ -8,6 +8,7 @@
 #include "pdf/pdf_surface.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -88,7 +89,9 @@ struct PdfFont {
     std::vector<uint32_t> code_of_glyph; // CodeMap::unknown for a glyph not used
     std::vector<uint32_t> glyph_of_code; // up to the highest code given
     std::vector<char32_t> character_of_code;
-    uint32_t next_one_byte = 1; // the next free one-byte code to try
+    std::vector<uint16_t> width_of_code; // the glyph's advance, PDF glyph space
+    uint32_t stand_in_glyph = 0;         // drawn for a character no face has
+    uint32_t next_one_byte = 1;          // the next free one-byte code to try
     uint32_t next_two_byte = first_two_byte_code;
     bool used = false;
 
@@ -99,6 +102,10 @@ struct PdfFont {
 
     // Finds and reads the face; false when there is no usable one.
     [[nodiscard]] bool load(PdfFace which);
+    // Reads the face fontconfig found (taking a reference to the pattern); false when its
+    // outlines cannot be embedded.
+    [[nodiscard]] bool load_found(FcPattern* found);
+    [[nodiscard]] bool has_glyph(char32_t c) const;
     // The code of the character c, given now if it has none yet.
     uint32_t code(char32_t c) {
         uint32_t found = codes.find(c);
@@ -110,6 +117,7 @@ struct PdfFont {
     uint32_t new_code(char32_t c);
     uint32_t free_code(char32_t c);
     void give(uint32_t code, uint32_t glyph, char32_t c);
+    [[nodiscard]] bool load_pattern();
     [[nodiscard]] bool outlines_are_truetype() const;
 };
 
@@ -130,3 +138,9 @@ std::string glyph_map(const PdfFont& f);
 // The bounding box of the used glyphs, in PDF glyph space, as a PDF array.
 std::string bounding_box(const PdfFont& f);
 PdfFontMetrics font_metrics(const PdfFont& f);
+
+// An installed face other than the monospaced one that has the character c and can be
+// embedded (TrueType outlines), the faces already found tried first; its index in
+// `found`, or -1 when no installed face has it. At most `limit` faces are kept.
+int fallback_face(std::vector<std::unique_ptr<PdfFont>>& found, char32_t c, PdfFace weight,
+                  std::size_t limit);

@@ -31,6 +31,7 @@ constexpr uint32_t first_font_object = 6; // one a face: the Type0 font dictiona
 constexpr uint32_t first_free_object = 8;
 
 constexpr std::size_t sink_chunk = 64 * 1024;
+constexpr std::size_t fallback_limit = 16; // faces found for characters, at most
 constexpr int deflate_level = 1;
 // Pages go to be deflated together, this much content or this many pages at a time, so
 // that short pages do not cost a hand-over each.
@@ -98,7 +99,9 @@ struct PdfSurface::Impl {
     PdfSink sink;
     PaperSize size;
     std::array<PdfFont, 2> faces;
-    libdeflate_compressor* compressor = nullptr; // for the fonts and maps
+    std::vector<std::unique_ptr<PdfFont>> fallbacks; // for what the faces lack, as found
+    std::array<CodeMap, 2> fallback_sources;         // per face: 0, or 1 + the fallback's index
+    libdeflate_compressor* compressor = nullptr;     // for the fonts and maps
     PageDeflater deflater;
     std::string out;     // bytes waiting for the sink
     uint64_t offset = 0; // bytes handed to the sink so far
@@ -116,6 +119,7 @@ struct PdfSurface::Impl {
     double current_scale = 100;
     double current_spacing = 0; // Tc
     std::u32string title;
+    std::string font_resources; // the page tree's font dictionary, as the fonts are written
     PdfStatus state = PdfStatus::failed;
     bool finished = false;
 
@@ -236,29 +240,93 @@ struct PdfSurface::Impl {
         }
     }
 
+    PdfFont& font_of(int index) {
+        return index < 2 ? faces[std::size_t(index)] : *fallbacks[std::size_t(index - 2)];
+    }
+
+    // The font that draws c in the face `which`: the face itself (0 or 1), or 2 and more
+    // for the fallback faces, which draw what the monospaced face lacks.
+    int source_of(int which, char32_t c) {
+        if (c < 0x80) return which;
+        CodeMap& sources = fallback_sources[std::size_t(which)];
+        uint32_t source = sources.find(c);
+        if (source == CodeMap::unknown) {
+            source = 0;
+            if (!faces[std::size_t(which)].has_glyph(c)) {
+                int found = fallback_face(fallbacks, c, PdfFace(which), fallback_limit);
+                if (found >= 0) source = uint32_t(found + 1);
+            }
+            sources.store(c, source);
+        }
+        return source == 0 ? which : int(source) + 1;
+    }
+
+    // A run in pieces by the font that draws them, each piece where its first cell is.
     void draw(PdfFace which, double advance, double height, double x, double y,
               std::span<const char32_t> text, std::span<const uint8_t> cells) {
         auto i = int(which);
-        PdfFont& f = faces[std::size_t(i)];
+        std::size_t from = 0;
+        while (from < text.size()) {
+            int source = source_of(i, text[from]);
+            std::size_t to = from + 1;
+            while (to < text.size() && source_of(i, text[to]) == source) ++to;
+            if (from == 0 && to == text.size()) {
+                draw_in(source, advance, height, x, y, text, cells);
+                return;
+            }
+            std::span<const uint8_t> piece_cells =
+                cells.empty() ? cells : cells.subspan(from, to - from);
+            draw_in(source, advance, height, x, y, text.subspan(from, to - from), piece_cells);
+            for (std::size_t k = from; k < to; ++k) x += advance * (cells.empty() ? 1 : cells[k]);
+            from = to;
+        }
+    }
+
+    void select_font(int index, double height) {
         if (content.empty()) content += "BT\n";
-        if (i != current_face || height != current_size) {
-            content += i == 0 ? "/F1 " : "/F2 ";
-            append_number(content, height);
-            content += " Tf\n";
-            current_face = i;
-            current_size = height;
-        }
-        double scale = 100 * advance / (f.advance / 1000.0 * height);
-        if (std::abs(scale - current_scale) > 1e-6) {
-            append_number(content, scale, 4);
-            content += " Tz\n";
-            current_scale = scale;
-        }
+        if (index == current_face && height == current_size) return;
+        content += "/F";
+        append_number(content, uint64_t(index + 1));
+        content += ' ';
+        append_number(content, height);
+        content += " Tf\n";
+        current_face = index;
+        current_size = height;
+    }
+
+    void set_scale(double scale) {
+        if (std::abs(scale - current_scale) <= 1e-6) return;
+        append_number(content, scale, 4);
+        content += " Tz\n";
+        current_scale = scale;
+    }
+
+    void move_to(double x, double y) {
         content += "1 0 0 1 ";
         append_number(content, x, 2);
         content += ' ';
         append_number(content, -y, 2);
         content += " Tm";
+    }
+
+    void draw_in(int index, double advance, double height, double x, double y,
+                 std::span<const char32_t> text, std::span<const uint8_t> cells) {
+        if (index >= 2) {
+            draw_fallback(font_of(index), index, advance, height, x, y, text, cells);
+            return;
+        }
+        // A piece that begins with a mark draws it over the cell before, as a run does.
+        std::vector<uint8_t> own_cells;
+        if (!cells.empty() && cells[0] == 0) {
+            own_cells.assign(cells.begin(), cells.end());
+            own_cells[0] = 1;
+            cells = own_cells;
+            x -= advance;
+        }
+        PdfFont& f = faces[std::size_t(index)];
+        select_font(index, height);
+        set_scale(100 * advance / (f.advance / 1000.0 * height));
+        move_to(x, y);
         // A run of wide characters alone (a line of CJK text) moves on by two glyphs a
         // character through the character spacing; other runs that hold wide characters
         // or marks place them one by one.
@@ -269,6 +337,46 @@ struct PdfSurface::Impl {
             append_string(f, text);
         else
             append_string_array(f, text, cells);
+    }
+
+    // Characters of a face that is not monospaced: each glyph at its own width, centred in
+    // its cells, all narrowed alike where one is wider than its cells; a mark over the
+    // character before it.
+    void draw_fallback(PdfFont& f, int index, double advance, double height, double x, double y,
+                       std::span<const char32_t> text, std::span<const uint8_t> cells) {
+        auto cells_of = [&](std::size_t k) { return cells.empty() ? 1 : cells[k]; };
+        double fit = 1;
+        for (std::size_t k = 0; k < text.size(); ++k) {
+            double width = f.width_of_code[f.code(text[k])] / 1000.0 * height;
+            if (cells_of(k) > 0 && width > 0) fit = std::min(fit, cells_of(k) * advance / width);
+        }
+        select_font(index, height);
+        set_scale(100 * fit);
+        set_spacing(0);
+        move_to(x, y);
+        content += '[';
+        double pending = 0; // glyph space the pen still has to move on
+        char bytes[4];
+        for (std::size_t k = 0; k < text.size(); ++k) {
+            uint32_t code = f.code(text[k]);
+            double width = f.width_of_code[code];
+            if (cells_of(k) == 0) {
+                // Right after its character, its own advance taken back.
+                content += '(';
+                content.append(bytes, std::size_t(append_code(bytes, code) - bytes));
+                content += ')';
+                pending -= width;
+                continue;
+            }
+            double slack = cells_of(k) * advance * 1000 / (height * fit) - width;
+            pending += slack / 2;
+            if (std::abs(pending) >= 0.5) append_number(content, -pending, 0);
+            content += '(';
+            content.append(bytes, std::size_t(append_code(bytes, code) - bytes));
+            content += ')';
+            pending = slack / 2;
+        }
+        content += "]TJ\n";
     }
 
     void set_spacing(double spacing) {
@@ -376,14 +484,16 @@ struct PdfSurface::Impl {
         write_stream(encoding_object, encoding_cmap, encoding_dictionary);
     }
 
-    [[nodiscard]] bool write_font(int which) {
-        PdfFont& f = faces[std::size_t(which)];
+    // The font `which` (0 and 1 the faces, 2 on the fallbacks) as the object `number`.
+    [[nodiscard]] bool write_font(int which, uint32_t number) {
+        PdfFont& f = font_of(which);
+        bool fallback = which >= 2;
         // Numbered in the order they are written.
         uint32_t descendant = new_object(), descriptor = new_object(), to_unicode = new_object(),
                  glyph_map_object = new_object(), file = new_object();
         std::string name = subset_tag(f, which) + f.postscript_name();
 
-        begin_object(first_font_object + uint32_t(which));
+        begin_object(number);
         out += "<< /Type /Font /Subtype /Type0 /BaseFont /" + name + " /Encoding ";
         reference(encoding_object);
         out += " /DescendantFonts [";
@@ -398,8 +508,21 @@ struct PdfSurface::Impl {
                " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
                " /FontDescriptor ";
         reference(descriptor);
-        out += " /DW ";
-        append_number(out, uint64_t(f.advance));
+        if (fallback) {
+            // Its glyphs have widths of their own.
+            out += " /DW 0 /W [";
+            for (uint32_t code = 1; code < f.width_of_code.size(); ++code)
+                if (f.character_of_code[code]) {
+                    append_number(out, uint64_t(code));
+                    out += " [";
+                    append_number(out, uint64_t(f.width_of_code[code]));
+                    out += "] ";
+                }
+            out += ']';
+        } else {
+            out += " /DW ";
+            append_number(out, uint64_t(f.advance));
+        }
         out += " /CIDToGIDMap ";
         reference(glyph_map_object);
         out += " >>\n";
@@ -407,8 +530,9 @@ struct PdfSurface::Impl {
 
         PdfFontMetrics metrics = font_metrics(f);
         begin_object(descriptor);
-        out += "<< /Type /FontDescriptor /FontName /" + name + " /Flags 5 /FontBBox " +
-               bounding_box(f) + " /ItalicAngle 0 /Ascent ";
+        out += "<< /Type /FontDescriptor /FontName /" + name +
+               (fallback ? " /Flags 4 /FontBBox " : " /Flags 5 /FontBBox ") + bounding_box(f) +
+               " /ItalicAngle 0 /Ascent ";
         append_number(out, metrics.ascent, 0);
         out += " /Descent ";
         append_number(out, metrics.descent, 0);
@@ -438,15 +562,25 @@ struct PdfSurface::Impl {
         write_dictionary_object(info_object, info + " >>");
     }
 
+    // Every font a page used, named /F1, /F2 and on in the order of `font_of`: false when
+    // one cannot be embedded.
+    [[nodiscard]] bool write_fonts() {
+        for (int which = 0; which < 2 + int(fallbacks.size()); ++which) {
+            if (!font_of(which).used) continue;
+            uint32_t number = which < 2 ? first_font_object + uint32_t(which) : new_object();
+            if (!write_font(which, number)) return false;
+            font_resources += " /F";
+            append_number(font_resources, uint64_t(which + 1));
+            font_resources += ' ';
+            append_number(font_resources, uint64_t(number));
+            font_resources += " 0 R";
+        }
+        return true;
+    }
+
     void write_trailer() {
         write_info();
-        std::string resources = "<< /ProcSet [/PDF /Text] /Font <<";
-        for (int which = 0; which < 2; ++which)
-            if (faces[std::size_t(which)].used) {
-                resources += which == 0 ? " /F1 " : " /F2 ";
-                append_number(resources, uint64_t(first_font_object + uint32_t(which)));
-                resources += " 0 R";
-            }
+        std::string resources = "<< /ProcSet [/PDF /Text] /Font <<" + font_resources;
         write_dictionary_object(resources_object, resources + " >> >>");
 
         // The pages share their paper and resources, which they take from the page tree.
@@ -536,10 +670,8 @@ PdfStatus PdfSurface::finish() {
             if (!impl->content.empty() || impl->page_count == 0) impl->hand_in_page({});
             impl->hand_in_batch();
             impl->write_deflated_pages(true);
-            for (int which = 0; which < 2; ++which)
-                if (impl->faces[std::size_t(which)].used && !impl->write_font(which) &&
-                    impl->state == PdfStatus::ok)
-                    impl->state = PdfStatus::failed;
+            if (!impl->write_fonts() && impl->state == PdfStatus::ok)
+                impl->state = PdfStatus::failed;
             if (impl->state == PdfStatus::ok) impl->write_trailer();
         }
     }

@@ -113,7 +113,22 @@ struct Rendered {
     std::vector<Word> words;
     std::vector<std::string> cells; // the first page's lines cell by cell
     std::vector<Box> boxes;         // every word of every page, as pdftotext places it
+    std::size_t ink = 0;            // the first page's dark pixels at 72 dots an inch
 };
+
+// The dark pixels of the first page drawn at 72 dots an inch in grey.
+std::size_t ink(const std::string& path) {
+    std::string image = run_tool({"pdftoppm", "-r", "72", "-gray", "-f", "1", "-l", "1", path});
+    // P5, width, height, the largest value, each after blanks, then one blank and the bytes.
+    std::size_t at = 0;
+    for (int field = 0; field < 4; ++field) {
+        while (at < image.size() && std::isspace(uint8_t(image[at]))) ++at;
+        while (at < image.size() && !std::isspace(uint8_t(image[at]))) ++at;
+    }
+    std::size_t dark = 0;
+    for (std::size_t i = at + 1; i < image.size(); ++i) dark += uint8_t(image[i]) < 192;
+    return dark;
+}
 
 // The lines of the first page read cell by cell from the words pdftotext finds, on the
 // grid of 10 characters an inch from the left edge of the printing area and 6 lines an
@@ -248,6 +263,7 @@ Rendered render(std::string_view stream, RendererSetup setup, bool byte_by_byte 
         r.words.push_back({w[5], r.boxes.back().right - r.boxes.back().left});
     }
     r.cells = cell_lines(run_tool({"pdftotext", "-bbox", "-l", "1", path, "-"}));
+    r.ink = ink(path);
     return r;
 }
 
@@ -270,7 +286,20 @@ struct StreamCase {
     // The first page read cell by cell, for text whose marks the layout text takes apart:
     // then `pages` holds only the number of pages.
     std::vector<std::string> cells = {};
+    // Characters the monospaced face lacks that another installed face must draw (the
+    // case is skipped where no TrueType face has one of them).
+    std::u32string drawn_by_another_face = {};
 };
+
+// Whether an installed face with TrueType outlines has every one of the characters.
+bool installed_faces_have(std::u32string_view characters) {
+    for (char32_t c : characters) {
+        char pattern[64];
+        std::snprintf(pattern, sizeof pattern, ":charset=%x:fontformat=TrueType", unsigned(c));
+        if (run_tool({"fc-list", pattern, "file"}).empty()) return false;
+    }
+    return true;
+}
 
 std::string lines(int from, int to) {
     std::string s;
@@ -389,8 +418,8 @@ const StreamCase stream_cases[] = {
      {},
      66,
      RendererText::utf8},
-    // Each wide character takes two cells; the face has no CJK glyphs, so they read back
-    // as blanks.
+    // Each wide character takes two cells. The monospaced face has no CJK glyphs: they
+    // come from another installed face.
     {"CJK lines",
      "日本語の文.\r\na漢b 字  かな!\r\n",
      no_codes(),
@@ -399,7 +428,49 @@ const StreamCase stream_cases[] = {
      {},
      66,
      RendererText::utf8,
-     {"          .", "a  b         !"}},
+     {"日本語の文.", "a漢b 字  かな!"},
+     U"日本語の文漢字かな"},
+    {"Korean and Chinese lines",
+     "한국어 문장\r\n中文句子。\r\n",
+     no_codes(),
+     {""},
+     false,
+     {},
+     66,
+     RendererText::utf8,
+     {"한국어 문장", "中文句子。"},
+     U"한국어문장中文句子。"},
+    {"Hebrew line",
+     "abc \u05e9\u05dc\u05d5\u05dd def\r\n",
+     no_codes(),
+     {""},
+     false,
+     {},
+     66,
+     RendererText::utf8,
+     {"abc \u05e9\u05dc\u05d5\u05dd def"},
+     U"\u05e9\u05dc\u05d5\u05dd"},
+    // An emoji comes from a face that has it, or is a stand-in: its text is kept either way.
+    {"emoji",
+     "smile \U0001F600 end\r\n",
+     no_codes(),
+     {""},
+     false,
+     {},
+     66,
+     RendererText::utf8,
+     {"smile \U0001F600 end"}},
+    // A character no face has (an unassigned code point) is drawn as a stand-in; the
+    // text keeps it.
+    {"a character no face has",
+     "a\u0378b\r\n",
+     no_codes(),
+     {""},
+     false,
+     {},
+     66,
+     RendererText::utf8,
+     {"a\u0378b"}},
     // A mark after its letter, at the start of a line (on the first cell), after a wide
     // character (on its second cell), two on one letter.
     {"combining marks",
@@ -421,6 +492,16 @@ class StreamTable : public ::testing::TestWithParam<StreamCase> {};
 
 TEST_P(StreamTable, PagesReadBackAsThePrinterWouldPrintThem) {
     const StreamCase& c = GetParam();
+    if (!installed_faces_have(c.drawn_by_another_face))
+        GTEST_SKIP() << "no installed TrueType face has the characters of this case";
+    if (!c.drawn_by_another_face.empty()) {
+        // Drawn: a line of them alone leaves ink on the page.
+        std::string line;
+        for (char32_t ch : c.drawn_by_another_face) append_utf8(line, ch);
+        RendererSetup alone;
+        alone.text = RendererText::utf8;
+        EXPECT_GE(render(line + "\r\n", alone).ink, c.drawn_by_another_face.size() * 4);
+    }
     RendererSetup setup;
     setup.codes = c.codes;
     setup.page_length = c.page_length;
@@ -793,6 +874,22 @@ TEST(PdfOutput, TheDocumentIsTitledWithTheFirstFilesName) {
         ASSERT_TRUE(std::regex_search(info, m, std::regex("Title: +([^\n]*)\n"))) << info;
         EXPECT_EQ(m[1], c.title);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A character no installed face has leaves a visible stand-in on the page, and the text a
+// reader copies keeps the character itself.
+TEST(PageRenderer, ACharacterNoFaceHasIsAVisibleStandIn) {
+    RendererSetup setup;
+    setup.codes = no_codes();
+    setup.text = RendererText::utf8;
+    Rendered r = render("\u0378\u0379\r\n", setup);
+    EXPECT_EQ(r.status, PdfStatus::ok);
+    EXPECT_GT(r.ink, 0u);
+    EXPECT_EQ(r.pages, std::vector<std::string>{"\u0378\u0379\n"});
 }
 
 } // namespace
