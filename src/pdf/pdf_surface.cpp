@@ -32,6 +32,7 @@ constexpr uint32_t first_free_object = 8;
 
 constexpr std::size_t sink_chunk = 64 * 1024;
 constexpr std::size_t fallback_limit = 16; // faces found for characters, at most
+constexpr int even_widths = 32;            // widths within 1/32 of each other draw evenly
 constexpr int deflate_level = 1;
 // Pages go to be deflated together, this much content or this many pages at a time, so
 // that short pages do not cost a hand-over each.
@@ -326,13 +327,13 @@ struct PdfSurface::Impl {
         PdfFont& f = faces[std::size_t(index)];
         select_font(index, height);
         set_scale(100 * advance / (f.advance / 1000.0 * height));
-        move_to(x, y);
         // A run of wide characters alone (a line of CJK text) moves on by two glyphs a
         // character through the character spacing; other runs that hold wide characters
         // or marks place them one by one.
         bool all_wide = !cells.empty() &&
                         std::all_of(cells.begin(), cells.end(), [](uint8_t n) { return n == 2; });
         set_spacing(all_wide ? f.advance / 1000.0 * height : 0);
+        move_to(x, y); // last: the string follows the operator without a blank
         if (cells.empty() || all_wide)
             append_string(f, text);
         else
@@ -352,6 +353,7 @@ struct PdfSurface::Impl {
         }
         select_font(index, height);
         set_scale(100 * fit);
+        if (draw_evenly(f, advance, height, fit, x, y, text, cells)) return;
         set_spacing(0);
         move_to(x, y);
         content += '[';
@@ -370,13 +372,36 @@ struct PdfSurface::Impl {
             }
             double slack = cells_of(k) * advance * 1000 / (height * fit) - width;
             pending += slack / 2;
-            if (std::abs(pending) >= 0.5) append_number(content, -pending, 0);
+            if (long move = std::lround(-pending); move != 0) {
+                if (move < 0) content += '-';
+                append_number(content, uint64_t(std::abs(move)));
+            }
             content += '(';
             content.append(bytes, std::size_t(append_code(bytes, code) - bytes));
             content += ')';
             pending = slack / 2;
         }
         content += "]TJ\n";
+    }
+
+    // Glyphs of one width in cells of one width (a line of CJK text): one string, the
+    // character spacing making up the difference, the first glyph moved in by half of it.
+    // Widths a few hundredths apart (a face's ideographs) count as one: a glyph moves by a
+    // tenth of a point at most.
+    bool draw_evenly(PdfFont& f, double advance, double height, double fit, double x, double y,
+                     std::span<const char32_t> text, std::span<const uint8_t> cells) {
+        uint8_t n = cells.empty() ? 1 : cells[0];
+        int width = f.width_of_code[f.code(text[0])];
+        for (std::size_t k = 1; k < text.size(); ++k)
+            if ((cells.empty() ? 1 : cells[k]) != n ||
+                std::abs(f.width_of_code[f.code(text[k])] - width) > width / even_widths)
+                return false;
+        if (n == 0) return false;
+        double glyph = width / 1000.0 * height;
+        set_spacing(n * advance / fit - glyph);
+        move_to(x + (n * advance - glyph * fit) / 2, y);
+        append_string(f, text);
+        return true;
     }
 
     void set_spacing(double spacing) {

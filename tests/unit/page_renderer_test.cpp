@@ -594,6 +594,12 @@ TEST(PageRenderer, DocumentsReadWithoutErrors) {
                              "compressed\x12\r\n\x0c";
         stream += cp437_upper_half(0x80, 0xFF) + "\r\n";
         renderer.feed({reinterpret_cast<const uint8_t*>(stream.data()), stream.size()});
+        // Text from other faces among the monospaced face's, in every order.
+        renderer.set_text(RendererText::utf8);
+        std::string_view mixed =
+            "漢字 a漢b 字\u0301 \u05e9\u05dc\u05d5\u05dd e\u0301 \U0001F600x\u0378\r\n"
+            "\u05e9\u05b8\u05dc \uff21\uff22 caf\u00e9 \u65e5\u672c\r\n";
+        renderer.feed(as_bytes(mixed));
         ASSERT_EQ(renderer.finish(), PdfStatus::ok);
     }
     std::string ghostscript = run_tool({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dPDFSTOPONERROR",
