@@ -2,6 +2,7 @@
 
 #include "browser/file_list.h"
 #include "browser/main_screen.h"
+#include "core/output_choice.h"
 #include "core/settings.h"
 #include "platform/video.h"
 #include "print/margins.h"

@@ -2,11 +2,12 @@
 
 #include "browser/file_list.h"
 #include "browser/main_screen.h"
+#include "core/output_choice.h"
 #include "core/settings.h"
 #include "print/margins.h"
-#include "print/output.h"
 #include "setup/box_chars.h"
 #include "setup/colours.h"
+#include "setup/device_name.h"
 #include "setup/printer_codes.h"
 #include "ui/input.h"
 #include "ui/menu.h"
