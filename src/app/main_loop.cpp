@@ -12,6 +12,7 @@
 #include "fileops/file_menu.h"
 #include "help/help.h"
 #include "print/job.h"
+#include "print/margins.h"
 #include "print/output.h"
 #include "print/print_menu.h"
 #include "setup/defaults.h"
@@ -113,7 +114,7 @@ CommandStep run_view_menu(const ListModel& list) {
 }
 
 CommandStep run_print_menu(ListModel& list) {
-    MenuResult result = print_menu(cursor_file(list));
+    MenuResult result = print_menu(cursor_file(list), [] { margins_screen(); });
     if (result.item == print_menu_print) start_print_job(list, false);
     if (result.item == print_menu_redirect) return {NextStep::stay, 'R'};
     return follow(result, 'P');
