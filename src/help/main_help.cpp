@@ -5,7 +5,7 @@
 #include "core/settings.h"
 #include "fileops/file_menu.h"
 #include "help/info.h"
-#include "print/margins.h"
+#include "setup/margins.h"
 #include "setup/printer_codes.h"
 #include "ui/input.h"
 #include "ui/screen.h"

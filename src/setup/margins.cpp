@@ -1,4 +1,4 @@
-#include "print/margins.h"
+#include "setup/margins.h"
 
 #include "browser/file_list.h"
 #include "core/number_format.h"
