@@ -147,7 +147,7 @@ CommandStep run_command(ListModel& list, uint8_t command) {
     case 'S':
         return follow(set_menu(), command);
     case 'H':
-        return follow(help_menu(), command);
+        return follow(help_menu(show_main_help), command);
     default:
         return {};
     }

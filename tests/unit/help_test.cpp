@@ -43,7 +43,7 @@ TEST_F(HelpMenu, OpensBelowItsMenuBarItem) {
         EXPECT_EQ(mouse_state.y_max, 112);
     });
     press(key_esc);
-    EXPECT_EQ(help_menu().neighbour, MenuPosition::none);
+    EXPECT_EQ(help_menu(show_main_help).neighbour, MenuPosition::none);
     EXPECT_EQ(video.cells, before);
 }
 
@@ -65,7 +65,7 @@ TEST_F(HelpMenu, Answers) {
     };
     for (const Case& c : cases) {
         c.input();
-        EXPECT_EQ(menu_answer(help_menu(), MenuPosition::help), c.position);
+        EXPECT_EQ(menu_answer(help_menu(show_main_help), MenuPosition::help), c.position);
     }
 }
 
@@ -83,7 +83,7 @@ TEST_F(HelpMenu, TheMainHelpScreenOpensFromTheMenu) {
         EXPECT_FALSE(mouse_pointer_shown(row, col)) << "no pointer before the mouse reports";
     });
     press(key_esc);
-    (void)help_menu();
+    (void)help_menu(show_main_help);
 }
 
 TEST_F(HelpMenu, EachKeyPageOpensFromTheMenuAndTheMenuStays) {
@@ -111,7 +111,7 @@ TEST_F(HelpMenu, EachKeyPageOpensFromTheMenuAndTheMenuStays) {
         EXPECT_EQ(col, 30);
     });
     press(key_esc);
-    (void)help_menu();
+    (void)help_menu(show_main_help);
 }
 
 namespace {

@@ -172,7 +172,7 @@ TEST_F(MainLoop, MenuResultsWalkTheRing) {
         {'X', drive_menu},
         {'D', [] { return dir_menu(FileRef{}); }},
         {'S', set_menu},
-        {'H', help_menu},
+        {'H', [] { return help_menu(show_main_help); }},
         {command_quit, quit_menu},
     };
     struct Case {
