@@ -1,6 +1,7 @@
 #include "app/main_loop.h"
 
 #include "app/command_wait.h"
+#include "app/main_help.h"
 #include "app/quit_menu.h"
 #include "browser/drives.h"
 #include "browser/file_info.h"

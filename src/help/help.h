@@ -18,7 +18,4 @@ using MainHelpPage = std::function<NextStep()>;
 // The Help pull-down; its first item shows `main_help`. A rebuild when a screen run from it
 // changed the directory (F5 on the quick reference).
 MenuResult help_menu(const MainHelpPage& main_help);
-// The quick-reference page of the file list, with its function keys; a rebuild when F5
-// made a directory.
-NextStep show_main_help();
 void show_key_page(uint8_t selector);

@@ -1,3 +1,4 @@
+#include "app/main_help.h"
 #include "browser/file_list.h"
 #include "core/settings.h"
 #include "help/help.h"

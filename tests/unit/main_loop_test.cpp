@@ -1,4 +1,5 @@
 #include "app/command_wait.h"
+#include "app/main_help.h"
 #include "app/main_loop.h"
 #include "app/quit_menu.h"
 #include "browser/drives.h"

@@ -1,9 +1,10 @@
 // The quick-reference screen of the file list.
-#include "help/help.h"
+#include "app/main_help.h"
 
 #include "browser/file_list.h"
 #include "core/settings.h"
 #include "fileops/file_menu.h"
+#include "help/help.h"
 #include "help/info.h"
 #include "setup/margins.h"
 #include "setup/printer_codes.h"
