@@ -1,6 +1,5 @@
 #include "help/help.h"
 
-#include "browser/file_list.h"
 #include "core/settings.h"
 #include "ui/input.h"
 #include "ui/menu.h"
