@@ -148,7 +148,7 @@ CommandStep run_command(ListModel& list, uint8_t command) {
     case 'S':
         return follow(set_menu(), command);
     case 'H':
-        return follow(help_menu(show_main_help), command);
+        return follow(help_menu([&list] { return show_main_help(list); }), command);
     default:
         return {};
     }
@@ -217,6 +217,7 @@ void show_disk_full_box() {
 
 void main_loop() {
     ListModel list;
+    RightHold right_hold;
     Dispatched done{After::rebuild};
     for (;;) {
         if (done.after == After::rebuild) {
@@ -225,7 +226,7 @@ void main_loop() {
             while (next == NextStep::rebuild) next = rebuild(list, SortMessage::shown);
         }
         flush_keys();
-        LoopCommand command = command_wait(list);
+        LoopCommand command = command_wait(list, right_hold);
         if (command.print_pages) start_print_job(list, true);
         done = command.next == NextStep::rebuild ? Dispatched{After::rebuild}
                                                  : dispatch(list, command.letter);

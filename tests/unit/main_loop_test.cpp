@@ -173,7 +173,7 @@ TEST_F(MainLoop, MenuResultsWalkTheRing) {
         {'X', drive_menu},
         {'D', [] { return dir_menu(FileRef{}); }},
         {'S', set_menu},
-        {'H', [] { return help_menu(show_main_help); }},
+        {'H', [] { return help_menu([] { return NextStep::stay; }); }},
         {command_quit, quit_menu},
     };
     struct Case {
