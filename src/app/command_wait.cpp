@@ -12,6 +12,21 @@
 
 namespace {
 
+constexpr int menu_bar_last_row = 3; // the menu line, the top of the pointer area
+constexpr int page_down_row = 4;
+constexpr int status_row = 24;
+// The file list within the frame of the screen.
+constexpr Columns list_area{list_cell_columns[0], 78};
+
+// Left clicks count where the main screen has something for them: on the menu line, the
+// list and the status line, and across the columns of the bars' commands, which reach past
+// the list's frame (the status line's Inspect starts at column 0).
+void take_clicks_of_the_main_screen() {
+    Columns bars = command_bar_columns();
+    mouse_set_area(uint16_t(bars.first * 8), uint16_t(bars.last * 8),
+                   uint16_t(menu_bar_last_row * 8), uint16_t(status_row * 8));
+}
+
 // Where the pointer stands, in cells.
 struct PointerCell {
     int row, col;
@@ -30,7 +45,8 @@ uint8_t snapped_cell_column(int col) {
 // Moves the list cursor to the cell under the pointer; false when that cell is empty.
 bool cursor_to_pointer_cell(ListModel& list) {
     PointerCell at = pointer_cell();
-    if (at.row < list_first_row || at.row > list_last_row) return false;
+    if (at.row < list_first_row || at.row > list_last_row || !list_area.contains(at.col))
+        return false;
     std::size_t old = list.view.cursor;
     if (!move_to(list.view, {uint8_t(at.row), snapped_cell_column(at.col)})) return false;
     paint_cell(list, old, settings.color_normal);
@@ -47,7 +63,7 @@ LoopCommand run_key(CommandState& state, Key k) {
 // held. The mouse cannot be moved along with the cursor, so while it stays put the next
 // step goes on from the cursor; moved, the hold goes on from the entry under it.
 void right_button_tag(CommandState& state, RightHold& hold) {
-    if (!mouse_press_in_area()) {
+    if (!mouse_press_in_area() || !list_area.contains(pointer_cell().col)) {
         wait_buttons_released();
         return;
     }
@@ -59,7 +75,7 @@ void right_button_tag(CommandState& state, RightHold& hold) {
     (void)run_key(state, key_space);
 }
 
-// Rows 0 to 3: the command of the menu bar item under the pointer, handled like its key.
+// The menu line: the command of the menu bar item under the pointer, handled like its key.
 LoopCommand menu_bar_click(CommandState& state, int col) {
     const Command* c = command_on_menu_bar(col);
     if (!c) return {};
@@ -92,13 +108,14 @@ PollResult poll_mouse(CommandState& state, RightHold& hold) {
     mouse_read();
     if (!mouse_state.present || !mouse_state.any) return {};
     PointerCell at = pointer_cell();
-    if (mouse_state.left && at.row <= 3) return given(menu_bar_click(state, at.col));
-    if (mouse_state.left && at.row == 24) return given(status_line_click(state, at.col));
-    if (mouse_state.right && at.row >= 4 && at.row <= 23) {
+    if (mouse_state.left && at.row <= menu_bar_last_row)
+        return given(menu_bar_click(state, at.col));
+    if (mouse_state.left && at.row == status_row) return given(status_line_click(state, at.col));
+    if (mouse_state.right && at.row >= page_down_row && at.row < status_row) {
         right_button_tag(state, hold);
         return {Poll::handled};
     }
-    if (mouse_state.left && at.row == 4) {
+    if (mouse_state.left && at.row == page_down_row) {
         if (at.col >= 1 && at.col <= 11) (void)run_key(state, key_pgdn);
         wait_buttons_released();
         return {Poll::handled};
@@ -136,6 +153,7 @@ LoopCommand command_wait(ListModel& list, RightHold& right_hold) {
     numlock_off();
     CommandState state{list};
     for (;;) {
+        take_clicks_of_the_main_screen();
         refresh_before_command(list);
         PollResult r;
         while (r.kind == Poll::idle) {

@@ -304,6 +304,18 @@ bool answers(const Command& c, Key k) {
     return key_char(k) == 0 && key_scan(k) != 0 && key_scan(k) == key_scan(c.key);
 }
 
+constexpr Columns bar_columns_of_table() {
+    Columns all{255, 0};
+    for (const Command& c : commands) {
+        for (Columns bar : {c.menu_bar, c.status}) {
+            if (bar.first > bar.last) continue;
+            if (bar.first < all.first) all.first = bar.first;
+            if (bar.last > all.last) all.last = bar.last;
+        }
+    }
+    return all;
+}
+
 const Command* command_where(bool (*matches)(const Command&, int), int col) {
     for (const Command& c : commands)
         if (matches(c, col)) return &c;
@@ -328,6 +340,11 @@ const Command* command_on_menu_bar(int col) {
 
 const Command* command_on_status_line(int col) {
     return command_where([](const Command& c, int at) { return c.status.contains(at); }, col);
+}
+
+Columns command_bar_columns() {
+    constexpr Columns bars = bar_columns_of_table();
+    return bars;
 }
 
 std::string help_key_label(Key k) {

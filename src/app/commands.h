@@ -57,7 +57,7 @@ struct Command {
     // Its line on the help page (none when empty); a function key's stands in the column
     // of function keys beside the others.
     std::string_view help{};
-    Columns menu_bar{}; // the columns of the menu bar (rows 0 to 3) that give it
+    Columns menu_bar{}; // the columns of the menu line that give it
     Columns status{};   // the columns of the status line that give it
     OnHelpPage on_help_page = OnHelpPage::closes;
 };
@@ -70,6 +70,8 @@ const Command* command_of_key(Key k);
 // The command a left click on the menu bar or on the status line gives at a column, or none.
 const Command* command_on_menu_bar(int col);
 const Command* command_on_status_line(int col);
+// From the first to the last column that gives a command on either bar.
+Columns command_bar_columns();
 
 // F1 to F10 stand in the help page's column of function keys.
 constexpr bool is_function_key(Key k) {

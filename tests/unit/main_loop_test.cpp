@@ -124,6 +124,82 @@ TEST_F(MainLoop, StatusLineClicks) {
     quit_and_run();
 }
 
+// Every column of the status line gives the item drawn there, from Inspect at column 0 to
+// the filter at 78; the separators, the cells between the indicators and column 79 give
+// nothing.
+TEST_F(MainLoop, EveryColumnOfTheStatusLineGivesItsItem) {
+    enum class Item {
+        none,
+        inspect,
+        print_mode,
+        header,
+        all_tags,
+        box,
+        blink,
+        sound,
+        tag_advance,
+        line_numbers,
+        filter
+    };
+    struct Field {
+        int first, last;
+        Item item;
+    } const fields[] = {
+        {0, 2, Item::inspect},    {4, 12, Item::print_mode},   {14, 26, Item::header},
+        {28, 40, Item::all_tags}, {42, 68, Item::box},         {70, 70, Item::blink},
+        {72, 72, Item::sound},    {74, 74, Item::tag_advance}, {76, 76, Item::line_numbers},
+        {78, 78, Item::filter},
+    };
+    auto item_at = [&fields](int col) {
+        for (const Field& f : fields)
+            if (col >= f.first && col <= f.last) return f.item;
+        return Item::none;
+    };
+    auto tagged_files = [] {
+        int tagged = 0;
+        for (int row = first_file_row; row < first_file_row + 7; ++row)
+            tagged += char_at(row, 13) == marker_tagged || char_at(row, 13) == marker_tagged_today;
+        return tagged;
+    };
+    for (int i = 0; i < 3; ++i) press(key_down); // a file to inspect
+    SettingsRecord before{};
+    int tagged_before = 0;
+    for (int col = 0; col < 80; ++col) {
+        then_check([&] {
+            before = settings;
+            tagged_before = tagged_files();
+        });
+        click(24, col);
+        Item expected = item_at(col);
+        then_check([&, col, expected] {
+            Item seen = Item::none;
+            if (saved_window_count() > 0)
+                seen = Item::inspect;
+            else if (settings.print_mode != before.print_mode)
+                seen = Item::print_mode;
+            else if (settings.header_off != before.header_off)
+                seen = Item::header;
+            else if (tagged_files() != tagged_before)
+                seen = Item::all_tags;
+            else if (settings.box_translate != before.box_translate)
+                seen = Item::box;
+            else if (settings.color_cursor != before.color_cursor)
+                seen = Item::blink;
+            else if (settings.sound_off != before.sound_off)
+                seen = Item::sound;
+            else if (settings.auto_tag_advance != before.auto_tag_advance)
+                seen = Item::tag_advance;
+            else if (settings.line_numbers != before.line_numbers)
+                seen = Item::line_numbers;
+            else if (settings.filter_controls != before.filter_controls)
+                seen = Item::filter;
+            EXPECT_EQ(seen, expected) << "column " << col;
+        });
+        if (expected == Item::inspect) type("z"); // closes the box; the main screen ignores it
+    }
+    quit_and_run();
+}
+
 TEST_F(MainLoop, AClickSelectsAndASecondClickOpensTheEntrysMenu) {
     click(7, 5);
     then_check([] {
