@@ -1,4 +1,5 @@
-// The Help pull-down, the main screen's help page and the three key pages.
+// The Help pull-down, which opens the main screen's help page it is handed, and the three
+// key pages.
 #pragma once
 
 #include "core/menu_position.h"
