@@ -10,13 +10,7 @@
 
 namespace {
 
-struct Text {
-    uint8_t row;
-    uint8_t col;
-    std::string_view text;
-};
-
-constexpr Text device_name_texts[] = {
+constexpr PlacedText device_name_texts[] = {
     {13, 21, "Input the output device here."},
     {14, 21, "Example: PRN      FILENAME     COM1"},
     {18, 21, "If a FILE, will APPEND to it."},
@@ -27,7 +21,7 @@ constexpr Text device_name_texts[] = {
 void edit_device_name() {
     ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
     open_framed_window(12, 20, 19, 62, settings.color_normal);
-    for (const Text& t : device_name_texts) put_string_at(t.row, t.col, t.text);
+    put_strings_at(device_name_texts);
     set_window(16, 21, 16, 61);
     current_attr = settings.color_highlight;
     clear_window();
