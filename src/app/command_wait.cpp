@@ -116,7 +116,7 @@ PollResult poll_mouse(CommandState& state, RightHold& hold) {
         return {Poll::handled};
     }
     if (mouse_state.left && at.row == page_down_row) {
-        if (at.col >= 1 && at.col <= 11) (void)run_key(state, key_pgdn);
+        if (page_down_marker.contains(at.col)) (void)run_key(state, key_pgdn);
         wait_buttons_released();
         return {Poll::handled};
     }

@@ -25,7 +25,8 @@ constexpr uint8_t path_last_col = 78;
 
 // The menu line, from column 0, with the first letter of each menu in the highlight colour.
 constexpr std::string_view menu_line_text =
-    "\xBAL:    R:      \xBA \x01View  \xBA \x01Print \xBA \x01" "File \xBA \x01X Drive \xBA \x01"
+    "\xBAL:    R:      \xBA \x01View  \xBA \x01Print \xBA \x01"
+    "File \xBA \x01X Drive \xBA \x01"
     "Dir \xBA \x01Set  \xBA \x01Help \xBA \x01Quit     \xBA";
 
 // Columns of the frame lines between the menu boxes (row 2 above them, row 4 below).
@@ -110,7 +111,6 @@ void put_indicator(const Indicator& i, bool on) {
     put_char(i.ch);
 }
 
-
 // The label stands on the "." entry only: a search pattern may leave it out.
 void draw_root_label(const ListModel& list) {
     std::string dir;
@@ -186,10 +186,13 @@ void show_blink_indicator() {
     put_indicator(blink_indicator, (settings.color_cursor & 0x80) != 0);
 }
 
+constexpr std::string_view page_down_text = "[~Page Dn~]";
+static_assert(page_down_text.size() == page_down_marker.last - page_down_marker.first + 1);
+
 void show_page_down_marker() {
     ScopedDrawingState saved;
     current_attr = settings.color_mark;
-    put_string_at(4, 1, "[~Page Dn~]");
+    put_string_at(4, page_down_marker.first, page_down_text);
 }
 
 void draw_status_line() {

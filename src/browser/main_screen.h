@@ -23,6 +23,9 @@ constexpr Columns menu_bar_set{54, 60};
 constexpr Columns menu_bar_help{61, 67};
 constexpr Columns menu_bar_quit{68, 78};
 
+// The Page Dn marker below the menu line (row 4), shown while more files follow.
+constexpr Columns page_down_marker{1, 11};
+
 // The fields of the status line (row 24). The separators between the first five and the
 // cells between the indicators belong to none.
 constexpr Columns status_inspect{0, 2};

@@ -23,6 +23,9 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -196,6 +199,23 @@ TEST_F(MainLoop, EveryColumnOfTheStatusLineGivesItsItem) {
             EXPECT_EQ(seen, expected) << "column " << col;
         });
         if (expected == Item::inspect) type("z"); // closes the box; the main screen ignores it
+    }
+    quit_and_run();
+}
+
+// The Page Dn marker pages on from its first column to its last, and not beside it.
+TEST_F(MainLoop, TheClickedPageDownMarkerShowsTheNextPage) {
+    for (int i = 8; i <= 300; ++i) dir.write("file" + std::to_string(i) + ".txt", "text\n");
+    auto top_entry = std::make_shared<std::string>();
+    auto page_turned = [top_entry](bool turned, int col) {
+        std::string now = row_text(5, 1, 12);
+        EXPECT_EQ(now != *top_entry, turned) << "column " << col;
+        *top_entry = now;
+    };
+    then_check([top_entry] { *top_entry = row_text(5, 1, 12); });
+    for (auto [col, turns] : {std::pair{0, false}, {12, false}, {1, true}, {11, true}}) {
+        click(4, col);
+        then_check([page_turned, col, turns] { page_turned(turns, col); });
     }
     quit_and_run();
 }
