@@ -12,10 +12,18 @@ using Key = uint32_t;
 
 constexpr Key character_key_flag = 0x80000000;
 
-constexpr bool is_character_key(Key k) { return (k & character_key_flag) != 0; }
-constexpr uint8_t key_char(Key k) { return is_character_key(k) ? 0 : uint8_t(k & 0xFF); }
-constexpr uint8_t key_scan(Key k) { return is_character_key(k) ? 0 : uint8_t(k >> 8); }
-constexpr Key make_key(uint8_t scan, uint8_t ch) { return Key((scan << 8) | ch); }
+constexpr bool is_character_key(Key k) {
+    return (k & character_key_flag) != 0;
+}
+constexpr uint8_t key_char(Key k) {
+    return is_character_key(k) ? 0 : uint8_t(k & 0xFF);
+}
+constexpr uint8_t key_scan(Key k) {
+    return is_character_key(k) ? 0 : uint8_t(k >> 8);
+}
+constexpr Key make_key(uint8_t scan, uint8_t ch) {
+    return Key((scan << 8) | ch);
+}
 constexpr Key character_key(char32_t code_point) {
     return character_key_flag | Key(code_point & 0x1FFFFF);
 }
@@ -61,7 +69,9 @@ constexpr uint8_t scan_ctrl_pgup = 0x84;
 constexpr uint8_t scan_ctrl_up = 0x8D;
 constexpr uint8_t scan_ctrl_down = 0x91;
 
-constexpr Key key_f(int n) { return make_key(n <= 10 ? uint8_t(scan_f1 + n - 1) : uint8_t(scan_f11 + n - 11), 0); }
+constexpr Key key_f(int n) {
+    return make_key(n <= 10 ? uint8_t(scan_f1 + n - 1) : uint8_t(scan_f11 + n - 11), 0);
+}
 constexpr Key key_up = make_key(scan_up, 0);
 constexpr Key key_down = make_key(scan_down, 0);
 constexpr Key key_left = make_key(scan_left, 0);
