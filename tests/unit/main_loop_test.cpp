@@ -144,14 +144,24 @@ TEST_F(MainLoop, EveryColumnOfTheStatusLineGivesItsItem) {
         line_numbers,
         filter
     };
+    // Each field with the setting it switches; Inspect opens a box, the tag field tags.
     struct Field {
         int first, last;
         Item item;
-    } const fields[] = {
-        {0, 2, Item::inspect},    {4, 12, Item::print_mode},   {14, 26, Item::header},
-        {28, 40, Item::all_tags}, {42, 68, Item::box},         {70, 70, Item::blink},
-        {72, 72, Item::sound},    {74, 74, Item::tag_advance}, {76, 76, Item::line_numbers},
-        {78, 78, Item::filter},
+        uint8_t SettingsRecord::*setting;
+    };
+    using S = SettingsRecord;
+    const Field fields[] = {
+        {0, 2, Item::inspect, nullptr},
+        {4, 12, Item::print_mode, &S::print_mode},
+        {14, 26, Item::header, &S::header_off},
+        {28, 40, Item::all_tags, nullptr},
+        {42, 68, Item::box, &S::box_translate},
+        {70, 70, Item::blink, &S::color_cursor},
+        {72, 72, Item::sound, &S::sound_off},
+        {74, 74, Item::tag_advance, &S::auto_tag_advance},
+        {76, 76, Item::line_numbers, &S::line_numbers},
+        {78, 78, Item::filter, &S::filter_controls},
     };
     auto item_at = [&fields](int col) {
         for (const Field& f : fields)
@@ -167,6 +177,13 @@ TEST_F(MainLoop, EveryColumnOfTheStatusLineGivesItsItem) {
     for (int i = 0; i < 3; ++i) press(key_down); // a file to inspect
     SettingsRecord before{};
     int tagged_before = 0;
+    auto item_seen = [&] {
+        if (saved_window_count() > 0) return Item::inspect;
+        if (tagged_files() != tagged_before) return Item::all_tags;
+        for (const Field& f : fields)
+            if (f.setting && settings.*f.setting != before.*f.setting) return f.item;
+        return Item::none;
+    };
     for (int col = 0; col < 80; ++col) {
         then_check([&] {
             before = settings;
@@ -174,30 +191,7 @@ TEST_F(MainLoop, EveryColumnOfTheStatusLineGivesItsItem) {
         });
         click(24, col);
         Item expected = item_at(col);
-        then_check([&, col, expected] {
-            Item seen = Item::none;
-            if (saved_window_count() > 0)
-                seen = Item::inspect;
-            else if (settings.print_mode != before.print_mode)
-                seen = Item::print_mode;
-            else if (settings.header_off != before.header_off)
-                seen = Item::header;
-            else if (tagged_files() != tagged_before)
-                seen = Item::all_tags;
-            else if (settings.box_translate != before.box_translate)
-                seen = Item::box;
-            else if (settings.color_cursor != before.color_cursor)
-                seen = Item::blink;
-            else if (settings.sound_off != before.sound_off)
-                seen = Item::sound;
-            else if (settings.auto_tag_advance != before.auto_tag_advance)
-                seen = Item::tag_advance;
-            else if (settings.line_numbers != before.line_numbers)
-                seen = Item::line_numbers;
-            else if (settings.filter_controls != before.filter_controls)
-                seen = Item::filter;
-            EXPECT_EQ(seen, expected) << "column " << col;
-        });
+        then_check([&, col, expected] { EXPECT_EQ(item_seen(), expected) << "column " << col; });
         if (expected == Item::inspect) type("z"); // closes the box; the main screen ignores it
     }
     quit_and_run();
