@@ -109,7 +109,10 @@ struct PdfSurface::Impl {
     ObjectOffsets objects;
     // Each page takes two object numbers from first_free_object on, its content stream's
     // and its own, before any other object is made.
-    uint32_t page_count = 0;
+    uint32_t page_count = 0; // sheets, each a PDF page
+    uint8_t pages_per_sheet = 1;
+    uint8_t pages_on_sheet = 0;
+    std::string sheet;   // the pages placed on the sheet so far, when it takes more than one
     std::string content; // the page being drawn
     PageBatch filling;   // pages waiting to be handed in
     PageBatch spare;     // a batch written out, whose room the next one takes
@@ -199,13 +202,36 @@ struct PdfSurface::Impl {
             append_number(prefix, size.height - placement.top, 2);
             prefix += " cm\n";
         }
-        uint32_t stream_object = new_object();
-        filling.add(stream_object, new_object(), content, prefix);
-        ++page_count;
+        if (pages_per_sheet == 1) {
+            hand_in_sheet(content, prefix);
+        } else {
+            // Each page of the sheet in a state of its own.
+            if (!content.empty()) {
+                sheet += "q\n";
+                sheet += prefix;
+                sheet += content;
+                sheet += "Q\n";
+            }
+            if (++pages_on_sheet == pages_per_sheet) end_sheet();
+        }
         content.clear();
         current_face = -1;
         current_scale = 100;
         current_spacing = 0;
+    }
+
+    // A sheet that holds pages is handed in, even when not all its places are taken.
+    void end_sheet() {
+        if (pages_on_sheet == 0) return;
+        hand_in_sheet(sheet, {});
+        sheet.clear();
+        pages_on_sheet = 0;
+    }
+
+    void hand_in_sheet(std::string_view drawing, std::string_view prefix) {
+        uint32_t stream_object = new_object();
+        filling.add(stream_object, new_object(), drawing, prefix);
+        ++page_count;
         if (filling.content.size() >= batch_content || filling.pages.size() >= batch_pages)
             hand_in_batch();
     }
@@ -654,7 +680,7 @@ struct PdfSurface::Impl {
 PdfSurface::PdfSurface() = default;
 PdfSurface::~PdfSurface() = default;
 
-PdfStatus PdfSurface::open(PaperSize size, PdfSink sink) {
+PdfStatus PdfSurface::open(PaperSize size, PdfSink sink, uint8_t pages_per_sheet) {
     impl.reset();
     if (!pdf_libraries_loaded()) return PdfStatus::library_missing;
     impl = std::make_unique<Impl>();
@@ -669,6 +695,7 @@ PdfStatus PdfSurface::open(PaperSize size, PdfSink sink) {
     }
     impl->sink = std::move(sink);
     impl->size = size;
+    impl->pages_per_sheet = std::max<uint8_t>(pages_per_sheet, 1);
     impl->state = PdfStatus::ok;
     impl->write_header();
     PdfStatus s = impl->state;
@@ -692,7 +719,9 @@ PdfStatus PdfSurface::finish() {
     if (!impl->finished) {
         impl->finished = true;
         if (impl->state == PdfStatus::ok) {
-            if (!impl->content.empty() || impl->page_count == 0) impl->hand_in_page({});
+            if (!impl->content.empty() || (impl->page_count == 0 && impl->pages_on_sheet == 0))
+                impl->hand_in_page({});
+            impl->end_sheet();
             impl->hand_in_batch();
             impl->write_deflated_pages(true);
             if (!impl->write_fonts() && impl->state == PdfStatus::ok)

@@ -34,8 +34,9 @@ class PdfSurface {
     PdfSurface(const PdfSurface&) = delete;
     PdfSurface& operator=(const PdfSurface&) = delete;
 
-    // Starts a document; on failure nothing has reached the sink.
-    [[nodiscard]] PdfStatus open(PaperSize size, PdfSink sink);
+    // Starts a document of sheets of `size`, each taking `pages_per_sheet` pages (each
+    // placed where its end_page says); on failure nothing has reached the sink.
+    [[nodiscard]] PdfStatus open(PaperSize size, PdfSink sink, uint8_t pages_per_sheet = 1);
     // Characters (Unicode) side by side, `advance` points apart, the first one's left edge
     // at x and all on the baseline y (points down from the page's origin, before the
     // page's placement). `height` is the face's size.
@@ -44,8 +45,8 @@ class PdfSurface {
     // character before it).
     void draw_run(PdfFace face, double advance, double height, double x, double y,
                   std::span<const char32_t> text, std::span<const uint8_t> cells = {});
-    // The page is complete: it is written out where `placement` puts it, and the next
-    // drawing goes on a new one.
+    // The page is complete: it is written out where `placement` puts it on its sheet, and
+    // the next drawing goes on a new page (of the same sheet while it has room).
     void end_page(const PagePlacement& placement = {});
     // The document's title, as readers show it.
     void set_title(std::u32string_view title);

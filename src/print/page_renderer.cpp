@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -158,8 +159,10 @@ PageRenderer::PageRenderer(PdfSurface& pdf, const RendererSetup& s)
         if (pcl) start_mode.pitch = pcl_compressed_pitch;
     }
     mode = start_mode;
-    const PrintableArea& area = setup.area;
-    double height = area.paper.height - area.top - area.bottom;
+    setup.sheet.pages_per_sheet = setup.sheet.pages_per_sheet >= 4   ? 4
+                                  : setup.sheet.pages_per_sheet >= 2 ? 2
+                                                                     : 1;
+    double height = place_on_sheet(0).height;
     uint32_t lines = setup.page_length;
     if (lines == 0) lines = uint32_t(std::floor(height * lines_per_inch / points_per_inch));
     setup.page_length = uint16_t(std::max<uint32_t>(lines, 1));
@@ -648,14 +651,41 @@ double PageRenderer::baseline() const {
 // both ways alike (the glyphs keep their shape); centred there. A page whose drawing
 // reaches past its frame (a line wider than the settings' lines) is scaled to hold it all.
 PagePlacement PageRenderer::placement() const {
-    const PrintableArea& area = setup.area;
+    SheetRect room = place_on_sheet(pages_done);
     double width = std::max(frame_width, page_right);
     double height = std::max(frame_height, page_lines * line_height) + 2 * frame_room;
-    double room_width = std::max(1.0, area.paper.width - area.left - area.right);
-    double room_height = std::max(1.0, area.paper.height - area.top - area.bottom);
-    double scale = std::min({1.0, room_width / width, room_height / height});
-    return {scale, area.left + (room_width - width * scale) / 2,
-            area.top + (room_height - height * scale) / 2 + frame_room * scale};
+    double scale = std::min({1.0, room.width / width, room.height / height});
+    return {scale, room.left + (room.width - width * scale) / 2,
+            room.top + (room.height - height * scale) / 2 + frame_room * scale};
+}
+
+// Where the page goes on its sheet: the printable area of the sheet (turned with it), or
+// its half or quarter, the places apart by the room a margin takes.
+SheetRect PageRenderer::place_on_sheet(uint32_t page) const {
+    const PrintableArea& a = setup.area;
+    bool turned = setup.sheet.orientation == Orientation::landscape;
+    PaperSize sheet = sheet_size(setup);
+    // Turned a quarter anticlockwise, the paper's top edge is the sheet's left one.
+    double left = turned ? a.top : a.left, right = turned ? a.bottom : a.right;
+    double top = turned ? a.right : a.top, bottom = turned ? a.left : a.bottom;
+    SheetRect room{left, top, std::max(1.0, sheet.width - left - right),
+                   std::max(1.0, sheet.height - top - bottom)};
+    uint8_t per_sheet = setup.sheet.pages_per_sheet;
+    if (per_sheet == 1) return room;
+    uint32_t place = page % per_sheet;
+    uint32_t across = per_sheet == 4 || room.width > room.height ? 2 : 1;
+    uint32_t down = per_sheet / across;
+    double gap = std::max({a.left, a.right, a.top, a.bottom});
+    double width = std::max(1.0, (room.width - double(across - 1) * gap) / across);
+    double height = std::max(1.0, (room.height - double(down - 1) * gap) / down);
+    return {room.left + double(place % across) * (width + gap),
+            room.top + double(place / across) * (height + gap), width, height};
+}
+
+PaperSize sheet_size(const RendererSetup& setup) {
+    PaperSize paper = setup.area.paper;
+    if (setup.sheet.orientation == Orientation::landscape) std::swap(paper.width, paper.height);
+    return paper;
 }
 
 PdfFace PageRenderer::face() const {

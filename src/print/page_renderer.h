@@ -24,8 +24,18 @@ constexpr PrinterCodeSet no_printer_codes() {
     return codes;
 }
 
+enum class Orientation : uint8_t { portrait, landscape };
+
+// How the pages go on the sheets: the sheet as the paper is fed or turned, and 1, 2 or
+// 4 pages on each (side by side along its long edge, or two by two).
+struct SheetLayout {
+    Orientation orientation = Orientation::portrait;
+    uint8_t pages_per_sheet = 1;
+};
+
 struct RendererSetup {
-    PrintableArea area;                        // the paper, and where on it the page goes
+    PrintableArea area; // the paper as it is fed, and what a printer reaches
+    SheetLayout sheet;
     uint16_t page_length = 66;                 // lines; 0 = as many as the paper holds
     bool compressed = false;                   // the pages start in compress, not pica
     uint16_t columns = 80;                     // the widest line, at the starting pitch
@@ -42,6 +52,17 @@ struct PrinterMode {
     bool emphasised = false;    // ESC E
     bool double_strike = false; // ESC G
     bool pcl_bold = false;      // PCL stroke weight above medium
+};
+
+// The size of each sheet of the document.
+[[nodiscard]] PaperSize sheet_size(const RendererSetup& setup);
+
+// A part of a sheet, points from its top left corner.
+struct SheetRect {
+    double left = 0;
+    double top = 0;
+    double width = 0;
+    double height = 0;
 };
 
 class PageRenderer {
@@ -100,6 +121,7 @@ class PageRenderer {
     [[nodiscard]] PdfFace face() const;
     [[nodiscard]] double baseline() const;
     [[nodiscard]] PagePlacement placement() const;
+    [[nodiscard]] SheetRect place_on_sheet(uint32_t page) const;
     void draw(double run_left, std::span<const char32_t> text, std::span<const uint8_t> cells);
     void flush_run();
     void line_feed();

@@ -24,9 +24,10 @@ PrintableArea with_default_margins(PaperSize paper) {
     return {paper, margin, margin, margin, margin};
 }
 
-void start(PdfOutput& pdf, const PrintableArea& area, PdfSink sink) {
+void start(PdfOutput& pdf, const PrintableArea& area, const SheetLayout& layout, PdfSink sink) {
     RendererSetup setup;
     setup.area = area;
+    setup.sheet = layout;
     // The pitch the settings choose: a stream whose codes were left out still prints its
     // lines as wide as the settings make them.
     setup.compressed = settings.compress_on != 0;
@@ -38,7 +39,8 @@ void start(PdfOutput& pdf, const PrintableArea& area, PdfSink sink) {
         settings.page_length == 0 ? 0 : most_lines_on_a_page(formatter_options(settings));
     setup.codes = settings.printer_codes;
     // A document that cannot start (no font) leaves the renderer out: every write fails.
-    if (pdf.surface.open(area.paper, std::move(sink)) == PdfStatus::ok)
+    if (pdf.surface.open(sheet_size(setup), std::move(sink), layout.pages_per_sheet) ==
+        PdfStatus::ok)
         pdf.renderer = std::make_unique<PageRenderer>(pdf.surface, setup);
 }
 
@@ -57,28 +59,30 @@ bool is_pdf_name(std::string_view name) {
     return true;
 }
 
-void pdf_output_to_printer(PdfOutput& pdf, OutputDevice& device) {
+void pdf_output_to_printer(PdfOutput& pdf, OutputDevice& device, const SheetLayout& layout) {
     pdf.to_file = false;
-    start(pdf, queue_printable_area(device), [&pdf, &device](std::span<const uint8_t> bytes) {
-        std::size_t written = 0;
-        if (!pdf.sink_failed && device_write(device, bytes, written)) return true;
-        pdf.sink_failed = true;
-        return false;
-    });
+    start(pdf, queue_printable_area(device), layout,
+          [&pdf, &device](std::span<const uint8_t> bytes) {
+              std::size_t written = 0;
+              if (!pdf.sink_failed && device_write(device, bytes, written)) return true;
+              pdf.sink_failed = true;
+              return false;
+          });
 }
 
-DosError pdf_output_to_file(PdfOutput& pdf, std::string_view name) {
+DosError pdf_output_to_file(PdfOutput& pdf, std::string_view name, const SheetLayout& layout) {
     DosError error = dos_create_staged(name, pdf.staged);
     if (error != DosError::ok) return error;
     pdf.to_file = true;
-    start(pdf, with_default_margins(default_paper()), [&pdf](std::span<const uint8_t> bytes) {
-        std::size_t written = 0;
-        if (!pdf.sink_failed && dos_write(pdf.staged.handle, bytes, written) == DosError::ok &&
-            written == bytes.size())
-            return true;
-        pdf.sink_failed = true;
-        return false;
-    });
+    start(
+        pdf, with_default_margins(default_paper()), layout, [&pdf](std::span<const uint8_t> bytes) {
+            std::size_t written = 0;
+            if (!pdf.sink_failed && dos_write(pdf.staged.handle, bytes, written) == DosError::ok &&
+                written == bytes.size())
+                return true;
+            pdf.sink_failed = true;
+            return false;
+        });
     return DosError::ok;
 }
 

@@ -230,12 +230,14 @@ Rendered render(std::string_view stream, RendererSetup setup, bool byte_by_byte 
     {
         std::ofstream out(path, std::ios::binary);
         PdfSurface surface;
-        EXPECT_EQ(surface.open(setup.area.paper,
-                               [&out](std::span<const uint8_t> b) {
-                                   out.write(reinterpret_cast<const char*>(b.data()),
-                                             std::streamsize(b.size()));
-                                   return bool(out);
-                               }),
+        EXPECT_EQ(surface.open(
+                      sheet_size(setup),
+                      [&out](std::span<const uint8_t> b) {
+                          out.write(reinterpret_cast<const char*>(b.data()),
+                                    std::streamsize(b.size()));
+                          return bool(out);
+                      },
+                      setup.sheet.pages_per_sheet),
                   PdfStatus::ok);
         PageRenderer renderer(surface, setup);
         auto bytes = std::span(reinterpret_cast<const uint8_t*>(stream.data()), stream.size());
@@ -896,6 +898,62 @@ TEST(PageRenderer, ACharacterNoFaceHasIsAVisibleStandIn) {
     EXPECT_EQ(r.status, PdfStatus::ok);
     EXPECT_GT(r.ink, 0u);
     EXPECT_EQ(r.pages, std::vector<std::string>{"\u0378\u0379\n"});
+}
+
+} // namespace
+
+namespace {
+
+// Pages two or four to a sheet, on the sheet as fed or turned: as many sheets as that
+// takes, each page whole in its own part of the sheet, in reading order.
+TEST(PageLayout, PagesPerSheetAndOrientation) {
+    struct Case {
+        Orientation orientation;
+        uint8_t per_sheet;
+        const char* sheet_size;
+        int sheets;
+    };
+    const Case cases[] = {{Orientation::landscape, 2, "841.89 x 595.276", 3},
+                          {Orientation::portrait, 2, "595.276 x 841.89", 3},
+                          {Orientation::portrait, 4, "595.276 x 841.89", 2},
+                          {Orientation::landscape, 1, "841.89 x 595.276", 5}};
+    std::string stream;
+    for (int page = 1; page <= 5; ++page)
+        stream += "top of page " + std::to_string(page) + "\r\n" + std::string(64, '\n') +
+                  "end of page " + std::to_string(page) + "\r\n\x0c";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << int(c.per_sheet) << " a sheet, "
+                     << (c.orientation == Orientation::landscape ? "landscape" : "portrait"));
+        RendererSetup setup;
+        setup.codes = no_codes();
+        setup.area = {paper_a4, 6 * mm, 6 * mm, 6 * mm, 6 * mm};
+        setup.sheet = {c.orientation, c.per_sheet};
+        Rendered r = render(stream, setup);
+        ASSERT_EQ(r.status, PdfStatus::ok);
+        EXPECT_EQ(r.page_count, c.sheets);
+        EXPECT_EQ(r.page_size, c.sheet_size);
+        PrintableArea sheet = setup.area;
+        sheet.paper = sheet_size(setup);
+        expect_inside(r, sheet);
+        // Each page's top line above its last, and the pages of a sheet apart.
+        std::vector<const Box*> tops, ends;
+        for (const Box& b : r.boxes) {
+            if (b.text == "top") tops.push_back(&b);
+            if (b.text == "end") ends.push_back(&b);
+        }
+        ASSERT_EQ(tops.size(), 5u);
+        ASSERT_EQ(ends.size(), 5u);
+        for (std::size_t i = 0; i < 5; ++i) EXPECT_LT(tops[i]->bottom, ends[i]->top) << i;
+        if (c.per_sheet >= 2) {
+            bool side_by_side = c.orientation == Orientation::landscape || c.per_sheet == 4;
+            if (side_by_side) {
+                EXPECT_LT(tops[0]->right, tops[1]->left);
+            } else {
+                EXPECT_LT(ends[0]->bottom, tops[1]->top);
+            }
+        }
+    }
 }
 
 } // namespace
