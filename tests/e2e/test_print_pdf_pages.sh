@@ -4,8 +4,9 @@
 # into lines.pdf writes 4 pages, each line of the text on one of them. With compress on
 # (132 columns) and no printer codes, R into wide.pdf prints every 132-column line whole,
 # and every glyph lies at least 6 mm inside the paper's edges. Words whose letters carry
-# combining marks read back whole from zmarks.pdf. Each document is titled with its file's
-# name.
+# combining marks read back whole from zmarks.pdf; the Japanese and Hebrew of zscripts.txt
+# read back from zscripts.pdf, drawn by another installed face than the monospaced one.
+# Each document is titled with its file's name.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/print_lib.sh"
 
@@ -17,6 +18,7 @@ seq 1 200 | sed 's/^/line /' > "$dir/lines.txt"
 wide=$(printf '%s' {1..9}0123456789 | head -c 132)
 for i in 1 2 3; do echo "$wide"; done > "$dir/wide.txt"
 printf 'Cafe\xcc\x81 cre\xcc\x80me\n' > "$dir/zmarks.txt"
+printf '日本語の文\nabc שלום def\n' > "$dir/zscripts.txt"
 # Header off, mode 1; page length 59, skip 0, 59 printed lines.
 make_settings "$WORK/conf" "$OFF_HEADER_OFF=1" "$OFF_PRINT_MODE=1" 207=59,0,0,0,59,0
 
@@ -67,5 +69,18 @@ redirect 4 zmarks.pdf
 wait_for "zmarks.pdf"
 pdftotext "$dir/zmarks.pdf" - | grep -qx "$(printf 'Cafe\xcc\x81 cre\xcc\x80me')" ||
     fail "the marked words read back as: $(pdftotext "$dir/zmarks.pdf" - | od -c | head -3)"
+if [ -n "$(fc-list ':charset=65e5:fontformat=TrueType' file)" ] &&
+    [ -n "$(fc-list ':charset=5e9:fontformat=TrueType' file)" ]; then
+    redirect 6 zscripts.pdf
+    wait_for "zscripts.pdf"
+    # The Hebrew stands in the order of the text, as a printer prints it; pdftotext takes
+    # that for the reading order and turns it round (and the blanks beside it).
+    text=$(pdftotext "$dir/zscripts.pdf" - | perl -CS -pe 's/[\f\x{202B}\x{202C} ]//g')
+    [ "$text" = "$(printf '日本語の文\nabcםולשdef')" ] || fail "zscripts.pdf reads: $text"
+    [ "$(pdffonts "$dir/zscripts.pdf" | tail -n +3 | wc -l)" -ge 2 ] ||
+        fail "zscripts.pdf has no face besides the monospaced one: $(pdffonts "$dir/zscripts.pdf")"
+else
+    echo "no installed TrueType face has Japanese and Hebrew: zscripts.pdf is not tried"
+fi
 quit_program
 pass
