@@ -725,10 +725,6 @@ TEST(PageRenderer, PdfPagesAreTheFormattersPages) {
             }
 }
 
-} // namespace
-
-namespace {
-
 constexpr double mm = 72 / 25.4;
 
 void expect_inside(const Rendered& r, const PrintableArea& area) {
@@ -833,17 +829,17 @@ TEST(PageLayout, LongPagesKeepTheGlyphsProportions) {
     EXPECT_LE(ratio, 1.25);
 }
 
-} // namespace
-
-namespace {
+RendererSetup utf8_setup() {
+    RendererSetup setup;
+    setup.codes = no_codes();
+    setup.text = RendererText::utf8;
+    return setup;
+}
 
 // A word whose letters carry combining marks reads back whole, each mark after its
 // letter, as search and copy in a reader take it.
 TEST(PageRenderer, WordsWithCombiningMarksReadBackWhole) {
-    RendererSetup setup;
-    setup.codes = no_codes();
-    setup.text = RendererText::utf8;
-    Rendered r = render("Cafe\u0301 cre\u0300me bru\u0302le\u0301e\u0301\u0327\r\n", setup);
+    Rendered r = render("Cafe\u0301 cre\u0300me bru\u0302le\u0301e\u0301\u0327\r\n", utf8_setup());
     ASSERT_EQ(r.status, PdfStatus::ok);
     std::vector<std::string> words;
     for (const Box& b : r.boxes) words.push_back(b.text);
@@ -851,9 +847,14 @@ TEST(PageRenderer, WordsWithCombiningMarksReadBackWhole) {
                                                "bru\u0302le\u0301e\u0301\u0327"}));
 }
 
-} // namespace
-
-namespace {
+// A character no installed face has leaves a visible stand-in on the page, and the text a
+// reader copies keeps the character itself.
+TEST(PageRenderer, ACharacterNoFaceHasIsAVisibleStandIn) {
+    Rendered r = render("\u0378\u0379\r\n", utf8_setup());
+    EXPECT_EQ(r.status, PdfStatus::ok);
+    EXPECT_GT(r.ink, 0u);
+    EXPECT_EQ(r.pages, std::vector<std::string>{"\u0378\u0379\n"});
+}
 
 // The document's title is the name of the first file printed into it, read as UTF-8 where
 // it is valid UTF-8 and as code page 437 bytes elsewhere.
@@ -883,26 +884,6 @@ TEST(PdfOutput, TheDocumentIsTitledWithTheFirstFilesName) {
         EXPECT_EQ(m[1], c.title);
     }
 }
-
-} // namespace
-
-namespace {
-
-// A character no installed face has leaves a visible stand-in on the page, and the text a
-// reader copies keeps the character itself.
-TEST(PageRenderer, ACharacterNoFaceHasIsAVisibleStandIn) {
-    RendererSetup setup;
-    setup.codes = no_codes();
-    setup.text = RendererText::utf8;
-    Rendered r = render("\u0378\u0379\r\n", setup);
-    EXPECT_EQ(r.status, PdfStatus::ok);
-    EXPECT_GT(r.ink, 0u);
-    EXPECT_EQ(r.pages, std::vector<std::string>{"\u0378\u0379\n"});
-}
-
-} // namespace
-
-namespace {
 
 // Pages two or four to a sheet, on the sheet as fed or turned: as many sheets as that
 // takes, each page whole in its own part of the sheet, in reading order.
