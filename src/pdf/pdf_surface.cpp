@@ -112,10 +112,12 @@ struct PdfSurface::Impl {
     uint32_t page_count = 0; // sheets, each a PDF page
     uint8_t pages_per_sheet = 1;
     uint8_t pages_on_sheet = 0;
-    std::string sheet;   // the pages placed on the sheet so far, when it takes more than one
-    std::string content; // the page being drawn
-    PageBatch filling;   // pages waiting to be handed in
-    PageBatch spare;     // a batch written out, whose room the next one takes
+    std::string sheet;          // the pages placed on the sheet so far, when it takes more than one
+    std::string content;        // the page being drawn
+    PagePlacement placed;       // the last page's placement
+    std::string placement_text; // and its transformation
+    PageBatch filling;          // pages waiting to be handed in
+    PageBatch spare;            // a batch written out, whose room the next one takes
     std::vector<uint8_t> packed;
     // The text state of the content stream, so each run says only what changed.
     int current_face = -1;
@@ -188,19 +190,30 @@ struct PdfSurface::Impl {
 
     // The page drawn so far joins the batch to be deflated, and the next drawing starts a
     // new one.
+    // The transformation that places a page, written once for as long as pages keep it.
+    std::string_view placing(const PagePlacement& placement) {
+        if (placement.scale != placed.scale || placement.left != placed.left ||
+            placement.top != placed.top || placement_text.empty()) {
+            placed = placement;
+            placement_text.clear();
+            // The drawing's y grows downwards from its origin; the paper's grows upwards.
+            append_number(placement_text, placement.scale, 4);
+            placement_text += " 0 0 ";
+            append_number(placement_text, placement.scale, 4);
+            placement_text += ' ';
+            append_number(placement_text, placement.left, 2);
+            placement_text += ' ';
+            append_number(placement_text, size.height - placement.top, 2);
+            placement_text += " cm\n";
+        }
+        return placement_text;
+    }
+
     void hand_in_page(const PagePlacement& placement) {
-        std::string prefix;
+        std::string_view prefix;
         if (!content.empty()) {
             content += "ET\n";
-            // The drawing's y grows downwards from its origin; the paper's grows upwards.
-            append_number(prefix, placement.scale, 4);
-            prefix += " 0 0 ";
-            append_number(prefix, placement.scale, 4);
-            prefix += ' ';
-            append_number(prefix, placement.left, 2);
-            prefix += ' ';
-            append_number(prefix, size.height - placement.top, 2);
-            prefix += " cm\n";
+            prefix = placing(placement);
         }
         if (pages_per_sheet == 1) {
             hand_in_sheet(content, prefix);
