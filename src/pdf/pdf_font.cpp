@@ -68,41 +68,47 @@ bool same_file(const PdfFont& f, FcPattern* face) {
 
 } // namespace
 
-int fallback_face(std::vector<std::unique_ptr<PdfFont>>& found, char32_t c, PdfFace weight,
-                  std::size_t limit) {
-    for (std::size_t i = 0; i < found.size(); ++i)
-        if (found[i]->has_glyph(c)) return int(i);
-    if (found.size() >= limit) return -1;
+FallbackFaces::~FallbackFaces() {
+    for (FcFontSet* set : sorted)
+        if (set) pdf_lib.fc_font_set_destroy(set);
+}
+
+FcFontSet* FallbackFaces::sorted_faces(PdfFace weight) {
+    FcFontSet*& set = sorted[std::size_t(weight)];
+    if (set) return set;
     FcPattern* pattern = pdf_lib.fc_pattern_create();
-    FcCharSet* wanted = pdf_lib.fc_charset_create();
-    pdf_lib.fc_charset_add_char(wanted, FcChar32(c));
-    pdf_lib.fc_pattern_add_charset(pattern, FC_CHARSET, wanted);
+    pdf_lib.fc_pattern_add_string(pattern, FC_FAMILY,
+                                  reinterpret_cast<const FcChar8*>("monospace"));
     pdf_lib.fc_pattern_add_integer(pattern, FC_WEIGHT,
                                    weight == PdfFace::bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     pdf_lib.fc_pattern_add_integer(pattern, FC_SLANT, FC_SLANT_ROMAN);
     pdf_lib.fc_config_substitute(nullptr, pattern, FcMatchPattern);
     pdf_lib.fc_default_substitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcFontSet* faces = pdf_lib.fc_font_sort(nullptr, pattern, FcTrue, nullptr, &result);
+    set = pdf_lib.fc_font_sort(nullptr, pattern, FcFalse, nullptr, &result);
     pdf_lib.fc_pattern_destroy(pattern);
-    int chosen = -1;
-    for (int i = 0; faces && i < faces->nfont && chosen < 0; ++i) {
-        FcPattern* face = faces->fonts[i];
+    return set;
+}
+
+int FallbackFaces::find(char32_t c, PdfFace weight) {
+    for (std::size_t i = 0; i < faces.size(); ++i)
+        if (faces[i]->has_glyph(c)) return int(i);
+    FcFontSet* set = faces.size() < limit ? sorted_faces(weight) : nullptr;
+    for (int i = 0; set && i < set->nfont; ++i) {
+        FcPattern* face = set->fonts[i];
         FcCharSet* has = nullptr;
         if (pdf_lib.fc_pattern_get_charset(face, FC_CHARSET, 0, &has) != FcResultMatch ||
             !pdf_lib.fc_charset_has_char(has, FcChar32(c)) || !is_truetype(face))
             continue;
         bool loaded = false;
-        for (const auto& f : found) loaded = loaded || same_file(*f, face);
+        for (const auto& f : faces) loaded = loaded || same_file(*f, face);
         if (loaded) continue;
         auto f = std::make_unique<PdfFont>();
         if (!f->load_found(face) || !f->has_glyph(c)) continue;
-        found.push_back(std::move(f));
-        chosen = int(found.size() - 1);
+        faces.push_back(std::move(f));
+        return int(faces.size() - 1);
     }
-    if (faces) pdf_lib.fc_font_set_destroy(faces);
-    pdf_lib.fc_charset_destroy(wanted);
-    return chosen;
+    return -1;
 }
 
 PdfFont::~PdfFont() {

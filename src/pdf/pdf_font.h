@@ -7,6 +7,7 @@
 #include "pdf/pdf_libraries.h"
 #include "pdf/pdf_surface.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -139,8 +140,25 @@ std::string glyph_map(const PdfFont& f);
 std::string bounding_box(const PdfFont& f);
 PdfFontMetrics font_metrics(const PdfFont& f);
 
-// An installed face other than the monospaced one that has the character c and can be
-// embedded (TrueType outlines), the faces already found tried first; its index in
-// `found`, or -1 when no installed face has it. At most `limit` faces are kept.
-int fallback_face(std::vector<std::unique_ptr<PdfFont>>& found, char32_t c, PdfFace weight,
-                  std::size_t limit);
+// The installed faces other than the monospaced one that draw what it lacks, found as
+// characters need them: fontconfig's order of the faces for a monospaced text (sorted
+// once a weight), the first that has the character and can be embedded (TrueType
+// outlines); at most `limit` faces.
+class FallbackFaces {
+  public:
+    explicit FallbackFaces(std::size_t most) : limit(most) {}
+    FallbackFaces(const FallbackFaces&) = delete;
+    FallbackFaces& operator=(const FallbackFaces&) = delete;
+    ~FallbackFaces();
+
+    // The index of the face that has c, or -1 when no installed face has it.
+    int find(char32_t c, PdfFace weight);
+    [[nodiscard]] std::size_t size() const { return faces.size(); }
+    PdfFont& operator[](std::size_t i) { return *faces[i]; }
+
+  private:
+    std::size_t limit;
+    std::vector<std::unique_ptr<PdfFont>> faces;
+    std::array<FcFontSet*, 2> sorted{}; // every installed face, nearest first, a weight
+    [[nodiscard]] FcFontSet* sorted_faces(PdfFace weight);
+};

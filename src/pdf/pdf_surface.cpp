@@ -100,9 +100,9 @@ struct PdfSurface::Impl {
     PdfSink sink;
     PaperSize size;
     std::array<PdfFont, 2> faces;
-    std::vector<std::unique_ptr<PdfFont>> fallbacks; // for what the faces lack, as found
-    std::array<CodeMap, 2> fallback_sources;         // per face: 0, or 1 + the fallback's index
-    libdeflate_compressor* compressor = nullptr;     // for the fonts and maps
+    FallbackFaces fallbacks{fallback_limit};     // for what the faces lack, as found
+    std::array<CodeMap, 2> fallback_sources;     // per face: 0, or 1 + the fallback's index
+    libdeflate_compressor* compressor = nullptr; // for the fonts and maps
     PageDeflater deflater;
     std::string out;     // bytes waiting for the sink
     uint64_t offset = 0; // bytes handed to the sink so far
@@ -281,7 +281,7 @@ struct PdfSurface::Impl {
     }
 
     PdfFont& font_of(int index) {
-        return index < 2 ? faces[std::size_t(index)] : *fallbacks[std::size_t(index - 2)];
+        return index < 2 ? faces[std::size_t(index)] : fallbacks[std::size_t(index - 2)];
     }
 
     // The font that draws c in the face `which`: the face itself (0 or 1), or 2 and more
@@ -293,7 +293,7 @@ struct PdfSurface::Impl {
         if (source == CodeMap::unknown) {
             source = 0;
             if (!faces[std::size_t(which)].has_glyph(c)) {
-                int found = fallback_face(fallbacks, c, PdfFace(which), fallback_limit);
+                int found = fallbacks.find(c, PdfFace(which));
                 if (found >= 0) source = uint32_t(found + 1);
             }
             sources.store(c, source);
