@@ -473,6 +473,13 @@ struct PdfSurface::Impl {
         auto carries_marks = [&](std::size_t i) {
             return cells[i] != 0 && i + 1 < text.size() && cells[i + 1] == 0;
         };
+        // An array that took nothing since it opened is left out.
+        auto close_array = [this] {
+            if (content.ends_with("[("))
+                content.resize(content.size() - 2);
+            else
+                content += ")]TJ";
+        };
         content += "[(";
         for (std::size_t i = 0; i < text.size();) {
             std::size_t cluster = i;
@@ -481,14 +488,16 @@ struct PdfSurface::Impl {
             if (cluster == text.size()) break;
             std::size_t after = cluster + 1;
             while (after < text.size() && cells[after] == 0) ++after;
-            content += ")]TJ\n/Span<</ActualText<FEFF";
+            close_array();
+            content += "/Span<</ActualText<FEFF";
             for (std::size_t k = cluster; k < after; ++k) append_utf16_hex(content, text[k]);
-            content += ">>>BDC\n[(";
+            content += ">>>BDC[(";
             append_codes(f, text, cells, cluster, after, kerning);
-            content += ")]TJ\nEMC\n[(";
+            content += ")]TJ EMC[(";
             i = after;
         }
-        content += ")]TJ\n";
+        close_array();
+        content += '\n';
     }
 
     // The moves of the pen between the strings of an array: on and back by one glyph.
