@@ -220,6 +220,7 @@ namespace {
 
 // A new document for the printer: the one whose job was lost cannot go on in another.
 void restart_pdf_document(OutputState& out) {
+    device_restart_job(out.device);
     out.pdf = std::make_unique<PdfOutput>();
     pdf_output_to_printer(*out.pdf, out.device);
 }
@@ -265,6 +266,7 @@ AbortStatus write_block(OutputState& out, std::span<const uint8_t> bytes, const 
         if (!ask_retry()) return AbortStatus::this_file;
         if (device_job_lost(out.device)) {
             // What went before is gone with the job: the copy starts again in a new one.
+            device_restart_job(out.device);
             out.restart_copy = true;
             out.device_status = device_ok;
             out.write_failed = false;
@@ -280,7 +282,10 @@ AbortStatus write_byte(OutputState& out, uint8_t byte, const AbortProbe& probe) 
     if (end == WriteEnd::done) return AbortStatus::none;
     if (end == WriteEnd::stopped) return stopped_by;
     if (device_job_lost(out.device)) {
-        if (out.pdf) restart_pdf_document(out);
+        if (out.pdf)
+            restart_pdf_document(out);
+        else
+            device_restart_job(out.device);
         // The rest would go to a new job without what went before: the copy starts again.
         out.restart_copy = true;
         return AbortStatus::this_file;
