@@ -40,6 +40,7 @@ DosError open_printer(const std::string& upper, const std::string& chosen, Outpu
     std::string queue;
     if (!printer_queue_of(upper, chosen, queue)) {
         device.report.problem = QueueProblem::no_queue;
+        device.report.queue = upper;
         return DosError::file_not_found;
     }
     int slot = -1;
@@ -226,9 +227,11 @@ void device_set_server_wait_hook(DeviceWaitHook hook) {
 
 bool device_close(OutputDevice& device) {
     bool delivered = true;
+    QueueReport report;
     switch (device.device_class) {
     case DeviceClass::printer:
         delivered = print_queue_close(device.printer);
+        report = print_queue_report(device.printer);
         break;
     case DeviceClass::serial:
         delivered = ::close(device.serial_fd) == 0;
@@ -240,5 +243,6 @@ bool device_close(OutputDevice& device) {
         break;
     }
     device = OutputDevice{};
+    if (!delivered) device.report = std::move(report);
     return delivered;
 }

@@ -27,7 +27,7 @@ struct OutputDevice {
     bool paper_known = false; // the queue's default media, or the one chosen for it
     PaperSize paper{};
     std::string queue;  // the open queue's own name
-    QueueReport report; // why a printer did not open
+    QueueReport report; // why a printer did not open or close (no_queue: `queue` is "LPT2")
 };
 
 DeviceClass device_class_of(std::string_view name);

@@ -705,6 +705,7 @@ bool print_queue_job_lost(int slot) {
 
 void print_queue_restart(int slot) {
     slot_at(slot).job_lost = false;
+    slot_at(slot).report = QueueReport{};
 }
 
 const QueueReport& print_queue_report(int slot) {

@@ -81,7 +81,7 @@ void print_queue_set_job_name(int slot, const std::string& name);
 [[nodiscard]] WriteEnd print_queue_write(int slot, std::span<const uint8_t> bytes,
                                          std::size_t& written, const DeviceWaitHook& hook);
 [[nodiscard]] bool print_queue_job_lost(int slot);
-// After a lost job: the next write starts a new job.
+// After a lost job: the next write starts a new job (the report of the loss is let go).
 void print_queue_restart(int slot);
 // Why the queue failed last.
 [[nodiscard]] const QueueReport& print_queue_report(int slot);

@@ -13,6 +13,7 @@
 #include "print/output.h"
 #include "print/page_header.h"
 #include "print/printer_text.h"
+#include "print/queue_words.h"
 #include "print/single_sheet.h"
 #include "ui/input.h"
 #include "ui/screen.h"
@@ -453,12 +454,14 @@ void job_end_tone(const Job& job) {
         beep(tone_confirm);
 }
 
-void show_printer_not_ready() {
+// The line under the message names the queue and the cause.
+void show_printer_not_ready(const QueueReport& report) {
     ScopedDrawingState saved{DrawingPart::cursor};
     set_window(1, 1, 3, 78);
     current_attr = 0x40;
     open_window();
     put_string_at(2, 2, " Printer not ready. Press a key");
+    put_string_at(3, 3, text_in_field(queue_problem_words(report), 75));
     beep(tone_error);
     wait_buttons_released();
     wait_key_or_click();
@@ -515,7 +518,7 @@ void print_job_with_framing(ListModel& list, const PrintRequest& request) {
         send_end_code(job);
     close_after_job(out);
     close_progress(job);
-    if (out.device_status == device_not_ready) show_printer_not_ready();
+    if (out.device_status == device_not_ready) show_printer_not_ready(out.printer_report);
 }
 
 void run_redirect_job(OutputState& out, ListModel& list, const PrintRequest& request) {

@@ -154,6 +154,7 @@ bool open_output(OutputState& out) {
         error = device_create_file(name, out.device);
     if (error != DosError::ok) {
         out.device_status = device_not_ready;
+        out.printer_report = device_report(out.device);
         beep(tone_error);
         return false;
     }
@@ -186,8 +187,11 @@ void close_after_job(OutputState& out) {
     // A document that could not be finished did not print, and is not left as a file.
     bool delivered = !out.pdf || pdf_output_close(*out.pdf);
     out.pdf.reset();
+    QueueReport during_job = device_report(out.device);
     // A job whose end never reached the printer did not print.
-    delivered = device_close(out.device) && delivered;
+    bool closed = device_close(out.device);
+    out.printer_report = closed ? std::move(during_job) : device_report(out.device);
+    delivered = closed && delivered;
     if (!delivered && out.device_status == device_ok) out.device_status = device_not_ready;
     out.identity_known = false;
 }
