@@ -197,9 +197,10 @@ uint8_t menu_command_of(MenuPosition neighbour, uint8_t from) {
 
 void start_print_job(ListModel& list, bool ask_page_range) {
     ScopedDrawingState saved{DrawingPart::cursor};
-    print_job_with_framing(list, print_request(list, ask_page_range));
+    QueueJob taken = print_job_with_framing(list, print_request(list, ask_page_range));
     saved.restore();
     redraw_after_job();
+    show_job_taken(taken);
 }
 
 void show_disk_full_box() {

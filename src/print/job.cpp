@@ -509,16 +509,38 @@ PrintJobResult run_print_job(OutputState& out, ListModel& list, const PrintReque
     return job.result;
 }
 
-void print_job_with_framing(ListModel& list, const PrintRequest& request) {
+std::string job_name_of(const PrintRequest& request) {
+    if (request.files.empty()) return request.under_cursor.name;
+    std::string name = request.files.front().file.name;
+    if (request.files.size() > 1)
+        name += " + " + std::to_string(request.files.size() - 1) + " more";
+    return name;
+}
+
+QueueJob print_job_with_framing(ListModel& list, const PrintRequest& request) {
     OutputState out;
     Job job{out, &list, request};
-    if (open_output(out)) run_job(job);
+    if (open_output(out)) {
+        device_set_job_name(out.device, job_name_of(request));
+        run_job(job);
+    }
     job_end_tone(job);
     if (job.result.abort_status != AbortStatus::sheet_cancelled && out.device_status == device_ok)
         send_end_code(job);
     close_after_job(out);
     close_progress(job);
     if (out.device_status == device_not_ready) show_printer_not_ready(out.printer_report);
+    return out.device_status == device_ok ? out.job_taken : QueueJob{};
+}
+
+void show_job_taken(const QueueJob& job) {
+    if (job.id == 0) return;
+    ScopedDrawingState saved;
+    set_window(0, 0, 24, 79);
+    clear_area(24, 0, 24, 79, settings.color_highlight);
+    std::string request = job.queue + "-" + std::to_string(job.id);
+    put_string_at(24, 0,
+                  text_in_field(" Printing on " + job.queue + ": request id is " + request, 79));
 }
 
 void run_redirect_job(OutputState& out, ListModel& list, const PrintRequest& request) {

@@ -188,6 +188,7 @@ void close_after_job(OutputState& out) {
     bool delivered = !out.pdf || pdf_output_close(*out.pdf);
     out.pdf.reset();
     QueueReport during_job = device_report(out.device);
+    out.job_taken = device_job(out.device);
     // A job whose end never reached the printer did not print.
     bool closed = device_close(out.device);
     out.printer_report = closed ? std::move(during_job) : device_report(out.device);

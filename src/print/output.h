@@ -33,7 +33,8 @@ struct OutputState {
     bool restart_copy = false; // the job went with the print server: print the copy again
     bool identity_known = false;
     DosIdentity identity{}; // of a destination that is a file, to refuse printing it into itself
-    QueueReport printer_report; // why the printer did not take the job
+    QueueReport printer_report;     // why the printer did not take the job
+    QueueJob job_taken;             // the job a print queue took, once the output is closed
     std::unique_ptr<PdfOutput> pdf; // the job is rendered as PDF pages
     std::array<uint8_t, 4096> codes{};
     std::size_t code_count = 0;

@@ -114,6 +114,29 @@ cups_add_queue() {
     lpadmin -p "$1" -E -v "socket://127.0.0.1:$LISTEN_PORT" || fail "lpadmin could not add $1"
 }
 
+# cups_add_driver_queue NAME DRIVER: a queue with a driver (drv:///sample.drv/generic.ppd,
+# drv:///cupsfilters.drv/pwgrast.ppd, ...) whose output goes to $CUPS_OUT/NAME.out;
+# DRIVER textonly.ppd, whose raw jobs a file device would drop, prints to the listener.
+CUPS_OUT="$WORK/out"
+cups_add_driver_queue() {
+    local uri="file://$CUPS_OUT/$1.out"
+    mkdir -p "$CUPS_OUT"
+    chmod 777 "$CUPS_OUT"
+    touch "$CUPS_OUT/$1.out"
+    chmod a+rw "$CUPS_OUT/$1.out"
+    case "$2" in *textonly.ppd) uri="socket://127.0.0.1:$LISTEN_PORT" ;; esac
+    lpadmin -p "$1" -E -v "$uri" -m "$2" 2>/dev/null || fail "lpadmin could not add $1 with $2"
+}
+
+# cups_uri RESOURCE: an ipp URI of the private server, whose host is its socket.
+cups_uri() { echo "ipp://$(echo "$CUPS_SERVER" | sed 's|/|%2F|g')$1"; }
+
+# cups_job_attribute ID NAME: the job's attribute as ipptool shows it ("" without it).
+cups_job_attribute() {
+    ipptool -tv "$(cups_uri "/jobs/$1")" get-job-attributes.test 2>/dev/null |
+        sed -n "s/^ *$2 ([^)]*) = //p" | head -1
+}
+
 # cups_start_with_queue NAME: the server, the listener and the raw queue NAME on it.
 cups_start_with_queue() {
     cups_start
