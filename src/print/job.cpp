@@ -57,7 +57,8 @@ struct Job {
     bool output_begun = false; // the job codes went out, ahead of the job's first byte
     bool single_sheet = false;
     bool progress_area_open = false;
-    PageRange range; // of the file being printed
+    PageRange range;               // of the file being printed
+    std::vector<PageRange> ranges; // asked for each file so far, kept for a restarted job
     SheetFeeder sheets;
     const PageFormatter* formatter = nullptr; // of the copy being printed
     // A stop answered while printer codes of the copy waited for the device: the copy's
@@ -244,7 +245,8 @@ FormatterOptions options_for_copy(const Job& job, const FileRef& file) {
     return o;
 }
 
-enum class Next : uint8_t { next_file, end_job };
+// restart_job: the print server lost the job; every file and copy it held goes again.
+enum class Next : uint8_t { next_file, end_job, restart_job };
 
 // A block of the file to the formatter, a UTF-8 file as the bytes it prints as; returns
 // the file's bytes consumed, for the progress bar.
@@ -383,11 +385,22 @@ CopyEnd print_copy(Job& job, PageFormatter& formatter, const FileRef& file) {
     return go_on && codes_stop != AbortStatus::all ? CopyEnd::printed : CopyEnd::end_job;
 }
 
-// Every copy of `file`.
-Next print_file(Job& job, PageFormatter& formatter, const FileRef& file) {
+// The page range of the job's file number `index`: asked once (Ctrl-P), then kept.
+bool take_page_range(Job& job, std::size_t index) {
     job.range = PageRange{};
-    if (job.request.ask_page_range && !job.out.preview && !ask_page_range(job.range))
-        return Next::end_job;
+    if (!job.request.ask_page_range || job.out.preview) return true;
+    if (index < job.ranges.size()) {
+        job.range = job.ranges[index];
+        return true;
+    }
+    if (!ask_page_range(job.range)) return false;
+    job.ranges.push_back(job.range);
+    return true;
+}
+
+// Every copy of `file`, the job's file number `index`.
+Next print_file(Job& job, PageFormatter& formatter, const FileRef& file, std::size_t index) {
+    if (!take_page_range(job, index)) return Next::end_job;
     if (job.copies_left == 0) job.copies_left = 1;
     for (;;) {
         switch (print_copy(job, formatter, file)) {
@@ -396,7 +409,7 @@ Next print_file(Job& job, PageFormatter& formatter, const FileRef& file) {
         case CopyEnd::skip_file:
             return Next::next_file;
         case CopyEnd::restart:
-            continue;
+            return Next::restart_job;
         case CopyEnd::printed:
             break;
         }
@@ -410,24 +423,35 @@ Next print_file(Job& job, PageFormatter& formatter, const FileRef& file) {
 void print_file_under_cursor(Job& job, PageFormatter& formatter) {
     FileRef file = job.request.under_cursor;
     if (!job.out.redirecting && !confirm_print_file_name(file, job.request.cursor_cell)) return;
-    // An untagged file prints once, whatever count an earlier tagged file left.
-    job.copies_left = 1;
-    (void)print_file(job, formatter, file);
+    do {
+        // An untagged file prints once, whatever count an earlier tagged file left.
+        job.copies_left = 1;
+    } while (print_file(job, formatter, file, 0) == Next::restart_job);
 }
 
-// Each tagged file in list order, untagged as it starts.
+// Each tagged file in list order, untagged as it starts. A job the print server lost
+// starts again from its first file, in a new job; the list run goes on from where it is.
 void print_tagged_files(Job& job, PageFormatter& formatter) {
     ListModel& list = *job.list;
     ListRun run;
-    for (const SelectedFile& f : job.request.files) {
+    const std::vector<SelectedFile>& files = job.request.files;
+    std::size_t started = 0;
+    std::size_t i = 0;
+    while (i < files.size()) {
+        const SelectedFile& f = files[i];
         job.result.abort_status = AbortStatus::none;
-        run_to(list, run, f);
-        job.tagged_printed = true;
+        if (i == started) {
+            run_to(list, run, f);
+            job.tagged_printed = true;
+            toggle_file_tag(list, f);
+            run_past(run);
+            ++started;
+        }
         show_copies(f.copies);
         job.copies_left = job.out.redirecting ? 1 : f.copies;
-        toggle_file_tag(list, f);
-        run_past(run);
-        if (print_file(job, formatter, f.file) == Next::end_job) return;
+        Next next = print_file(job, formatter, f.file, i);
+        if (next == Next::end_job) return;
+        i = next == Next::restart_job ? 0 : i + 1;
     }
     job.result.abort_status = AbortStatus::none;
     run_end(list, run);
@@ -443,7 +467,7 @@ void run_job(Job& job) {
         print_tagged_files(job, formatter);
     } else {
         job.copies_left = 1;
-        (void)print_file(job, formatter, job.request.under_cursor);
+        (void)print_file(job, formatter, job.request.under_cursor, 0);
     }
 }
 
