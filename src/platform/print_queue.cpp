@@ -242,9 +242,10 @@ bool sends_pdf(const CupsLibrary& c, const cups_dest_t& dest, cups_dinfo_t* info
     return !c.ipp_contains_string(formats, CUPS_FORMAT_RAW);
 }
 
+constexpr double points_per_hundredth_mm = 72.0 / 2540;
+
 bool paper_of(const cups_size_t& size, PaperSize& paper) {
     if (size.width <= 0 || size.length <= 0) return false;
-    constexpr double points_per_hundredth_mm = 72.0 / 2540;
     paper = {size.width * points_per_hundredth_mm, size.length * points_per_hundredth_mm};
     // A4 and Letter exactly as the PDF readers name them.
     if (size.width == 21000 && size.length == 29700) paper = paper_a4;
@@ -304,6 +305,8 @@ struct Lookup {
     QueueReport report;
     QueueFacts facts;
     QueueCapabilities capabilities;
+    std::vector<JobOption> chosen; // the program's options, for the page
+    QueuePageFacts page;
 
     Lookup() = default;
     Lookup(const Lookup&) = delete;
@@ -350,6 +353,39 @@ void lookup_facts(Lookup& l) {
     }
 }
 
+// An option's value: the program's choice, else the user's default (lpoptions), else
+// the queue's.
+std::string page_option(Lookup& l, const std::string& name) {
+    for (const auto& [chosen_name, value] : l.chosen)
+        if (chosen_name == name) return value;
+    return option_values(l.cups, l.dest, l.info, name).default_value;
+}
+
+void lookup_page(Lookup& l) {
+    const CupsLibrary& c = l.cups;
+    QueuePageFacts& p = l.page;
+    p.queue = text_of(l.dest->name);
+    p.media = page_option(l, "media");
+    cups_size_t size{};
+    bool sized = !p.media.empty() &&
+                 c.get_media_by_name(CUPS_HTTP_DEFAULT, l.dest, l.info, p.media.c_str(), 0, &size);
+    if (!sized) sized = c.get_media_default(CUPS_HTTP_DEFAULT, l.dest, l.info, 0, &size);
+    if (sized) {
+        if (p.media.empty()) p.media = text_of(size.media);
+        p.paper_known = paper_of(size, p.paper);
+        p.margin_left = size.left * points_per_hundredth_mm;
+        p.margin_right = size.right * points_per_hundredth_mm;
+        p.margin_top = size.top * points_per_hundredth_mm;
+        p.margin_bottom = size.bottom * points_per_hundredth_mm;
+    }
+    std::string orientation = page_option(l, "orientation-requested");
+    p.landscape = orientation == "4" || orientation == "5" || orientation == "landscape" ||
+                  orientation == "reverse-landscape";
+    int up = std::atoi(page_option(l, "number-up").c_str());
+    p.number_up = up > 0 ? up : 1;
+    p.sides = page_option(l, "sides");
+}
+
 void look_up(Lookup& l) {
     const CupsLibrary& c = l.cups;
     l.report.queue = l.queue;
@@ -367,6 +403,7 @@ void look_up(Lookup& l) {
     if (!l.info)
         return fail_lookup(l, l.call.gave_up ? QueueProblem::server_silent : QueueProblem::refused);
     lookup_facts(l);
+    lookup_page(l);
 }
 
 void run_lookup(std::shared_ptr<void> work) {
@@ -734,26 +771,51 @@ void print_queue_reset_state() {
     cups = CupsLibrary{};
 }
 
+namespace {
+
+// A lookup of a queue that is not for a job, `asked` saying what else it finds; nullptr
+// with the cause in `report`.
+std::shared_ptr<Lookup> look_up_queue(std::shared_ptr<Lookup> asked, const DeviceWaitHook& hook,
+                                      QueueReport& report) {
+    report = {QueueProblem::none, asked->queue, {}, {}, {}};
+    if (!cups_loaded()) {
+        report.problem = QueueProblem::library_missing;
+        return nullptr;
+    }
+    cups.set_server(nullptr);
+    asked->for_job = false;
+    std::shared_ptr<Lookup> found = look_up_waiting(std::move(asked), hook, report);
+    if (!found || report.problem != QueueProblem::none) return nullptr;
+    return found;
+}
+
+} // namespace
+
 bool print_queue_capabilities(const std::string& queue, QueueFormat format,
                               const std::vector<std::string>& option_names,
                               QueueCapabilities& capabilities, QueueReport& report,
                               const DeviceWaitHook& hook) {
     capabilities = QueueCapabilities{};
-    report = {QueueProblem::none, queue, {}, {}, {}};
-    if (!cups_loaded()) {
-        report.problem = QueueProblem::library_missing;
-        return false;
-    }
-    cups.set_server(nullptr);
     auto asked = std::make_shared<Lookup>();
     asked->queue = queue;
     asked->format = format;
-    asked->for_job = false;
     asked->option_names = option_names;
-    std::shared_ptr<Lookup> found = look_up_waiting(asked, hook, report);
-    if (!found || report.problem != QueueProblem::none) return false;
-    capabilities = found->capabilities;
-    return true;
+    std::shared_ptr<Lookup> found = look_up_queue(asked, hook, report);
+    if (found) capabilities = found->capabilities;
+    return found != nullptr;
+}
+
+bool print_queue_page_facts(const std::string& queue, const std::vector<JobOption>& chosen,
+                            QueuePageFacts& facts, QueueReport& report,
+                            const DeviceWaitHook& hook) {
+    facts = QueuePageFacts{};
+    auto asked = std::make_shared<Lookup>();
+    asked->queue = queue;
+    asked->format = QueueFormat::pdf;
+    asked->chosen = chosen;
+    std::shared_ptr<Lookup> found = look_up_queue(asked, hook, report);
+    if (found) facts = found->page;
+    return found != nullptr;
 }
 
 // ---- The destinations there are.

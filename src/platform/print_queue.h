@@ -123,6 +123,33 @@ struct QueueCapabilities {
                                             QueueCapabilities& capabilities, QueueReport& report,
                                             const DeviceWaitHook& hook);
 
+// ---- The page a queue prints on.
+
+// The sheet a PDF job to a queue is laid out for. Lengths in points (1/72 inch).
+struct QueuePageFacts {
+    std::string queue; // its own name
+    std::string media; // the media keyword: the one chosen, else the user's, else the queue's
+    bool paper_known = false;
+    PaperSize paper{}; // of `media`
+    // The printable margins of `media` on this queue (its media-*-margin values; 0 for a
+    // borderless sheet or a queue that names none).
+    double margin_left = 0;
+    double margin_right = 0;
+    double margin_top = 0;
+    double margin_bottom = 0;
+    bool landscape = false; // orientation-requested 4 (or 5, reverse landscape)
+    int number_up = 1;      // pages per sheet
+    std::string sides;      // "one-sided", "two-sided-long-edge", ... ("" when the queue has none)
+};
+// The page of a PDF job to `queue` ("" the default destination) with the options the
+// program chose for it (`chosen`: "media", "orientation-requested", "number-up", "sides"),
+// over the user's lpoptions defaults, over the queue's own. False with the cause in
+// `report`. While it waits, `hook` is asked (none: Esc ends the wait).
+[[nodiscard]] bool print_queue_page_facts(const std::string& queue,
+                                          const std::vector<JobOption>& chosen,
+                                          QueuePageFacts& facts, QueueReport& report,
+                                          const DeviceWaitHook& hook = {});
+
 // ---- The destinations there are.
 
 enum class QueueState : uint8_t { unknown, idle, printing, stopped };
