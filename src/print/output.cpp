@@ -1,5 +1,6 @@
 #include "print/output.h"
 
+#include "core/printer_choices.h"
 #include "ui/input.h"
 #include "ui/line_editor.h"
 #include "ui/screen.h"
@@ -146,7 +147,7 @@ bool open_output(OutputState& out) {
     }
     // While a print server keeps the opening waiting, Esc gives up on it.
     device_set_server_wait_hook([] { return !esc_typed(); });
-    DosError error = device_open(name, out.device);
+    DosError error = device_open(name, out.device, chosen_queue(printer_choices, name));
     device_set_server_wait_hook({});
     // Only a file that is not there yet is made, and never a device that is not there
     // (an unplugged printer); any other failure leaves the name alone.
@@ -306,7 +307,7 @@ void send_form_feed_now() {
     std::string name = output_device_name();
     if (settings.output_device_kind == 2 && !is_device_name(name) && is_pdf_name(name)) return;
     OutputState out;
-    if (device_open(name, out.device) != DosError::ok) return;
+    if (device_open(name, out.device, chosen_queue(printer_choices, name)) != DosError::ok) return;
     if (out.device.takes_pdf) {
         device_close(out.device);
         return;

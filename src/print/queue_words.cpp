@@ -74,7 +74,7 @@ std::string queue_problem_words(const QueueReport& r) {
     case QueueProblem::library_missing:
         return "The printing library (libcups.so.2) is not installed";
     case QueueProblem::no_queue:
-        return r.queue + " stands for no queue (TAVREL_" + r.queue + " is not set)";
+        return r.queue + " stands for no queue: choose one in Printers (Alt-Q)";
     case QueueProblem::server_silent:
         return "No answer from " + server_words(r);
     case QueueProblem::waiting_ended:

@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "print/margins.h"
 #include "print/output.h"
+#include "print/printers_window.h"
 #include "setup/box_chars.h"
 #include "setup/colours.h"
 #include "setup/printer_codes.h"
@@ -226,6 +227,8 @@ bool key_command(Key k, NextStep& requested) {
     if (ch == 0x1B) return false;
     if (k == alt_key('s')) {
         edit_device_name();
+    } else if (k == alt_key('q')) {
+        printers_window(output_device_name());
     } else if (const HotKey* h = ch ? hot_key_of(ch) : nullptr) {
         requested = requested | h->command();
     } else {

@@ -55,7 +55,7 @@ end_session
 # Lpt2 without a queue, then a server that is not there.
 start_program "$dir" "VELKDATA=$WORK/conf2" "CUPS_SERVER=$CUPS_SERVER"
 wait_for "a.txt"
-print_expecting_not_ready "LPT2 stands for no queue (TAVREL_LPT2 is not set)"
+print_expecting_not_ready "LPT2 stands for no queue: choose one in Printers (Alt-Q)"
 quit_program
 end_session
 start_program "$dir" "VELKDATA=$WORK/conf2" "TAVREL_LPT2=testq" "CUPS_SERVER=$SHORT_WORK/none.sock"

@@ -13,7 +13,7 @@ TEST(QueueWords, EachProblemNamesTheQueueAndTheCause) {
         {{QueueProblem::library_missing, "q", "", {}, ""},
          "The printing library (libcups.so.2) is not installed"},
         {{QueueProblem::no_queue, "LPT3", "", {}, ""},
-         "LPT3 stands for no queue (TAVREL_LPT3 is not set)"},
+         "LPT3 stands for no queue: choose one in Printers (Alt-Q)"},
         {{QueueProblem::server_silent, "q", "/run/cups.sock", {}, ""},
          "No answer from print server /run/cups.sock"},
         {{QueueProblem::no_such_queue, "psq", "localhost", {}, ""},
