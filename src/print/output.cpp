@@ -163,6 +163,8 @@ bool open_output(OutputState& out) {
         device_seek_end(out.device);
         out.identity_known = dos_identity(name, out.identity) == DosError::ok;
     }
+    // The options chosen for the queue; a chosen paper is the pages' paper.
+    device_set_job_options(out.device, queue_options(printer_choices, out.device.queue));
     if (out.device.takes_pdf) {
         out.pdf = std::make_unique<PdfOutput>();
         pdf_output_to_printer(*out.pdf, out.device);

@@ -9,6 +9,7 @@
 #include "print/output.h"
 #include "print/preview.h"
 #include "print/printers_window.h"
+#include "print/queue_options_window.h"
 #include "ui/input.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
@@ -266,6 +267,8 @@ void on_key(MenuState& m, Key k) {
         carry_out(m, item_preview);
     } else if (k == alt_key('q')) {
         printers_window(output_device_name());
+    } else if (k == alt_key('o')) {
+        queue_options_window(output_device_name());
     }
 }
 
