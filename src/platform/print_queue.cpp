@@ -83,6 +83,13 @@ std::string text_of(const char* s) {
     return s ? s : "";
 }
 
+// The server as a user names it: a local socket's path, else host:port.
+std::string server_name(const CupsLibrary& c) {
+    std::string server = text_of(c.server());
+    if (server.empty() || server.front() == '/') return server;
+    return server + ":" + std::to_string(c.ipp_port());
+}
+
 bool same_name(const std::string& a, const std::string& b) {
     return strcasecmp(a.c_str(), b.c_str()) == 0;
 }
@@ -389,7 +396,7 @@ void lookup_page(Lookup& l) {
 void look_up(Lookup& l) {
     const CupsLibrary& c = l.cups;
     l.report.queue = l.queue;
-    l.report.server = text_of(c.server());
+    l.report.server = server_name(c);
     // Without a server cupsGetNamedDest says "not found" too, so the server comes first.
     l.http = thread_connect(c, l.call);
     if (!l.http) return fail_lookup(l, QueueProblem::server_silent);
@@ -418,7 +425,7 @@ void run_lookup(std::shared_ptr<void> work) {
 std::shared_ptr<Lookup> look_up_waiting(std::shared_ptr<Lookup> l, const DeviceWaitHook& hook,
                                         QueueReport& report) {
     l->cups = cups;
-    report = {QueueProblem::server_silent, l->queue, text_of(cups.server()), {}, {}};
+    report = {QueueProblem::server_silent, l->queue, server_name(cups), {}, {}};
     if (!start_thread(run_lookup, l)) return nullptr;
     Lookup& lookup = *l;
     Waited waited = wait_for_thread(
@@ -512,7 +519,7 @@ QueueProblem failed_call_problem() {
 }
 
 void note_failure(PrinterSlot& s, QueueProblem problem) {
-    s.report = {problem, s.queue, text_of(cups.server()), {}, text_of(cups.last_error_string())};
+    s.report = {problem, s.queue, server_name(cups), {}, text_of(cups.last_error_string())};
 }
 
 // ---- CUPS destinations.
@@ -875,7 +882,7 @@ int note_discovered(void* data, unsigned flags, cups_dest_t* dest) {
 // The server's own queues; false when the server did not answer.
 bool search_server(QueueSearchShared& s) {
     const CupsLibrary& c = s.cups;
-    std::string server = text_of(c.server());
+    std::string server = server_name(c);
     http_t* http = thread_connect(c, s.call);
     cups_dest_t* dests = nullptr;
     int count = http ? c.get_dests(http, &dests) : 0;

@@ -478,21 +478,6 @@ void job_end_tone(const Job& job) {
         beep(tone_confirm);
 }
 
-// The line under the message names the queue and the cause.
-void show_printer_not_ready(const QueueReport& report) {
-    ScopedDrawingState saved{DrawingPart::cursor};
-    set_window(1, 1, 3, 78);
-    current_attr = 0x40;
-    open_window();
-    put_string_at(2, 2, " Printer not ready. Press a key");
-    put_string_at(3, 3, text_in_field(queue_problem_words(report), 75));
-    beep(tone_error);
-    wait_buttons_released();
-    wait_key_or_click();
-    wait_buttons_released();
-    close_window();
-}
-
 void close_progress(Job& job) {
     if (job.progress_area_open) close_progress_area();
     job.progress_area_open = false;

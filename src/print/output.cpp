@@ -303,22 +303,33 @@ AbortStatus write_byte(OutputState& out, uint8_t byte, const AbortProbe& probe) 
     return AbortStatus::none;
 }
 
-void send_form_feed_now() {
+bool send_form_feed_now(QueueReport& why) {
+    why = QueueReport{};
     // A PDF document has no sheet to move on: a file would only be spoilt, a queue with a
     // driver would print a stray page.
     std::string name = output_device_name();
-    if (settings.output_device_kind == 2 && !is_device_name(name) && is_pdf_name(name)) return;
+    if (settings.output_device_kind == 2 && !is_device_name(name) && is_pdf_name(name)) return true;
     OutputState out;
-    if (device_open(name, out.device, chosen_queue(printer_choices, name)) != DosError::ok) return;
+    device_set_server_wait_hook([] { return !esc_typed(); });
+    DosError opened = device_open(name, out.device, chosen_queue(printer_choices, name));
+    device_set_server_wait_hook({});
+    if (opened != DosError::ok) {
+        why = device_report(out.device);
+        return false;
+    }
     if (out.device.takes_pdf) {
         device_close(out.device);
-        return;
+        return true;
     }
     append_code(out, settings.printer_codes[slot_formfeed]);
     std::size_t n = out.code_count;
     out.code_count = 0;
     std::size_t written = 0;
     AbortStatus stopped_by = AbortStatus::none;
-    write_all(out, {out.codes.data(), n}, written, wait_hook({}, stopped_by));
-    device_close(out.device);
+    bool sent =
+        write_all(out, {out.codes.data(), n}, written, wait_hook({}, stopped_by)) == WriteEnd::done;
+    if (!sent) why = device_report(out.device);
+    sent = device_close(out.device) && sent;
+    if (!sent && why.problem == QueueProblem::none) why = device_report(out.device);
+    return sent;
 }

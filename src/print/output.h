@@ -46,8 +46,9 @@ std::string output_device_name();
 void select_next_device();
 // Alt-S on the defaults screen: the line editor on output_device_name.
 void edit_device_name();
-// F in the print menu.
-void send_form_feed_now();
+// F in the print menu: false, with the cause in `why`, when the printer did not take it.
+// Esc ends a wait for the print server.
+[[nodiscard]] bool send_form_feed_now(QueueReport& why);
 // R: the formatted pages of the tagged files (or the file under the cursor) into a new file.
 // The new file may be in the list: a rebuild after a redirect that ran.
 NextStep redirect_to_file(ListModel& list);

@@ -5,6 +5,7 @@
 #include "browser/main_screen.h"
 #include "core/settings.h"
 #include "platform/video.h"
+#include "print/job_screens.h"
 #include "print/margins.h"
 #include "print/output.h"
 #include "print/preview.h"
@@ -165,7 +166,11 @@ void refresh_main_screen_figures() {
 }
 
 void send_form_feed_and_tell() {
-    send_form_feed_now();
+    QueueReport why;
+    if (!send_form_feed_now(why)) {
+        show_printer_not_ready(why);
+        return;
+    }
     ScopedDrawingState saved;
     open_framed_window(17, 22, 19, 40, settings.color_normal);
     put_string_at(18, 24, "Form Feed sent!");
