@@ -40,12 +40,6 @@ struct OutputState {
     std::size_t code_count = 0;
 };
 
-// The name the printer output opens: "Lpt1", "Lpt2" or the named device or file.
-std::string output_device_name();
-// output_device_kind to the next value (the device name follows it; nothing is opened).
-void select_next_device();
-// Alt-S on the defaults screen: the line editor on output_device_name.
-void edit_device_name();
 // F in the print menu: false, with the cause in `why`, when the printer did not take it.
 // Esc ends a wait for the print server.
 [[nodiscard]] bool send_form_feed_now(QueueReport& why);

@@ -2,12 +2,12 @@
 
 #include "browser/file_list.h"
 #include "browser/main_screen.h"
+#include "core/output_choice.h"
 #include "core/settings.h"
-#include "print/margins.h"
-#include "print/output.h"
-#include "print/printers_window.h"
 #include "setup/box_chars.h"
 #include "setup/colours.h"
+#include "setup/device_name.h"
+#include "setup/margins.h"
 #include "setup/printer_codes.h"
 #include "ui/input.h"
 #include "ui/menu.h"
@@ -36,14 +36,9 @@ constexpr PullDownMenu set_layout{
 
 constexpr WindowRect screen_box = {1, 7, 72, 18};
 
-struct ScreenText {
-    uint8_t row, col;
-    std::string_view text;
-};
-
 // The screen's fixed texts; 01h marks each command's hot letter.
 // clang-format off
-constexpr ScreenText screen_texts[] = {
+constexpr PlacedText screen_texts[] = {
     {7, 3, "DEFAULT SETTINGS  ::: [Esc] to leave"},
     {9, 3, "\x01" "Box Characters :"},
     {9, 54, "\x01" "Pmode"},
@@ -194,7 +189,7 @@ void draw_screen() {
     open_framed_window(screen_box.top, screen_box.left, screen_box.bottom, screen_box.right,
                        settings.color_mark, settings.color_highlight);
     current_attr = settings.color_mark;
-    for (const ScreenText& t : screen_texts) put_string_at(t.row, t.col, t.text);
+    put_strings_at(screen_texts);
 }
 
 const HotKey* hot_key_of(uint8_t ch) {
@@ -222,13 +217,13 @@ bool click_at(uint8_t row, uint8_t col, NextStep& requested) {
 }
 
 // A key; false when it asks to leave.
-bool key_command(Key k, NextStep& requested) {
+bool key_command(Key k, NextStep& requested, const std::function<void()>& choose_printer) {
     uint8_t ch = to_upper(key_char(k));
     if (ch == 0x1B) return false;
     if (k == alt_key('s')) {
         edit_device_name();
-    } else if (k == alt_key('q')) {
-        printers_window(output_device_name());
+    } else if (k == alt_key('q') && choose_printer) {
+        choose_printer();
     } else if (const HotKey* h = ch ? hot_key_of(ch) : nullptr) {
         requested = requested | h->command();
     } else {
@@ -239,7 +234,7 @@ bool key_command(Key k, NextStep& requested) {
 }
 
 // Runs the screen until it is left; what its commands ask of the main loop.
-NextStep run_screen() {
+NextStep run_screen(const std::function<void()>& choose_printer) {
     NextStep requested = NextStep::stay;
     for (;;) {
         mouse_read();
@@ -248,7 +243,7 @@ NextStep run_screen() {
             !click_at(uint8_t(mouse_state.y / 8), uint8_t(mouse_state.x / 8), requested))
             return requested;
         if (key_waiting()) {
-            if (!key_command(read_key(), requested)) return requested;
+            if (!key_command(read_key(), requested, choose_printer)) return requested;
             continue;
         }
         wait_for_input();
@@ -281,7 +276,7 @@ void show_new_copy_date() {
     wait_buttons_released();
 }
 
-NextStep default_settings_screen() {
+NextStep default_settings_screen(const std::function<void()>& choose_printer) {
     ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
     MouseState saved_mouse = mouse_state;
     mouse_hide();
@@ -290,7 +285,7 @@ NextStep default_settings_screen() {
     mouse_set_position(remembered_pointer.x, remembered_pointer.y);
     show_values();
     mouse_show();
-    NextStep requested = run_screen();
+    NextStep requested = run_screen(choose_printer);
     wait_buttons_released();
     if (mouse_state.present) remembered_pointer = {mouse_state.x, mouse_state.y};
     close_window();
@@ -299,7 +294,7 @@ NextStep default_settings_screen() {
     return requested;
 }
 
-MenuResult set_menu() {
+MenuResult set_menu(const std::function<void()>& choose_printer) {
     MenuResult result;
     MenuSession session;
     menu_open(session, set_layout);
@@ -307,7 +302,7 @@ MenuResult set_menu() {
         MenuEvent e = menu_next_answer(session);
         result.neighbour = e.neighbour;
         if (e.kind != MenuEventKind::choose || e.item != 1) break;
-        if (default_settings_screen() == NextStep::rebuild) {
+        if (default_settings_screen(choose_printer) == NextStep::rebuild) {
             result = {MenuPosition::none, 1, NextStep::rebuild};
             break;
         }
