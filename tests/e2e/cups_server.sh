@@ -137,6 +137,24 @@ cups_job_attribute() {
         sed -n "s/^ *$2 ([^)]*) = //p" | head -1
 }
 
+# cups_page_log QUEUE ID: until the page log has a line of job ID of QUEUE; prints it.
+cups_page_log() {
+    local log="$CUPS_BASE/log/page_log"
+    poll_for 10 grep -q "^$1 .* $2 " "$log" 2>/dev/null ||
+        fail "job $1-$2 is not in the page log: $(cat "$log" 2>/dev/null)"
+    grep "^$1 .* $2 " "$log"
+}
+
+# cups_job_pending QUEUE: until the server holds a job of QUEUE that is not completed.
+cups_has_pending() { [ -n "$(lpstat -W not-completed -o "$1" 2>/dev/null)" ]; }
+cups_job_pending() { poll_for 10 cups_has_pending "$1" || fail "no job on $1: $(lpstat -W all -o 2>&1)"; }
+
+# request_id QUEUE: the job id the status line tells, once it tells one for QUEUE.
+request_id() {
+    wait_for "request id is $1-"
+    screen_row 24 | sed -n "s/.*request id is $1-\([0-9]*\).*/\1/p"
+}
+
 # cups_start_with_queue NAME: the server, the listener and the raw queue NAME on it.
 cups_start_with_queue() {
     cups_start

@@ -33,8 +33,7 @@ while read -r queue format start <&3; do
     start_program "$dir" "VELKDATA=$WORK/conf" "TAVREL_LPT1=$queue" "CUPS_SERVER=$CUPS_SERVER"
     wait_for "a.txt"
     print_file_at "$(file_row 0)" "a.txt"
-    wait_for "request id is $queue-"
-    id=$(screen_row 24 | sed -n "s/.*request id is $queue-\([0-9]*\).*/\1/p")
+    id=$(request_id "$queue")
     wait_queue_idle
     quit_program
     end_session

@@ -31,18 +31,12 @@ keys p
 wait_for "[P]rint"
 keys p
 wait_for "Printing on psq: request id is psq-"
-id=$(screen_row 24 | sed -n 's/.*request id is psq-\([0-9]*\).*/\1/p')
+id=$(request_id psq)
 [ -n "$id" ] || fail "no request id on the status line"
 wait_queue_idle
-log="$CUPS_BASE/log/page_log"
-i=0
-until grep -q "^psq .* $id " "$log" 2>/dev/null; do
-    i=$((i + 1))
-    [ "$i" -gt 200 ] && fail "the job is not in the page log: $(cat "$log" 2>/dev/null)"
-    sleep 0.05
-done
-grep "^psq .* $id " "$log" | grep -qF " a.txt + 1 more A4 two-sided-long-edge" ||
-    fail "job name, media or sides not as lp makes them: $(grep "^psq .* $id " "$log")"
+line=$(cups_page_log psq "$id")
+echo "$line" | grep -qF " a.txt + 1 more A4 two-sided-long-edge" ||
+    fail "job name, media or sides not as lp makes them: $line"
 [ "$(cups_job_attribute "$id" number-up)" = 2 ] ||
     fail "number-up is not 2: $(ipptool -tv "$(cups_uri "/jobs/$id")" get-job-attributes.test 2>&1)"
 [ "$(cups_job_attribute "$id" document-format-supplied)" = application/pdf ] ||

@@ -33,14 +33,9 @@ done
 [ -z "$(lpstat -W all -o psq)" ] || fail "Esc made a job: $(lpstat -W all -o psq)"
 [ ! -s "$log" ] || fail "Esc printed: $(cat "$log")"
 print_file_at "$(file_row 0)" "a.txt"
-wait_for "request id is psq-"
+id=$(request_id psq)
 wait_queue_idle
-i=0
-until [ -s "$log" ]; do
-    i=$((i + 1))
-    [ "$i" -gt 200 ] && fail "the print after the Esc is not in the page log"
-    sleep 0.05
-done
+cups_page_log psq "$id" >/dev/null
 [ "$(lpstat -W all -o psq | wc -l)" = 1 ] || fail "more than one job: $(lpstat -W all -o psq)"
 quit_program
 pass

@@ -29,12 +29,7 @@ wait_for "Last page"
 keys 1 Enter
 wait_gone "Last page"
 wait_for "Start at page:"
-i=0
-until [ -n "$(lpstat -W not-completed -o testq 2>/dev/null)" ]; do
-    i=$((i + 1))
-    [ "$i" -gt 200 ] && fail "no job on the server after a.txt"
-    sleep 0.05
-done
+cups_job_pending testq
 kill -STOP "$CUPS_PID"
 keys 1 Enter
 wait_for "Last page"

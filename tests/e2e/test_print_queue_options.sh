@@ -15,7 +15,6 @@ cups_add_queue rawq
 dir="$WORK/files"
 mkdir -p "$dir" "$WORK/conf"
 printf 'alpha\n' > "$dir/a.txt"
-log="$CUPS_BASE/log/page_log"
 
 open_options() {
     start_program "$dir" "VELKDATA=$WORK/conf" "TAVREL_LPT1=$1" "CUPS_SERVER=$CUPS_SERVER"
@@ -45,17 +44,10 @@ step_to() {
 # print_and_log QUEUE: prints a.txt; the page log's line of the job.
 print_and_log() {
     print_file_at "$(file_row 0)" "a.txt"
-    wait_for "request id is $1-"
     local id
-    id=$(screen_row 24 | sed -n "s/.*request id is $1-\([0-9]*\).*/\1/p")
+    id=$(request_id "$1")
     wait_queue_idle
-    local i=0
-    until grep -q "^$1 .* $id " "$log" 2>/dev/null; do
-        i=$((i + 1))
-        [ "$i" -gt 200 ] && fail "the job on $1 is not in the page log"
-        sleep 0.05
-    done
-    grep "^$1 .* $id " "$log"
+    cups_page_log "$1" "$id"
 }
 
 open_options psq
