@@ -137,6 +137,17 @@ cups_job_attribute() {
         sed -n "s/^ *$2 ([^)]*) = //p" | head -1
 }
 
+# restarted_job: the bytes of the last job the listener got, which begins with the job
+# codes (ESC @) again; its path.
+restarted_job() {
+    local last
+    last=$(ls "$CAPTURE"/conn-*.bin | sort -V | tail -1)
+    [ -n "$last" ] || fail "nothing reached the printer"
+    [ "$(head -c 2 "$last" | od -An -c | tr -d ' ')" = '033@' ] ||
+        fail "the new job does not begin with the job codes: $(head -c 20 "$last" | od -c)"
+    echo "$last"
+}
+
 # cups_page_log QUEUE ID: until the page log has a line of job ID of QUEUE; prints it.
 cups_page_log() {
     local log="$CUPS_BASE/log/page_log"

@@ -15,14 +15,7 @@ cups_start_with_queue testq
 make_settings "$WORK/conf" "313=1" "$OFF_PRINT_MODE=1" "$OFF_INIT_CODE=27,64,255"
 start_program "$dir" "VELKDATA=$WORK/conf" "TAVREL_LPT1=testq" "CUPS_SERVER=$CUPS_SERVER"
 wait_for "b.txt"
-cursor_to "$(file_row 0)"
-keys Space
-keys '#'
-wait_for "How many copies?"
-keys 2 Enter
-wait_gone "How many copies?"
-cursor_to "$(file_row 1)"
-keys Space
+tag_two_copies_and_next
 keys p
 wait_for "[P]rint"
 keys p
@@ -54,10 +47,7 @@ while shows " Printing. Press"; do
 done
 shows " Printer not ready" && fail "the job was given up"
 wait_queue_idle
-last=$(ls "$CAPTURE"/conn-*.bin | sort -V | tail -1)
-[ -n "$last" ] || fail "nothing reached the printer"
-[ "$(head -c 2 "$last" | od -An -c | tr -d ' ')" = '033@' ] ||
-    fail "the new job does not begin with the job codes: $(head -c 20 "$last" | od -c)"
+last=$(restarted_job)
 [ "$(grep -ao 'alpha' "$last" | wc -l)" = 2 ] || fail "the new job does not hold both copies of a.txt"
 grep -q "line 1 of b" "$last" || fail "the new job lost the start of b.txt"
 grep -q "line 150 of b" "$last" || fail "the new job lost the end of b.txt"
