@@ -69,5 +69,21 @@ wait_gone "Printers for LPT2"
 screen_row 4 | grep -qF "╚════════════════════════════════╗" || fail "the label stayed: $(screen_row 4)"
 keys Escape
 wait_gone "[P]rint"
+# The settings screen opens the same list, for the same printer name.
+keys s
+wait_for "[S]ettings"
+keys s
+wait_for "DEFAULT SETTINGS  ::: [Esc] to leave"
+keys M-q
+wait_for "Printers for LPT2"
+wait_for "rawq"
+keys Escape
+wait_gone "Printers for LPT2"
+shows "DEFAULT SETTINGS" || fail "Esc in the list left the settings screen"
+keys Escape
+wait_gone "DEFAULT SETTINGS"
+wait_for "[S]ettings"
+keys Escape
+wait_gone "[S]ettings"
 quit_program
 pass
