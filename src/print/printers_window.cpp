@@ -28,7 +28,7 @@ constexpr uint8_t heading_row = 6, first_row = 7, list_rows = 10;
 constexpr uint8_t message_row = 18, keys_row = 19;
 constexpr uint8_t name_col = 9, state_col = 36, reasons_col = 51;
 constexpr std::string_view heading = "Queue                     State          Why";
-constexpr std::string_view keys_text = "[Enter] Choose   [Del] None (the default)   [Esc] Close";
+constexpr std::string_view keys_text = "[Enter] Choose   [Del] Forget the choice   [Esc] Close";
 
 struct PrintersView {
     std::string device; // as device_key gives it; "" when it is no printer's name
@@ -108,9 +108,11 @@ std::string search_message(const QueueSearch& search, const PrintersView& v) {
     std::string text = search.finished() ? "" : "Looking for printers... ";
     if (!v.device.empty() && printer_queue_set_outside(v.device))
         return text + "TAVREL_" + v.device + " names the queue, over this choice";
-    std::string chosen = chosen_queue(printer_choices, v.device);
     if (v.device.empty()) return text + "The output is not a printer name: nothing to choose";
-    return text + v.device + " prints to " + (chosen.empty() ? "the default destination" : chosen);
+    std::string queue;
+    if (!printer_queue_of(v.device, chosen_queue(printer_choices, v.device), queue))
+        return text + v.device + " stands for no queue";
+    return text + v.device + " prints to " + (queue.empty() ? "the default destination" : queue);
 }
 
 void move_cursor(PrintersView& v, long by) {

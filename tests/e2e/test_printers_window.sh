@@ -63,7 +63,7 @@ wait_until 10 "rawq in the print menu" menu_shows_queue rawq
 keys M-q
 wait_for "LPT2 prints to rawq"
 keys DC
-wait_for "LPT2 prints to the default destination"
+wait_for "LPT2 stands for no queue"
 keys Escape
 wait_gone "Printers for LPT2"
 screen_row 4 | grep -qF "╚════════════════════════════════╗" || fail "the label stayed: $(screen_row 4)"
