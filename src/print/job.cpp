@@ -423,6 +423,8 @@ Next print_file(Job& job, PageFormatter& formatter, const FileRef& file, std::si
 void print_file_under_cursor(Job& job, PageFormatter& formatter) {
     FileRef file = job.request.under_cursor;
     if (!job.out.redirecting && !confirm_print_file_name(file, job.request.cursor_cell)) return;
+    // The confirmation may have taken another name: the job is named after what it prints.
+    if (!job.out.preview) device_set_job_name(job.out.device, file.name);
     do {
         // An untagged file prints once, whatever count an earlier tagged file left.
         job.copies_left = 1;

@@ -1,8 +1,8 @@
 #!/bin/bash
 # A print to a queue with a driver makes the job as lp does: the job is named after the
-# file (the first of several tagged and "+ N more"), the user's lpoptions defaults of the
-# queue (A4, two-sided, 2-up) go with it, and the status line tells the queue and the
-# request id the server gave.
+# file (the first of several tagged and "+ N more", or the name typed at the
+# confirmation), the user's lpoptions defaults of the queue (A4, two-sided, 2-up) go with
+# it, and the status line tells the queue and the request id the server gave.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/cups_server.sh"
 source "$(dirname "$0")/print_lib.sh"
@@ -41,6 +41,18 @@ echo "$line" | grep -qF " a.txt + 1 more A4 two-sided-long-edge" ||
     fail "number-up is not 2: $(ipptool -tv "$(cups_uri "/jobs/$id")" get-job-attributes.test 2>&1)"
 [ "$(cups_job_attribute "$id" document-format-supplied)" = application/pdf ] ||
     fail "the document was not sent as PDF"
+# An untagged file under the cursor, another name typed at its confirmation: the job is
+# named after what it prints.
+cursor_to "$(file_row 0)"
+keys p
+wait_for "[P]rint"
+keys p
+wait_until 10 "the print confirmation" confirmation_shows "a.txt"
+keys b.txt Enter
+wait_for "request id is psq-$((id + 1))"
+wait_queue_idle
+line=$(cups_page_log psq $((id + 1)))
+echo "$line" | grep -qF " localhost b.txt A4" || fail "the typed name is not the job's: $line"
 # The status line is the program's own again once it is drawn anew.
 keys M-s M-s
 wait_gone "request id is"
