@@ -161,6 +161,17 @@ bool on_key(PrintersView& v, Key k) {
     return true;
 }
 
+// A left click on a line of the list puts the bar there, on the bar's line chooses it.
+void on_left_click(PrintersView& v, uint8_t row) {
+    if (row < first_row || row >= first_row + list_rows) return;
+    std::size_t index = v.first + std::size_t(row - first_row);
+    if (index >= v.found.size()) return;
+    if (index == v.cursor)
+        choose(v, v.found[index].name);
+    else
+        v.cursor = index;
+}
+
 } // namespace
 
 std::string queue_label(const std::string& device) {
@@ -182,6 +193,14 @@ void printers_window(const std::string& device) {
         std::vector<QueueListing> found;
         if (search.look(found)) take_found(v, std::move(found));
         draw_view(v, v.save_failure.empty() ? search_message(search, v) : v.save_failure);
+        mouse_read();
+        if (mouse_state.present && (mouse_state.left || mouse_state.right)) {
+            // A right click closes the list, as Esc does.
+            open = mouse_state.right == 0;
+            if (open) on_left_click(v, uint8_t(mouse_state.y / 8));
+            wait_buttons_released();
+            continue;
+        }
         if (key_waiting()) {
             open = on_key(v, read_key());
             continue;

@@ -1,7 +1,8 @@
 #!/bin/bash
 # "Printers" lists the server's queues with their states (the default marked, a stopped
 # queue with its reason, one that refuses jobs); the queue chosen there for LPT2 is shown
-# in the print menu, takes the print, and is still chosen when the program starts again.
+# in the print menu, takes the print, and is still chosen when the program starts again;
+# the settings screen opens the same list, which takes the mouse too.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/cups_server.sh"
 source "$(dirname "$0")/print_lib.sh"
@@ -77,9 +78,16 @@ wait_for "DEFAULT SETTINGS  ::: [Esc] to leave"
 keys M-q
 wait_for "Printers for LPT2"
 wait_for "rawq"
-keys Escape
+# A click puts the bar on a line, a click on the bar's line chooses it; a right click
+# closes the list.
+row=$(row_of "*psq")
+click "$row" 20
+program_settled
+click "$row" 20
+wait_for "LPT2 prints to psq"
+click 10 40 2
 wait_gone "Printers for LPT2"
-shows "DEFAULT SETTINGS" || fail "Esc in the list left the settings screen"
+shows "DEFAULT SETTINGS" || fail "closing the list left the settings screen"
 keys Escape
 wait_gone "DEFAULT SETTINGS"
 wait_for "[S]ettings"
