@@ -150,6 +150,12 @@ bool on_key(OptionsView& v, Key k) {
 void run_window(OptionsView& v) {
     for (;;) {
         draw_view(v);
+        mouse_read();
+        // A right click closes the window, as Esc does.
+        if (mouse_state.present && mouse_state.right) {
+            wait_buttons_released();
+            return;
+        }
         if (!key_waiting()) {
             wait_for_input();
             continue;

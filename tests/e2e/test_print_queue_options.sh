@@ -70,7 +70,11 @@ open_options pwgq
 wait_for "Print options for pwgq"
 keys Down
 step_to Two-sided two-sided-long-edge
-close_options
+# A right click closes the window as Esc does.
+click 12 40 2
+wait_gone "Print options"
+keys Escape
+wait_gone "[P]rint"
 line=$(print_and_log pwgq)
 echo "$line" | grep -qF " two-sided-long-edge" || fail "two-sided did not go with the job: $line"
 quit_program
