@@ -49,16 +49,49 @@ void write_text(const std::string& path, const std::string& text) {
     std::ofstream(path) << text;
 }
 
+// A variable of the environment set for a while, then put back as it was.
+struct ScopedVariable {
+    std::string name;
+    bool was_set = false;
+    std::string old;
+    ScopedVariable(std::string variable, const std::string& value) : name(std::move(variable)) {
+        if (const char* v = std::getenv(name.c_str())) {
+            was_set = true;
+            old = v;
+        }
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+    ~ScopedVariable() {
+        if (was_set)
+            setenv(name.c_str(), old.c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+};
+
+std::string path_with_sbin() {
+    const char* path = std::getenv("PATH");
+    return std::string(path ? path : "/usr/bin:/bin") + ":/usr/sbin";
+}
+
 // cupsd on a socket of its own under a short temporary directory (a socket's path is
 // short), CUPS_SERVER pointing at it; its queues made with lpadmin.
 struct PrivateCups {
-    std::string base;
+    std::string base = make_base();
+    ScopedVariable server{"CUPS_SERVER", base + "/cups.sock"};
+    ScopedVariable server_root{"CUPS_SERVERROOT", base + "/sroot"};
+    ScopedVariable path{"PATH", path_with_sbin()};
     pid_t pid = -1;
 
-    PrivateCups() {
+    static std::string make_base() {
         char name[] = "/tmp/tavrel-cups-XXXXXX";
-        if (!mkdtemp(name)) return;
-        base = name;
+        return mkdtemp(name) ? std::string(name) : std::string();
+    }
+
+    PrivateCups() {
+        if (base.empty()) return;
         for (const char* d :
              {"conf", "spool", "spool/tmp", "cache", "state", "log", "out", "sroot"})
             std::filesystem::create_directories(base + "/" + d);
@@ -78,9 +111,6 @@ struct PrivateCups {
         std::filesystem::permissions(base, std::filesystem::perms::all);
         for (const char* d : {"spool", "spool/tmp", "out"})
             std::filesystem::permissions(base + "/" + d, std::filesystem::perms::all);
-        setenv("CUPS_SERVER", (base + "/cups.sock").c_str(), 1);
-        setenv("CUPS_SERVERROOT", (base + "/sroot").c_str(), 1);
-        setenv("PATH", (std::string(std::getenv("PATH")) + ":/usr/sbin").c_str(), 1);
         std::string conf = base + "/conf/cupsd.conf", files = base + "/conf/cups-files.conf";
         std::vector<char*> argv{const_cast<char*>("cupsd"),
                                 const_cast<char*>("-f"),
@@ -100,7 +130,6 @@ struct PrivateCups {
             waitpid(pid, nullptr, 0);
         }
         if (!base.empty()) std::filesystem::remove_all(base);
-        unsetenv("CUPS_SERVERROOT");
     }
     bool running() const { return pid > 0 && socket_answers(base + "/cups.sock"); }
     bool add_driver_queue(const std::string& name, const std::string& driver) {
