@@ -24,8 +24,8 @@ enum class AbortStatus : uint8_t {
 
 struct PageRange {
     bool active = false;
-    uint16_t start_page = 1;
-    uint16_t last_page = 0;
+    uint32_t start_page = 1;
+    uint32_t last_page = 0;
 };
 
 struct FormatterOptions {
