@@ -94,12 +94,7 @@ void flush_job_codes(Job& job, bool in_copy) {
 
 void send_job_codes(Job& job, bool in_copy) {
     if (job.out.redirecting && settings.redirect_strip_codes) return;
-    const PrinterCodeSet& codes = settings.printer_codes;
-    append_code(job.out, codes[slot_init]);
-    if (settings.compress_on) append_code(job.out, codes[slot_compress]);
-    if (settings.send_pica) append_code(job.out, codes[slot_pica]);
-    if (settings.send_nlq) append_code(job.out, codes[slot_nlq]);
-    if (settings.send_special) append_code(job.out, codes[slot_special]);
+    for (uint8_t b : job_start_codes(settings)) append_byte(job.out, b);
     flush_job_codes(job, in_copy);
 }
 
@@ -502,6 +497,20 @@ void run_framed_job(ListModel* list, const PrintRequest& request) {
 }
 
 } // namespace
+
+std::vector<uint8_t> job_start_codes(const SettingsRecord& s) {
+    std::vector<uint8_t> bytes;
+    auto add = [&bytes](const PrinterCode& code) {
+        for (std::size_t i = 0; i < 9 && code[i] != printer_code_end; ++i) bytes.push_back(code[i]);
+    };
+    const PrinterCodeSet& codes = s.printer_codes;
+    add(codes[slot_init]);
+    if (s.compress_on) add(codes[slot_compress]);
+    if (s.send_pica) add(codes[slot_pica]);
+    if (s.send_nlq) add(codes[slot_nlq]);
+    if (s.send_special) add(codes[slot_special]);
+    return bytes;
+}
 
 PrintRequest print_request(const ListModel& list, bool ask_page_range) {
     return {selected_files(list),

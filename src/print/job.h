@@ -58,6 +58,10 @@ PrintJobResult run_preview_job(const FileRef& file, const PageDisplay& display);
 // The pages of one file, printed as print_job_with_framing prints, without asking.
 void print_pages(const FileRef& file, PageRange pages);
 
+// The printer codes a job sends before its first text: the initialize code, then those of
+// the modes switched on (compress, pica, NLQ, special).
+[[nodiscard]] std::vector<uint8_t> job_start_codes(const SettingsRecord& s);
+
 // How a copy of a file is formatted for its output: the formatter's options and the page
 // header (none when the header is off).
 struct CopyFormat {
