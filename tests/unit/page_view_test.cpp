@@ -8,6 +8,7 @@
 #include "print/output.h"
 #include "print/page_view.h"
 #include "print/paged_file.h"
+#include "print/preview.h"
 #include "scripted_input.h"
 #include "test_support.h"
 #include "ui/screen.h"
@@ -436,6 +437,21 @@ TEST_F(PageView, ThePitchOfThePrinterModel) {
         press(key_esc);
         view();
     }
+}
+
+// V at the page count shows the pages of the file counted, and comes back to the counts.
+TEST_F(PageView, OpenedFromThePageCount) {
+    show({{"c.txt", "one line\n"}});
+    type("v");
+    then_check([] {
+        EXPECT_EQ(row_text(0, 0, 8), "one line");
+        EXPECT_EQ(status_line().substr(14, 11), "Page 1 of 1");
+    });
+    press(key_esc);
+    then_check([] { EXPECT_EQ(row_text(16, 1, 5), "c.txt") << "back to the counts"; });
+    press(key_esc);
+    page_preview(cursor_file(list));
+    EXPECT_EQ(saved_window_count(), 0);
 }
 
 } // namespace
