@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/menu_position.h"
-#include "model/file_ref.h"
+#include "print/job.h"
 
 #include <cstdint>
 
@@ -10,5 +10,6 @@ constexpr uint8_t print_menu_nothing = 0;
 constexpr uint8_t print_menu_print = 1;
 constexpr uint8_t print_menu_redirect = 3;
 
-// The item is one of the answers above; the preview counts the pages of `file`.
-MenuResult print_menu(const FileRef& file);
+// The item is one of the answers above. The preview counts the pages of the request's file
+// under the cursor; V shows the pages the request would print.
+MenuResult print_menu(const PrintRequest& request);

@@ -167,7 +167,7 @@ TEST_F(MainLoop, MenuResultsWalkTheRing) {
     setenv("CUPS_SERVER", "/nonexistent/cups.sock", 1);
     const std::map<uint8_t, std::function<MenuResult()>> menus = {
         {'V', view_menu},
-        {'P', [] { return print_menu(FileRef{}); }},
+        {'P', [] { return print_menu(PrintRequest{}); }},
         {'F', file_menu},
         {'X', drive_menu},
         {'D', [] { return dir_menu(FileRef{}); }},

@@ -9,6 +9,7 @@
 #include "print/page_view.h"
 #include "print/paged_file.h"
 #include "print/preview.h"
+#include "print/print_menu.h"
 #include "scripted_input.h"
 #include "test_support.h"
 #include "ui/screen.h"
@@ -451,6 +452,27 @@ TEST_F(PageView, OpenedFromThePageCount) {
     then_check([] { EXPECT_EQ(row_text(16, 1, 5), "c.txt") << "back to the counts"; });
     press(key_esc);
     page_preview(cursor_file(list));
+    EXPECT_EQ(saved_window_count(), 0);
+}
+
+// V in the print menu, or a click on its line there, shows the pages of the tagged files,
+// and the menu goes on.
+TEST_F(PageView, OpenedFromThePrintMenu) {
+    show({{"a.txt", "first\n"}, {"b.txt", "second\n"}});
+    tag(6);
+    then_check([] { EXPECT_EQ(row_text(15, 25, 14), "  [V]iew pages"); });
+    type("v");
+    then_check([] {
+        EXPECT_EQ(status_line().substr(1, 5), "b.txt");
+        EXPECT_EQ(row_text(0, 0, 6), "second");
+    });
+    press(key_esc);
+    then_check([] { EXPECT_EQ(row_text(8, 25, 10), "  [P]rint ") << "the menu again"; });
+    click(15, 30);
+    then_check([] { EXPECT_EQ(status_line().substr(1, 5), "b.txt"); });
+    press(key_esc);
+    press(key_esc);
+    EXPECT_EQ(print_menu(print_request(list)).item, print_menu_nothing);
     EXPECT_EQ(saved_window_count(), 0);
 }
 
