@@ -191,6 +191,7 @@ void right_button_tag(ListModel& list) {
         wait_buttons_released();
         return;
     }
+    if (!mouse_hold_step()) return;
     RightHold now{mouse_press_serial(), mouse_state.x, mouse_state.y};
     bool same_place = right_hold.press == now.press && right_hold.x == now.x && right_hold.y == now.y;
     if (settings.auto_tag_advance) mouse_pace();

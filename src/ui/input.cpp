@@ -27,12 +27,20 @@ struct Click {
     bool in_area = false;    // the last press taken was made inside the pointer area
 };
 
+// The press a held button last acted for, and when it first did.
+struct HoldRepeat {
+    bool acted = false;
+    uint16_t serial = 0;
+    uint64_t pressed_ms = 0;
+};
+
 // Everything the keyboard and mouse layer keeps; input_reset_state() puts a fresh one in.
 struct InputState {
     MouseState mouse{};
     bool key_waiting = false; // what the last look at the terminal found
     KeyCheck key_check{};
     Click click{};
+    HoldRepeat hold{};
     // A wait for any click takes one anywhere on the screen.
     bool click_anywhere = false;
 };
@@ -280,6 +288,21 @@ void wait_buttons_released() {
         } while (ui_input.click.held && !key_waiting() && input_mouse_report_waiting());
     }
     take_click();
+}
+
+bool mouse_hold_step() {
+    HoldRepeat& hold = ui_input.hold;
+    uint64_t now = clock_steady_ms();
+    if (!hold.acted || hold.serial != ui_input.click.serial) {
+        hold = {true, ui_input.click.serial, now};
+        return true;
+    }
+    uint64_t due = hold.pressed_ms + hold_repeat_delay_ms;
+    if (now >= due) return true;
+    input_wait_at_most(due - now);
+    screen_shown();
+    force_key_check();
+    return false;
 }
 
 void mouse_pace() {

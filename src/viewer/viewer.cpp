@@ -159,6 +159,7 @@ void run_view_commands(ViewSession& view) {
             return;
         }
         if (mouse_state.present && mouse_state.left) {
+            if (!mouse_hold_step()) continue;
             outcome = act_on_click(view, mouse_state.x / 8);
         } else if (key_waiting()) {
             outcome = act_on_key(view, read_key());

@@ -1,9 +1,11 @@
 // Clicks as the screens take them: every click of a batch the terminal sends in one read
 // acts, each once.
 #include "app/main_loop.h"
+#include "browser/file_list.h"
 #include "core/settings.h"
 #include "core/start_state.h"
 #include "dosfs/dosfs.h"
+#include "platform/mouse_driver.h"
 #include "scripted_input.h"
 #include "setup/defaults.h"
 #include "test_support.h"
@@ -42,9 +44,13 @@ class MouseClicks : public ScriptedTest {
     TempDir dir;
     ListModel list;
     void SetUp() override {
-        ScriptedTest::SetUp();
         for (int i = 1; i <= 3; ++i) dir.write("file" + std::to_string(i) + ".txt", "text\n");
         dir.write("long.txt", numbered_lines(100));
+        start_afresh();
+    }
+    // The program as at start, in the directory of the files.
+    void start_afresh() {
+        ScriptedTest::SetUp();
         dos_init();
         start_state.start_drive = dos_current_drive();
         ASSERT_EQ(dos_change_directory(dir.path), DosError::ok);
@@ -101,6 +107,73 @@ TEST_F(MouseClicks, EveryClickOfOneReadActs) {
         input_script_read(c.read);
         then_check(c.check);
         c.run();
+        EXPECT_TRUE(input_script_done());
+    }
+}
+
+// A button held acts once at its press, and again only while it is held past the delay, as
+// a key repeats; then at the pace of the scroll speed (40 ms a delay at 80). Hold times on
+// the virtual clock, from the press to the release.
+TEST_F(MouseClicks, AHeldButtonRepeatsOnlyPastTheDelay) {
+    struct Screen {
+        const char* what;
+        int row, col;
+        bool right;
+        std::function<void()> run;
+        std::function<int()> steps;
+    };
+    const Screen viewer_down{"viewer: the down arrow",
+                             24,
+                             46,
+                             false,
+                             [this] { view_long_file(); },
+                             [] { return std::stoi(top_row().substr(5)) - 1; }};
+    const Screen viewer_page_down{"viewer: Page Down",
+                                  24,
+                                  52,
+                                  false,
+                                  [this] { view_long_file(); },
+                                  [] { return (std::stoi(top_row().substr(5)) - 1) / 24; }};
+    const Screen main_right_tag{"main screen: the right button, tags advancing",
+                                first_file_row,
+                                3,
+                                true,
+                                [] {
+                                    type("qy");
+                                    main_loop();
+                                },
+                                [] {
+                                    int tagged = 0;
+                                    for (int row = first_file_row; row < first_file_row + 4; ++row)
+                                        tagged += char_at(row, 13) == marker_tagged ||
+                                                  char_at(row, 13) == marker_tagged_today;
+                                    return tagged;
+                                }};
+    struct Case {
+        const Screen& screen;
+        uint64_t held_ms;
+        int steps;
+    } const cases[] = {
+        {viewer_down, 100, 1},      {viewer_down, 399, 1},      {viewer_down, 400, 1},
+        {viewer_down, 480, 3},      {viewer_down, 1000, 16},    {viewer_page_down, 100, 1},
+        {viewer_page_down, 399, 1}, {viewer_page_down, 600, 3}, {main_right_tag, 100, 1},
+        {main_right_tag, 300, 1},   {main_right_tag, 480, 3},
+    };
+    for (const Case& c : cases) {
+        start_afresh();
+        settings.mouse_scroll_speed = 80;
+        settings.auto_tag_advance = 1;
+        SCOPED_TRACE(std::string(c.screen.what) + ", held " + std::to_string(c.held_ms) + " ms");
+        input_script_mouse(c.screen.col, c.screen.row, 0);
+        input_script_mouse(c.screen.col, c.screen.row,
+                           c.screen.right ? mouse_bit_right : mouse_bit_left);
+        input_script_mouse_hold_ms(c.held_ms);
+        input_script_mouse(c.screen.col, c.screen.row, 0);
+        int steps = -1;
+        then_check([&c, &steps] { steps = c.screen.steps(); });
+        if (!c.screen.right) press(key_esc);
+        c.screen.run();
+        EXPECT_EQ(steps, c.steps);
         EXPECT_TRUE(input_script_done());
     }
 }

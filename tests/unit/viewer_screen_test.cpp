@@ -104,7 +104,8 @@ TEST_F(Viewer, StatusLineShowsTheButtonsAndTheFileNameAndLeavingRestoresEverythi
         EXPECT_EQ(mouse_state.x_min, 8);
         EXPECT_EQ(mouse_state.x_max, 616);
         int pointer_row = 0, pointer_col = 0;
-        EXPECT_FALSE(mouse_pointer_shown(pointer_row, pointer_col)) << "the program puts no pointer anywhere";
+        EXPECT_FALSE(mouse_pointer_shown(pointer_row, pointer_col))
+            << "the program puts no pointer anywhere";
     });
     // The first free handle, which the viewer takes for the file.
     DosHandle first_free = dos_no_handle;
@@ -118,7 +119,8 @@ TEST_F(Viewer, StatusLineShowsTheButtonsAndTheFileNameAndLeavingRestoresEverythi
     EXPECT_EQ(mouse_state.y_min, 24) << "the main screen's pointer area";
     EXPECT_EQ(mouse_state.x_max, 624);
     int pointer_row = 0, pointer_col = 0;
-    EXPECT_FALSE(mouse_pointer_shown(pointer_row, pointer_col)) << "the program puts no pointer anywhere";
+    EXPECT_FALSE(mouse_pointer_shown(pointer_row, pointer_col))
+        << "the program puts no pointer anywhere";
     EXPECT_EQ(saved_window_count(), 0);
     EXPECT_FALSE(dos_handle_open(first_free)) << "the viewer closed the file";
 }
@@ -311,12 +313,15 @@ TEST_F(Viewer, StatusLineButtonsMoveAndLeave) {
     view(numbered_lines(100, true));
 }
 
+// Held past the repeat delay, the button goes on at the scroll speed's pace (40 ms at 80):
+// at the press, at 400 ms and at 440 ms.
 TEST_F(Viewer, HoldingTheLineDownButtonRepeats) {
+    settings.mouse_scroll_speed = 80;
     input_script_mouse(46, 24, 0);
     input_script_mouse(46, 24, 1);
-    input_script_mouse_hold(4);
+    input_script_mouse_hold_ms(hold_repeat_delay_ms + 80);
     input_script_mouse(46, 24, 0);
-    then_check([] { EXPECT_EQ(top_row(), "line 6"); });
+    then_check([] { EXPECT_EQ(top_row(), "line 4"); });
     press(key_esc);
     view(numbered_lines(100, true));
 }
