@@ -10,6 +10,7 @@
 #include "print/paged_file.h"
 #include "print/preview.h"
 #include "print/print_menu.h"
+#include "print_files_fixture.h"
 #include "scripted_input.h"
 #include "test_support.h"
 #include "ui/screen.h"
@@ -24,48 +25,8 @@
 
 namespace {
 
-class PageView : public ScriptedTest {
+class PageView : public PrintFilesTest {
   protected:
-    TempDir dir;
-    std::filesystem::path saved_cwd;
-    ListModel list;
-
-    void SetUp() override {
-        ScriptedTest::SetUp();
-        setenv("CUPS_SERVER", "/nonexistent/cups.sock", 1);
-        saved_cwd = std::filesystem::current_path();
-        std::filesystem::current_path(dir.path);
-        dos_init();
-        output_to("out.prn");
-    }
-    void TearDown() override {
-        std::filesystem::current_path(saved_cwd);
-        dos_init();
-        ScriptedTest::TearDown();
-    }
-    void output_to(const std::string& name) {
-        settings.output_device_kind = 2;
-        settings.output_device_name.fill(0);
-        std::memcpy(settings.output_device_name.data(), name.data(), name.size());
-    }
-    // The files, each with its text, drawn as the list; the cursor on the first.
-    void show(std::vector<std::pair<std::string, std::string>> files) {
-        std::vector<std::string> names;
-        for (auto& [name, text] : files) {
-            dir.write(name, text);
-            names.push_back(name);
-        }
-        list = ListModel{};
-        list.listing = listing_of_names(names);
-        list.selection.reset(names.size());
-        draw_page(list);
-        cursor_at(list, list_first_row, 1);
-    }
-    void tag(int row) {
-        cursor_at(list, row, 1);
-        toggle_tag(list);
-        cursor_at(list, list_first_row, 1);
-    }
     std::string redirected() {
         std::filesystem::remove(dir.file("red.txt"));
         OutputState out;
