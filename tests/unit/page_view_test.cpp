@@ -4,6 +4,7 @@
 #include "browser/file_list.h"
 #include "core/settings.h"
 #include "dosfs/dosfs.h"
+#include "platform/mouse_driver.h"
 #include "print/job.h"
 #include "print/output.h"
 #include "print/page_view.h"
@@ -369,6 +370,29 @@ TEST_F(PageView, EscStopsTheWayToTheLastPage) {
     });
     press(key_esc);
     view();
+}
+
+// [PgDn] held pages once at its press, and again only while held past the repeat delay,
+// then at the scroll speed's pace (40 ms at 80): held 480 ms, at 40, 440 and 480 ms.
+TEST_F(PageView, AHeldPageButtonRepeatsOnlyPastTheDelay) {
+    settings.print_mode = 1;
+    settings.mouse_scroll_speed = 80;
+    std::string text;
+    for (int i = 1; i <= 400; ++i) text += "line " + std::to_string(i) + "\n";
+    show({{"h.txt", text}});
+    struct Case {
+        uint64_t held_ms;
+        uint32_t page;
+    } const cases[] = {{100, 2}, {399, 2}, {480, 4}};
+    for (const Case& c : cases) {
+        input_script_mouse(68, 24, 0);
+        input_script_mouse(68, 24, mouse_bit_left);
+        input_script_mouse_hold_ms(c.held_ms);
+        input_script_mouse(68, 24, 0);
+        then_check([&c] { EXPECT_EQ(page_figures().page, c.page) << "held " << c.held_ms; });
+        press(key_esc);
+        view();
+    }
 }
 
 // The pitch named is the one the job's codes leave the printer model at.
