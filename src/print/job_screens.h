@@ -12,7 +12,7 @@
 // Rows 1 to 3 are kept while a job draws its progress there.
 void open_progress_area();
 void close_progress_area();
-void draw_progress_window(const std::string& name, bool redirect, uint16_t start_page);
+void draw_progress_window(const std::string& name, bool redirect, uint32_t start_page);
 // Esc while printing: abort all, this file or continue.
 [[nodiscard]] AbortStatus ask_abort();
 // Start and last page of the range for the next file; false on Esc.

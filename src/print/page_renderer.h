@@ -52,13 +52,15 @@ class PageRenderer {
     [[nodiscard]] PdfStatus finish();
     [[nodiscard]] PdfStatus status() const { return surface.status(); }
     [[nodiscard]] uint32_t pages() const { return pages_done; }
+    // The characters an inch the text that follows prints at.
+    [[nodiscard]] double characters_per_inch() const;
 
   private:
     enum class Parse : uint8_t { need_more, done };
 
     PdfSurface& surface;
     RendererSetup setup;
-    bool pcl = false; // the codes are PCL: escape sequences read as PCL
+    bool pcl = false;                    // the codes are PCL: escape sequences read as PCL
     std::array<bool, 256> code_starts{}; // the first bytes of the recognised codes
     double line_height = 12;
     double top = 0;
@@ -69,9 +71,9 @@ class PageRenderer {
     bool page_started = false; // the paper moved or took text since the last page ended
     bool page_has_text = false;
     uint32_t pages_done = 0;
-    std::vector<uint8_t> pending; // an escape sequence or UTF-8 character not yet whole
-    std::size_t skip_data = 0;    // bytes of graphics or font data still to skip
-    std::vector<char32_t> run;    // characters on the line waiting to be drawn together
+    std::vector<uint8_t> pending;   // an escape sequence or UTF-8 character not yet whole
+    std::size_t skip_data = 0;      // bytes of graphics or font data still to skip
+    std::vector<char32_t> run;      // characters on the line waiting to be drawn together
     std::vector<uint8_t> run_cells; // the cells of each, once a wide or combining one came
     double run_x = 0;
 
@@ -99,3 +101,7 @@ class PageRenderer {
     void line_feed();
     void end_page();
 };
+
+// The characters an inch a printer of the model whose codes are `codes` prints at after
+// the bytes `stream` (the codes a job sends before its text).
+[[nodiscard]] double printer_pitch(const PrinterCodeSet& codes, std::span<const uint8_t> stream);
