@@ -117,7 +117,7 @@ CommandStep run_view_menu(const ListModel& list) {
 }
 
 CommandStep run_print_menu(ListModel& list) {
-    MenuResult result = print_menu(cursor_file(list), [] { margins_screen(); });
+    MenuResult result = print_menu(print_request(list), [] { margins_screen(); });
     if (result.item == print_menu_print) start_print_job(list, false);
     if (result.item == print_menu_redirect) return {NextStep::stay, 'R'};
     return follow(result, 'P');

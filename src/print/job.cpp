@@ -96,12 +96,7 @@ void flush_job_codes(Job& job, bool in_copy) {
 
 void send_job_codes(Job& job, bool in_copy) {
     if (job.out.redirecting && settings.redirect_strip_codes) return;
-    const PrinterCodeSet& codes = settings.printer_codes;
-    append_code(job.out, codes[slot_init]);
-    if (settings.compress_on) append_code(job.out, codes[slot_compress]);
-    if (settings.send_pica) append_code(job.out, codes[slot_pica]);
-    if (settings.send_nlq) append_code(job.out, codes[slot_nlq]);
-    if (settings.send_special) append_code(job.out, codes[slot_special]);
+    for (uint8_t b : job_start_codes(settings)) append_byte(job.out, b);
     flush_job_codes(job, in_copy);
 }
 
@@ -232,17 +227,36 @@ InspectResults measure_left_margin(const OutputState& out, const FileRef& file) 
     return inspect_sample(sample.data(), count);
 }
 
-FormatterOptions options_for_copy(const Job& job, const FileRef& file) {
-    FormatterOptions o = formatter_options(settings);
-    o.range = job.range;
-    o.page_end_marks = job.single_sheet;
-    o.final_return = !job.out.redirecting;
-    o.final_form_feed = !(job.out.redirecting && settings.redirect_strip_codes);
+// What the copy of `file`, open as `input`, is to be for `out`: its options, its header,
+// and whether its UTF-8 text goes out as code page 437 bytes.
+struct CopySetup {
+    CopyFormat format;
+    bool transcoding = false;
+};
+
+CopySetup copy_setup(const OutputState& out, PageRange range, bool single_sheet,
+                     const FileRef& file, DosHandle input) {
+    CopySetup setup;
+    FormatterOptions& o = setup.format.options;
+    o = formatter_options(settings);
+    o.range = range;
+    o.page_end_marks = single_sheet;
+    o.final_return = !out.redirecting;
+    o.final_form_feed = !(out.redirecting && settings.redirect_strip_codes);
     if (settings.delete_left_margin) {
-        InspectResults found = measure_left_margin(job.out, file);
+        InspectResults found = measure_left_margin(out, file);
         o.common_indent = found.all_indented ? found.min_indent : 0;
     }
-    return o;
+    bool utf8 = chosen_encoding(detect_file_encoding(input)) == TextEncoding::utf8;
+    // A redirect, and a PDF document, which draws every character, take UTF-8 as it is;
+    // a printer gets code page 437.
+    bool keeps_utf8 = out.redirecting || out.pdf;
+    o.utf8_text = utf8 && keeps_utf8;
+    setup.transcoding = utf8 && !keeps_utf8;
+    if (o.header)
+        setup.format.header =
+            page_header(file.name, input, o.utf8_text ? TextEncoding::utf8 : TextEncoding::cp437);
+    return setup;
 }
 
 // restart_job: the print server lost the job; every file and copy it held goes again.
@@ -323,7 +337,6 @@ CopyEnd print_copy(Job& job, PageFormatter& formatter, const FileRef& file) {
         return CopyEnd::end_job;
     }
     start_progress(job, file.path);
-    FormatterOptions options = options_for_copy(job, file);
     DosHandle h = dos_no_handle;
     if (dos_open(file.path, DosAccess::read, h) != DosError::ok) {
         show_cannot_open(job.out, file);
@@ -337,18 +350,11 @@ CopyEnd print_copy(Job& job, PageFormatter& formatter, const FileRef& file) {
         draw_progress_window(file.name, job.out.redirecting, job.range.start_page);
         job.display = {true, 2, 30, settings.color_highlight};
     }
-    bool utf8 = chosen_encoding(detect_file_encoding(h)) == TextEncoding::utf8;
-    // A redirect, and a PDF document, which draws every character, take UTF-8 as it is;
-    // a printer gets code page 437.
-    bool keeps_utf8 = job.out.redirecting || job.out.pdf;
-    options.utf8_text = utf8 && keeps_utf8;
-    job.transcoding = utf8 && !keeps_utf8;
+    CopySetup setup = copy_setup(job.out, job.range, job.single_sheet, file, h);
+    const FormatterOptions& options = setup.format.options;
+    job.transcoding = setup.transcoding;
     if (job.out.pdf) pdf_output_set_utf8(*job.out.pdf, options.utf8_text);
     job.transcoder = Cp437Transcoder{};
-    std::vector<uint8_t> header;
-    if (options.header)
-        header =
-            page_header(file.name, h, options.utf8_text ? TextEncoding::utf8 : TextEncoding::cp437);
     if (job.single_sheet) {
         job.sheets = SheetFeeder{};
         job.sheets.range = job.range;
@@ -359,7 +365,7 @@ CopyEnd print_copy(Job& job, PageFormatter& formatter, const FileRef& file) {
         }
     }
     job.codes_stop = AbortStatus::none;
-    formatter.begin_copy(options, header);
+    formatter.begin_copy(options, setup.format.header);
     job.formatter = &formatter;
     job.shown_page = formatter.state().page_number;
     bool go_on = print_blocks(job, h, formatter);
@@ -387,7 +393,7 @@ CopyEnd print_copy(Job& job, PageFormatter& formatter, const FileRef& file) {
 
 // The page range of the job's file number `index`: asked once (Ctrl-P), then kept.
 bool take_page_range(Job& job, std::size_t index) {
-    job.range = PageRange{};
+    job.range = job.request.pages;
     if (!job.request.ask_page_range || job.out.preview) return true;
     if (index < job.ranges.size()) {
         job.range = job.ranges[index];
@@ -491,11 +497,46 @@ void send_end_code(Job& job) {
     flush_codes(job.out);
 }
 
+// The job to an output it opens itself, to the end code and the closing of the output.
+// The job a print queue took (id 0: none).
+QueueJob run_framed_job(ListModel* list, const PrintRequest& request) {
+    OutputState out;
+    Job job{out, list, request};
+    if (open_output(out)) {
+        device_set_job_name(out.device, job_name_of(request));
+        run_job(job);
+    }
+    job_end_tone(job);
+    if (job.result.abort_status != AbortStatus::sheet_cancelled && out.device_status == device_ok)
+        send_end_code(job);
+    close_after_job(out);
+    close_progress(job);
+    if (out.device_status == device_not_ready) show_printer_not_ready(out.printer_report);
+    return out.device_status == device_ok ? out.job_taken : QueueJob{};
+}
+
 } // namespace
 
+std::vector<uint8_t> job_start_codes(const SettingsRecord& s) {
+    std::vector<uint8_t> bytes;
+    auto add = [&bytes](const PrinterCode& code) {
+        for (std::size_t i = 0; i < 9 && code[i] != printer_code_end; ++i) bytes.push_back(code[i]);
+    };
+    const PrinterCodeSet& codes = s.printer_codes;
+    add(codes[slot_init]);
+    if (s.compress_on) add(codes[slot_compress]);
+    if (s.send_pica) add(codes[slot_pica]);
+    if (s.send_nlq) add(codes[slot_nlq]);
+    if (s.send_special) add(codes[slot_special]);
+    return bytes;
+}
+
 PrintRequest print_request(const ListModel& list, bool ask_page_range) {
-    return {selected_files(list), cursor_file(list), place_of_cell(list.view.cursor),
-            ask_page_range};
+    return {selected_files(list),
+            cursor_file(list),
+            place_of_cell(list.view.cursor),
+            ask_page_range,
+            {}};
 }
 
 void show_copies(uint8_t count) {
@@ -529,19 +570,7 @@ std::string job_name_of(const PrintRequest& request) {
 }
 
 QueueJob print_job_with_framing(ListModel& list, const PrintRequest& request) {
-    OutputState out;
-    Job job{out, &list, request};
-    if (open_output(out)) {
-        device_set_job_name(out.device, job_name_of(request));
-        run_job(job);
-    }
-    job_end_tone(job);
-    if (job.result.abort_status != AbortStatus::sheet_cancelled && out.device_status == device_ok)
-        send_end_code(job);
-    close_after_job(out);
-    close_progress(job);
-    if (out.device_status == device_not_ready) show_printer_not_ready(out.printer_report);
-    return out.device_status == device_ok ? out.job_taken : QueueJob{};
+    return run_framed_job(&list, request);
 }
 
 void show_job_taken(const QueueJob& job) {
@@ -552,6 +581,18 @@ void show_job_taken(const QueueJob& job) {
     std::string request = job.queue + "-" + std::to_string(job.id);
     put_string_at(24, 0,
                   text_in_field(" Printing on " + job.queue + ": request id is " + request, 79));
+}
+
+void print_pages(const FileRef& file, PageRange pages) {
+    PrintRequest request{{}, file, {}, false, pages};
+    (void)run_framed_job(nullptr, request);
+}
+
+CopyFormat redirect_copy_format(const FileRef& file, DosHandle input) {
+    OutputState out;
+    out.redirecting = true;
+    out.preview = true; // the inspection is made quietly
+    return copy_setup(out, {}, false, file, input).format;
 }
 
 void run_redirect_job(OutputState& out, ListModel& list, const PrintRequest& request) {
@@ -565,7 +606,7 @@ void run_redirect_job(OutputState& out, ListModel& list, const PrintRequest& req
 PrintJobResult run_preview_job(const FileRef& file, const PageDisplay& display) {
     OutputState out;
     out.preview = true;
-    PrintRequest request{{}, file, {}, false};
+    PrintRequest request{{}, file, {}, false, {}};
     Job job{out, nullptr, request};
     job.display = display;
     run_job(job);

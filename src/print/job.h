@@ -19,6 +19,7 @@ struct PrintRequest {
     FileRef under_cursor;            // printed after confirmation when none is tagged
     CellPlace cursor_cell;           // where that confirmation opens
     bool ask_page_range = false;     // Ctrl-P: a page range is asked for each file
+    PageRange pages;                 // when active, the pages of every file
 };
 // The request of the list as it stands: its tagged files, else the file under the cursor.
 PrintRequest print_request(const ListModel& list, bool ask_page_range = false);
@@ -62,6 +63,22 @@ void run_redirect_job(OutputState& out, ListModel& list, const PrintRequest& req
 // The page count preview of one file, to an output that prints nothing, its running page
 // number on `display`.
 PrintJobResult run_preview_job(const FileRef& file, const PageDisplay& display);
+// The pages of one file, printed as print_job_with_framing prints, without asking.
+void print_pages(const FileRef& file, PageRange pages);
+
+// The printer codes a job sends before its first text: the initialize code, then those of
+// the modes switched on (compress, pica, NLQ, special).
+[[nodiscard]] std::vector<uint8_t> job_start_codes(const SettingsRecord& s);
+
+// How a copy of a file is formatted for its output: the formatter's options and the page
+// header (none when the header is off).
+struct CopyFormat {
+    FormatterOptions options;
+    std::vector<uint8_t> header;
+};
+// The format of a redirect's copy of `file`, open as `input` at its start: what the
+// formatter makes of it is byte for byte the text of a redirect of that file.
+CopyFormat redirect_copy_format(const FileRef& file, DosHandle input);
 
 // Redraws of the page number and the progress bar at most this often, except the last.
 constexpr uint64_t redraw_interval_ms = 40;

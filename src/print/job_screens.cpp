@@ -79,7 +79,7 @@ void close_progress_area() {
     close_window();
 }
 
-void draw_progress_window(const std::string& name, bool redirect, uint16_t start_page) {
+void draw_progress_window(const std::string& name, bool redirect, uint32_t start_page) {
     ScopedDrawingState s;
     set_window(1, 1, 3, 78);
     current_attr = settings.color_highlight;

@@ -13,7 +13,7 @@
 // Rows 1 to 3 are kept while a job draws its progress there.
 void open_progress_area();
 void close_progress_area();
-void draw_progress_window(const std::string& name, bool redirect, uint16_t start_page);
+void draw_progress_window(const std::string& name, bool redirect, uint32_t start_page);
 // " Printer not ready. Press a key", the queue and the cause on the line under it.
 void show_printer_not_ready(const QueueReport& report);
 // Esc while printing: abort all, this file or continue.

@@ -56,6 +56,8 @@ class PageRenderer {
     [[nodiscard]] bool untouched() const {
         return pages_done == 0 && !page_started && !page_has_text && run.empty();
     }
+    // The characters an inch the text that follows prints at.
+    [[nodiscard]] double characters_per_inch() const;
 
   private:
     enum class Parse : uint8_t { need_more, done };
@@ -103,3 +105,7 @@ class PageRenderer {
     void line_feed();
     void end_page();
 };
+
+// The characters an inch a printer of the model whose codes are `codes` prints at after
+// the bytes `stream` (the codes a job sends before its text).
+[[nodiscard]] double printer_pitch(const PrinterCodeSet& codes, std::span<const uint8_t> stream);
