@@ -67,6 +67,7 @@ void right_button_tag(CommandState& state, RightHold& hold) {
         wait_buttons_released();
         return;
     }
+    if (!mouse_hold_step()) return;
     RightHold now{mouse_press_serial(), mouse_state.x, mouse_state.y};
     bool same_place = hold.press == now.press && hold.x == now.x && hold.y == now.y;
     if (settings.auto_tag_advance) mouse_pace();

@@ -5,6 +5,7 @@
 #include "app/title.h"
 #include "browser/drives.h"
 #include "browser/sort.h"
+#include "core/printer_choices.h"
 #include "core/settings.h"
 #include "core/start_state.h"
 #include "dosfs/dosfs.h"
@@ -22,6 +23,8 @@
 #include <utility>
 
 bool load_settings_at_start() {
+    // The queues chosen for the printer names lie beside the settings file.
+    load_printer_choices();
     if (load_settings()) return true;
     beep(tone_error);
     return false;

@@ -132,6 +132,7 @@ struct FormatterEngine {
     std::size_t probe_countdown = abort_probe_stride;
     bool probed = false; // in this copy
     uint64_t probed_ms = 0;
+    bool page_end_after_line_end = false; // a mode 0 page is full: reported after its line end
 
     FormatterEngine(PrintSink& s, AbortProbe p) : sink(s), probe(std::move(p)) {}
 
@@ -302,11 +303,20 @@ struct FormatterEngine {
         } else if (!st.suppress_output) {
             if (block.mode == 0 && st.last_char != 12) {
                 if (block.page_end_marks) append(page_end_mark);
+                page_end_after_line_end = opt.report_page_ends;
             } else {
                 append_formfeed_code();
+                if (opt.report_page_ends) report_page_end(true);
             }
         }
         st.last_char = 12;
+    }
+
+    // The line just ended is complete: it goes out with the page it ends.
+    void report_page_end(bool by_form_feed) {
+        line_start = end;
+        emit_finished();
+        sink.page_ended(by_form_feed);
     }
 
     void end_line() {
@@ -324,6 +334,10 @@ struct FormatterEngine {
         arm_skip();
         append(13);
         append(10);
+        if (page_end_after_line_end) {
+            page_end_after_line_end = false;
+            report_page_end(false);
+        }
         line_start = end;
         append_spaces(st.left);
         if (block.line_numbers) append_line_number();
@@ -825,6 +839,7 @@ struct FormatterEngine {
     void begin_copy(const FormatterOptions& options, std::span<const uint8_t> header) {
         opt = options;
         st.abort_status = AbortStatus::none;
+        page_end_after_line_end = false;
         load_block_settings();
         st.page_number = 1;
         st.line_number = 1;
@@ -850,6 +865,35 @@ struct FormatterEngine {
             st.line_on_page = 6;
             st.page_empty = false;
         }
+    }
+
+    FormatterResumePoint resume_point() const {
+        FormatterResumePoint p;
+        p.state = st;
+        p.held_line.assign(out.begin(), out.begin() + std::ptrdiff_t(end));
+        p.held_header = held_header;
+        p.deferred_blanks = deferred_blanks;
+        p.skip_left = skip_left;
+        p.decoder = decoder;
+        return p;
+    }
+
+    void resume(const FormatterOptions& options, const FormatterResumePoint& p) {
+        opt = options;
+        load_block_settings();
+        st = p.state;
+        st.abort_status = AbortStatus::none;
+        std::copy(p.held_line.begin(), p.held_line.end(), out.begin());
+        end = p.held_line.size();
+        line_start = 0;
+        held_header = p.held_header;
+        deferred_blanks = p.deferred_blanks;
+        skip_left = p.skip_left;
+        decoder = p.decoder;
+        number_text = NumberText{};
+        page_end_after_line_end = false;
+        probe_countdown = abort_probe_stride;
+        probed = false;
     }
 
     void release_held_line() {
@@ -895,6 +939,14 @@ std::size_t PageFormatter::feed(std::span<const uint8_t> bytes) {
 
 void PageFormatter::end_copy() {
     engine_->end_copy();
+}
+
+FormatterResumePoint PageFormatter::resume_point() const {
+    return engine_->resume_point();
+}
+
+void PageFormatter::resume(const FormatterOptions& options, const FormatterResumePoint& point) {
+    engine_->resume(options, point);
 }
 
 const FormatterState& PageFormatter::state() const {

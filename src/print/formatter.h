@@ -5,12 +5,15 @@
 // it asks now and then whether to stop, and is fed the file in blocks of any size.
 #pragma once
 
+#include "core/utf8.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
 enum class AbortStatus : uint8_t {
     none,            // go on
@@ -21,8 +24,8 @@ enum class AbortStatus : uint8_t {
 
 struct PageRange {
     bool active = false;
-    uint16_t start_page = 1;
-    uint16_t last_page = 0;
+    uint32_t start_page = 1;
+    uint32_t last_page = 0;
 };
 
 struct FormatterOptions {
@@ -50,6 +53,7 @@ struct FormatterOptions {
     std::array<uint8_t, 9> form_feed_code{12};
     uint8_t form_feed_length = 1;
     PageRange range;
+    bool report_page_ends = false; // the sink is told where each page ends
 };
 
 // Where the formatted bytes go. `text` takes finished lines and says whether to go on
@@ -59,6 +63,10 @@ class PrintSink {
   public:
     virtual AbortStatus text(std::span<const uint8_t> bytes) = 0;
     virtual void codes(std::span<const uint8_t> bytes) = 0;
+    // With report_page_ends: the bytes given so far end a page, with the form feed code
+    // when `by_form_feed` (its bytes are the last ones given), else with the line end that
+    // took the paper on to the next page (a mode 0 page full).
+    virtual void page_ended(bool by_form_feed) { static_cast<void>(by_form_feed); }
 
   protected:
     ~PrintSink() = default;
@@ -92,6 +100,17 @@ struct FormatterState {
     AbortStatus abort_status = AbortStatus::none;
 };
 
+// Where a copy stands between two feeds: what another formatter needs to go on with the
+// copy from the same place of its input exactly as this one would.
+struct FormatterResumePoint {
+    FormatterState state;
+    std::vector<uint8_t> held_line;   // the current line, still open to breaking and trimming
+    std::vector<uint8_t> held_header; // a page range that begins later prints it then
+    uint64_t deferred_blanks = 0;
+    uint32_t skip_left = 0;
+    Utf8Decoder decoder;
+};
+
 struct FormatterEngine;
 
 // One formatter serves a whole job: blank_run, after_line_feed, page_empty and last_char
@@ -111,6 +130,12 @@ class PageFormatter {
     // After the last block of a copy: the rest of the line, the carriage return and the
     // final form feed.
     void end_copy();
+
+    // Between two feeds: where the copy stands.
+    [[nodiscard]] FormatterResumePoint resume_point() const;
+    // Goes on with a copy from a point another formatter (or this one) reached, formatted
+    // with the options of its begin_copy; the input fed next is what followed that point.
+    void resume(const FormatterOptions& options, const FormatterResumePoint& point);
 
     [[nodiscard]] const FormatterState& state() const;
     // The pages of the copy so far that received text (a last page still empty is not

@@ -13,6 +13,7 @@
 #include "print/output.h"
 #include "print/page_header.h"
 #include "print/printer_text.h"
+#include "print/queue_words.h"
 #include "print/single_sheet.h"
 #include "ui/input.h"
 #include "ui/screen.h"
@@ -56,7 +57,8 @@ struct Job {
     bool output_begun = false; // the job codes went out, ahead of the job's first byte
     bool single_sheet = false;
     bool progress_area_open = false;
-    PageRange range; // of the file being printed
+    PageRange range;               // of the file being printed
+    std::vector<PageRange> ranges; // asked for each file so far, kept for a restarted job
     SheetFeeder sheets;
     const PageFormatter* formatter = nullptr; // of the copy being printed
     // A stop answered while printer codes of the copy waited for the device: the copy's
@@ -94,12 +96,7 @@ void flush_job_codes(Job& job, bool in_copy) {
 
 void send_job_codes(Job& job, bool in_copy) {
     if (job.out.redirecting && settings.redirect_strip_codes) return;
-    const PrinterCodeSet& codes = settings.printer_codes;
-    append_code(job.out, codes[slot_init]);
-    if (settings.compress_on) append_code(job.out, codes[slot_compress]);
-    if (settings.send_pica) append_code(job.out, codes[slot_pica]);
-    if (settings.send_nlq) append_code(job.out, codes[slot_nlq]);
-    if (settings.send_special) append_code(job.out, codes[slot_special]);
+    for (uint8_t b : job_start_codes(settings)) append_byte(job.out, b);
     flush_job_codes(job, in_copy);
 }
 
@@ -230,20 +227,40 @@ InspectResults measure_left_margin(const OutputState& out, const FileRef& file) 
     return inspect_sample(sample.data(), count);
 }
 
-FormatterOptions options_for_copy(const Job& job, const FileRef& file) {
-    FormatterOptions o = formatter_options(settings);
-    o.range = job.range;
-    o.page_end_marks = job.single_sheet;
-    o.final_return = !job.out.redirecting;
-    o.final_form_feed = !(job.out.redirecting && settings.redirect_strip_codes);
+// What the copy of `file`, open as `input`, is to be for `out`: its options, its header,
+// and whether its UTF-8 text goes out as code page 437 bytes.
+struct CopySetup {
+    CopyFormat format;
+    bool transcoding = false;
+};
+
+CopySetup copy_setup(const OutputState& out, PageRange range, bool single_sheet,
+                     const FileRef& file, DosHandle input) {
+    CopySetup setup;
+    FormatterOptions& o = setup.format.options;
+    o = formatter_options(settings);
+    o.range = range;
+    o.page_end_marks = single_sheet;
+    o.final_return = !out.redirecting;
+    o.final_form_feed = !(out.redirecting && settings.redirect_strip_codes);
     if (settings.delete_left_margin) {
-        InspectResults found = measure_left_margin(job.out, file);
+        InspectResults found = measure_left_margin(out, file);
         o.common_indent = found.all_indented ? found.min_indent : 0;
     }
-    return o;
+    bool utf8 = chosen_encoding(detect_file_encoding(input)) == TextEncoding::utf8;
+    // A redirect, and a PDF document, which draws every character, take UTF-8 as it is;
+    // a printer gets code page 437.
+    bool keeps_utf8 = out.redirecting || out.pdf;
+    o.utf8_text = utf8 && keeps_utf8;
+    setup.transcoding = utf8 && !keeps_utf8;
+    if (o.header)
+        setup.format.header =
+            page_header(file.name, input, o.utf8_text ? TextEncoding::utf8 : TextEncoding::cp437);
+    return setup;
 }
 
-enum class Next : uint8_t { next_file, end_job };
+// restart_job: the print server lost the job; every file and copy it held goes again.
+enum class Next : uint8_t { next_file, end_job, restart_job };
 
 // A block of the file to the formatter, a UTF-8 file as the bytes it prints as; returns
 // the file's bytes consumed, for the progress bar.
@@ -320,7 +337,6 @@ CopyEnd print_copy(Job& job, PageFormatter& formatter, const FileRef& file) {
         return CopyEnd::end_job;
     }
     start_progress(job, file.path);
-    FormatterOptions options = options_for_copy(job, file);
     DosHandle h = dos_no_handle;
     if (dos_open(file.path, DosAccess::read, h) != DosError::ok) {
         show_cannot_open(job.out, file);
@@ -334,21 +350,14 @@ CopyEnd print_copy(Job& job, PageFormatter& formatter, const FileRef& file) {
         draw_progress_window(file.name, job.out.redirecting, job.range.start_page);
         job.display = {true, 2, 30, settings.color_highlight};
     }
-    bool utf8 = chosen_encoding(detect_file_encoding(h)) == TextEncoding::utf8;
-    // A redirect, and a PDF document, which draws every character, take UTF-8 as it is;
-    // a printer gets code page 437.
-    bool keeps_utf8 = job.out.redirecting || job.out.pdf;
-    options.utf8_text = utf8 && keeps_utf8;
-    job.transcoding = utf8 && !keeps_utf8;
+    CopySetup setup = copy_setup(job.out, job.range, job.single_sheet, file, h);
+    const FormatterOptions& options = setup.format.options;
+    job.transcoding = setup.transcoding;
     if (job.out.pdf) {
         pdf_output_set_title(*job.out.pdf, file.name);
         pdf_output_set_utf8(*job.out.pdf, options.utf8_text);
     }
     job.transcoder = Cp437Transcoder{};
-    std::vector<uint8_t> header;
-    if (options.header)
-        header =
-            page_header(file.name, h, options.utf8_text ? TextEncoding::utf8 : TextEncoding::cp437);
     if (job.single_sheet) {
         job.sheets = SheetFeeder{};
         job.sheets.range = job.range;
@@ -359,7 +368,7 @@ CopyEnd print_copy(Job& job, PageFormatter& formatter, const FileRef& file) {
         }
     }
     job.codes_stop = AbortStatus::none;
-    formatter.begin_copy(options, header);
+    formatter.begin_copy(options, setup.format.header);
     job.formatter = &formatter;
     job.shown_page = formatter.state().page_number;
     bool go_on = print_blocks(job, h, formatter);
@@ -385,11 +394,22 @@ CopyEnd print_copy(Job& job, PageFormatter& formatter, const FileRef& file) {
     return go_on && codes_stop != AbortStatus::all ? CopyEnd::printed : CopyEnd::end_job;
 }
 
-// Every copy of `file`.
-Next print_file(Job& job, PageFormatter& formatter, const FileRef& file) {
-    job.range = PageRange{};
-    if (job.request.ask_page_range && !job.out.preview && !ask_page_range(job.range))
-        return Next::end_job;
+// The page range of the job's file number `index`: asked once (Ctrl-P), then kept.
+bool take_page_range(Job& job, std::size_t index) {
+    job.range = job.request.pages;
+    if (!job.request.ask_page_range || job.out.preview) return true;
+    if (index < job.ranges.size()) {
+        job.range = job.ranges[index];
+        return true;
+    }
+    if (!ask_page_range(job.range)) return false;
+    job.ranges.push_back(job.range);
+    return true;
+}
+
+// Every copy of `file`, the job's file number `index`.
+Next print_file(Job& job, PageFormatter& formatter, const FileRef& file, std::size_t index) {
+    if (!take_page_range(job, index)) return Next::end_job;
     if (job.copies_left == 0) job.copies_left = 1;
     for (;;) {
         switch (print_copy(job, formatter, file)) {
@@ -398,7 +418,7 @@ Next print_file(Job& job, PageFormatter& formatter, const FileRef& file) {
         case CopyEnd::skip_file:
             return Next::next_file;
         case CopyEnd::restart:
-            continue;
+            return Next::restart_job;
         case CopyEnd::printed:
             break;
         }
@@ -412,24 +432,37 @@ Next print_file(Job& job, PageFormatter& formatter, const FileRef& file) {
 void print_file_under_cursor(Job& job, PageFormatter& formatter) {
     FileRef file = job.request.under_cursor;
     if (!job.out.redirecting && !confirm_print_file_name(file, job.request.cursor_cell)) return;
-    // An untagged file prints once, whatever count an earlier tagged file left.
-    job.copies_left = 1;
-    (void)print_file(job, formatter, file);
+    // The confirmation may have taken another name: the job is named after what it prints.
+    if (!job.out.preview) device_set_job_name(job.out.device, file.name);
+    do {
+        // An untagged file prints once, whatever count an earlier tagged file left.
+        job.copies_left = 1;
+    } while (print_file(job, formatter, file, 0) == Next::restart_job);
 }
 
-// Each tagged file in list order, untagged as it starts.
+// Each tagged file in list order, untagged as it starts. A job the print server lost
+// starts again from its first file, in a new job; the list run goes on from where it is.
 void print_tagged_files(Job& job, PageFormatter& formatter) {
     ListModel& list = *job.list;
     ListRun run;
-    for (const SelectedFile& f : job.request.files) {
+    const std::vector<SelectedFile>& files = job.request.files;
+    std::size_t started = 0;
+    std::size_t i = 0;
+    while (i < files.size()) {
+        const SelectedFile& f = files[i];
         job.result.abort_status = AbortStatus::none;
-        run_to(list, run, f);
-        job.tagged_printed = true;
+        if (i == started) {
+            run_to(list, run, f);
+            job.tagged_printed = true;
+            toggle_file_tag(list, f);
+            run_past(run);
+            ++started;
+        }
         show_copies(f.copies);
         job.copies_left = job.out.redirecting ? 1 : f.copies;
-        toggle_file_tag(list, f);
-        run_past(run);
-        if (print_file(job, formatter, f.file) == Next::end_job) return;
+        Next next = print_file(job, formatter, f.file, i);
+        if (next == Next::end_job) return;
+        i = next == Next::restart_job ? 0 : i + 1;
     }
     job.result.abort_status = AbortStatus::none;
     run_end(list, run);
@@ -445,7 +478,7 @@ void run_job(Job& job) {
         print_tagged_files(job, formatter);
     } else {
         job.copies_left = 1;
-        (void)print_file(job, formatter, job.request.under_cursor);
+        (void)print_file(job, formatter, job.request.under_cursor, 0);
     }
 }
 
@@ -454,19 +487,6 @@ void job_end_tone(const Job& job) {
         beep(tone_error);
     else
         beep(tone_confirm);
-}
-
-void show_printer_not_ready() {
-    ScopedDrawingState saved{DrawingPart::cursor};
-    set_window(1, 1, 3, 78);
-    current_attr = 0x40;
-    open_window();
-    put_string_at(2, 2, " Printer not ready. Press a key");
-    beep(tone_error);
-    wait_buttons_released();
-    wait_key_or_click();
-    wait_buttons_released();
-    close_window();
 }
 
 void close_progress(Job& job) {
@@ -480,11 +500,48 @@ void send_end_code(Job& job) {
     flush_codes(job.out);
 }
 
+// The job to an output it opens itself, to the end code and the closing of the output.
+// The job a print queue took (id 0: none).
+QueueJob run_framed_job(ListModel* list, const PrintRequest& request) {
+    OutputState out;
+    Job job{out, list, request};
+    if (open_output(out)) {
+        device_set_job_name(out.device, job_name_of(request));
+        run_job(job);
+    } else if (out.declined) {
+        return {};
+    }
+    job_end_tone(job);
+    if (job.result.abort_status != AbortStatus::sheet_cancelled && out.device_status == device_ok)
+        send_end_code(job);
+    close_after_job(out);
+    close_progress(job);
+    if (out.device_status == device_not_ready) show_printer_not_ready(out.printer_report);
+    return out.device_status == device_ok ? out.job_taken : QueueJob{};
+}
+
 } // namespace
 
+std::vector<uint8_t> job_start_codes(const SettingsRecord& s) {
+    std::vector<uint8_t> bytes;
+    auto add = [&bytes](const PrinterCode& code) {
+        for (std::size_t i = 0; i < 9 && code[i] != printer_code_end; ++i) bytes.push_back(code[i]);
+    };
+    const PrinterCodeSet& codes = s.printer_codes;
+    add(codes[slot_init]);
+    if (s.compress_on) add(codes[slot_compress]);
+    if (s.send_pica) add(codes[slot_pica]);
+    if (s.send_nlq) add(codes[slot_nlq]);
+    if (s.send_special) add(codes[slot_special]);
+    return bytes;
+}
+
 PrintRequest print_request(const ListModel& list, bool ask_page_range) {
-    return {selected_files(list), cursor_file(list), place_of_cell(list.view.cursor),
-            ask_page_range};
+    return {selected_files(list),
+            cursor_file(list),
+            place_of_cell(list.view.cursor),
+            ask_page_range,
+            {}};
 }
 
 void show_copies(uint8_t count) {
@@ -509,19 +566,38 @@ PrintJobResult run_print_job(OutputState& out, ListModel& list, const PrintReque
     return job.result;
 }
 
-void print_job_with_framing(ListModel& list, const PrintRequest& request) {
+std::string job_name_of(const PrintRequest& request) {
+    if (request.files.empty()) return request.under_cursor.name;
+    std::string name = request.files.front().file.name;
+    if (request.files.size() > 1)
+        name += " + " + std::to_string(request.files.size() - 1) + " more";
+    return name;
+}
+
+QueueJob print_job_with_framing(ListModel& list, const PrintRequest& request) {
+    return run_framed_job(&list, request);
+}
+
+void show_job_taken(const QueueJob& job) {
+    if (job.id == 0) return;
+    ScopedDrawingState saved;
+    set_window(0, 0, 24, 79);
+    clear_area(24, 0, 24, 79, settings.color_highlight);
+    std::string request = job.queue + "-" + std::to_string(job.id);
+    put_string_at(24, 0,
+                  text_in_field(" Printing on " + job.queue + ": request id is " + request, 79));
+}
+
+void print_pages(const FileRef& file, PageRange pages) {
+    PrintRequest request{{}, file, {}, false, pages};
+    (void)run_framed_job(nullptr, request);
+}
+
+CopyFormat redirect_copy_format(const FileRef& file, DosHandle input) {
     OutputState out;
-    Job job{out, &list, request};
-    if (open_output(out))
-        run_job(job);
-    else if (out.declined)
-        return;
-    job_end_tone(job);
-    if (job.result.abort_status != AbortStatus::sheet_cancelled && out.device_status == device_ok)
-        send_end_code(job);
-    close_after_job(out);
-    close_progress(job);
-    if (out.device_status == device_not_ready) show_printer_not_ready();
+    out.redirecting = true;
+    out.preview = true; // the inspection is made quietly
+    return copy_setup(out, {}, false, file, input).format;
 }
 
 void run_redirect_job(OutputState& out, ListModel& list, const PrintRequest& request) {
@@ -535,7 +611,7 @@ void run_redirect_job(OutputState& out, ListModel& list, const PrintRequest& req
 PrintJobResult run_preview_job(const FileRef& file, const PageDisplay& display) {
     OutputState out;
     out.preview = true;
-    PrintRequest request{{}, file, {}, false};
+    PrintRequest request{{}, file, {}, false, {}};
     Job job{out, nullptr, request};
     job.display = display;
     run_job(job);

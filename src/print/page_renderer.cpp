@@ -643,6 +643,20 @@ double PageRenderer::advance() const {
     return points_per_inch / pitch;
 }
 
+double PageRenderer::characters_per_inch() const {
+    return points_per_inch / advance();
+}
+
+double printer_pitch(const PrinterCodeSet& codes, std::span<const uint8_t> stream) {
+    // A document never opened: reading codes draws nothing.
+    PdfSurface nowhere;
+    RendererSetup setup;
+    setup.codes = codes;
+    PageRenderer printer(nowhere, setup);
+    printer.feed(stream);
+    return printer.characters_per_inch();
+}
+
 double PageRenderer::baseline() const {
     return (line + baseline_depth) * line_height;
 }

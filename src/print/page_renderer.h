@@ -75,6 +75,12 @@ class PageRenderer {
     [[nodiscard]] PdfStatus finish();
     [[nodiscard]] PdfStatus status() const { return surface.status(); }
     [[nodiscard]] uint32_t pages() const { return pages_done; }
+    // Nothing has moved the paper or drawn on it yet (printer codes alone leave it so).
+    [[nodiscard]] bool untouched() const {
+        return pages_done == 0 && !page_started && !page_has_text && run.empty();
+    }
+    // The characters an inch the text that follows prints at.
+    [[nodiscard]] double characters_per_inch() const;
 
   private:
     enum class Parse : uint8_t { need_more, done };
@@ -127,3 +133,7 @@ class PageRenderer {
     void line_feed();
     void end_page();
 };
+
+// The characters an inch a printer of the model whose codes are `codes` prints at after
+// the bytes `stream` (the codes a job sends before its text).
+[[nodiscard]] double printer_pitch(const PrinterCodeSet& codes, std::span<const uint8_t> stream);

@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "print/job.h"
 #include "print/output.h"
+#include "print/page_view.h"
 #include "ui/input.h"
 #include "ui/screen.h"
 
@@ -48,10 +49,21 @@ bool count_pages(const FileRef& file) {
     return true;
 }
 
-void wait_key_or_right_click() {
+// On the frame below the counts: the pages themselves are a key away.
+constexpr uint8_t view_pages_row = 22;
+constexpr uint8_t view_pages_col = 64;
+constexpr std::string_view view_pages_text = " [V]iew pages ";
+
+// Any key or a right click closes the counts; V shows the pages of the file first.
+void wait_key_or_right_click(const FileRef& file) {
+    put_string_at(view_pages_row, view_pages_col, view_pages_text);
     wait_buttons_released();
     for (;;) {
         KeyOrClick answer = wait_key_or_click();
+        if (answer.is_key && to_upper(key_char(answer.key)) == 'V') {
+            view_pages(PrintRequest{{}, file, {}, false, {}});
+            continue;
+        }
         if (answer.is_key || mouse_state.right) break;
         wait_buttons_released();
     }
@@ -66,7 +78,7 @@ void page_preview(const FileRef& file) {
     current_attr = settings.color_today;
     open_framed_window(15, 0, 22, 79, settings.color_today);
     draw_table(file);
-    if (count_pages(file)) wait_key_or_right_click();
+    if (count_pages(file)) wait_key_or_right_click(file);
     close_window();
     settings.print_mode = saved_mode;
 }

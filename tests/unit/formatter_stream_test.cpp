@@ -4,6 +4,8 @@
 #include "print/page_header.h"
 #include "print_test_support.h"
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,112 @@ TEST_F(FormatterStream, LineNumbersWrapFrom65535ToBlank) {
     for (int i = 0; i < 65537; ++i) text += "x\n";
     std::string out = format_copy(text, 2560);
     EXPECT_NE(out.find("\r\n65535 x\r\n      x\r\n    1 x\r\n"), std::string::npos);
+}
+
+// Keeps the bytes and the offsets at which pages were reported ended.
+struct PageEndSink final : PrintSink {
+    std::string bytes;
+    std::vector<std::pair<std::size_t, bool>> ends; // offset, by form feed
+    AbortStatus text(std::span<const uint8_t> b) override {
+        bytes.append(b.begin(), b.end());
+        return AbortStatus::none;
+    }
+    void codes(std::span<const uint8_t> b) override { bytes.append(b.begin(), b.end()); }
+    void page_ended(bool by_form_feed) override { ends.emplace_back(bytes.size(), by_form_feed); }
+};
+
+struct StreamVariant {
+    const char* name;
+    uint8_t mode;
+    uint16_t right;
+    uint8_t numbers, strip;
+    uint16_t page_length, body_lines;
+    bool utf8, trim;
+};
+constexpr StreamVariant stream_variants[] = {
+    {"mode 0, numbers, margin 30", 0, 30, 1, 0, 66, 58, false, false},
+    {"mode 1, short pages", 1, 80, 0, 0, 3, 2, false, false},
+    {"mode 2, line feeds joined, blanks trimmed", 2, 50, 0, 1, 10, 8, false, true},
+    {"mode 3, no margin, numbers", 3, 0, 1, 0, 66, 58, false, false},
+    {"mode 0, pages of 3 lines, UTF-8", 0, 40, 0, 0, 3, 3, true, false},
+};
+
+FormatterOptions variant_options(const StreamVariant& v) {
+    settings = default_settings();
+    settings.print_mode = v.mode;
+    settings.right_margin = v.right;
+    settings.line_numbers = v.numbers;
+    settings.linefeed_strip = v.strip;
+    settings.page_length = v.page_length;
+    settings.body_lines = v.body_lines;
+    settings.trim_leading = v.trim;
+    settings.header_off = 1;
+    FormatterOptions o = formatter_options(settings);
+    o.utf8_text = v.utf8;
+    return o;
+}
+
+// Text with form feeds, tabs, long words and multi-byte characters among its lines.
+std::string mixed_text(std::size_t bytes) {
+    std::string s = long_text(bytes);
+    for (std::size_t at = 997; at < s.size(); at += 4999) s.insert(at, "");
+    for (std::size_t at = 331; at < s.size(); at += 2111) s.insert(at, "Ã©â");
+    return s;
+}
+
+// A copy stopped after every block and resumed by a formatter of its own from where it
+// stood formats exactly the bytes of one formatter fed the whole text.
+TEST_F(FormatterStream, ACopyResumedFromItsPointAfterEveryBlockIsTheSameCopy) {
+    std::string text = mixed_text(200 * 1024);
+    for (const StreamVariant& v : stream_variants) {
+        FormatterOptions o = variant_options(v);
+        std::string whole = format_copy(text, text.size(), o);
+        for (std::size_t block : {std::size_t(7), std::size_t(4093), std::size_t(65536)}) {
+            StringSink sink;
+            auto first = std::make_unique<PageFormatter>(sink, AbortProbe{});
+            first->begin_copy(o, {});
+            for (std::size_t i = 0; i < text.size(); i += block) {
+                FormatterResumePoint point = first->resume_point();
+                first = std::make_unique<PageFormatter>(sink, AbortProbe{});
+                first->resume(o, point);
+                first->feed(as_bytes(std::string_view(text).substr(i, block)));
+            }
+            first->end_copy();
+            ASSERT_TRUE(sink.bytes == whole) << v.name << ", blocks of " << block;
+        }
+    }
+}
+
+// With page ends reported the bytes are the same; a page ended by the form feed code is
+// reported right after the code, a full mode 0 page after the line end that follows it.
+TEST_F(FormatterStream, PageEndsAreReportedWhereThePagesEnd) {
+    std::string text = mixed_text(64 * 1024);
+    for (const StreamVariant& v : stream_variants) {
+        FormatterOptions o = variant_options(v);
+        std::string plain = format_copy(text, 2560, o);
+        o.report_page_ends = true;
+        PageEndSink sink;
+        PageFormatter formatter(sink, {});
+        formatter.begin_copy(o, {});
+        for (std::size_t i = 0; i < text.size(); i += 2560)
+            formatter.feed(as_bytes(std::string_view(text).substr(i, 2560)));
+        uint32_t pages = formatter.state().page_number;
+        formatter.end_copy();
+        ASSERT_TRUE(sink.bytes == plain) << v.name;
+        ASSERT_EQ(sink.ends.size(), pages - 1) << v.name;
+        std::size_t form_feeds = 0;
+        for (auto [at, by_form_feed] : sink.ends) {
+            if (by_form_feed) {
+                ++form_feeds;
+                EXPECT_EQ(sink.bytes[at - 1], '\f') << v.name << " at " << at;
+            } else {
+                EXPECT_EQ(v.mode, 0) << v.name;
+                EXPECT_EQ(sink.bytes.substr(at - 2, 2), "\r\n") << v.name << " at " << at;
+            }
+        }
+        EXPECT_EQ(form_feeds, std::size_t(std::count(plain.begin(), plain.end() - 1, '\f')))
+            << v.name << ": every form feed but the final one ends a page";
+    }
 }
 
 TEST(FormatterProbe, AStopEndsTheCopyWhereTheProbeWasAskedWhateverTheBlocks) {

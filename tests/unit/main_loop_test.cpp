@@ -258,11 +258,11 @@ TEST_F(MainLoop, MenuResultsWalkTheRing) {
     setenv("CUPS_SERVER", "/nonexistent/cups.sock", 1);
     const std::map<uint8_t, std::function<MenuResult()>> menus = {
         {'V', view_menu},
-        {'P', [] { return print_menu(FileRef{}, [] {}); }},
+        {'P', [] { return print_menu(PrintRequest{}, [] {}); }},
         {'F', file_menu},
         {'X', drive_menu},
         {'D', [] { return dir_menu(FileRef{}); }},
-        {'S', set_menu},
+        {'S', [] { return set_menu(); }},
         {'H', [] { return help_menu([] { return NextStep::stay; }); }},
         {command_quit, quit_menu},
     };
@@ -292,15 +292,16 @@ TEST_F(MainLoop, MenuResultsWalkTheRing) {
 
 TEST_F(MainLoop, RightButtonTagsAndWithAutoAdvanceMovesOn) {
     settings.auto_tag_advance = 1;
+    settings.mouse_scroll_speed = 80;
     input_script_mouse(3, first_file_row, 0);
     input_script_mouse(3, first_file_row, mouse_bit_right);
-    input_script_mouse_hold(2);
+    input_script_mouse_hold_ms(hold_repeat_delay_ms + 80); // at the press, 400 and 440 ms
     input_script_mouse(3, first_file_row + 1, 0);
     then_check([] {
         int tagged = 0;
         for (int row = first_file_row; row < first_file_row + 7; ++row)
             tagged += char_at(row, 13) == marker_tagged || char_at(row, 13) == marker_tagged_today;
-        EXPECT_GE(tagged, 2) << "holding the button tags one file after the other";
+        EXPECT_EQ(tagged, 3) << "holding the button tags one file after the other";
     });
     quit_and_run();
 }

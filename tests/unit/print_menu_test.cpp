@@ -50,7 +50,7 @@ TEST_F(PrintMenu, Answers) {
     };
     for (const Case& c : cases) {
         type(c.keys);
-        MenuResult result = print_menu(FileRef{}, margins);
+        MenuResult result = print_menu(PrintRequest{}, margins);
         EXPECT_EQ(result.item, c.result) << c.keys;
         EXPECT_EQ(menu_answer(result, MenuPosition::print), c.position) << c.keys;
         EXPECT_EQ(saved_window_count(), 0);
@@ -66,7 +66,7 @@ TEST_F(PrintMenu, AtMostOneOfPicaNlqAndCompress) {
         then_check([] { EXPECT_LE(codes_on(), 1); });
     }
     type("\x1b");
-    (void)print_menu(FileRef{}, margins);
+    (void)print_menu(PrintRequest{}, margins);
     // The last of a, n, c turned pica on, then s thrice: special on.
     EXPECT_EQ(settings.send_pica, 1);
     EXPECT_EQ(settings.send_special, 1);
@@ -91,7 +91,7 @@ TEST_F(PrintMenu, TogglesShowTheirState) {
         EXPECT_EQ(row_text(10, 54, 5), " ON  ");
     });
     type("\x1b");
-    (void)print_menu(FileRef{}, margins);
+    (void)print_menu(PrintRequest{}, margins);
 }
 
 TEST_F(PrintMenu, EnterOnTheModeItemCyclesTheMode) {
@@ -106,7 +106,7 @@ TEST_F(PrintMenu, EnterOnTheModeItemCyclesTheMode) {
     type("\r\r\r");
     then_check([] { EXPECT_EQ(settings.print_mode, 2) << "four times returns to the start"; });
     type("0\x1b");
-    (void)print_menu(FileRef{}, margins);
+    (void)print_menu(PrintRequest{}, margins);
     EXPECT_EQ(settings.print_mode, 0);
 }
 
@@ -117,7 +117,7 @@ TEST_F(PrintMenu, LongDeviceNamesShowAsSpec) {
     type("z");
     then_check([] { EXPECT_EQ(row_text(4, 25, 5), "Spec "); });
     type("\x1b");
-    (void)print_menu(FileRef{}, margins);
+    (void)print_menu(PrintRequest{}, margins);
     EXPECT_EQ(settings.output_device_kind, 2);
 }
 
@@ -132,15 +132,15 @@ TEST_F(PrintMenu, MouseOnCodesItemsAndEdges) {
     });
     click(5, 33); // between the toggles: nothing
     click(7, 30); // the row below item 0 is item 0: redirect
-    EXPECT_EQ(print_menu(FileRef{}, margins).item, print_menu_redirect);
+    EXPECT_EQ(print_menu(PrintRequest{}, margins).item, print_menu_redirect);
     EXPECT_EQ(settings.send_pica, 1);
     EXPECT_EQ(codes_on(), 1);
     click(8, 64); // the right edge: the File menu
-    MenuResult to_file = print_menu(FileRef{}, margins);
+    MenuResult to_file = print_menu(PrintRequest{}, margins);
     EXPECT_EQ(to_file.item, print_menu_nothing);
     EXPECT_EQ(to_file.neighbour, MenuPosition::file);
     click(12, 40, true);
-    MenuResult cancelled = print_menu(FileRef{}, margins);
+    MenuResult cancelled = print_menu(PrintRequest{}, margins);
     EXPECT_EQ(cancelled.item, print_menu_nothing);
     EXPECT_EQ(cancelled.neighbour, MenuPosition::none);
 }
@@ -156,7 +156,7 @@ TEST_F(PrintMenu, TheMarginsItemOpensTheScreenItIsGiven) {
     });
     click(20, 30);
     type("\x1b");
-    EXPECT_EQ(print_menu(FileRef{}, margins).item, print_menu_nothing);
+    EXPECT_EQ(print_menu(PrintRequest{}, margins).item, print_menu_nothing);
     EXPECT_EQ(margins_opened, 3);
 }
 
