@@ -85,7 +85,7 @@ struct PdfFont {
     hb_font_t* font = nullptr;
     std::string file;
     double units_to_pdf = 1;
-    int advance = 600; // every glyph's width: the face is monospaced
+    int advance = 600; // every glyph's width in a monospaced face (M's in another)
     CodeMap codes;
     std::vector<uint32_t> code_of_glyph; // CodeMap::unknown for a glyph not used
     std::vector<uint32_t> glyph_of_code; // up to the highest code given

@@ -1,7 +1,8 @@
-// A PDF document of monospaced text: pages of a fixed size, runs of characters drawn at
+// A PDF document of monospaced text: sheets of a fixed size, runs of characters drawn at
 // a given pitch in a regular or a bold face of a monospaced font found through
-// fontconfig (embedded and subset), each page written out as soon as it ends. fontconfig,
-// HarfBuzz and libdeflate are loaded when the first document is opened.
+// fontconfig (embedded and subset), what that font lacks from other installed faces, each
+// page written out as soon as it ends. fontconfig, HarfBuzz and libdeflate are loaded
+// when the first document is opened.
 #pragma once
 
 #include "platform/paper.h"
