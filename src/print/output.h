@@ -32,6 +32,7 @@ struct OutputState {
     bool preview = false;      // the page count preview: nothing is written
     bool restart_copy = false; // the job went with the print server: print the copy again
     bool identity_known = false;
+    bool declined = false;  // the file the job would replace was kept: nothing is printed
     DosIdentity identity{}; // of a destination that is a file, to refuse printing it into itself
     QueueReport printer_report;     // why the printer did not take the job
     QueueJob job_taken;             // the job a print queue took, once the output is closed
@@ -47,8 +48,14 @@ struct OutputState {
 // The new file may be in the list: a rebuild after a redirect that ran.
 NextStep redirect_to_file(ListModel& list);
 
-// Opens the destination of a print job; false (with the error tone) when it cannot be.
+// Opens the destination of a print job; false (with the error tone) when it cannot be,
+// or when the user keeps the file a named PDF document would replace (`declined`).
 bool open_output(OutputState& out);
+// The question before an existing file is replaced, at the top left of the screen: true
+// for Y, false for N or Esc.
+[[nodiscard]] bool overwrite_confirmed();
+// Whether `name` names anything (a file, a directory).
+[[nodiscard]] bool file_exists(const std::string& name);
 // Closes the job's destination.
 void close_after_job(OutputState& out);
 // The redirect into a new file: a PDF document of the pages for a name ending in ".pdf",
