@@ -39,19 +39,20 @@ expect_error_window() {
 }
 
 mkdir -p "$WORK/home"
-# A missing directory is made; one below a file cannot be.
-touch "$WORK/file" "$SHORT_WORK/file"
-expect_error_window "$WORK/file/settings"
+# A missing directory is made; one below a file cannot be. The paths are made in a short
+# directory, so that they take the rows the checks expect whatever TMPDIR is.
+touch "$SHORT_WORK/file"
+expect_error_window "$SHORT_WORK/file/settings"
 # Over two rows, whatever TMPDIR is.
 expect_error_window "$SHORT_WORK/file/such/directory/with/a/rather/long/name/over/two/rows"
 
 if [ "$(id -u)" = 0 ]; then
     echo "SKIP (read-only directory case): running as root, which can write into a read-only directory"
 else
-    mkdir -p "$WORK/readonly"
-    chmod 555 "$WORK/readonly"
-    expect_error_window "$WORK/readonly" "Tavrel may not write to the following path." "Permission denied"
-    chmod 755 "$WORK/readonly"
+    mkdir -p "$SHORT_WORK/readonly"
+    chmod 555 "$SHORT_WORK/readonly"
+    expect_error_window "$SHORT_WORK/readonly" "Tavrel may not write to the following path." "Permission denied"
+    chmod 755 "$SHORT_WORK/readonly"
 fi
 # A directory that takes no new file but holds a writable settings file: the file is
 # written over in place and no window shows. (Root passes permission bits, not the
