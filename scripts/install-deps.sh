@@ -1,9 +1,25 @@
 #!/bin/sh
-# Installs the Debian packages that building and testing need, when any is missing.
-# As root it runs apt-get; otherwise it prints the command to run and fails.
+# Installs the Debian packages that building (build) and testing (test) need, when any
+# is missing: install-deps.sh build test (the default) for both, install-deps.sh build for
+# make install and make deb. As root it runs apt-get; otherwise it prints the command to
+# run and fails.
 set -eu
 
-packages="g++ make cmake pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux cups libcups2-dev libfontconfig-dev libharfbuzz-dev libdeflate-dev fonts-dejavu-core poppler-utils ghostscript cups-filters clang libclang-rt-14-dev e2fsprogs procps"
+build_packages="g++ make cmake pkg-config libncurses-dev libcups2-dev libfontconfig-dev libharfbuzz-dev libdeflate-dev dpkg-dev file"
+test_packages="libgtest-dev libgmock-dev libbenchmark-dev tmux cups fonts-dejavu-core poppler-utils ghostscript cups-filters clang libclang-rt-14-dev e2fsprogs procps lintian"
+
+[ $# -eq 0 ] && set -- build test
+packages=""
+for list in "$@"; do
+    case "$list" in
+        build) packages="$packages $build_packages" ;;
+        test) packages="$packages $test_packages" ;;
+        *)
+            echo "usage: install-deps.sh [build] [test]" >&2
+            exit 2
+            ;;
+    esac
+done
 
 missing=""
 for p in $packages; do

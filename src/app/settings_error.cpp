@@ -7,6 +7,7 @@
 #include "ui/screen.h"
 #include "ui/text_cells.h"
 
+#include "platform/system.h"
 #include "platform/terminal.h"
 
 #include <algorithm>
@@ -17,11 +18,9 @@ namespace {
 
 constexpr std::string_view settings_error_message =
     "Your SET VELKDATA=  statement is not set up correctly!\r"
-    "Please read T64.DOC file or the READ.ME file included,\r"
-    "for easy instructions.\r"
-    "Else your disk may be write-protected!\r"
-    "\r";
-constexpr std::string_view settings_error_prompt = "\r\r\rPress a key.";
+    "Please read the manual (man tavrel) for easy instructions.\r"
+    "Else your disk may be write-protected!\r";
+constexpr std::string_view settings_error_prompt = "Press a key.";
 
 // The line above the path names what went wrong.
 struct CauseText {
@@ -44,11 +43,14 @@ std::string_view cause_text(ReplaceResult result) {
 
 constexpr uint8_t text_row = 8;
 constexpr uint8_t text_col = 9;
-constexpr uint8_t path_row = 14;
-// The path goes on over the rows down to the one above "Press a key.", inside the frame;
-// a longer one is cut there.
-constexpr std::size_t path_width = 72 - text_col + 1;
+constexpr uint8_t cause_row = 12;
+constexpr uint8_t path_row = 13;
+// The path goes on over three rows inside the frame; a longer one is cut there. The
+// system's text for the error follows, then "Press a key.".
+constexpr std::size_t text_width = 72 - text_col + 1;
 constexpr std::size_t path_rows = 3;
+constexpr uint8_t error_row = 16;
+constexpr uint8_t prompt_row = 17;
 
 // The path as this system writes it; one that names a drive letter keeps its backslashes.
 std::string shown_settings_path() {
@@ -78,6 +80,12 @@ std::string without_controls(std::string_view text) {
     return out;
 }
 
+// The system's text for the error that stopped the save; empty when none was kept.
+std::string error_text() {
+    int error = start_state.settings_save_error;
+    return error ? system_error_text(error) : std::string();
+}
+
 } // namespace
 
 void print_settings_save_error(std::FILE* out) {
@@ -85,7 +93,9 @@ void print_settings_save_error(std::FILE* out) {
     std::replace(text.begin(), text.end(), '\r', '\n');
     std::string cause(cause_text(start_state.settings_save_result));
     std::string path = without_controls(shown_settings_path());
-    std::fprintf(out, "%s%s\n%s\n", text.c_str(), cause.c_str(), path.c_str());
+    std::string error = without_controls(error_text());
+    std::fprintf(out, "%s\n%s\n%s\n", text.c_str(), cause.c_str(), path.c_str());
+    if (!error.empty()) std::fprintf(out, "%s\n", error.c_str());
 }
 
 void show_settings_save_error() {
@@ -97,10 +107,10 @@ void show_settings_save_error() {
     current_attr = settings.color_normal;
     window_rect.left = text_col;
     put_string_at(text_row, text_col, settings_error_message);
-    put_string(cause_text(start_state.settings_save_result));
-    put_string("\r");
-    put_string(settings_error_prompt);
-    put_host_text_rows(shown_settings_path(), path_row, text_col, path_width, path_rows);
+    put_string_at(cause_row, text_col, cause_text(start_state.settings_save_result));
+    put_host_text_rows(shown_settings_path(), path_row, text_col, text_width, path_rows);
+    put_host_text_rows(error_text(), error_row, text_col, text_width, 1);
+    put_string_at(prompt_row, text_col, settings_error_prompt);
     wait_key_or_click();
     close_window();
 }

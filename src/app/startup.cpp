@@ -80,7 +80,7 @@ void start_up() {
     start_state.start_drive = dos_current_drive();
     dos_select_drive(start_state.start_drive);
     read_start_directory();
-    anchor_settings_path(start_state.start_drive, start_state.start_directory);
+    place_settings_path(start_state.start_drive, start_state.start_directory);
     load_settings_at_start();
     if (repair_invisible_colours(settings)) show_default_colours_notice();
     mouse_set_pointer_look();

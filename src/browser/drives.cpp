@@ -29,6 +29,7 @@ void paint_drive_bar(const DriveMenuState& s, uint8_t attr) {
     ScopedDrawingState saved{DrawingPart::window};
     set_window(4, 33, 24, 55);
     paint_row_attr(bar_row(s), attr);
+    if (attr == settings.color_highlight) mark_selection(bar_row(s), drive_letter_col);
 }
 
 void draw_drive_letters(const DriveMenuState& s) {

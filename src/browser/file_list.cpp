@@ -136,6 +136,7 @@ void paint_cell(const ListModel& list, std::size_t cell, uint8_t attr) {
     if (attr != settings.color_cursor && known_marker(marker)) colour = marker_colour(marker);
     CellPlace place = place_of_cell(cell);
     for (int i = 0; i < cell_width; ++i) cell_char(place, i).attr = colour;
+    if (attr == settings.color_cursor) mark_selection(place.row, place.col);
 }
 
 void show_cursor_bar(const ListModel& list) {

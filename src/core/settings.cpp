@@ -16,6 +16,28 @@ void set_code(PrinterCode& slot, std::initializer_list<uint8_t> bytes) {
     for (uint8_t b : bytes) slot[i++] = b;
 }
 
+constexpr std::string_view colour_file_name = "velk6.dat";
+constexpr std::string_view mono_file_name = "velk6.mon";
+
+// The length of the directory part of a path: up to its last separator, or its drive.
+std::size_t directory_length(std::string_view path) {
+    std::size_t last = path.find_last_of("\\/");
+    if (last != std::string_view::npos) return last + 1;
+    return path.size() >= 2 && path[1] == ':' ? 2 : 0;
+}
+
+// A path from the root of the file system ("/home/ann") names the same place whichever
+// drive is current when it is taken on C:, the drive of "/".
+std::string from_any_drive(std::string_view path) {
+    std::string out = path.starts_with('/') ? "C:" : "";
+    return out.append(path);
+}
+
+std::string without_trailing_separators(std::string_view path) {
+    while (!path.empty() && path.back() == '/') path.remove_suffix(1);
+    return std::string(path);
+}
+
 uint16_t output_name_ref_for(uint8_t kind) {
     switch (kind) {
     case 0: return output_name_ref_lpt1;
@@ -81,7 +103,7 @@ std::string settings_path_for(std::string_view velkdata, bool colour) {
     std::string path(velkdata.substr(0, velkdata.find_first_of("\r\n")));
     // "/" separates directories here as well as "\".
     if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
-    path += colour ? "velk6.dat" : "velk6.mon";
+    path += colour ? colour_file_name : mono_file_name;
     return path;
 }
 
@@ -100,6 +122,33 @@ void anchor_settings_path(uint8_t drive, const std::string& directory) {
     start_state.settings_path_anchored = true;
 }
 
+std::string user_settings_directory(std::string_view xdg_config_home, std::string_view home) {
+    if (xdg_config_home.starts_with('/'))
+        return without_trailing_separators(xdg_config_home) + "/tavrel";
+    if (home.starts_with('/')) return without_trailing_separators(home) + "/.config/tavrel";
+    return {};
+}
+
+void place_settings_path(uint8_t drive, const std::string& start_directory) {
+    const std::string& path = start_state.settings_path;
+    if (directory_length(path) != 0) return; // VELKDATA named the directory
+    anchor_settings_path(drive, start_directory);
+    std::string start = path.substr(0, directory_length(path));
+    if (dos_entry_exists(start + std::string(colour_file_name)) ||
+        dos_entry_exists(start + std::string(mono_file_name)))
+        return;
+    std::string user =
+        user_settings_directory(environment_value("XDG_CONFIG_HOME"), user_home_directory());
+    if (user.empty()) return;
+    start_state.settings_path = settings_path_for(user, colour_display());
+    start_state.settings_path_anchored = false;
+}
+
+std::string settings_directory() {
+    std::string_view path = start_state.settings_path;
+    return from_any_drive(path.substr(0, directory_length(path)));
+}
+
 bool repair_invisible_colours(SettingsRecord& record) {
     const uint8_t colours[] = {record.color_normal, record.color_highlight, record.color_mark,
                                record.color_cursor, record.color_today};
@@ -114,19 +163,32 @@ bool repair_invisible_colours(SettingsRecord& record) {
     return true;
 }
 
+namespace {
+
+std::string settings_file_path() {
+    const std::string& path = start_state.settings_path;
+    return settings_directory() + path.substr(directory_length(path));
+}
+
+} // namespace
+
 bool load_settings() {
     std::size_t count = 0;
-    return dos_read_own_file_start(start_state.settings_path,
+    return dos_read_own_file_start(settings_file_path(),
                                    {settings_bytes(settings), settings_record_size}, count);
 }
 
 bool save_settings() {
     settings.output_name_ref = output_name_ref_for(settings.output_device_kind);
-    ReplaceResult result = dos_replace_file(start_state.settings_path,
-                                            {settings_bytes(settings), settings_record_size});
+    MissingDirectories missing =
+        start_state.settings_path_anchored ? MissingDirectories::fail : MissingDirectories::make;
+    int error = 0;
+    ReplaceResult result = dos_replace_file(
+        settings_file_path(), {settings_bytes(settings), settings_record_size}, missing, &error);
     if (!replace_succeeded(result)) {
         start_state.settings_save_failed = true;
         start_state.settings_save_result = result;
+        start_state.settings_save_error = error;
         return false;
     }
     return true;

@@ -172,7 +172,20 @@ void build_settings_path();
 // DOS gives it with a leading backslash, so the save at exit goes there wherever the
 // user went meanwhile, even if that directory is gone.
 void anchor_settings_path(uint8_t drive, const std::string& directory);
+// The directory of the user's settings: $XDG_CONFIG_HOME/tavrel, else ~/.config/tavrel
+// (a relative XDG_CONFIG_HOME counts as not set); empty without a home directory.
+std::string user_settings_directory(std::string_view xdg_config_home, std::string_view home);
+// Where the settings file lies without VELKDATA: the start directory when a settings file
+// (velk6.dat or velk6.mon) is there already, so that a set-up of old keeps working, else
+// the user's settings directory, made when the settings are first saved.
+void place_settings_path(uint8_t drive, const std::string& start_directory);
+// The directory of the settings file, as the file services take it wherever the current
+// drive is, ending in a separator (empty for the current directory). The program's other
+// files of its own lie beside the settings file.
+std::string settings_directory();
 [[nodiscard]] bool load_settings();
+// A missing directory of the path is made, unless it is the start directory (which was
+// there at start). A failure is kept in start_state with its cause.
 [[nodiscard]] bool save_settings();
 // When every colour that draws text has its foreground equal to its background (a record
 // of all 00h or all FFh), the five colours become the defaults; true when they did.

@@ -26,12 +26,15 @@ struct StartState {
     DosDate start_date{};
     DosDate today{};                    // the date of this run, for headers and today's marks
     DosTime start_time{};
-    // The settings path as DOS names it (drive, backslashes); see build_settings_path.
+    // The settings path as DOS names it (drive, backslashes); see build_settings_path and
+    // place_settings_path.
     std::string settings_path;
-    // Whether the path was fixed to the start directory (VELKDATA absent or empty).
+    // Whether the path was fixed to the start directory (VELKDATA absent or empty, and a
+    // settings file there).
     bool settings_path_anchored = false;
     bool settings_save_failed = false;
     ReplaceResult settings_save_result = ReplaceResult::replaced; // why the save failed
+    int settings_save_error = 0; // the system's error number for it
 };
 
 extern StartState start_state;

@@ -64,8 +64,9 @@ void probe_feed(EncodingProbe& probe, std::span<const uint8_t> bytes);
 [[nodiscard]] EncodingChoice encoding_choice_of(uint8_t stored);
 [[nodiscard]] EncodingChoice next_encoding_choice(EncodingChoice choice);
 
-// Columns a character takes on the screen or the paper: 0 for combining marks and other
-// zero-width characters, 2 for wide East Asian characters, else 1.
+// Columns a character takes on the screen or the paper, as the terminal draws it (the C
+// library's wcwidth in a UTF-8 locale): 0 for combining marks and other zero-width
+// characters, 2 for wide East Asian characters and emoji, else 1.
 constexpr char32_t utf8_plane_size = 0x10000;
 extern const std::array<uint8_t, utf8_plane_size / 4> utf8_plane_columns;
 [[nodiscard]] int columns_beyond_plane(char32_t ch);

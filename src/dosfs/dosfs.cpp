@@ -274,6 +274,11 @@ DosError dos_stamp_now(std::string_view path) {
     return DosError::ok;
 }
 
+bool dos_entry_exists(std::string_view path) {
+    DosEntry entry;
+    return resolve_dos_entry(path, DosLastName::must_exist, entry) == DosError::ok && entry.exists;
+}
+
 DosError dos_get_attributes(std::string_view path, uint8_t& attributes) {
     DosEntry entry;
     if (DosError error = resolve_dos_entry(path, DosLastName::must_exist, entry);

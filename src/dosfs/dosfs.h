@@ -230,6 +230,8 @@ void dos_remove_stale_temporaries(std::string_view directory);
 
 // ---- Whole files, for the settings file.
 
+// Whether a path names an entry (a symbolic link counts, wherever it points).
+[[nodiscard]] bool dos_entry_exists(std::string_view path);
 // Reads up to buffer.size() bytes from the start of a file; false if it cannot be opened.
 bool dos_read_file_start(std::string_view path, std::span<uint8_t> buffer, std::size_t& count);
 // The same for a file the program names itself (the settings file): a symbolic link at its
@@ -254,8 +256,13 @@ enum class ReplaceResult : uint8_t {
 // cannot take the temporary file or the rename, an existing file is written over in place
 // instead. A symbolic link is followed as dos_read_own_file_start follows it; any other is
 // replaced itself, never written through. The ending signals are held meanwhile, and the
-// temporary file never outlives the call.
-[[nodiscard]] ReplaceResult dos_replace_file(std::string_view path, std::span<const uint8_t> bytes);
+// temporary file never outlives the call. With MissingDirectories::make the directories of
+// the path that are missing are made first, for the user alone (mode 0700). A failure
+// leaves its errno in `system_error`, when given.
+enum class MissingDirectories : uint8_t { fail, make };
+[[nodiscard]] ReplaceResult dos_replace_file(std::string_view path, std::span<const uint8_t> bytes,
+                                             MissingDirectories missing = MissingDirectories::fail,
+                                             int* system_error = nullptr);
 
 // ---- Date and time words.
 

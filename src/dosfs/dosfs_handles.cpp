@@ -602,17 +602,28 @@ bool dos_read_own_file_start(std::string_view path, std::span<uint8_t> buffer, s
     return dos_read(handle, buffer, count) == DosError::ok;
 }
 
-ReplaceResult dos_replace_file(std::string_view path, std::span<const uint8_t> bytes) {
-    OwnFile file;
-    switch (resolve_own_file(path, DosLastName::may_be_new, file)) {
-    case DosError::ok:
-        break;
+namespace {
+
+// The errno that stands for a path that names no file the program may replace.
+int error_of_unresolved(DosError error) {
+    switch (error) {
     case DosError::general_failure:
-        return ReplaceResult::failed;
+        return ELOOP; // a loop of links, a drive's root
     case DosError::access_denied:
-        return ReplaceResult::access_denied;
+        return EACCES;
     default:
-        return ReplaceResult::no_directory;
+        return ENOENT;
+    }
+}
+
+// Replaces the file; 0 and how, or the errno of the failure.
+ReplaceResult replace_own_file(std::string_view path, std::span<const uint8_t> bytes, int& error) {
+    OwnFile file;
+    if (DosError resolved = resolve_own_file(path, DosLastName::may_be_new, file);
+        resolved != DosError::ok) {
+        error = error_of_unresolved(resolved);
+        return resolved == DosError::general_failure ? ReplaceResult::failed
+                                                     : replace_failure(error);
     }
     int dir_fd = file.dir_fd;
     const std::string& name = file.name;
@@ -621,17 +632,32 @@ ReplaceResult dos_replace_file(std::string_view path, std::span<const uint8_t> b
     bool existed = fstatat(dir_fd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     // A link that is not followed is replaced itself, by a file of its own.
     bool plain_file = existed && S_ISREG(old.st_mode);
-    if (existed && !plain_file && !S_ISLNK(old.st_mode)) return ReplaceResult::failed;
+    if (existed && !plain_file && !S_ISLNK(old.st_mode)) {
+        error = S_ISDIR(old.st_mode) ? EISDIR : EEXIST;
+        return ReplaceResult::failed;
+    }
 
     EndingSignalsHeld held;
     TemporaryOutcome outcome =
         replace_through_temporary(dir_fd, name, plain_file ? &old : nullptr, bytes);
+    error = outcome.error;
     if (outcome.error == 0) return ReplaceResult::replaced;
     // A write that found no room would find none in place either, and would leave the old
     // file cut; only a directory that takes no new entry sends the bytes over the old file.
     if (!plain_file || !outcome.directory_refused) return replace_failure(outcome.error);
-    int in_place = rewrite_in_place(dir_fd, name, bytes);
-    return in_place == 0 ? ReplaceResult::rewritten : replace_failure(in_place);
+    error = rewrite_in_place(dir_fd, name, bytes);
+    return error == 0 ? ReplaceResult::rewritten : replace_failure(error);
+}
+
+} // namespace
+
+ReplaceResult dos_replace_file(std::string_view path, std::span<const uint8_t> bytes,
+                               MissingDirectories missing, int* system_error) {
+    int error = missing == MissingDirectories::make ? make_parent_directories(path) : 0;
+    ReplaceResult result =
+        error == 0 ? replace_own_file(path, bytes, error) : replace_failure(error);
+    if (system_error) *system_error = error;
+    return result;
 }
 
 void dos_handles_reset_state() {

@@ -317,6 +317,34 @@ DosError resolve_dos_entry(std::string_view path, DosLastName last, DosEntry& en
     return DosError::ok;
 }
 
+namespace {
+
+// Opens the directory `name` (a typed name: its real name when one matches) below a
+// walked directory, made first when nothing of that name is there; 0 or an errno.
+int enter_or_make(DosDirectory& directory, const TypedPart& part) {
+    std::string real = part.name;
+    bool listed = part.real || find_real_name(directory.fd.fd, part.name, real) == DosError::ok;
+    if (!listed && mkdirat(directory.fd.fd, real.c_str(), 0700) != 0 && errno != EEXIST)
+        return errno;
+    int fd = openat(directory.fd.fd, real.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    directory.fd.reset(fd);
+    directory.components.push_back(std::move(real));
+    return 0;
+}
+
+} // namespace
+
+int make_parent_directories(std::string_view path) {
+    ParsedPath parsed;
+    if (parse_dos_path(path, parsed) != DosError::ok) return ENOENT;
+    DosDirectory directory;
+    if (open_drive_root(parsed.drive, directory) != DosError::ok) return ENOENT;
+    for (std::size_t i = 0; i + 1 < parsed.parts.size(); ++i)
+        if (int error = enter_or_make(directory, parsed.parts[i])) return error;
+    return 0;
+}
+
 DosError find_real_name(int dir_fd, std::string_view typed, std::string& real) {
     std::string name(typed);
     for (;;) {

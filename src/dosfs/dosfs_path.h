@@ -65,3 +65,6 @@ DosError open_dos_directory(std::string_view path, DosDirectory& directory);
 DosError resolve_dos_entry(std::string_view path, DosLastName last, DosEntry& entry);
 // The real name a typed name stands for in a directory.
 DosError find_real_name(int dir_fd, std::string_view typed, std::string& real);
+// Makes every directory of a path that is missing, up to the one that holds its last name,
+// for the user alone (mode 0700); 0, or the errno of the step that failed.
+[[nodiscard]] int make_parent_directories(std::string_view path);

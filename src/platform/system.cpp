@@ -1,9 +1,12 @@
 #include "platform/system.h"
 
 #include <malloc.h>
+#include <pwd.h>
 #include <sys/utsname.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 
 void system_version(uint8_t& major, uint8_t& minor) {
     major = 0;
@@ -20,6 +23,18 @@ void system_version(uint8_t& major, uint8_t& minor) {
 std::string environment_value(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
+}
+
+std::string user_home_directory() {
+    std::string home = environment_value("HOME");
+    if (!home.empty()) return home;
+    const passwd* entry = getpwuid(getuid());
+    return entry && entry->pw_dir ? entry->pw_dir : "";
+}
+
+std::string system_error_text(int error) {
+    char buffer[256];
+    return strerror_r(error, buffer, sizeof buffer);
 }
 
 void return_freed_memory_promptly() {

@@ -9,6 +9,11 @@ void system_version(uint8_t& major, uint8_t& minor);
 
 // The value of an environment variable; empty when it is not set.
 std::string environment_value(const char* name);
+// The user's home directory: HOME, else the user's entry in the password database; empty
+// when neither names one.
+std::string user_home_directory();
+// The system's text for an error number (strerror), in the locale's language.
+std::string system_error_text(int error);
 
 // Large blocks are given back to the system as soon as they are freed: a directory read
 // again after a change then never holds two listings' worth of memory.

@@ -42,6 +42,8 @@ struct TerminalState {
     VideoMemory shown{};  // what the terminal shows, pointer included
     bool shown_valid = false;
     bool cursor_was_visible = false;
+    int cursor_row = -1; // where the last present left the terminal's cursor
+    int cursor_col = -1;
     termios original{};
     bool have_original = false;
     int wake_pipe[2] = {-1, -1};
@@ -239,34 +241,34 @@ struct Style {
     bool invisible = false;
 };
 
-// The monochrome adapter: normal, intense, underline, reverse, blink, or nothing.
-Style mono_style(uint8_t attr) {
-    Style s;
-    if (attr & 0x80) s.attrs |= A_BLINK;
-    switch (attr & 0x77) {
-    case 0x00: s.invisible = true; return s;
-    case 0x70: s.attrs |= A_REVERSE; return s;
-    default: break;
+ColourDepth colour_depth() {
+    switch (state.colours) {
+    case ColourModel::mono:
+        return ColourDepth::mono;
+    case ColourModel::eight:
+        return ColourDepth::eight;
+    case ColourModel::sixteen:
+        break;
     }
-    if (attr & 0x08) s.attrs |= A_BOLD;
-    if ((attr & 0x07) == 0x01) s.attrs |= A_UNDERLINE;
-    return s;
-}
-
-Style colour_style(uint8_t attr) {
-    CellColours c = cell_colours(
-        attr, state.colours == ColourModel::sixteen ? ColourDepth::sixteen : ColourDepth::eight);
-    Style s;
-    if (c.blink) s.attrs |= A_BLINK;
-    if (c.bold) s.attrs |= A_BOLD;
-    s.invisible = c.invisible;
-    s.pair = colour_pair(c.fg, c.bg);
-    return s;
+    return ColourDepth::sixteen;
 }
 
 Style style_of(uint8_t attr) {
-    return state.colours == ColourModel::mono ? mono_style(attr) : colour_style(attr);
+    CellColours c = cell_colours(attr, colour_depth());
+    Style s;
+    if (c.blink) s.attrs |= A_BLINK;
+    if (c.bold) s.attrs |= A_BOLD;
+    if (c.reverse) s.attrs |= A_REVERSE;
+    if (c.underline) s.attrs |= A_UNDERLINE;
+    s.invisible = c.invisible;
+    if (state.colours != ColourModel::mono) s.pair = colour_pair(c.fg, c.bg);
+    return s;
 }
+
+// Never sent: a terminal may join the character after it into the same cell (tmux joins
+// any), so the row would take fewer columns than curses counts, and every later cell of
+// it would land elsewhere. Without it each character of an emoji sequence shows on its own.
+constexpr char32_t zero_width_joiner = 0x200D;
 
 char32_t glyph_of(const Cell& cell) {
     if (cell.code_point) return cell.code_point;
@@ -282,7 +284,7 @@ void draw_cell(int row, int col, Cell cell) {
         std::size_t n = 0;
         text[n++] = wchar_t(glyph_of(cell));
         for (char32_t mark : cell.marks)
-            if (mark) text[n++] = wchar_t(mark);
+            if (mark && mark != zero_width_joiner) text[n++] = wchar_t(mark);
         cchar_t cc{};
         setcchar(&cc, text.data(), s.attrs, s.pair, nullptr);
         mvadd_wch(row, col, &cc);
@@ -396,6 +398,17 @@ bool cursor_addressing() {
     return cup && cup != reinterpret_cast<const char*>(-1) && *cup;
 }
 
+// After curses has ended: the cursor at the hardware cursor's cell.
+void place_cursor_after_exit() {
+    const char* cup = capability("cup");
+    if (!cup || terminal_too_small()) return;
+    const char* text = tiparm(cup, std::clamp(video.cursor.row, 0, screen_rows - 1),
+                              std::clamp(video.cursor.col, 0, screen_cols - 1));
+    // putp, not a plain write: the capability may hold padding.
+    if (text) putp(text);
+    std::fflush(stdout);
+}
+
 void drain_wake_pipe() {
     char buf[64];
     while (::read(state.wake_pipe[0], buf, sizeof buf) > 0) {}
@@ -445,9 +458,21 @@ bool terminal_start(std::string& error) {
 
 void terminal_stop() {
     if (!state.info.active) return;
+    // A terminal without an alternate screen (linux, vt100) keeps what was drawn: it shows
+    // the screen as the program leaves it (the shutdown clears it), with the cursor where
+    // the program put it rather than where curses parks it.
+    bool keeps_screen = !capability("smcup");
+    if (keeps_screen) {
+        if (terminal_too_small())
+            erase(); // the size notice goes too
+        else
+            terminal_present();
+        refresh();
+    }
     input_modes_off();
     curs_set(1);
     endwin();
+    if (keeps_screen) place_cursor_after_exit();
     delscreen(state.screen);
     state.screen = nullptr;
     if (state.have_original) tcsetattr(STDIN_FILENO, TCSANOW, &state.original);
@@ -503,9 +528,17 @@ void terminal_present() {
     }
     state.shown_valid = true;
     bool cursor_visible = video.cursor.visible;
-    if (cursor_visible)
-        move(std::clamp(video.cursor.row, 0, screen_rows - 1),
-             std::clamp(video.cursor.col, 0, screen_cols - 1));
+    // Hidden, the cursor rests on the selection, for screen readers that follow it.
+    int row = cursor_visible ? video.cursor.row : video.cursor.selection_row;
+    int col = cursor_visible ? video.cursor.col : video.cursor.selection_col;
+    row = std::clamp(row, 0, screen_rows - 1);
+    col = std::clamp(col, 0, screen_cols - 1);
+    move(row, col);
+    if (row != state.cursor_row || col != state.cursor_col) {
+        state.cursor_row = row;
+        state.cursor_col = col;
+        changed = true;
+    }
     if (cursor_visible != state.cursor_was_visible) {
         curs_set(cursor_visible ? 1 : 0);
         state.cursor_was_visible = cursor_visible;

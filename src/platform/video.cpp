@@ -13,6 +13,11 @@ void video_set_cursor_position(int row, int col) {
     video.cursor.col = col;
 }
 
+void video_set_selection(int row, int col) {
+    video.cursor.selection_row = row;
+    video.cursor.selection_col = col;
+}
+
 void video_set_cursor_shape(uint8_t start_line, uint8_t /*end_line*/) {
     video.cursor.visible = (start_line & 0x20) == 0;
 }

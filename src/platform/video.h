@@ -34,6 +34,10 @@ struct HardwareCursor {
     int row = 0;
     int col = 0;
     bool visible = false;
+    // Where the terminal's cursor rests while it is hidden: the cell the screen has
+    // selected, which screen readers and braille displays follow.
+    int selection_row = 0;
+    int selection_col = 0;
 };
 
 // What the display holds: its cells and its cursor.
@@ -57,6 +61,7 @@ inline Cell& video_cell_at_offset(unsigned offset) {
 }
 
 void video_set_cursor_position(int row, int col);
+void video_set_selection(int row, int col);
 // BIOS cursor shape: a start line with bit 5 set (0x20) hides the cursor.
 void video_set_cursor_shape(uint8_t start_line, uint8_t end_line);
 

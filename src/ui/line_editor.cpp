@@ -173,6 +173,8 @@ void edit_entry(std::span<uint8_t> field, std::u32string* characters) {
     // Room for the text and its carriage return and zero byte inside the field.
     Entry e{field, characters, std::min<std::size_t>(field[0], field.size() - 4)};
     if (characters) characters->clear();
+    // The cursor shows where typing goes before the first key, too.
+    move_hw_cursor();
     for (;;) {
         bool cancel = false;
         Key k = next_key_or_cancel(cancel);

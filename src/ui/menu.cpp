@@ -15,6 +15,8 @@ void paint_bar(const MenuSession& s, int item, uint8_t attr) {
     window_rect.left = s.menu->bar_left;
     window_rect.right = s.menu->box.right;
     paint_row_attr(menu_item_row(*s.menu, item), attr);
+    if (attr == settings.color_highlight)
+        mark_selection(menu_item_row(*s.menu, item), s.menu->text_col);
 }
 
 int item_of_key(const PullDownMenu& m, uint8_t ch) {

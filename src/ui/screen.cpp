@@ -321,6 +321,10 @@ void hide_cursor() {
     video_set_cursor_shape(0x20, 0);
 }
 
+void mark_selection(uint8_t row, uint8_t col) {
+    video_set_selection(row, col);
+}
+
 void show_cursor() {
     video_set_cursor_shape(6, 7);
 }

@@ -69,6 +69,10 @@ struct CellContent {
 CellContent read_cell();
 void hide_cursor();
 void show_cursor();
+// The cell of what the screen has selected (the list cursor, a menu's highlighted item):
+// while the cursor is hidden the terminal's cursor rests there, for screen readers and
+// braille displays that follow it.
+void mark_selection(uint8_t row, uint8_t col);
 void cursor_right();
 void cursor_left();
 

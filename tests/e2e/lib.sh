@@ -11,6 +11,8 @@ SHORT_WORK=$(mktemp -d /tmp/tavrel-XXXXXX)
 SOCKET="tavrel-$TEST_NAME-$$"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 unset NO_COLOR TMUX
+# Without VELKDATA the settings go to the user's configuration directory: the scenario's own.
+export XDG_CONFIG_HOME="$WORK/config"
 
 # start_program quotes for bash, whatever the user's login shell.
 cat > "$WORK/tmux.conf" <<'CONF'
@@ -298,6 +300,16 @@ program_pid() {
 row_shows() { screen_row "$1" | grep -qE -- "$(pointer_tolerant "$2")"; }
 # row_matches ROW ERE: the row matches the extended regular expression.
 row_matches() { screen_row "$1" | grep -qE -- "$2"; }
+
+# row_is ROW TEXT: until row ROW shows exactly TEXT (trailing blanks aside).
+row_is() {
+    local i=0
+    until [ "$(screen_row "$1" | sed 's/ *$//')" = "$2" ]; do
+        i=$((i + 1))
+        [ "$i" -gt 100 ] && fail "row $1 is not '$2': $(screen_row "$1")"
+        sleep 0.05
+    done
+}
 
 # expect_row ROW TEXT [SECONDS]: until row ROW shows TEXT.
 expect_row() {

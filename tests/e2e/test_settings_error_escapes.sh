@@ -4,8 +4,10 @@
 # control characters as '?', so no escape reaches the terminal.
 source "$(dirname "$0")/lib.sh"
 
-velkdata="$(printf '/nonexistent/\033]2;INJECTED\007\033[2J\302\233')"
-shown='/nonexistent/?]2;INJECTED??[2J?/velk6.dat'
+# Below a file, so that the directory cannot be made.
+touch "$SHORT_WORK/file"
+velkdata="$SHORT_WORK/file/$(printf '\033]2;INJECTED\007\033[2J\302\233')"
+shown="$SHORT_WORK/file/?]2;INJECTED??[2J?/velk6.dat"
 
 # The program's standard error goes to the terminal and into a file.
 cat > "$WORK/tee-stderr" <<EOF
@@ -19,7 +21,7 @@ mkdir -p "$WORK/home"
 start_program "$WORK/home" "VELKDATA=$velkdata"
 wait_for "TAVREL V6.4v"
 quit_to_settings_error
-expect_row 14 "$shown"
+expect_row 13 "$shown"
 keys z
 [ "$(wait_exit)" = 0 ] || fail "exit status"
 i=0

@@ -45,16 +45,17 @@ wait_gone "I N F O"
 same_screen "$main" "$(screen_text)" || fail "the screen under the information window was not restored"
 quit_program
 
-# The settings error window: a directory that is not there.
+# The settings error window: a directory that cannot be made (a file stands in its way).
 rm -f "$WORK/exit"
 tm kill-server 2>/dev/null || true
-missing=$(long_directory "/tavrel-no-such-directory-$$" 400)
+touch "$WORK/file"
+missing=$(long_directory "$WORK/file" 400)
 start_program "$WORK/home" VELKDATA="$missing"
 wait_for "TAVREL V6.4v"
 quit_to_settings_error
-first=$(screen_row 14)
-second=$(screen_row 15)
-third=$(screen_row 16)
+first=$(screen_row 13)
+second=$(screen_row 14)
+third=$(screen_row 15)
 [ "${first:9:64}${second:9:64}${third:9:64}" = "${missing:0:191}»" ] ||
     fail "the path is not wrapped and cut with »: $first / $second / $third"
 expect_row 17 "Press a key."

@@ -47,7 +47,7 @@ cp "$home/bashrc" "$WORK/bashrc.before"
 [ "$(stat -c %s "$WORK/bashrc.before")" -gt 362 ] || fail "the victim's file is too small to tell"
 
 # The program runs as the victim, without VELKDATA: the settings file is the start
-# directory's velk6.dat.
+# directory's velk6.dat, which is there at start.
 cat > "$WORK/as-victim" <<EOF
 #!/bin/sh
 exec setpriv --reuid=$victim --regid=$victim --clear-groups -- env -u VELKDATA $(printf '%q' "$BIN")
@@ -64,13 +64,13 @@ run_and_quit() {
     wait_for "TAVREL V6.4v"
     "$@"
     quit_to_settings_error
-    expect_row 13 "Tavrel may not write to the following path."
+    expect_row 12 "Tavrel may not write to the following path."
     # The start directory as a DOS path, over as many as three rows (cut with » after
     # that, when TMPDIR is long).
     local first second third
-    first=$(screen_row 14)
-    second=$(screen_row 15)
-    third=$(screen_row 16)
+    first=$(screen_row 13)
+    second=$(screen_row 14)
+    third=$(screen_row 15)
     local shown="${first:9:64}${second:9:64}${third:9:64}"
     shown=${shown%"${shown##*[! ]}"}
     [[ "$shown" == *'\shared\velk6.dat' || "$shown" == *» ]] || fail "the path is not shown: $shown"

@@ -57,7 +57,8 @@ quit_from_notice C-c
 # gets the message.
 rm -f "$WORK/exit" "$WORK/stty"
 tm kill-server 2>/dev/null || true
-SIZE_Y=24 start_program "$WORK" VELKDATA="$WORK/no/such/dir"
+touch "$WORK/file"
+SIZE_Y=24 start_program "$WORK" VELKDATA="$WORK/file/dir"
 wait_for "Esc to quit"
 keys C-c
 [ "$(wait_exit)" = 0 ] || fail "exit status with settings that cannot be saved"

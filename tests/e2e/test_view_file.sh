@@ -7,15 +7,7 @@ dir="$WORK/v"
 mkdir -p "$dir"
 : > "$dir/empty.txt"
 for i in $(seq 1 100); do echo "line $i"; done > "$dir/lines.txt"
-# row_is ROW TEXT: the text row comes to show exactly TEXT (the pointer stays on row 24).
-row_is() {
-    local i=0
-    until [ "$(screen_row "$1" | sed 's/ *$//')" = "$2" ]; do
-        i=$((i + 1))
-        [ "$i" -gt 100 ] && fail "row $1 is not '$2': $(screen_row "$1")"
-        sleep 0.05
-    done
-}
+# The pointer stays on row 24, off the text rows row_is reads.
 
 start_program "$dir"
 wait_for "lines.txt"

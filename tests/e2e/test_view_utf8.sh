@@ -15,15 +15,6 @@ mkdir -p "$dir"
     printf '\xe6\x97\xa5\xe6\x9c\xac|\n'
     printf 'e\xcc\x81|\n'
 } > "$dir/utf8.txt"
-# row_is ROW TEXT: the text row comes to show exactly TEXT.
-row_is() {
-    local i=0
-    until [ "$(screen_row "$1" | sed 's/ *$//')" = "$2" ]; do
-        i=$((i + 1))
-        [ "$i" -gt 100 ] && fail "row $1 is not '$2': $(screen_row "$1")"
-        sleep 0.05
-    done
-}
 
 start_program "$dir" VELKDATA="$dir"
 wait_for "utf8.txt"

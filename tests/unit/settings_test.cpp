@@ -9,11 +9,13 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -188,10 +190,25 @@ TEST_F(SettingsFile, OutputNameReferenceFollowsTheDeviceKind) {
     }
 }
 
-TEST_F(SettingsFile, SaveIntoMissingDirectoryFails) {
-    start_state.settings_path = dir.file("no-such-dir/velk6.dat");
+// A missing directory is made for the user alone, every level of it; where none can be
+// made (a file in the way) the save fails with the system's cause.
+TEST_F(SettingsFile, SaveMakesAMissingDirectoryOrFailsWithTheCause) {
+    start_state.settings_path = dir.file("new/cfg/velk6.dat");
+    EXPECT_TRUE(save_settings_at_exit());
+    EXPECT_EQ(dir.read("new/cfg/velk6.dat").size(), settings_record_size);
+    for (const char* made : {"new", "new/cfg"}) {
+        struct stat st {};
+        ASSERT_EQ(stat(dir.file(made).c_str(), &st), 0) << made;
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << made;
+    }
+    EXPECT_FALSE(start_state.settings_save_failed);
+
+    dir.write("file", "");
+    start_state.settings_path = dir.file("file/cfg/velk6.dat");
     EXPECT_FALSE(save_settings_at_exit());
     EXPECT_TRUE(start_state.settings_save_failed);
+    EXPECT_EQ(start_state.settings_save_result, ReplaceResult::no_directory);
+    EXPECT_EQ(start_state.settings_save_error, ENOTDIR);
     EXPECT_EQ(tones_sounded.error, 1u);
 }
 
@@ -230,6 +247,123 @@ TEST_F(SettingsFile, APathWithoutDirectoryIsFixedToTheStartDirectory) {
     EXPECT_NE(access((elsewhere + "/velk6.dat").c_str(), F_OK), 0);
     EXPECT_EQ(dos_change_directory("\\"), DosError::ok);
     start_state.settings_path_anchored = false;
+}
+
+TEST(SettingsPath, TheUsersSettingsDirectory) {
+    struct Case {
+        const char* xdg_config_home;
+        const char* home;
+        const char* directory;
+    } const cases[] = {
+        {"", "/home/ann", "/home/ann/.config/tavrel"},
+        {"/home/ann/conf", "/home/ann", "/home/ann/conf/tavrel"},
+        {"/home/ann/conf//", "/home/ann", "/home/ann/conf/tavrel"},
+        {"conf", "/home/ann/", "/home/ann/.config/tavrel"}, // relative: not set
+        {"", "/", "/.config/tavrel"},
+        {"", "", ""},
+        {"", "home", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(user_settings_directory(c.xdg_config_home, c.home), c.directory)
+            << c.xdg_config_home << " " << c.home;
+}
+
+namespace {
+
+// The settings placed, loaded and saved as start-up and shutdown do.
+class SettingsPlace : public ScriptedTest {
+  protected:
+    void SetUp() override {
+        ScriptedTest::SetUp();
+        dos_init();
+    }
+    void TearDown() override {
+        EXPECT_EQ(dos_change_directory("\\"), DosError::ok);
+        start_state.settings_path_anchored = false;
+        ScriptedTest::TearDown();
+    }
+    void start_and_quit() {
+        build_settings_path();
+        std::string directory;
+        ASSERT_EQ(dos_get_current_directory(0, directory), DosError::ok);
+        place_settings_path(dos_current_drive(), "\\" + directory);
+        settings = default_settings();
+        static_cast<void>(load_settings());
+        settings.print_mode = uint8_t(settings.print_mode + 1);
+        static_cast<void>(save_settings());
+    }
+};
+
+} // namespace
+
+// Where the settings go: without VELKDATA the user's configuration directory, made when
+// first saved, unless the start directory holds a settings file already (of either
+// display), which is then read and saved there; a VELKDATA directory that is missing is
+// made.
+TEST_F(SettingsPlace, WhereLinuxKeepsThem) {
+    struct Case {
+        const char* what;
+        const char* velkdata; // below the temporary directory; nullptr: not set
+        const char* xdg_config_home;
+        const char* in_start; // a settings file there at start, or nullptr
+        const char* saved;    // where the settings are saved, below the temporary directory
+        std::vector<std::string> made; // directories made, each for the user alone
+    } const cases[] = {
+        {"nothing set",
+         nullptr,
+         nullptr,
+         nullptr,
+         "home/.config/tavrel/velk6.dat",
+         {"home/.config", "home/.config/tavrel"}},
+        {"XDG_CONFIG_HOME set",
+         nullptr,
+         "xdg",
+         nullptr,
+         "xdg/tavrel/velk6.dat",
+         {"xdg", "xdg/tavrel"}},
+        {"velk6.dat in the start directory", nullptr, "xdg", "velk6.dat", "start/velk6.dat", {}},
+        {"velk6.mon in the start directory", nullptr, nullptr, "velk6.mon", "start/velk6.dat", {}},
+        {"a missing VELKDATA directory",
+         "conf/tavrel",
+         "xdg",
+         nullptr,
+         "conf/tavrel/velk6.dat",
+         {"conf", "conf/tavrel"}},
+    };
+    start_state.display.video_segment = colour_video_segment;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir root;
+        ASSERT_EQ(mkdir(root.file("start").c_str(), 0755), 0);
+        ASSERT_EQ(mkdir(root.file("home").c_str(), 0755), 0);
+        ASSERT_EQ(dos_change_directory(root.file("start")), DosError::ok);
+        std::string velkdata = c.velkdata ? root.file(c.velkdata) : "";
+        std::string xdg = c.xdg_config_home ? root.file(c.xdg_config_home) : "";
+        ScopedVariable velkdata_variable("VELKDATA", c.velkdata ? velkdata.c_str() : nullptr);
+        ScopedVariable xdg_variable("XDG_CONFIG_HOME", c.xdg_config_home ? xdg.c_str() : nullptr);
+        ScopedVariable home("HOME", root.file("home").c_str());
+        std::string record(settings_record_size, '\0');
+        record[6] = 2; // print_mode
+        if (c.in_start) root.write(std::string("start/") + c.in_start, record);
+
+        start_and_quit();
+        EXPECT_FALSE(start_state.settings_save_failed);
+        std::string saved = root.read(c.saved);
+        ASSERT_EQ(saved.size(), settings_record_size);
+        // Read from the start directory's file when it was the colour display's.
+        bool read_there = c.in_start && std::string(c.in_start) == "velk6.dat";
+        EXPECT_EQ(saved[6], read_there ? 3 : 1);
+        for (const std::string& made : c.made) {
+            struct stat st {};
+            ASSERT_EQ(stat(root.file(made).c_str(), &st), 0) << made;
+            EXPECT_EQ(st.st_mode & 0777, 0700u) << made;
+        }
+        bool start_holds_file = access(root.file("start/velk6.dat").c_str(), F_OK) == 0;
+        EXPECT_EQ(start_holds_file, c.in_start != nullptr) << "the start directory's file";
+        bool home_config_made = access(root.file("home/.config").c_str(), F_OK) == 0;
+        EXPECT_EQ(home_config_made, !c.velkdata && !c.xdg_config_home && !c.in_start);
+        EXPECT_EQ(dos_change_directory("\\"), DosError::ok);
+    }
 }
 
 // A directory that takes no new file (the temporary file and the rename need it) with a

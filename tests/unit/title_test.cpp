@@ -9,6 +9,7 @@
 #include "ui/input.h"
 #include "ui/screen.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -122,19 +123,24 @@ class SettingsErrorWindow : public ScriptedTest {
 
 } // namespace
 
-TEST_F(SettingsErrorWindow, NamesThePathAndWaitsForAKey) {
+// The path and the cause: a file stands where the directory would be made.
+TEST_F(SettingsErrorWindow, NamesThePathAndTheCauseAndWaitsForAKey) {
+    TempDir dir;
+    dir.write("file", "");
     VideoMemory before = video.cells;
-    start_state.settings_path = "/no/such/dir\\velk6.dat";
+    start_state.settings_path = dir.file("file") + "/cfg\\velk6.dat";
     EXPECT_FALSE(save_settings());
     type_ahead("typed ahead");
     input_script_mouse_hold(1); // the check below comes after the emptying of the keyboard buffer
-    then_check([] {
+    std::string shown = dir.file("file") + "/cfg/velk6.dat"; // with this system's separator
+    then_check([&shown] {
         EXPECT_EQ(row_text(8, 9, 54), "Your SET VELKDATA=  statement is not set up correctly!");
-        EXPECT_EQ(row_text(9, 9, 54), "Please read T64.DOC file or the READ.ME file included,");
-        EXPECT_EQ(row_text(10, 9, 22), "for easy instructions.");
-        EXPECT_EQ(row_text(11, 9, 38), "Else your disk may be write-protected!");
-        EXPECT_EQ(row_text(13, 9, 41), "Tavrel could not find the following path.");
-        EXPECT_EQ(row_text(14, 9, 22), "/no/such/dir/velk6.dat") << "with this system's separator";
+        EXPECT_EQ(row_text(9, 9, 58), "Please read the manual (man tavrel) for easy instructions.");
+        EXPECT_EQ(row_text(10, 9, 38), "Else your disk may be write-protected!");
+        EXPECT_EQ(row_text(11, 9, 64), std::string(64, ' '));
+        EXPECT_EQ(row_text(12, 9, 41), "Tavrel could not find the following path.");
+        EXPECT_EQ(rows_text(13, 9, 64, 3), shown_in_field(shown, 3 * 64));
+        EXPECT_EQ(row_text(16, 9, 15), "Not a directory");
         EXPECT_EQ(row_text(17, 9, 12), "Press a key.");
         EXPECT_EQ(attr_at(8, 9), settings.color_normal);
         EXPECT_EQ(attr_at(7, 7), settings.color_highlight);
@@ -149,17 +155,17 @@ TEST_F(SettingsErrorWindow, ALongPathGoesOnOverTheNextRow) {
     start_state.settings_path = std::string(65, 'p') + "\\velk6.dat";
     input_script_mouse_hold(1); // the check below comes after the emptying of the keyboard buffer
     then_check([] {
-        EXPECT_EQ(row_text(14, 9, 64), std::string(64, 'p'));
-        EXPECT_EQ(char_at(14, 73), 0xBA);
-        EXPECT_EQ(row_text(15, 9, 11), "p/velk6.dat");
+        EXPECT_EQ(row_text(13, 9, 64), std::string(64, 'p'));
+        EXPECT_EQ(char_at(13, 73), 0xBA);
+        EXPECT_EQ(row_text(14, 9, 11), "p/velk6.dat");
     });
     input_script_mouse(12, 12, mouse_bit_left); // the program ends while it is held
     show_settings_save_error();
 }
 
 // However long the path, the window keeps to its rows 7 to 18 and columns 7 to 73: the
-// path fills the three rows above "Press a key." and is cut with a closing 0xAF when it
-// needs more; every cell comes back when the window closes.
+// path fills the three rows below the cause and is cut with a closing 0xAF when it needs
+// more; every cell comes back when the window closes.
 TEST_F(SettingsErrorWindow, APathOfAnyLengthStaysInsideTheWindow) {
     for (std::size_t length : {20u, 64u, 65u, 128u, 190u, 192u, 193u, 256u, 330u, 3050u}) {
         SCOPED_TRACE(length);
@@ -170,7 +176,7 @@ TEST_F(SettingsErrorWindow, APathOfAnyLengthStaysInsideTheWindow) {
         then_check([&] {
             expect_framed_window_over(before, 7, 7, 18, 73);
             EXPECT_EQ(row_text(17, 9, 64), shown_in_field("Press a key.", 64));
-            EXPECT_EQ(rows_text(14, 9, 64, 3), shown_in_field(shown, 3 * 64));
+            EXPECT_EQ(rows_text(13, 9, 64, 3), shown_in_field(shown, 3 * 64));
         });
         type("k");
         show_settings_save_error();
@@ -186,10 +192,13 @@ TEST_F(SettingsErrorWindow, NamesTheCauseTheSaveMet) {
         std::function<bool()> save; // true when the save failed as the case means
         std::string line;
     } cases[] = {
-        {"missing directory",
+        {"a directory that cannot be made",
          [&dir] {
-             start_state.settings_path = dir.file("none") + "\\velk6.dat";
-             return !save_settings();
+             dir.write("file", "");
+             start_state.settings_path = dir.file("file") + "/none\\velk6.dat";
+             bool failed = !save_settings();
+             std::filesystem::remove(dir.file("file"));
+             return failed;
          },
          "Tavrel could not find the following path."},
         {"directory and file that take no writes",
@@ -225,7 +234,7 @@ TEST_F(SettingsErrorWindow, NamesTheCauseTheSaveMet) {
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(c.save()) << c.what;
-        then_check([&c] { EXPECT_EQ(row_text(13, 9, int(c.line.size())), c.line) << c.what; });
+        then_check([&c] { EXPECT_EQ(row_text(12, 9, int(c.line.size())), c.line) << c.what; });
         type("k");
         show_settings_save_error();
     }
@@ -235,15 +244,19 @@ TEST_F(SettingsErrorWindow, NamesTheCauseTheSaveMet) {
     EXPECT_EQ(left, "velk6.dat ") << "no temporary file stays";
 }
 
-// After the exit the shell shows the same message, the path as the window shows it.
+// After the exit the shell shows the same message, the path as the window shows it, and
+// the system's text for the error when one was kept.
 TEST_F(SettingsErrorWindow, TheMessageIsPrintedForTheShell) {
     struct Case {
         const char* path;
         const char* shown;
+        int error = 0;
+        const char* error_text = "";
     } const cases[] = {
-        {"/no/such/dir\\velk6.dat", "/no/such/dir/velk6.dat"},
+        {"/no/such/dir\\velk6.dat", "/no/such/dir/velk6.dat", ENOENT,
+         "No such file or directory\n"},
         {"cfg\\velk6.mon", "cfg/velk6.mon"},
-        {"C:\\CFG\\velk6.dat", "C:\\CFG\\velk6.dat"},
+        {"C:\\CFG\\velk6.dat", "C:\\CFG\\velk6.dat", ENOTDIR, "Not a directory\n"},
         // No escape reaches the terminal: control characters (C0, DEL, C1) and bytes that
         // are not UTF-8 show as '?'; other characters as they are.
         {"/caf\xC3\xA9/\x1B]2;title\x07\x1B[2J\x7F\xC2\x9B\xFF\xC3\\velk6.dat",
@@ -252,6 +265,7 @@ TEST_F(SettingsErrorWindow, TheMessageIsPrintedForTheShell) {
     start_state.settings_save_result = ReplaceResult::no_directory;
     for (const Case& c : cases) {
         start_state.settings_path = c.path;
+        start_state.settings_save_error = c.error;
         std::FILE* out = std::tmpfile();
         ASSERT_NE(out, nullptr);
         print_settings_save_error(out);
@@ -260,11 +274,10 @@ TEST_F(SettingsErrorWindow, TheMessageIsPrintedForTheShell) {
         for (int ch = std::fgetc(out); ch != EOF; ch = std::fgetc(out)) text += char(ch);
         std::fclose(out);
         EXPECT_EQ(text, std::string("Your SET VELKDATA=  statement is not set up correctly!\n"
-                                    "Please read T64.DOC file or the READ.ME file included,\n"
-                                    "for easy instructions.\n"
+                                    "Please read the manual (man tavrel) for easy instructions.\n"
                                     "Else your disk may be write-protected!\n"
                                     "\n"
                                     "Tavrel could not find the following path.\n") +
-                            c.shown + "\n");
+                            c.shown + "\n" + c.error_text);
     }
 }

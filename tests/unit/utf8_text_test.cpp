@@ -14,6 +14,9 @@
 #include "viewer/viewer_page.h"
 #include "viewer_test_support.h"
 
+#include <clocale>
+#include <cwchar>
+#include <locale.h>
 #include <span>
 #include <string>
 #include <vector>
@@ -99,6 +102,33 @@ TEST(Utf8, TheUserChoiceOverridesDetectionAndUnknownValuesAreAutomatic) {
     EXPECT_EQ(c, EncodingChoice::utf8);
     EXPECT_EQ(next_encoding_choice(c), EncodingChoice::automatic);
     EXPECT_EQ(default_settings().text_encoding, 0) << "a new record reads files as detected";
+}
+
+// Every character takes the columns the terminal gives it: wcwidth's in a UTF-8 locale;
+// one that wcwidth calls unprintable (unassigned, private use) one column, as terminals
+// draw it.
+TEST(Utf8, WidthsAreTheTerminalsForEveryCharacter) {
+    locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    ASSERT_NE(utf8, nullptr) << "no C.UTF-8 locale";
+    locale_t previous = uselocale(utf8);
+    // The printer emoji is narrow (a wide count left a stray cell behind it), a Yijing
+    // hexagram wide, the Arabic letter mark of no width.
+    EXPECT_EQ(char_columns(U'\U0001F5A8'), 1);
+    EXPECT_EQ(char_columns(U'\u4DC0'), 2);
+    EXPECT_EQ(char_columns(U'\u061C'), 0);
+    std::size_t differ = 0;
+    for (char32_t ch = 0x20; ch <= 0x10FFFF; ++ch) {
+        if ((ch >= 0x7F && ch < 0xA0) || (ch >= 0xD800 && ch <= 0xDFFF)) continue;
+        int expected = wcwidth(wchar_t(ch));
+        if (expected < 0) expected = 1;
+        if (char_columns(ch) == expected) continue;
+        if (++differ <= 10)
+            ADD_FAILURE() << std::hex << "U+" << uint32_t(ch) << ": " << char_columns(ch)
+                          << " columns, the terminal's " << expected;
+    }
+    EXPECT_EQ(differ, 0u);
+    uselocale(previous);
+    freelocale(utf8);
 }
 
 TEST(Utf8, WidthsAndPrinterBytesOfCharacters) {
