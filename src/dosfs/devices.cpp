@@ -29,12 +29,11 @@ int serial_port_of(const std::string& upper) {
     return -1;
 }
 
-DosError open_printer(const std::string& upper, OutputDevice& device) {
-    std::string queue;
-    if (!printer_queue_of(upper, queue)) return DosError::file_not_found;
+DosError open_queue(const std::string& queue, QueueFormat format, OutputDevice& device) {
+    device = OutputDevice{};
     int slot = -1;
     QueueFacts facts;
-    switch (print_queue_open(queue, queue_format_setting(upper), slot, facts)) {
+    switch (print_queue_open(queue, format, slot, facts)) {
     case QueueOpen::ok:
         break;
     case QueueOpen::unavailable:
@@ -48,6 +47,12 @@ DosError open_printer(const std::string& upper, OutputDevice& device) {
     device.paper_known = facts.paper_known;
     device.paper = facts.paper;
     return DosError::ok;
+}
+
+DosError open_printer(const std::string& upper, OutputDevice& device) {
+    std::string queue;
+    if (!printer_queue_of(upper, queue)) return DosError::file_not_found;
+    return open_queue(queue, queue_format_setting(upper), device);
 }
 
 DosError open_serial(int port, OutputDevice& device) {
@@ -121,6 +126,10 @@ DosError device_open(std::string_view name, OutputDevice& device) {
     device.device_class = DeviceClass::file;
     device.handle = handle;
     return DosError::ok;
+}
+
+DosError device_open_queue(const std::string& queue, OutputDevice& device) {
+    return open_queue(queue, QueueFormat::from_queue, device);
 }
 
 DosError device_create_file(std::string_view name, OutputDevice& device) {

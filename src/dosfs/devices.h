@@ -40,6 +40,8 @@ QueueFormat queue_format_setting(std::string_view name);
 // Opens an existing destination for writing, without blocking. A printer is opened when
 // its queue exists, is not stopped and accepts jobs; its job starts with the first byte.
 DosError device_open(std::string_view name, OutputDevice& device);
+// Opens the CUPS queue of that name as a printer (raw bytes or PDF as its driver says).
+DosError device_open_queue(const std::string& queue, OutputDevice& device);
 // Creates a file anew (or truncates it).
 DosError device_create_file(std::string_view name, OutputDevice& device);
 void device_seek_end(OutputDevice& device);

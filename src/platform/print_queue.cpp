@@ -84,6 +84,7 @@ struct PrinterSlot {
 struct PrintQueueState {
     ServerWait server_wait;
     std::array<PrinterSlot, 4> printer_slots;
+    PrintedJob last_job;
 };
 PrintQueueState queues;
 
@@ -164,6 +165,7 @@ bool start_job(PrinterSlot& s) {
     if (cups.create_dest_job(s.http, s.dest, s.info, &s.job_id, job_title, 0, nullptr) !=
         IPP_STATUS_OK)
         return false;
+    queues.last_job = {s.dest->name ? s.dest->name : "", s.job_id};
     server_call(s.http);
     if (cups.start_dest_document(s.http, s.dest, s.info, s.job_id, job_title,
                                  s.pdf ? CUPS_FORMAT_PDF : CUPS_FORMAT_RAW, 0, nullptr,
@@ -288,6 +290,10 @@ void print_queue_set_wait_hook(DeviceWaitHook hook) {
 
 bool print_queue_close(int slot) {
     return printer_close(queues.printer_slots[std::size_t(slot)]);
+}
+
+PrintedJob print_queue_last_job() {
+    return queues.last_job;
 }
 
 void print_queue_reset_state() {

@@ -40,6 +40,12 @@ void print_queue_set_wait_hook(DeviceWaitHook hook);
 // The job is finished (a job that never got a byte was never made); false when the last of
 // it could not be delivered.
 [[nodiscard]] bool print_queue_close(int slot);
+// The job the server last made for this program: its queue's name and its id (0: none).
+struct PrintedJob {
+    std::string queue;
+    int id = 0;
+};
+[[nodiscard]] PrintedJob print_queue_last_job();
 // Back to the state at start: every queue still open is let go without finishing its job,
 // and libcups is bound afresh when a queue is next opened.
 void print_queue_reset_state();
