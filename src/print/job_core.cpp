@@ -170,8 +170,10 @@ CoreJobResult run_core_job(const CoreJob& job, JobDestination& destination) {
     CopyReader reader;
     for (std::size_t i = 0; i < job.files.size(); ++i) {
         result.file = i;
-        for (uint16_t copy = 0; copy < job.copies; ++copy)
+        for (uint16_t copy = 1; copy <= job.copies; ++copy) {
+            if (job.on_copy_start) job.on_copy_start(job.files[i], copy);
             if (!run_core_copy(job, job.files[i], formatter, reader, sink, result)) return result;
+        }
     }
     sink.end_job();
     if (sink.failed()) result.end = CoreJobEnd::write_failed;

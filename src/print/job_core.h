@@ -87,11 +87,15 @@ struct CoreJobFile {
     DosHandle input = dos_no_handle; // open; every copy reads it from its start
 };
 
+// Told as each copy starts: the file and the copy's number (from 1).
+using CopyStart = std::function<void(const CoreJobFile& file, uint16_t copy)>;
+
 struct CoreJob {
     std::vector<CoreJobFile> files;
     uint16_t copies = 1; // of every file
     PageRange pages;
     CopyTarget target;
+    CopyStart on_copy_start; // may be empty
 };
 
 enum class CoreJobEnd : uint8_t { printed, read_failed, write_failed };

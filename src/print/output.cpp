@@ -134,6 +134,12 @@ void edit_device_name() {
 }
 
 bool open_output(OutputState& out) {
+    if (open_saved_output(out)) return true;
+    beep(tone_error);
+    return false;
+}
+
+bool open_saved_output(OutputState& out) {
     out.identity_known = false;
     std::string name = output_device_name();
     bool named_file = settings.output_device_kind == 2 && !is_device_name(name);
@@ -141,7 +147,6 @@ bool open_output(OutputState& out) {
         // A PDF document is whole or nothing: it replaces the file instead of growing it.
         if (create_output_file(out, name) == DosError::ok) return true;
         out.device_status = device_not_ready;
-        beep(tone_error);
         return false;
     }
     // While a print server keeps the opening waiting, Esc gives up on it.
@@ -154,7 +159,6 @@ bool open_output(OutputState& out) {
         error = device_create_file(name, out.device);
     if (error != DosError::ok) {
         out.device_status = device_not_ready;
-        beep(tone_error);
         return false;
     }
     if (named_file) {

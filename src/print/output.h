@@ -52,6 +52,9 @@ NextStep redirect_to_file(ListModel& list);
 
 // Opens the destination of a print job; false (with the error tone) when it cannot be.
 bool open_output(OutputState& out);
+// The same without a sound: the output device of the settings (a named file is appended
+// to and made when missing, a PDF name written anew).
+[[nodiscard]] bool open_saved_output(OutputState& out);
 // Closes the job's destination.
 void close_after_job(OutputState& out);
 // The redirect into a new file: a PDF document of the pages for a name ending in ".pdf",
