@@ -62,13 +62,14 @@ class DestinationSink final : public PrintSink {
 // One copy of a file; false when the job is to end.
 bool run_core_copy(const CoreJob& job, const CoreJobFile& f, PageFormatter& formatter,
                    CopyReader& reader, const DestinationSink& sink, CoreJobResult& result) {
+    // Every copy, and the measures of its setup, read the file from its start.
     uint64_t position = 0;
-    CopySetup setup =
-        copy_setup(job.target, f.file, f.input, [&f] { return measure_input_margin(f.input); });
     if (dos_seek(f.input, 0, DosSeek::start, position) != DosError::ok) {
         result.end = CoreJobEnd::read_failed;
         return false;
     }
+    CopySetup setup =
+        copy_setup(job.target, f.file, f.input, [&f] { return measure_input_margin(f.input); });
     setup.format.options.range = job.pages;
     reader.transcoding = setup.transcoding;
     reader.transcoder = Cp437Transcoder{};

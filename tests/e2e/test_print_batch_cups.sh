@@ -34,12 +34,7 @@ screen_text | grep -qE '^request id is testq-[0-9]+ \(1 file\(s\)\)$' || fail "n
 end_session
 batch_job=$(wait_captures 2 | tail -1)
 
-masked() {
-    perl -e 'local $/; binmode STDIN; binmode STDOUT; my $t = <STDIN>;
-        $t =~ s/(?:[A-Z][a-z][a-z][. ]|June|July) [ 1-3][0-9] 20[0-9][0-9]  [ 1][0-9]:[0-5][0-9] [AP]M/\@\@\@\@/g;
-        print $t;' < "$1"
-}
-cmp -s <(masked "$screen_job") <(masked "$batch_job") ||
+cmp -s <(masked_dates "$screen_job") <(masked_dates "$batch_job") ||
     fail "the queue got other bytes from --print: $(od -c "$batch_job" | head -20) ---- screen: $(od -c "$screen_job" | head -20)"
 head -c 2 "$batch_job" | cmp -s - <(printf '\033@') || fail "the job did not start with its init code"
 

@@ -22,13 +22,6 @@ redirect() {
     wait_gone "Enter Filename to Redirect"
 }
 
-# The bytes with the header's dates as @@@@.
-masked() {
-    perl -e 'local $/; binmode STDIN; binmode STDOUT; my $t = <STDIN>;
-        $t =~ s/(?:[A-Z][a-z][a-z][. ]|June|July) [ 1-3][0-9] 20[0-9][0-9]  [ 1][0-9]:[0-5][0-9] [AP]M/\@\@\@\@/g;
-        print $t;' < "$1"
-}
-
 # settings case | file row | settings bytes
 while IFS="|" read -r setting row bytes; do
     # shellcheck disable=SC2086
@@ -43,8 +36,8 @@ while IFS="|" read -r setting row bytes; do
     end_session
     (cd "$dir" && VELKDATA="$WORK/conf-$setting" "$BIN" --print -o batch.txt "$file") ||
         fail "$setting: --print failed"
-    masked "$dir/screen.txt" | md5sum >> "$WORK/sums"
-    cmp -s <(masked "$dir/screen.txt") <(masked "$dir/batch.txt") ||
+    masked_dates "$dir/screen.txt" | md5sum >> "$WORK/sums"
+    cmp -s <(masked_dates "$dir/screen.txt") <(masked_dates "$dir/batch.txt") ||
         fail "$setting: the batch print differs from the redirect: $(cmp "$dir/screen.txt" "$dir/batch.txt"; od -c "$dir/batch.txt" | head -20)"
 done <<'CASES'
 plain|0|
