@@ -125,6 +125,9 @@ class BatchOutput final : public JobDestination {
     [[nodiscard]] DosError open(std::FILE* stream);
     [[nodiscard]] DosError open_file(const std::string& path);
     [[nodiscard]] bool write(std::span<const uint8_t> bytes) override;
+    void begin_copy(bool utf8_text) override {
+        if (out_.pdf) pdf_output_set_utf8(*out_.pdf, utf8_text);
+    }
     // Puts a finished output in place; false (with the reason) when that failed.
     [[nodiscard]] bool finish();
 

@@ -41,6 +41,7 @@ class DestinationSink final : public PrintSink {
         write_bytes(printer_code_bytes(settings.printer_codes[slot_end]));
     }
     [[nodiscard]] bool failed() const { return failed_; }
+    void begin_copy(bool utf8_text) { destination_.begin_copy(utf8_text); }
 
   private:
     // The job's codes go out with its first byte, so a job that prints nothing sends nothing.
@@ -61,7 +62,7 @@ class DestinationSink final : public PrintSink {
 
 // One copy of a file; false when the job is to end.
 bool run_core_copy(const CoreJob& job, const CoreJobFile& f, PageFormatter& formatter,
-                   CopyReader& reader, const DestinationSink& sink, CoreJobResult& result) {
+                   CopyReader& reader, DestinationSink& sink, CoreJobResult& result) {
     // Every copy, and the measures of its setup, read the file from its start.
     uint64_t position = 0;
     if (dos_seek(f.input, 0, DosSeek::start, position) != DosError::ok) {
@@ -71,6 +72,7 @@ bool run_core_copy(const CoreJob& job, const CoreJobFile& f, PageFormatter& form
     CopySetup setup =
         copy_setup(job.target, f.file, f.input, [&f] { return measure_input_margin(f.input); });
     setup.format.options.range = job.pages;
+    sink.begin_copy(setup.format.options.utf8_text);
     reader.transcoding = setup.transcoding;
     reader.transcoder = Cp437Transcoder{};
     formatter.begin_copy(setup.format.options, setup.format.header);

@@ -77,6 +77,9 @@ using BlockCheck = std::function<bool(std::size_t consumed)>;
 class JobDestination {
   public:
     [[nodiscard]] virtual bool write(std::span<const uint8_t> bytes) = 0;
+    // The copy that follows is UTF-8 text (else code page 437 bytes), for a destination
+    // that draws the characters (PDF pages).
+    virtual void begin_copy(bool utf8_text) { static_cast<void>(utf8_text); }
 
   protected:
     ~JobDestination() = default;

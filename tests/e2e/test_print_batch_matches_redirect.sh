@@ -1,7 +1,8 @@
 #!/bin/bash
 # tavrel --print -o FILE writes byte for byte what the screen's redirect (R) writes for
 # the same file under the same saved settings, over several settings and a code page 437
-# and a UTF-8 file; the header's printing date, which moves with the clock, is left free.
+# and a UTF-8 file, and as a PDF document; the header's printing date, which moves with
+# the clock, is left free.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/print_lib.sh"
 
@@ -49,4 +50,17 @@ mode-2-utf8|1|6=2 191=1 307=1
 CASES
 # Every case printed differently: its settings were the ones read.
 [ "$(sort -u "$WORK/sums" | wc -l)" = 6 ] || fail "some settings cases printed alike"
+
+# A .pdf name: the same PDF document, byte for byte (no header, so no printing date).
+rm -f "$dir/screen.txt" "$dir/batch.txt"
+start_program "$dir" "VELKDATA=$WORK/conf-mode-2-utf8"
+wait_for "u.txt"
+redirect 1 screen.pdf
+wait_until 10 "the redirect into screen.pdf" test -s "$dir/screen.pdf"
+quit_program
+end_session
+(cd "$dir" && VELKDATA="$WORK/conf-mode-2-utf8" "$BIN" --print -o batch.pdf u.txt) ||
+    fail "--print into a .pdf failed"
+[ "$(head -c 5 "$dir/batch.pdf")" = "%PDF-" ] || fail "batch.pdf is not a PDF document"
+cmp "$dir/screen.pdf" "$dir/batch.pdf" || fail "the batch PDF differs from the redirect's"
 pass
