@@ -123,6 +123,12 @@ class BatchOutput final : public JobDestination {
     [[nodiscard]] CopyTarget target() const { return {kind_ != Kind::device, out_.pdf != nullptr}; }
 
     [[nodiscard]] DosError open(std::FILE* stream);
+    // A file the saved output device appends to: the job may not print it into itself.
+    [[nodiscard]] bool is_input(const CoreJobFile& f) const {
+        DosIdentity identity;
+        return out_.identity_known && !f.file.path.empty() &&
+               dos_identity(f.file.path, identity) == DosError::ok && identity == out_.identity;
+    }
     [[nodiscard]] DosError open_file(const std::string& path);
     [[nodiscard]] bool write(std::span<const uint8_t> bytes) override;
     void begin_copy(bool utf8_text) override {
@@ -287,6 +293,8 @@ int run_batch_print(const BatchPrintRequest& request, std::FILE* out, std::FILE*
         return failure(err, shown_output_name(output),
                        output.name().empty() || !request.output ? "printer not ready"
                                                                 : error_text(error));
+    for (const CoreJobFile& f : inputs.files)
+        if (output.is_input(f)) return failure(err, f.file.name, "is the output file itself");
     CoreJob job;
     job.files = inputs.files;
     job.copies = request.copies;

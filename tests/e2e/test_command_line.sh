@@ -1,8 +1,10 @@
 #!/bin/bash
 # The command line without a terminal: help, version and usage errors with their exit
 # statuses; --print's failures (a missing file, an output that cannot be written, an
-# ending signal) leave no output under the target's name, and - reads standard input.
+# ending signal) leave no output under the target's name, - reads standard input, and
+# without -P and -o the output device of the settings is used.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/print_lib.sh"
 
 dir="$WORK/files"
 mkdir -p "$dir"
@@ -88,6 +90,26 @@ done
 [ "$(cat "$dir/keep.txt")" = old ] || fail "keep.txt changed: $(head -c 80 "$dir/keep.txt")"
 [ ! -e "$dir/new.txt" ] && [ ! -e "$dir/new.pdf" ] || fail "a failed print left its target"
 no_temporaries || fail "temporaries left: $(ls -A "$dir")"
+
+# The saved output device, a named file: appended to, as the screen's print does, with
+# the job's codes; printing that file into itself is refused and leaves it alone.
+make_settings "$WORK/named" "311=2" "319=7" "320=111,117,116,46,112,114,110,0" \
+    "$OFF_INIT_CODE=27,64,255" "$OFF_END_CODE=27,69,255"
+# A printer gets the code page 437 byte of é.
+job='\033@alpha\r\n        beta \202\r\n\r\f\033E'
+for round in 1 2; do
+    (cd "$dir" && VELKDATA="$WORK/named" "$BIN" --print a.txt) || fail "printing to out.prn failed"
+done
+[ "$(od -An -c "$dir/out.prn" | tr -s ' ')" = "$(printf "$job$job" | od -An -c | tr -s ' ')" ] ||
+    fail "out.prn holds: $(od -c "$dir/out.prn")"
+cp "$dir/out.prn" "$WORK/out.prn"
+set +e
+(cd "$dir" && VELKDATA="$WORK/named" "$BIN" --print a.txt out.prn 2> "$WORK/err")
+STATUS=$?
+set -e
+[ "$STATUS" = 1 ] && [ "$(cat "$WORK/err")" = "tavrel: out.prn: is the output file itself" ] ||
+    fail "printing the output file into itself: $STATUS, $(cat "$WORK/err")"
+cmp -s "$dir/out.prn" "$WORK/out.prn" || fail "out.prn changed"
 
 # SIGTERM while the job reads standard input: exit status 143, and no output file.
 mkfifo "$WORK/input"
