@@ -262,6 +262,32 @@ TEST_F(Dosfs, CurrentDirectoryWithABackslashInANameGivesItsAlias) {
     EXPECT_EQ(identity, posix_identity(at("back\\slash")));
 }
 
+// A Linux path (a command line's) names its file exactly, from whichever drive and
+// directory is current: a backslash, a star, letter case and a name like an alias are
+// parts of names, and a relative path starts at the working directory.
+TEST_F(Dosfs, AHostPathNamesItsFileExactly) {
+    make_dir("back\\slash");
+    make_file("back\\slash/a*b.TXT", "star");
+    make_file("back\\slash/A*B.txt", "other case");
+    make_file("BACK_S~1", "alias look-alike");
+    struct Case {
+        std::string path;
+        std::string content;
+    } cases[] = {
+        {at("back\\slash/a*b.TXT"), "star"},
+        {at("back\\slash/A*B.txt"), "other case"},
+        {at("./back\\slash//../BACK_S~1"), "alias look-alike"},
+        {"back\\slash/a*b.TXT", "star"},
+        {"BACK_S~1", "alias look-alike"},
+        {at("back\\slash/a*b.txt"), "error 2"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dos_content(dos_path_of_host(c.path)), c.content) << c.path;
+    ASSERT_EQ(dos_change_directory("C:\\"), DosError::ok);
+    EXPECT_EQ(dos_content(dos_path_of_host(at("back\\slash/a*b.TXT"))), "star")
+        << "the current DOS directory does not count";
+}
+
 TEST_F(Dosfs, SelectingADriveGoesToItsCurrentDirectory) {
     make_dir("sub");
     ASSERT_EQ(dos_change_directory("sub"), DosError::ok);
@@ -484,8 +510,8 @@ TEST_F(Dosfs, RenameToTheSameNameWithBlanksTrimsThem) {
         const char* typed;
         const char* result;
     };
-    const Case cases[] = {{"a.txt  ", "a.txt"}, {"A.TXT  ", "A.TXT"}, {"a.TXT ", "a.TXT"},
-                          {"a.txt", "a.txt"}};
+    const Case cases[] = {
+        {"a.txt  ", "a.txt"}, {"A.TXT  ", "A.TXT"}, {"a.TXT ", "a.TXT"}, {"a.txt", "a.txt"}};
     for (const Case& c : cases) {
         make_file("a.txt", "1");
         EXPECT_EQ(dos_rename("a.txt", c.typed), DosError::ok) << c.typed;
@@ -1099,10 +1125,9 @@ TEST_F(Dosfs, TemporariesOfAProcessThatIsGoneAreRemoved) {
     const std::string stale = ".b.txt.tavrel-" + dead + "-3.tmp";
     const std::set<std::string> kept = {
         ".c.txt.tavrel-" + live + "-0.tmp", // its process runs
-        ".d.txt." + dead + ".0.tmp",         // not a name this program makes
-        "e.txt.tavrel-" + dead + "-0.tmp",   // not hidden
-        ".f.txt.tavrel-" + dead + "-x.tmp",
-        ".tavrel-" + dead + "-0.tmp",
+        ".d.txt." + dead + ".0.tmp",        // not a name this program makes
+        "e.txt.tavrel-" + dead + "-0.tmp",  // not hidden
+        ".f.txt.tavrel-" + dead + "-x.tmp", ".tavrel-" + dead + "-0.tmp",
     };
     make_file(stale, "stale");
     for (const std::string& name : kept) make_file(name);
