@@ -510,8 +510,8 @@ TEST_F(Dosfs, RenameToTheSameNameWithBlanksTrimsThem) {
         const char* typed;
         const char* result;
     };
-    const Case cases[] = {
-        {"a.txt  ", "a.txt"}, {"A.TXT  ", "A.TXT"}, {"a.TXT ", "a.TXT"}, {"a.txt", "a.txt"}};
+    const Case cases[] = {{"a.txt  ", "a.txt"}, {"A.TXT  ", "A.TXT"}, {"a.TXT ", "a.TXT"},
+                          {"a.txt", "a.txt"}};
     for (const Case& c : cases) {
         make_file("a.txt", "1");
         EXPECT_EQ(dos_rename("a.txt", c.typed), DosError::ok) << c.typed;
@@ -1125,9 +1125,10 @@ TEST_F(Dosfs, TemporariesOfAProcessThatIsGoneAreRemoved) {
     const std::string stale = ".b.txt.tavrel-" + dead + "-3.tmp";
     const std::set<std::string> kept = {
         ".c.txt.tavrel-" + live + "-0.tmp", // its process runs
-        ".d.txt." + dead + ".0.tmp",        // not a name this program makes
-        "e.txt.tavrel-" + dead + "-0.tmp",  // not hidden
-        ".f.txt.tavrel-" + dead + "-x.tmp", ".tavrel-" + dead + "-0.tmp",
+        ".d.txt." + dead + ".0.tmp",         // not a name this program makes
+        "e.txt.tavrel-" + dead + "-0.tmp",   // not hidden
+        ".f.txt.tavrel-" + dead + "-x.tmp",
+        ".tavrel-" + dead + "-0.tmp",
     };
     make_file(stale, "stale");
     for (const std::string& name : kept) make_file(name);
