@@ -479,8 +479,7 @@ mode_t model_mode(DosHandle model) {
 
 // A file that takes the place of an existing one never allows more than that one did.
 int cap_to_replaced(int dir_fd, const std::string& name, int fd) {
-    struct stat old {
-    }, made{};
+    struct stat old {}, made{};
     if (fstatat(dir_fd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(old.st_mode))
         return 0;
     if (fstat(fd, &made) != 0) return errno;
