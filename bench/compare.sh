@@ -30,7 +30,7 @@ echo
 echo "Idle at the main screen for 10 s: $(echo "$idle" | field idle_cpu_percent) % of a core," \
     "$(echo "$idle" | field rss_kib) KiB resident"
 
-for script in directory_shapes.sh print_throughput.sh print_memory.sh viewer_end.sh utf8_print.sh \
+for script in directory_shapes.sh print_throughput.sh print_memory.sh viewer_end.sh page_view_end.sh utf8_print.sh \
     pdf_throughput.sh pdf_shapes.sh; do
     echo
     "$root/bench/$script"

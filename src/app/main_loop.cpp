@@ -1,6 +1,7 @@
 #include "app/main_loop.h"
 
 #include "app/command_wait.h"
+#include "app/main_help.h"
 #include "app/quit_menu.h"
 #include "browser/drives.h"
 #include "browser/file_info.h"
@@ -15,6 +16,7 @@
 #include "print/output.h"
 #include "print/print_menu.h"
 #include "setup/defaults.h"
+#include "setup/margins.h"
 #include "ui/input.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
@@ -113,7 +115,7 @@ CommandStep run_view_menu(const ListModel& list) {
 }
 
 CommandStep run_print_menu(ListModel& list) {
-    MenuResult result = print_menu(print_request(list));
+    MenuResult result = print_menu(print_request(list), [] { margins_screen(); });
     if (result.item == print_menu_print) start_print_job(list, false);
     if (result.item == print_menu_redirect) return {NextStep::stay, 'R'};
     return follow(result, 'P');
@@ -146,7 +148,7 @@ CommandStep run_command(ListModel& list, uint8_t command) {
     case 'S':
         return follow(set_menu(), command);
     case 'H':
-        return follow(help_menu(), command);
+        return follow(help_menu([&list] { return show_main_help(list); }), command);
     default:
         return {};
     }
@@ -232,6 +234,7 @@ void show_disk_full_box() {
 
 void main_loop(std::string_view start_file) {
     ListModel list;
+    RightHold right_hold;
     Dispatched done{After::rebuild};
     for (;;) {
         if (done.after == After::rebuild) {
@@ -242,7 +245,7 @@ void main_loop(std::string_view start_file) {
             start_file = {};
         }
         flush_keys();
-        LoopCommand command = command_wait(list);
+        LoopCommand command = command_wait(list, right_hold);
         if (command.print_pages) start_print_job(list, true);
         done = command.next == NextStep::rebuild ? Dispatched{After::rebuild}
                                                  : dispatch(list, command.letter);

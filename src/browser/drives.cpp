@@ -117,6 +117,7 @@ DriveAction next_drive_action(int& letter_drive) {
             return DriveAction::leave;
         }
         if (mouse_state.present && mouse_state.left) {
+            if (!mouse_hold_step()) continue;
             mouse_pace();
             return drive_click();
         }

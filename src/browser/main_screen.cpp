@@ -25,11 +25,40 @@ constexpr uint8_t path_last_col = 78;
 
 // The menu line, from column 0, with the first letter of each menu in the highlight colour.
 constexpr std::string_view menu_line_text =
-    "\xBAL:    R:      \xBA \x01View  \xBA \x01Print \xBA \x01" "File \xBA \x01X Drive \xBA \x01"
+    "\xBAL:    R:      \xBA \x01View  \xBA \x01Print \xBA \x01"
+    "File \xBA \x01X Drive \xBA \x01"
     "Dir \xBA \x01Set  \xBA \x01Help \xBA \x01Quit     \xBA";
 
 // Columns of the frame lines between the menu boxes (row 2 above them, row 4 below).
-constexpr std::array<uint8_t, 10> menu_box_edges = {0, 15, 23, 31, 38, 48, 54, 61, 68, 79};
+constexpr std::array<uint8_t, 10> menu_box_edges = {
+    menu_bar_margins.first, menu_bar_margins.last,
+    menu_bar_print.first,   menu_bar_file.first,
+    menu_bar_x_drive.first, menu_bar_dir.first,
+    menu_bar_set.first,     menu_bar_help.first,
+    menu_bar_quit.first,    uint8_t(menu_bar_quit.last + 1),
+};
+
+// The character the menu line shows at a column: 01h only marks the next one.
+constexpr char menu_line_at(std::size_t col) {
+    for (char c : menu_line_text) {
+        if (c == '\x01') continue;
+        if (col-- == 0) return c;
+    }
+    return 0;
+}
+
+constexpr bool menu_boxes_framed() {
+    constexpr std::array<Columns, 9> boxes = {
+        menu_bar_margins, menu_bar_view, menu_bar_print, menu_bar_file, menu_bar_x_drive,
+        menu_bar_dir,     menu_bar_set,  menu_bar_help,  menu_bar_quit,
+    };
+    for (std::size_t i = 1; i < boxes.size(); ++i)
+        if (boxes[i].first != boxes[i - 1].last + 1) return false;
+    for (uint8_t col : menu_box_edges)
+        if (menu_line_at(col) != '\xBA') return false;
+    return true;
+}
+static_assert(menu_boxes_framed(), "the menu line frames its boxes where clicks find them");
 
 // A double line across the screen with the given characters at the box edges.
 std::string box_edge_line(uint8_t first, uint8_t middle, uint8_t centre, uint8_t last) {
@@ -44,7 +73,9 @@ std::string box_edge_line(uint8_t first, uint8_t middle, uint8_t centre, uint8_t
 constexpr std::string_view label_ibm = "IBM Box Graphics         ";
 constexpr std::string_view label_user = "User Defined Box Graphics";
 constexpr uint8_t label_row = 24;
-constexpr uint8_t label_col = 43;
+constexpr uint8_t label_col = status_box_graphics.first + 1;
+static_assert(label_col + label_user.size() == status_box_graphics.last,
+              "its frame ends the field");
 
 void write_box_translate_label(bool user_defined) {
     ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
@@ -54,16 +85,24 @@ void write_box_translate_label(bool user_defined) {
 }
 
 constexpr std::string_view status_text = "INS\xBA Pmode:  \xBA Header:     \xBA All Tag Tog \xBA";
+static_assert(status_text[status_inspect.last + 1] == '\xBA' &&
+                  status_text[status_print_mode.last + 1] == '\xBA' &&
+                  status_text[status_header.last + 1] == '\xBA' &&
+                  status_text[status_all_tags.last + 1] == '\xBA' &&
+                  status_text.size() == status_box_graphics.first,
+              "the status text separates its fields where clicks find them");
+constexpr uint8_t print_mode_digit_col = status_print_mode.last;
+constexpr uint8_t header_value_col = status_header.last - 4;
 
 struct Indicator {
     uint8_t col;
     uint8_t ch;
 };
-constexpr Indicator blink_indicator{70, 0x0F};
-constexpr Indicator sound_indicator{72, 0x0E};
-constexpr Indicator tag_advance_indicator{74, 0x11};
-constexpr Indicator line_number_indicator{76, '#'};
-constexpr Indicator filter_indicator{78, 0x15};
+constexpr Indicator blink_indicator{status_blink.first, 0x0F};
+constexpr Indicator sound_indicator{status_sound.first, 0x0E};
+constexpr Indicator tag_advance_indicator{status_tag_advance.first, 0x11};
+constexpr Indicator line_number_indicator{status_line_numbers.first, '#'};
+constexpr Indicator filter_indicator{status_filter.first, 0x15};
 
 void put_indicator(const Indicator& i, bool on) {
     current_attr = on ? settings.color_cursor : settings.color_highlight;
@@ -71,7 +110,6 @@ void put_indicator(const Indicator& i, bool on) {
     sync_output_position();
     put_char(i.ch);
 }
-
 
 // The label stands on the "." entry only: a search pattern may leave it out.
 void draw_root_label(const ListModel& list) {
@@ -143,10 +181,18 @@ void show_box_translate_label() {
     write_box_translate_label(settings.box_translate == 1);
 }
 
+void show_blink_indicator() {
+    ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
+    put_indicator(blink_indicator, (settings.color_cursor & 0x80) != 0);
+}
+
+constexpr std::string_view page_down_text = "[~Page Dn~]";
+static_assert(page_down_text.size() == page_down_marker.last - page_down_marker.first + 1);
+
 void show_page_down_marker() {
     ScopedDrawingState saved;
     current_attr = settings.color_mark;
-    put_string_at(4, 1, "[~Page Dn~]");
+    put_string_at(4, page_down_marker.first, page_down_text);
 }
 
 void draw_status_line() {
@@ -154,10 +200,10 @@ void draw_status_line() {
     set_window(0, 0, 24, 79);
     clear_area(24, 0, 24, 79, settings.color_highlight);
     put_string_at(24, 0, status_text);
-    set_cursor(24, 12);
+    set_cursor(24, print_mode_digit_col);
     sync_output_position();
     put_char(uint8_t('0' + (settings.print_mode & 3)));
-    put_string_at(24, 22, settings.header_off == 0 ? " ON  " : " OFF ");
+    put_string_at(24, header_value_col, settings.header_off == 0 ? " ON  " : " OFF ");
     show_box_translate_label();
     put_indicator(blink_indicator, (settings.color_cursor & 0x80) != 0);
     put_indicator(sound_indicator, settings.sound_off == 0);

@@ -82,33 +82,20 @@ bool is_same_directory(const CopyRun& run) {
     return destination == current;
 }
 
-// A full entry runs from column 26 past the prompt's right edge into the next row; the
-// cells it reaches outside the prompt are put back when it closes.
-struct EntryOverflow {
-    std::array<Cell, 7> row16_tail{}; // row 16, columns 73 to 79
-    std::array<Cell, 25> row17_head{}; // row 17, columns 0 to 24
-    void save() {
-        for (int c = 0; c < 7; ++c) row16_tail[c] = video_cell(16, 73 + c);
-        for (int c = 0; c < 25; ++c) row17_head[c] = video_cell(17, c);
-    }
-    void restore() const {
-        for (int c = 0; c < 7; ++c) video_cell(16, 73 + c) = row16_tail[c];
-        for (int c = 0; c < 25; ++c) video_cell(17, c) = row17_head[c];
-    }
-};
+// The prompt's box, and the columns inside its frame where the path scrolls.
+constexpr WindowRect destination_box{25, 14, 72, 18};
+constexpr std::size_t destination_room = destination_box.right - destination_box.left - 1;
 
 bool ask_destination_path(const CopyRun& run, std::string& typed) {
-    EntryOverflow overflow;
-    overflow.save();
-    open_framed_window(14, 25, 18, 72, settings.color_highlight);
+    const WindowRect& box = destination_box;
+    open_framed_window(box.top, box.left, box.bottom, box.right, settings.color_highlight);
     put_string_at(15, 26, run.texts->prompt);
     set_cursor(16, 26);
     LineField field = make_name_field(destination_length);
     show_cursor();
-    edit_line(field);
+    edit_line(field, destination_room);
     hide_cursor();
     close_window();
-    overflow.restore();
     typed = line_field_text(field);
     // An empty entry names nothing: it cancels, as Esc does.
     return !line_field_cancelled(field) && !typed.empty();

@@ -1,6 +1,5 @@
 #include "help/help.h"
 
-#include "browser/file_list.h"
 #include "core/settings.h"
 #include "ui/input.h"
 #include "ui/menu.h"
@@ -129,38 +128,30 @@ void pointer_beside_row(uint8_t row) {
     mouse_set_position(pointer_col_after_page * 8, uint16_t(row * 8));
 }
 
-using HelpScreen = NextStep (*)();
-
-// Runs one help screen from the menu; the pointer comes back beside the selected item.
-NextStep run_from_menu(const MenuSession& session, HelpScreen screen) {
-    NextStep next = screen();
-    pointer_beside_row(menu_item_row(*session.menu, session.selected));
-    return next;
-}
-
-template <uint8_t selector> NextStep key_page() {
-    show_key_page(selector);
-    return NextStep::stay;
-}
-
-HelpScreen screen_of_item(int item) {
+// The screen of an item of the menu: a key page, or the page of the main screen the
+// caller hands in.
+NextStep show_item(int item, const MainHelpPage& main_help) {
     switch (item) {
     case item_main_help:
-        return show_main_help;
+        return main_help();
     case item_alt_keys:
-        return key_page<key_page_alt>;
+        show_key_page(key_page_alt);
+        break;
     case item_ctrl_keys:
-        return key_page<key_page_ctrl>;
+        show_key_page(key_page_ctrl);
+        break;
     case item_mouse_keys:
-        return key_page<key_page_mouse>;
+        show_key_page(key_page_mouse);
+        break;
     default:
-        return nullptr;
+        break;
     }
+    return NextStep::stay;
 }
 
 } // namespace
 
-MenuResult help_menu() {
+MenuResult help_menu(const MainHelpPage& main_help) {
     MenuResult result;
     MenuSession session;
     menu_open(session, help_layout);
@@ -184,8 +175,9 @@ MenuResult help_menu() {
         }
         if (item == item_abort) break;
         menu_select(session, item);
-        if (HelpScreen screen = screen_of_item(item))
-            result.next = result.next | run_from_menu(session, screen);
+        result.next = result.next | show_item(item, main_help);
+        // The pointer comes back beside the selected item.
+        pointer_beside_row(menu_item_row(*session.menu, session.selected));
     }
     menu_close(session);
     return result;

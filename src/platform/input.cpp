@@ -5,8 +5,11 @@
 #include "platform/mouse_driver.h"
 #include "platform/terminal.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <deque>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -66,16 +69,9 @@ class TerminalInput final : public InputSource {
 
     bool mouse_report_waiting() override { return false; }
 
-    void wait() override {
-        for (;;) {
-            pump();
-            if (!keys.empty() || std::exchange(mouse_news, false)) return;
-            terminal_present();
-            int timeout = key_decoder_has_pending(decoder) ? esc_delay_ms : -1;
-            terminal_wait(timeout);
-            // A resize only redraws; the caller's wait goes on.
-        }
-    }
+    void wait() override { wait_until(std::nullopt); }
+
+    void wait_at_most(uint64_t limit_ms) override { wait_until(clock_steady_ms() + limit_ms); }
 
     void present() override { terminal_present(); }
 
@@ -123,6 +119,24 @@ class TerminalInput final : public InputSource {
             }
         }
         decoded.clear();
+    }
+
+    // Until a key or a mouse report arrives, or the steady clock reaches `deadline_ms`.
+    void wait_until(std::optional<uint64_t> deadline_ms) {
+        for (;;) {
+            pump();
+            if (!keys.empty() || std::exchange(mouse_news, false)) return;
+            terminal_present();
+            int timeout = key_decoder_has_pending(decoder) ? esc_delay_ms : -1;
+            if (deadline_ms) {
+                uint64_t now = clock_steady_ms();
+                if (now >= *deadline_ms) return;
+                int left = int(std::min<uint64_t>(*deadline_ms - now, INT32_MAX));
+                timeout = timeout < 0 ? left : std::min(timeout, left);
+            }
+            terminal_wait(timeout);
+            // A resize only redraws; the caller's wait goes on.
+        }
     }
 
     // Reads what the terminal has sent and decodes it.
@@ -194,6 +208,9 @@ bool input_mouse_report_waiting() {
 }
 void input_wait() {
     source().wait();
+}
+void input_wait_at_most(uint64_t limit_ms) {
+    source().wait_at_most(limit_ms);
 }
 void input_present() {
     source().present();

@@ -5,6 +5,8 @@
 
 #include "platform/keys.h"
 
+#include <cstdint>
+
 class InputSource {
   public:
     virtual ~InputSource() = default;
@@ -21,6 +23,8 @@ class InputSource {
     virtual bool mouse_report_waiting() = 0;
     // Shows the screen, then waits until a key or a mouse report arrives.
     virtual void wait() = 0;
+    // The same wait, for at most `limit_ms`.
+    virtual void wait_at_most(uint64_t limit_ms) = 0;
     // Shows the screen now (before a pause, for instance).
     virtual void present() = 0;
     // Whether an Esc is among the keys typed and not yet taken (they stay queued).
@@ -44,6 +48,7 @@ int input_discard_typeahead(int limit);
 void input_poll_mouse();
 bool input_mouse_report_waiting();
 void input_wait();
+void input_wait_at_most(uint64_t limit_ms);
 void input_present();
 
 // Whether Esc is among the keys typed so far; it stays queued for whoever reads keys

@@ -5,16 +5,25 @@
 // extended key it does not know.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 using Key = uint32_t;
 
 constexpr Key character_key_flag = 0x80000000;
 
-constexpr bool is_character_key(Key k) { return (k & character_key_flag) != 0; }
-constexpr uint8_t key_char(Key k) { return is_character_key(k) ? 0 : uint8_t(k & 0xFF); }
-constexpr uint8_t key_scan(Key k) { return is_character_key(k) ? 0 : uint8_t(k >> 8); }
-constexpr Key make_key(uint8_t scan, uint8_t ch) { return Key((scan << 8) | ch); }
+constexpr bool is_character_key(Key k) {
+    return (k & character_key_flag) != 0;
+}
+constexpr uint8_t key_char(Key k) {
+    return is_character_key(k) ? 0 : uint8_t(k & 0xFF);
+}
+constexpr uint8_t key_scan(Key k) {
+    return is_character_key(k) ? 0 : uint8_t(k >> 8);
+}
+constexpr Key make_key(uint8_t scan, uint8_t ch) {
+    return Key((scan << 8) | ch);
+}
 constexpr Key character_key(char32_t code_point) {
     return character_key_flag | Key(code_point & 0x1FFFFF);
 }
@@ -60,7 +69,9 @@ constexpr uint8_t scan_ctrl_pgup = 0x84;
 constexpr uint8_t scan_ctrl_up = 0x8D;
 constexpr uint8_t scan_ctrl_down = 0x91;
 
-constexpr Key key_f(int n) { return make_key(n <= 10 ? uint8_t(scan_f1 + n - 1) : uint8_t(scan_f11 + n - 11), 0); }
+constexpr Key key_f(int n) {
+    return make_key(n <= 10 ? uint8_t(scan_f1 + n - 1) : uint8_t(scan_f11 + n - 11), 0);
+}
 constexpr Key key_up = make_key(scan_up, 0);
 constexpr Key key_down = make_key(scan_down, 0);
 constexpr Key key_left = make_key(scan_left, 0);
@@ -72,9 +83,32 @@ constexpr Key key_pgdn = make_key(scan_pgdn, 0);
 constexpr Key key_ins = make_key(scan_ins, 0);
 constexpr Key key_del = make_key(scan_del, 0);
 
+// Scan codes of the US layout, indexed by ASCII 0x20..0x7E.
+// clang-format off
+inline constexpr std::array<uint8_t, 95> ascii_scan_codes = {
+    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28, 0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35, // space..'/'
+    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A,                                     // '0'..'9'
+    0x27, 0x27, 0x33, 0x0D, 0x34, 0x35, 0x03,                                                       // ':'..'@'
+    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,                   // 'A'..'M'
+    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,                   // 'N'..'Z'
+    0x1A, 0x2B, 0x1B, 0x07, 0x0C, 0x29,                                                             // '['..'`'
+    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,                   // 'a'..'m'
+    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,                   // 'n'..'z'
+    0x1A, 0x2B, 0x1B, 0x29,                                                                         // '{'..'~'
+};
+// clang-format on
+
 // Scan code of the key that carries an ASCII character on a US keyboard (0 if none).
-uint8_t scan_code_of_char(uint8_t ch);
+constexpr uint8_t scan_code_of_char(uint8_t ch) {
+    if (ch < 0x20 || ch > 0x7E) return 0;
+    return ascii_scan_codes[ch - 0x20];
+}
 
 // The key pairs of letters with Ctrl and Alt.
-Key ctrl_key(char letter);
-Key alt_key(char letter);
+constexpr Key ctrl_key(char letter) {
+    uint8_t upper = uint8_t(letter & ~0x20);
+    return make_key(scan_code_of_char(upper), uint8_t(upper - 0x40));
+}
+constexpr Key alt_key(char letter) {
+    return make_key(scan_code_of_char(uint8_t(letter & ~0x20)), 0);
+}

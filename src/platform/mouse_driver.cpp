@@ -62,6 +62,19 @@ MouseStatus mouse_driver_status() {
     return {p.x, p.y, p.on_screen, uint8_t(mouse_driver.buttons | p.button), p.button};
 }
 
+bool mouse_driver_press_waiting() {
+    return !mouse_driver.unread_presses.empty();
+}
+
+bool mouse_driver_next_press_held() {
+    const auto& queued = mouse_driver.unread_presses;
+    if (queued.empty()) return false;
+    uint8_t bit = queued.front().button;
+    return (mouse_driver.buttons & bit) != 0 &&
+           std::none_of(queued.begin() + 1, queued.end(),
+                        [bit](const MousePress& p) { return p.button == bit; });
+}
+
 uint16_t mouse_driver_presses(int button) {
     if (button < 0 || button > 2) return 0;
     uint16_t n = mouse_driver.press_counts[std::size_t(button)];

@@ -50,6 +50,11 @@ void mouse_driver_show();
 void mouse_driver_hide();
 // Service 3, with the press queue described above.
 [[nodiscard]] MouseStatus mouse_driver_status();
+// Whether a press is queued that the status service has not handed over yet.
+[[nodiscard]] bool mouse_driver_press_waiting();
+// Whether the press handed over next is still held: its button is down, and not pressed
+// again since.
+[[nodiscard]] bool mouse_driver_next_press_held();
 // Service 5: presses of one button (0 left, 1 right, 2 middle) since the last query;
 // those not read yet by the status service count as read now.
 uint16_t mouse_driver_presses(int button);

@@ -1,35 +1,13 @@
 #include "print/output.h"
 
+#include "core/output_choice.h"
 #include "ui/input.h"
-#include "ui/line_editor.h"
 #include "ui/screen.h"
 #include "ui/tone.h"
 
-#include <cstring>
-
 namespace {
 
-struct Text {
-    uint8_t row;
-    uint8_t col;
-    std::string_view text;
-};
-
-constexpr Text device_name_texts[] = {
-    {13, 21, "Input the output device here."},
-    {14, 21, "Example: PRN      FILENAME     COM1"},
-    {18, 21, "If a FILE, will APPEND to it."},
-};
-
 constexpr std::string_view print_error_text = "Print Error!  [C]ontinue    [Esc] ";
-
-std::string named_device() {
-    const auto& field = settings.output_device_name;
-    std::string name;
-    for (std::size_t i = 0; i < field.size() && uint8_t(field[i]) >= 32; ++i) name += field[i];
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-    return name;
-}
 
 bool is_device_name(const std::string& name) {
     return device_class_of(name) != DeviceClass::file;
@@ -91,46 +69,6 @@ bool ask_retry() {
 
 void show_print_error() {
     ask_retry();
-}
-
-std::string output_device_name() {
-    switch (settings.output_device_kind) {
-    case 0:
-        return "Lpt1";
-    case 1:
-        return "Lpt2";
-    default:
-        return named_device();
-    }
-}
-
-void select_next_device() {
-    // Only the name follows the kind: opening the device here could hang on a print
-    // server, or tell a FIFO's reader that its writer is gone.
-    settings.output_device_kind = uint8_t((settings.output_device_kind + 1) % 3);
-}
-
-void edit_device_name() {
-    ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
-    open_framed_window(12, 20, 19, 62, settings.color_normal);
-    for (const Text& t : device_name_texts) put_string_at(t.row, t.col, t.text);
-    set_window(16, 21, 16, 61);
-    current_attr = settings.color_highlight;
-    clear_window();
-    set_window(12, 20, 19, 62);
-    set_cursor(16, 21);
-    show_cursor();
-    // The entry has room for all 40 characters and its zero byte inside the record.
-    LineField field = make_line_field(uint8_t(output_device_name_capacity));
-    edit_line(field);
-    if (!line_field_cancelled(field)) {
-        std::string text = line_field_text(field);
-        settings.output_device_name.fill(0);
-        std::memcpy(settings.output_device_name.data(), text.data(), text.size());
-        settings.output_device_name_length = uint8_t(text.size());
-    }
-    close_window();
-    hide_cursor();
 }
 
 bool open_output(OutputState& out) {

@@ -38,12 +38,6 @@ struct OutputState {
     std::size_t code_count = 0;
 };
 
-// The name the printer output opens: "Lpt1", "Lpt2" or the named device or file.
-std::string output_device_name();
-// output_device_kind to the next value (the device name follows it; nothing is opened).
-void select_next_device();
-// Alt-S on the defaults screen: the line editor on output_device_name.
-void edit_device_name();
 // F in the print menu.
 void send_form_feed_now();
 // R: the formatted pages of the tagged files (or the file under the cursor) into a new file.

@@ -475,6 +475,7 @@ void run_page_view(PageViewSession& v) {
             return;
         }
         if (mouse_state.present && mouse_state.left) {
+            if (!mouse_hold_step()) continue;
             a = click_action();
             // The page buttons repeat while held; the others act once.
             if (a != Action::page_up && a != Action::page_down) wait_buttons_released();

@@ -2,9 +2,9 @@
 
 #include "browser/file_list.h"
 #include "browser/main_screen.h"
+#include "core/output_choice.h"
 #include "core/settings.h"
 #include "platform/video.h"
-#include "print/margins.h"
 #include "print/output.h"
 #include "print/page_view.h"
 #include "print/preview.h"
@@ -13,6 +13,7 @@
 #include "ui/screen.h"
 #include "ui/tone.h"
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -81,9 +82,11 @@ const CodeToggle code_toggles[] = {
 constexpr uint8_t mode_cell_cols[] = {28, 33, 38, 43};
 
 struct MenuState {
-    explicit MenuState(const PrintRequest& asked) : request(asked) {}
+    MenuState(const PrintRequest& asked, const std::function<void()>& margins_screen)
+        : request(asked), margins(margins_screen) {}
 
     const PrintRequest& request; // the page count takes its file under the cursor
+    const std::function<void()>& margins;
     MenuSession session;
     bool done = false;
     MenuResult result{MenuPosition::none, print_menu_nothing};
@@ -200,7 +203,7 @@ void carry_out(MenuState& m, int item) {
         toggle_box_translate();
         break;
     case item_margins:
-        with_list_cursor(m, [] { margins_screen(); });
+        with_list_cursor(m, m.margins);
         break;
     case item_abort:
         exit_with(m, print_menu_nothing);
@@ -288,10 +291,10 @@ void on_left_click(MenuState& m) {
 
 } // namespace
 
-MenuResult print_menu(const PrintRequest& request) {
+MenuResult print_menu(const PrintRequest& request, const std::function<void()>& margins_screen) {
     for (int i = 0; i < 3; ++i) select_next_device();
     uint16_t mouse_x = mouse_state.x, mouse_y = mouse_state.y;
-    MenuState m{request};
+    MenuState m{request, margins_screen};
     menu_open(m.session, print_layout);
     mouse_set_area(uint16_t(print_layout.box.left * 8), uint16_t(print_layout.box.right * 8),
                    code_row * 8, uint16_t(menu_item_row(print_layout, item_abort) * 8));

@@ -12,13 +12,7 @@ namespace {
 
 const std::string sheet_band(34, '\xB0');
 
-struct Text {
-    uint8_t row;
-    uint8_t col;
-    std::string_view text;
-};
-
-const Text prompt_texts[] = {
+const PlacedText prompt_texts[] = {
     {8, 9, sheet_band},
     {9, 9, "S I N G L E   S H E E T   F E E D"},
     {10, 9, sheet_band},
@@ -39,7 +33,7 @@ bool sheet_prompt(SheetFeeder& feeder) {
         ++feeder.sheet_number;
     ScopedDrawingState s;
     open_framed_window(7, 7, 18, 63, settings.color_highlight);
-    for (const Text& t : prompt_texts) put_string_at(t.row, t.col, t.text);
+    put_strings_at(prompt_texts);
     set_cursor(12, 21);
     put_decimal(feeder.sheet_number, 5);
     wait_buttons_released();

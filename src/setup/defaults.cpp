@@ -2,11 +2,12 @@
 
 #include "browser/file_list.h"
 #include "browser/main_screen.h"
+#include "core/output_choice.h"
 #include "core/settings.h"
-#include "print/margins.h"
-#include "print/output.h"
 #include "setup/box_chars.h"
 #include "setup/colours.h"
+#include "setup/device_name.h"
+#include "setup/margins.h"
 #include "setup/printer_codes.h"
 #include "ui/input.h"
 #include "ui/menu.h"
@@ -35,14 +36,9 @@ constexpr PullDownMenu set_layout{
 
 constexpr WindowRect screen_box = {1, 7, 72, 18};
 
-struct ScreenText {
-    uint8_t row, col;
-    std::string_view text;
-};
-
 // The screen's fixed texts; 01h marks each command's hot letter.
 // clang-format off
-constexpr ScreenText screen_texts[] = {
+constexpr PlacedText screen_texts[] = {
     {7, 3, "DEFAULT SETTINGS  ::: [Esc] to leave"},
     {9, 3, "\x01" "Box Characters :"},
     {9, 54, "\x01" "Pmode"},
@@ -193,7 +189,7 @@ void draw_screen() {
     open_framed_window(screen_box.top, screen_box.left, screen_box.bottom, screen_box.right,
                        settings.color_mark, settings.color_highlight);
     current_attr = settings.color_mark;
-    for (const ScreenText& t : screen_texts) put_string_at(t.row, t.col, t.text);
+    put_strings_at(screen_texts);
 }
 
 const HotKey* hot_key_of(uint8_t ch) {

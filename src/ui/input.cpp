@@ -27,12 +27,20 @@ struct Click {
     bool in_area = false;    // the last press taken was made inside the pointer area
 };
 
+// The press a held button last acted for, and when it first did.
+struct HoldRepeat {
+    bool acted = false;
+    uint16_t serial = 0;
+    uint64_t pressed_ms = 0;
+};
+
 // Everything the keyboard and mouse layer keeps; input_reset_state() puts a fresh one in.
 struct InputState {
     MouseState mouse{};
     bool key_waiting = false; // what the last look at the terminal found
     KeyCheck key_check{};
     Click click{};
+    HoldRepeat hold{};
     // A wait for any click takes one anywhere on the screen.
     bool click_anywhere = false;
 };
@@ -98,10 +106,27 @@ void set_buttons(uint16_t left, uint16_t right) {
     mouse_state.any = uint16_t(mouse_state.left + mouse_state.right);
 }
 
+// What a read of the driver found, as the screens see it.
+void take_status(const MouseStatus& s) {
+    // Within the pointer area, as the program's confinement has it; where the mouse
+    // really is shows in the pointer drawn.
+    mouse_state.x = clamped(s.x, mouse_state.x_min, mouse_state.x_max);
+    mouse_state.y = clamped(s.y, mouse_state.y_min, mouse_state.y_max);
+    uint8_t buttons = live_buttons(s);
+    set_buttons(buttons & mouse_bit_left, uint16_t(buttons >> 1));
+}
+
+// Blocks until the terminal sends something, presses read or not.
+void wait_for_terminal() {
+    input_wait();
+    screen_shown();
+    force_key_check();
+}
+
 } // namespace
 
 Key read_key() {
-    while (!input_key_available()) wait_for_input();
+    while (!input_key_available()) wait_for_terminal();
     force_key_check();
     ui_input.key_waiting = false;
     return input_take_key();
@@ -158,13 +183,7 @@ void mouse_set_pointer_look() {
 void mouse_read() {
     if (!mouse_present()) return;
     input_poll_mouse();
-    MouseStatus s = mouse_driver_status();
-    // Within the pointer area, as the program's confinement has it; where the mouse
-    // really is shows in the pointer drawn.
-    mouse_state.x = clamped(s.x, mouse_state.x_min, mouse_state.x_max);
-    mouse_state.y = clamped(s.y, mouse_state.y_min, mouse_state.y_max);
-    uint8_t buttons = live_buttons(s);
-    set_buttons(buttons & mouse_bit_left, uint16_t(buttons >> 1));
+    take_status(mouse_driver_status());
 }
 
 uint16_t mouse_press_serial() {
@@ -259,10 +278,31 @@ uint8_t read_one_of(std::string_view keys) {
 void wait_buttons_released() {
     if (mouse_present()) {
         do {
-            mouse_read();
+            bool holding = ui_input.click.held != 0;
+            input_poll_mouse();
+            // A press not handed over yet is a later click, for the next read of the mouse:
+            // behind the click held, or, with nothing held, once it is over. A press still
+            // held with nothing held before is the click under way while the screen changed.
+            if (mouse_driver_press_waiting() && (holding || !mouse_driver_next_press_held())) break;
+            take_status(mouse_driver_status());
         } while (ui_input.click.held && !key_waiting() && input_mouse_report_waiting());
     }
     take_click();
+}
+
+bool mouse_hold_step() {
+    HoldRepeat& hold = ui_input.hold;
+    uint64_t now = clock_steady_ms();
+    if (!hold.acted || hold.serial != ui_input.click.serial) {
+        hold = {true, ui_input.click.serial, now};
+        return true;
+    }
+    uint64_t due = hold.pressed_ms + hold_repeat_delay_ms;
+    if (now >= due) return true;
+    input_wait_at_most(due - now);
+    screen_shown();
+    force_key_check();
+    return false;
 }
 
 void mouse_pace() {
@@ -297,9 +337,9 @@ void delay_hundredths(unsigned n) {
 }
 
 void wait_for_input() {
-    input_wait();
-    screen_shown();
-    force_key_check();
+    // A press the terminal sent with the last one is there to read already.
+    if (mouse_present() && mouse_driver_press_waiting()) return;
+    wait_for_terminal();
 }
 
 void input_reset_state() {

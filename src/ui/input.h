@@ -62,6 +62,13 @@ KeyOrClick wait_key_or_click();
 uint8_t read_one_of(std::string_view keys);
 // Ends the click held for every screen, taking the reports that have come.
 void wait_buttons_released();
+// A button held acts at its press, and again only once it has been held this long, as a
+// key held down repeats; the repeats then go at mouse_pace().
+constexpr uint64_t hold_repeat_delay_ms = 400;
+// For a screen whose buttons act while held, after a read found one down: whether it acts
+// now. False for a press that acted already while the delay runs; the call then waits for
+// the rest of it, less when the mouse or a key sends something.
+[[nodiscard]] bool mouse_hold_step();
 void mouse_pace();
 void delay_hundredths(unsigned n);
 // How long a short notice stays.

@@ -127,10 +127,46 @@ struct Entry {
     std::size_t max;
     std::size_t count = 0;
     std::size_t columns = 0;
+    // Columns the entry is shown in from `origin`, when fewer than it may take: 0 for all.
+    std::size_t room = 0;
+    TextCursor origin{};
 };
 
+int columns_at(const Entry& e, std::size_t i) {
+    return e.characters && char_columns((*e.characters)[i]) == 2 ? 2 : 1;
+}
+
 int columns_of_last(const Entry& e) {
-    return e.characters && char_columns(e.characters->back()) == 2 ? 2 : 1;
+    return columns_at(e, e.count - 1);
+}
+
+// Where text goes on to the left of a scrolled entry.
+constexpr uint8_t scrolled_mark = 0xAE;
+
+// An entry longer than its room shows its end, the cursor after it, and the mark first.
+void show_in_room(const Entry& e) {
+    std::size_t room = e.room - 1; // the cursor's cell
+    std::size_t first = e.count, used = 0;
+    while (first > 0 && used + std::size_t(columns_at(e, first - 1)) <= room)
+        used += std::size_t(columns_at(e, --first));
+    bool cut = first > 0;
+    while (cut && used + 1 > room) used -= std::size_t(columns_at(e, first++));
+    text_cursor = e.origin;
+    auto put = [](uint8_t byte, char32_t ch, int columns) {
+        sync_output_position();
+        if (ch)
+            put_unicode_char(ch);
+        else
+            put_char(byte);
+        for (int i = 0; i < columns; ++i) cursor_right();
+    };
+    if (cut) put(scrolled_mark, 0, 1);
+    for (std::size_t i = first; i < e.count; ++i)
+        put(e.field[2 + i], e.characters ? (*e.characters)[i] : 0, columns_at(e, i));
+    TextCursor end = text_cursor;
+    while (text_cursor.col < e.origin.col + e.room) put(' ', 0, 1);
+    text_cursor = end;
+    move_hw_cursor();
 }
 
 void erase_last(Entry& e) {
@@ -139,6 +175,10 @@ void erase_last(Entry& e) {
     if (e.characters) e.characters->pop_back();
     --e.count;
     e.columns -= std::size_t(columns);
+    if (e.room) {
+        show_in_room(e);
+        return;
+    }
     for (int i = 0; i < columns; ++i) {
         cursor_left();
         sync_output_position();
@@ -151,6 +191,14 @@ void add_typed(Entry& e, const Typed& t) {
     // At the maximum a character is ignored; a wide one that the row cannot hold whole
     // cannot be used there.
     if (e.columns + std::size_t(t.columns) > e.max) return;
+    if (e.room) {
+        e.field[2 + e.count] = t.byte;
+        if (e.characters) e.characters->push_back(t.ch);
+        ++e.count;
+        e.columns += std::size_t(t.columns);
+        show_in_room(e);
+        return;
+    }
     if (t.columns == 2 && text_cursor.col == screen_cols - 1) {
         beep(tone_error);
         return;
@@ -168,10 +216,15 @@ void add_typed(Entry& e, const Typed& t) {
     e.columns += std::size_t(t.columns);
 }
 
-void edit_entry(std::span<uint8_t> field, std::u32string* characters) {
+void edit_entry(std::span<uint8_t> field, std::u32string* characters, std::size_t room) {
     if (field.size() < 4) return;
     // Room for the text and its carriage return and zero byte inside the field.
     Entry e{field, characters, std::min<std::size_t>(field[0], field.size() - 4)};
+    // Scrolled only where the entry could run past its room, in a room for two cells or more.
+    if (room >= 2 && room < e.max + 1) {
+        e.room = std::min<std::size_t>(room, screen_cols - text_cursor.col);
+        e.origin = text_cursor;
+    }
     if (characters) characters->clear();
     // The cursor shows where typing goes before the first key, too.
     move_hw_cursor();
@@ -196,11 +249,11 @@ void edit_entry(std::span<uint8_t> field, std::u32string* characters) {
 } // namespace
 
 void edit_line(std::span<uint8_t> field) {
-    edit_entry(field, nullptr);
+    edit_entry(field, nullptr, 0);
 }
 
-void edit_line(LineField& field) {
-    edit_entry(field.bytes, field.holds_characters ? &field.characters : nullptr);
+void edit_line(LineField& field, std::size_t room) {
+    edit_entry(field.bytes, field.holds_characters ? &field.characters : nullptr, room);
 }
 
 ParsedNumber parse_decimal(std::span<const uint8_t> field) {

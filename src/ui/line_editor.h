@@ -44,7 +44,10 @@ extern PushedBackKey& pushed_back_key;
 
 // Edits at text_cursor; never writes past the end of `field`.
 void edit_line(std::span<uint8_t> field);
-void edit_line(LineField& field);
+// With a `room` of columns smaller than the entry may take, the entry scrolls inside it:
+// its end shows, the cursor after it, and a 0xAE in the first cell while text goes on to
+// the left. 0 shows it all.
+void edit_line(LineField& field, std::size_t room = 0);
 
 struct ParsedNumber {
     uint16_t value = 0;

@@ -138,6 +138,10 @@ void put_string_at(uint8_t row, uint8_t col, std::string_view s) {
     put_string(s);
 }
 
+void put_strings_at(std::span<const PlacedText> texts) {
+    for (const PlacedText& t : texts) put_string_at(t.row, t.col, t.text);
+}
+
 void put_char_at(uint8_t row, uint8_t col, uint8_t ch) {
     set_cursor(row, col);
     sync_output_position();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 struct WindowRect {
@@ -91,6 +92,13 @@ inline void set_window(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right)
     window_rect = {left, top, right, bottom};
 }
 void put_string_at(uint8_t row, uint8_t col, std::string_view s);
+// A screen's fixed texts as a table: each string at its cell.
+struct PlacedText {
+    uint8_t row;
+    uint8_t col;
+    std::string_view text;
+};
+void put_strings_at(std::span<const PlacedText> texts);
 // One character at a cell, in the current attribute or in `attr`, which becomes current;
 // the text cursor is left on the cell.
 void put_char_at(uint8_t row, uint8_t col, uint8_t ch);

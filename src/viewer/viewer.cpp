@@ -13,6 +13,8 @@
 
 #include <array>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -40,6 +42,20 @@ constexpr ButtonColumns end_button{73, 79};
 
 // The pointer stays on the status row while the viewer runs.
 constexpr uint16_t pointer_x_min = 8, pointer_x_max = 616, pointer_y = 192, pointer_x_start = 352;
+
+// The viewer's keys, shown on ?: the status line has room for the buttons only.
+constexpr std::string_view viewer_keys_title = "VIEWER-KEYS";
+constexpr std::array<std::string_view, 7> viewer_key_lines = {
+    "[PgUp] [PgDn] [Home] [End] [\x18] [\x19]  Move",
+    "[V]    Toggle line-end marks \x11",
+    "[F1]   Characters as the file holds them",
+    "[F2]   Characters as the printout translates them",
+    "[U]    Read as: automatic \x1A CP437 \x1A UTF-8; the",
+    "       encoding U chose shows in the cursor colour",
+    "[Esc]  Leave the viewer",
+};
+constexpr WindowRect viewer_keys_box{10, 8, 67, 18};
+constexpr uint8_t viewer_keys_text_col = 12;
 
 // What an input leaves to do: nothing, the page to draw after a move, or leaving.
 enum class Outcome : uint8_t { nothing, redraw, leave };
@@ -101,6 +117,27 @@ void change_encoding(ViewSession& view) {
     draw_view_status_line(view);
 }
 
+void show_viewer_keys() {
+    ScopedDrawingState saved;
+    mouse_hide();
+    const WindowRect& box = viewer_keys_box;
+    open_framed_window(box.top, box.left, box.bottom, box.right, settings.color_normal,
+                       settings.color_highlight);
+    current_attr = settings.color_normal;
+    std::string title;
+    for (char c : viewer_keys_title) title += {text_highlight_next, c};
+    put_string_at(box.top, viewer_keys_text_col, title);
+    uint8_t row = uint8_t(box.top + 2);
+    for (std::string_view line : viewer_key_lines) put_string_at(row++, viewer_keys_text_col, line);
+    mouse_show();
+    wait_buttons_released();
+    wait_key_or_click();
+    wait_buttons_released();
+    mouse_hide();
+    close_window();
+    mouse_show();
+}
+
 // V, F1, F2 and U: line-end marks, translation and encoding; false for other keys.
 bool change_display(ViewSession& view, Key key) {
     if (to_upper(key_char(key)) == 'V')
@@ -118,6 +155,10 @@ bool change_display(ViewSession& view, Key key) {
 
 Outcome act_on_key(ViewSession& view, Key key) {
     if (key_char(key) == 0x1B) return Outcome::leave;
+    if (key_char(key) == '?') {
+        show_viewer_keys();
+        return Outcome::nothing;
+    }
     if (change_display(view, key)) {
         view_redraw_in_place(view);
         return view.state.fits_on_one_screen ? Outcome::nothing : Outcome::redraw;
@@ -159,6 +200,7 @@ void run_view_commands(ViewSession& view) {
             return;
         }
         if (mouse_state.present && mouse_state.left) {
+            if (!mouse_hold_step()) continue;
             outcome = act_on_click(view, mouse_state.x / 8);
         } else if (key_waiting()) {
             outcome = act_on_key(view, read_key());

@@ -53,7 +53,8 @@ constexpr StatusText status_labels{19, "[~Esc~~]  [~Page\xF9Up~] [\x18] [\x19] [
                                        "Dn~]    [~Home~] [~End~]    "};
 constexpr uint8_t status_name_col = 1;
 constexpr std::size_t status_name_length = 12;
-constexpr uint8_t status_encoding_col = 13;
+// A blank after the longest name, and the label ends before the first button.
+constexpr uint8_t status_encoding_col = 14;
 
 // Lines longer than the screen are cut at its right edge; their columns are still
 // counted, so backspaces past the edge bring the text back in view.
@@ -337,7 +338,9 @@ void draw_view_status_line(ViewSession& view) {
     current_attr = settings.color_mark;
     set_cursor(view_status_row, status_name_col);
     put_host_text(view.name, status_name_length);
-    current_attr = settings.color_highlight;
+    // The encoding U chose stands out from the one found in the file.
+    bool chosen = current_encoding_choice() != EncodingChoice::automatic;
+    current_attr = chosen ? settings.color_cursor : settings.color_highlight;
     put_string_at(view_status_row, status_encoding_col, encoding_label(view.state.encoding));
     mouse_show();
 }

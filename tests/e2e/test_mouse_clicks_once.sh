@@ -10,7 +10,11 @@ for f in one two three; do echo "$f" > "$WORK/m/$f.txt"; done
 # Rows: 5 ROOT, 6 .., 7 one.txt, 8 three.txt, 9 two.txt
 press_at() { raw $'\e'"[<${3:-0};$(($2 + 1));$(($1 + 1))M"; }
 release_at() { raw $'\e'"[<${3:-0};$(($2 + 1));$(($1 + 1))m"; }
-one_write_click() { raw $'\e'"[<0;$(($2 + 1));$(($1 + 1))M"$'\e'"[<0;$(($2 + 1));$(($1 + 1))m"; }
+# A press and its release in one write; with a third argument, only printed, for a longer write.
+one_write_click() {
+    local report=$'\e'"[<0;$(($2 + 1));$(($1 + 1))M"$'\e'"[<0;$(($2 + 1));$(($1 + 1))m"
+    if [ -n "${3:-}" ]; then printf '%s' "$report"; else raw "$report"; fi
+}
 no_file_tagged() {
     local row
     for row in 7 8 9; do
@@ -31,6 +35,17 @@ for TERM_UNDER_TEST in xterm-256color tmux-256color screen; do
     wait_for "[V]iew file"
     keys Escape
     wait_gone "[V]iew file"
+    program_settled
+
+    # A click on two.txt and one on View in one write: the cursor moves, then View opens
+    # on that file.
+    raw "$(one_write_click 9 3 print)$(one_write_click 3 18 print)"
+    wait_for "[V]iew file"
+    keys Enter
+    wait_for "[~Page∙Dn~]"
+    wait_until 10 "the viewer of two.txt" row_matches 0 "^two *$"
+    keys Escape
+    wait_gone "[~Page∙Dn~]"
     program_settled
 
     # A make-directory entry cancelled with the right button held over a file; the main

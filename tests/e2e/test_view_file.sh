@@ -20,7 +20,7 @@ keys v
 wait_for "[~Page∙Dn~]"
 row_is 0 "line 1"
 row_is 23 "line 24"
-expect_row 24 " lines.txt   CP437 [~Esc~~]  [~Page∙Up~] [↑] [↓] [~Page∙Dn~]    [~Home~] [~End~]"
+expect_row 24 " lines.txt    CP437[~Esc~~]  [~Page∙Up~] [↑] [↓] [~Page∙Dn~]    [~Home~] [~End~]"
 
 keys PageDown
 wait_for "line 48"

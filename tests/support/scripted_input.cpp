@@ -1,5 +1,6 @@
 #include "scripted_input.h"
 
+#include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/key_decoder.h"
 #include "platform/mouse_driver.h"
@@ -8,19 +9,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <optional>
 #include <utility>
 #include <vector>
 
 namespace {
 
-enum class StepKind : uint8_t { key, mouse, mouse_hold, call };
+enum class StepKind : uint8_t { key, mouse, mouse_hold, mouse_hold_ms, call };
 
 struct Step {
     StepKind kind = StepKind::key;
     Key key = 0;
     MouseReport mouse{};
-    int hold_polls = 0;      // mouse_hold: polls for which the state stays as it is
-    int call_index = 0;      // call: which test callback runs here
+    int hold_polls = 0;                    // mouse_hold: polls for which the state stays as it is
+    uint64_t hold_ms = 0;                  // mouse_hold_ms: time on the virtual clock it stays so
+    std::optional<uint64_t> hold_until_ms; // its end, once it has begun
+    int call_index = 0;                    // call: which test callback runs here
     bool typeahead = false;  // typed while the program was busy, so it may be discarded
     bool needs_wait = false; // typed only once the program waits for input
     bool at_pause = false;   // call: runs at a pause as well as at a wait
@@ -28,7 +32,15 @@ struct Step {
 };
 
 bool is_mouse_step(const Step& s) {
-    return s.kind == StepKind::mouse || s.kind == StepKind::mouse_hold;
+    return s.kind == StepKind::mouse || s.kind == StepKind::mouse_hold ||
+           s.kind == StepKind::mouse_hold_ms;
+}
+
+// The end of a timed hold, counted from the report before it, or else from when the
+// program first met it.
+uint64_t hold_end_ms(Step& s) {
+    if (!s.hold_until_ms) s.hold_until_ms = clock_steady_ms() + s.hold_ms;
+    return *s.hold_until_ms;
 }
 
 void script_exhausted() {
@@ -84,7 +96,12 @@ class ScriptedInput final : public InputSource {
         mouse_polled = true;
     }
 
-    bool mouse_report_waiting() override { return !steps.empty() && is_mouse_step(steps.front()); }
+    // A timed hold is no report until it is over: then the one after it has come.
+    bool mouse_report_waiting() override {
+        if (steps.empty() || !is_mouse_step(steps.front())) return false;
+        Step& s = steps.front();
+        return s.kind != StepKind::mouse_hold_ms || clock_steady_ms() >= hold_end_ms(s);
+    }
 
     void wait() override {
         run_calls(false);
@@ -94,9 +111,29 @@ class ScriptedInput final : public InputSource {
             front.needs_wait = false;
             return;
         }
-        // A report waiting is the caller's to read with its next poll, unless it does not
-        // read the mouse: then the wait hands it to the driver.
-        if (std::exchange(mouse_polled, false) && mouse_report_waiting()) return;
+        // Waiting out a timed hold, the time passes until the report after it. A report
+        // waiting is the caller's to read with its next poll, unless it does not read the
+        // mouse: then the wait hands it to the driver.
+        if (front.kind == StepKind::mouse_hold_ms) {
+            pass_time_to(hold_end_ms(front));
+        } else if (std::exchange(mouse_polled, false) && mouse_report_waiting()) {
+            return;
+        }
+        apply_next_mouse_step();
+    }
+
+    // Within the limit, a timed hold goes on or ends; anything else comes as in a wait.
+    void wait_at_most(uint64_t limit_ms) override {
+        run_calls(false);
+        if (steps.empty()) script_exhausted();
+        Step& front = steps.front();
+        if (front.kind != StepKind::mouse_hold_ms) return wait();
+        uint64_t limit = clock_steady_ms() + limit_ms;
+        if (hold_end_ms(front) > limit) {
+            pass_time_to(limit);
+            return;
+        }
+        pass_time_to(hold_end_ms(front));
         apply_next_mouse_step();
     }
 
@@ -114,16 +151,30 @@ class ScriptedInput final : public InputSource {
         }
     }
 
-    // Strictly in order, one report per poll, or all the reports of one read together.
+    static void pass_time_to(uint64_t ms) {
+        uint64_t now = clock_steady_ms();
+        if (ms > now) virtual_clock_advance_ms(ms - now);
+    }
+
+    // Strictly in order, one report per poll, or all the reports of one read together; the
+    // report after a timed hold comes in the poll that finds the hold over.
     bool apply_next_mouse_step() {
         bool applied = false;
         while (!steps.empty() && is_mouse_step(steps.front())) {
             Step& s = steps.front();
             if (s.kind == StepKind::mouse_hold && --s.hold_polls > 0) return true;
+            if (s.kind == StepKind::mouse_hold_ms) {
+                if (clock_steady_ms() < hold_end_ms(s)) return true;
+                steps.pop_front();
+                continue;
+            }
             if (s.kind == StepKind::mouse) mouse_driver_apply(s.mouse);
             bool joined = s.same_read;
             steps.pop_front();
             applied = true;
+            // A timed hold counts from the report before it.
+            if (!steps.empty() && steps.front().kind == StepKind::mouse_hold_ms)
+                (void)hold_end_ms(steps.front());
             if (!joined) break;
         }
         return applied;
@@ -201,6 +252,13 @@ void input_script_mouse_hold(int polls) {
     Step s;
     s.kind = StepKind::mouse_hold;
     s.hold_polls = polls;
+    script.steps.push_back(s);
+}
+
+void input_script_mouse_hold_ms(uint64_t ms) {
+    Step s;
+    s.kind = StepKind::mouse_hold_ms;
+    s.hold_ms = ms;
     script.steps.push_back(s);
 }
 

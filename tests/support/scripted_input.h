@@ -18,6 +18,8 @@ void input_script_bytes(std::string_view bytes); // decoded as a terminal would 
 void input_script_read(std::string_view bytes);
 void input_script_mouse(int col, int row, uint8_t buttons);
 void input_script_mouse_hold(int polls); // the state stays for that many polls
+// The state stays until the virtual clock has moved on by `ms` from the report before.
+void input_script_mouse_hold_ms(uint64_t ms);
 // Runs `check` when the program next waits for input at this point of the script, or,
 // with at_pause, already when it next pauses with the screen shown.
 void input_script_call(std::function<void()> check, bool at_pause = false);

@@ -863,3 +863,25 @@ TEST_F(CopyMove, CopiesAreStagedAndReplaceLinksAtTheTarget) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dst), fs::directory_iterator()), 1)
         << "the temporary file is gone and nothing took the name";
 }
+
+// The destination's 65 characters scroll inside the prompt's box: the end of the path and
+// the cursor show within its frame, and nothing of it reaches the file list around it.
+TEST_F(CopyMove, TheDestinationScrollsInsideThePromptsBox) {
+    write(src + "/a.txt", "alpha");
+    list_and_tag({"a.txt"});
+    std::string typed(40, 'p');
+    typed += "0123456789abcdefghijklmnoXYZ"; // beyond the maximum of 65
+    std::string row16_right = row_text(16, 73), row17_left = row_text(17, 0, 25);
+    type(typed);
+    then_check([&] {
+        EXPECT_EQ(row_text(16, 26, 46), "\xAE" + typed.substr(65 - 44, 44) + " ");
+        EXPECT_EQ(text_cursor.col, 71);
+        EXPECT_EQ(char_at(16, 72), 0xBA) << "the frame";
+        EXPECT_EQ(row_text(16, 73), row16_right);
+        EXPECT_EQ(row_text(17, 0, 25), row17_left);
+    });
+    type("\x1b");
+    (void)copy_move_tagged(list, CopyMode::copy);
+    EXPECT_EQ(row_text(16, 73), row16_right);
+    EXPECT_EQ(row_text(17, 0, 25), row17_left);
+}

@@ -1,3 +1,4 @@
+#include "app/main_help.h"
 #include "browser/file_list.h"
 #include "core/settings.h"
 #include "help/help.h"
@@ -14,7 +15,12 @@
 
 namespace {
 
-class HelpMenu : public ScriptedTest {};
+class HelpMenu : public ScriptedTest {
+  protected:
+    ListModel list;
+    // The main screen's help page, as the main loop hands it to the menu.
+    MainHelpPage main_help = [this] { return show_main_help(list); };
+};
 
 // The title row of a key page: every letter highlighted.
 void expect_title(const std::string& title) {
@@ -43,7 +49,7 @@ TEST_F(HelpMenu, OpensBelowItsMenuBarItem) {
         EXPECT_EQ(mouse_state.y_max, 112);
     });
     press(key_esc);
-    EXPECT_EQ(help_menu().neighbour, MenuPosition::none);
+    EXPECT_EQ(help_menu(main_help).neighbour, MenuPosition::none);
     EXPECT_EQ(video.cells, before);
 }
 
@@ -65,7 +71,7 @@ TEST_F(HelpMenu, Answers) {
     };
     for (const Case& c : cases) {
         c.input();
-        EXPECT_EQ(menu_answer(help_menu(), MenuPosition::help), c.position);
+        EXPECT_EQ(menu_answer(help_menu(main_help), MenuPosition::help), c.position);
     }
 }
 
@@ -83,7 +89,7 @@ TEST_F(HelpMenu, TheMainHelpScreenOpensFromTheMenu) {
         EXPECT_FALSE(mouse_pointer_shown(row, col)) << "no pointer before the mouse reports";
     });
     press(key_esc);
-    (void)help_menu();
+    (void)help_menu(main_help);
 }
 
 TEST_F(HelpMenu, EachKeyPageOpensFromTheMenuAndTheMenuStays) {
@@ -111,7 +117,7 @@ TEST_F(HelpMenu, EachKeyPageOpensFromTheMenuAndTheMenuStays) {
         EXPECT_EQ(col, 30);
     });
     press(key_esc);
-    (void)help_menu();
+    (void)help_menu(main_help);
 }
 
 namespace {
@@ -182,6 +188,66 @@ TEST_F(KeyPages, AnyOtherSelectorShowsTheAltKeys) {
     show_key_page(0);
 }
 
+// The quick-reference page of the file list, every line of it: the key lines and the
+// function keys come from the main screen's command table.
+TEST_F(HelpMenu, TheMainHelpPageWhole) {
+    const char* lines[] = {
+        "Use the cursor keys to move to the file you want to print.",
+        "[Home] = top-left       [End] = bottom-right",
+        "The space bar will tag or untag the files.",
+        "",
+        "[ H]\xCD\xCD\xCD\xCD\xCD\x10 Help menu",
+        "[ S]\xCD\xCD\xCD\xCD\xCD\x10 Settings",
+        "[Ctrl-A]\xCD\x10 Shows Ctrl-keys functions",
+        "[Alt-A]\xCD\xCD\x10 Shows Alt-keys  functions",
+        "[TAB]\xCD\xCD\xCD\xCD\x10 Tag All Toggle",
+        "[Page Dn]\x10 Display more Files if any.",
+        "[ 0]\xCD\xCD\xCD\xCD\xCD\x10 Put you in Print\xFAMode0  normal",
+        "[ 1]\xCD\xCD\xCD\xCD\xCD\x10 Put you in Print\xFAMode1",
+        "[ 2]\xCD\xCD\xCD\xCD\xCD\x10 Print\xFAMode2  skips extra blank lines past 1",
+        "[ 3]\xCD\xCD\xCD\xCD\xCD\x10 Print\xFAMode3  skips most blank lines",
+        "[Alt-B]\xCD\xCD\x10 Toggle Ibm/User defined Box Graphics",
+        "[Alt-C]\xCD\xCD\x10 Change Colors",
+        "[Alt-D]\xCD\xCD\x10 Delete File under cursor",
+        "[Alt-F]\xCD\xCD\x10 Toggle Cursor Blink",
+        "[Alt-I]\xCD\xCD\x10 Toggle on/off the Information Display.",
+        "[Alt-P]\xCD\xCD\x10 Preview # of pages printed for each P_mode",
+        "[Alt-R]\xCD\xCD\x10 Rename",
+        "[Alt-S]\xCD\xCD\x10 Toggle Sound",
+        "[Esc]\xCD\xCD\xCD\xCD\x10 Quit.",
+    };
+    struct FunctionKey {
+        const char* key;
+        const char* meaning;
+    } const function_keys[] = {
+        {"F1 ", "Help"},           {"F2 ", "Select Margins"}, {"F4 ", "Pick Printer"},
+        {"F5 ", "Make Directory"}, {"F8 ", "Inspect File"},   {"F9 ", "Info"},
+        {"F10", "Mouse Help"},
+    };
+    then_check([&] {
+        for (int i = 0; i < 23; ++i) {
+            std::string line = lines[i];
+            EXPECT_EQ(row_text(1 + i, 2, 58), line + std::string(58 - line.size(), ' ')) << i;
+            EXPECT_EQ(attr_at(1 + i, 2), settings.color_normal) << i;
+        }
+        for (int i = 0; i < 7; ++i) {
+            const FunctionKey& f = function_keys[i];
+            EXPECT_EQ(row_text(11 + 2 * i, 61, 3), f.key);
+            EXPECT_EQ(attr_at(11 + 2 * i, 61), settings.color_highlight) << f.key;
+            EXPECT_EQ(row_text(11 + 2 * i, 65, int(std::strlen(f.meaning))), f.meaning);
+            EXPECT_EQ(attr_at(11 + 2 * i, 65), settings.color_normal) << f.meaning;
+        }
+        EXPECT_EQ(row_text(1, 65, 13), "TODAY FILES  ");
+        EXPECT_EQ(attr_at(1, 65), settings.color_today);
+        EXPECT_EQ(row_text(8, 65, 13), "in this color");
+        EXPECT_EQ(attr_at(8, 65), settings.color_mark);
+        EXPECT_EQ(attr_at(23, 60), settings.color_highlight) << "the column beside the lines";
+    });
+    type("x");
+    EXPECT_EQ(show_main_help(list), NextStep::stay);
+    EXPECT_EQ(saved_window_count(), 0);
+}
+
 // F2 on the quick-reference screen: the margins screen over it, and the help text intact
 // after it closes (the main screen's margin figures are not drawn over the help).
 TEST_F(HelpMenu, MarginsFromTheMainHelpScreenLeaveItsText) {
@@ -192,5 +258,5 @@ TEST_F(HelpMenu, MarginsFromTheMainHelpScreenLeaveItsText) {
         EXPECT_EQ(saved_window_count(), 1);
     });
     press(key_esc);
-    (void)show_main_help();
+    (void)show_main_help(list);
 }

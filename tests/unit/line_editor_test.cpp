@@ -199,3 +199,51 @@ TEST_F(LineEditor, AWideCharacterAtTheLastColumnIsRefused) {
     EXPECT_EQ(line_field_text(f), "a");
     EXPECT_EQ(tones_sounded.error, 1u);
 }
+
+// In a room of fewer columns than the entry may take, the entry scrolls: its end shows with
+// the cursor after it, a 0xAE in the first cell while text goes on to the left, and nothing
+// is written outside the room; the text entered is the whole of it.
+TEST_F(LineEditor, AnEntryLongerThanItsRoomScrollsInsideIt) {
+    struct Case {
+        std::string typed, shown;
+        int cursor_col;
+        std::string text;
+    } const cases[] = {
+        {"abc\r", "abc       ", 8, "abc"},
+        {"abcdefghi\r", "abcdefghi ", 14, "abcdefghi"},
+        {"abcdefghij\r",
+         "\xAE"
+         "cdefghij ",
+         14, "abcdefghij"},
+        {"abcdefghijklmnopqrstuvwxyz\r",
+         "\xAE"
+         "mnopqrst ",
+         14, "abcdefghijklmnopqrst"},
+        {"abcdefghijkl\x7F\x7F\x7F\r", "abcdefghi ", 14, "abcdefghi"},
+    };
+    for (const Case& c : cases) {
+        fill_screen_with_pattern();
+        std::string left = row_text(10, 0, 5), right = row_text(10, 15), below = row_text(11);
+        LineField f = make_line_field(20);
+        int cursor_col = -1;
+        type(c.typed.substr(0, c.typed.size() - 1));
+        then_check([&cursor_col] { cursor_col = text_cursor.col; });
+        type("\r");
+        set_cursor(10, 5);
+        edit_line(f, 10);
+        EXPECT_EQ(line_field_text(f), c.text) << c.typed;
+        EXPECT_EQ(row_text(10, 5, 10), c.shown) << c.typed;
+        EXPECT_EQ(cursor_col, c.cursor_col) << c.typed;
+        EXPECT_EQ(row_text(10, 0, 5) + row_text(10, 15) + row_text(11), left + right + below)
+            << c.typed << ": outside the room";
+    }
+    // Wide characters scroll whole.
+    NamesInUtf8 utf8(true);
+    clear_area(0, 0, 24, 79, 0x07);
+    LineField f = make_name_field(20);
+    type("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE4\xB8\xAD\xE6\x96\x87x\r");
+    set_cursor(10, 5);
+    edit_line(f, 10);
+    EXPECT_EQ(line_field_text(f), "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE4\xB8\xAD\xE6\x96\x87x");
+    EXPECT_EQ(row_glyphs(10), "     \xC2\xAB\xE8\xAA\x9E\xE4\xB8\xAD\xE6\x96\x87x");
+}

@@ -1,4 +1,5 @@
 #include "app/command_wait.h"
+#include "app/main_help.h"
 #include "app/main_loop.h"
 #include "app/quit_menu.h"
 #include "browser/drives.h"
@@ -22,6 +23,9 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -123,6 +127,93 @@ TEST_F(MainLoop, StatusLineClicks) {
     quit_and_run();
 }
 
+// Every column of the status line gives the item drawn there, from Inspect at column 0 to
+// the filter at 78; the separators, the cells between the indicators and column 79 give
+// nothing.
+TEST_F(MainLoop, EveryColumnOfTheStatusLineGivesItsItem) {
+    enum class Item {
+        none,
+        inspect,
+        print_mode,
+        header,
+        all_tags,
+        box,
+        blink,
+        sound,
+        tag_advance,
+        line_numbers,
+        filter
+    };
+    // Each field with the setting it switches; Inspect opens a box, the tag field tags.
+    struct Field {
+        int first, last;
+        Item item;
+        uint8_t SettingsRecord::*setting;
+    };
+    using S = SettingsRecord;
+    const Field fields[] = {
+        {0, 2, Item::inspect, nullptr},
+        {4, 12, Item::print_mode, &S::print_mode},
+        {14, 26, Item::header, &S::header_off},
+        {28, 40, Item::all_tags, nullptr},
+        {42, 68, Item::box, &S::box_translate},
+        {70, 70, Item::blink, &S::color_cursor},
+        {72, 72, Item::sound, &S::sound_off},
+        {74, 74, Item::tag_advance, &S::auto_tag_advance},
+        {76, 76, Item::line_numbers, &S::line_numbers},
+        {78, 78, Item::filter, &S::filter_controls},
+    };
+    auto item_at = [&fields](int col) {
+        for (const Field& f : fields)
+            if (col >= f.first && col <= f.last) return f.item;
+        return Item::none;
+    };
+    auto tagged_files = [] {
+        int tagged = 0;
+        for (int row = first_file_row; row < first_file_row + 7; ++row)
+            tagged += char_at(row, 13) == marker_tagged || char_at(row, 13) == marker_tagged_today;
+        return tagged;
+    };
+    for (int i = 0; i < 3; ++i) press(key_down); // a file to inspect
+    SettingsRecord before{};
+    int tagged_before = 0;
+    auto item_seen = [&] {
+        if (saved_window_count() > 0) return Item::inspect;
+        if (tagged_files() != tagged_before) return Item::all_tags;
+        for (const Field& f : fields)
+            if (f.setting && settings.*f.setting != before.*f.setting) return f.item;
+        return Item::none;
+    };
+    for (int col = 0; col < 80; ++col) {
+        then_check([&] {
+            before = settings;
+            tagged_before = tagged_files();
+        });
+        click(24, col);
+        Item expected = item_at(col);
+        then_check([&, col, expected] { EXPECT_EQ(item_seen(), expected) << "column " << col; });
+        if (expected == Item::inspect) type("z"); // closes the box; the main screen ignores it
+    }
+    quit_and_run();
+}
+
+// The Page Dn marker pages on from its first column to its last, and not beside it.
+TEST_F(MainLoop, TheClickedPageDownMarkerShowsTheNextPage) {
+    for (int i = 8; i <= 300; ++i) dir.write("file" + std::to_string(i) + ".txt", "text\n");
+    auto top_entry = std::make_shared<std::string>();
+    auto page_turned = [top_entry](bool turned, int col) {
+        std::string now = row_text(5, 1, 12);
+        EXPECT_EQ(now != *top_entry, turned) << "column " << col;
+        *top_entry = now;
+    };
+    then_check([top_entry] { *top_entry = row_text(5, 1, 12); });
+    for (auto [col, turns] : {std::pair{0, false}, {12, false}, {1, true}, {11, true}}) {
+        click(4, col);
+        then_check([page_turned, col, turns] { page_turned(turns, col); });
+    }
+    quit_and_run();
+}
+
 TEST_F(MainLoop, AClickSelectsAndASecondClickOpensTheEntrysMenu) {
     click(7, 5);
     then_check([] {
@@ -167,12 +258,12 @@ TEST_F(MainLoop, MenuResultsWalkTheRing) {
     setenv("CUPS_SERVER", "/nonexistent/cups.sock", 1);
     const std::map<uint8_t, std::function<MenuResult()>> menus = {
         {'V', view_menu},
-        {'P', [] { return print_menu(PrintRequest{}); }},
+        {'P', [] { return print_menu(PrintRequest{}, [] {}); }},
         {'F', file_menu},
         {'X', drive_menu},
         {'D', [] { return dir_menu(FileRef{}); }},
         {'S', set_menu},
-        {'H', help_menu},
+        {'H', [] { return help_menu([] { return NextStep::stay; }); }},
         {command_quit, quit_menu},
     };
     struct Case {
@@ -201,15 +292,16 @@ TEST_F(MainLoop, MenuResultsWalkTheRing) {
 
 TEST_F(MainLoop, RightButtonTagsAndWithAutoAdvanceMovesOn) {
     settings.auto_tag_advance = 1;
+    settings.mouse_scroll_speed = 80;
     input_script_mouse(3, first_file_row, 0);
     input_script_mouse(3, first_file_row, mouse_bit_right);
-    input_script_mouse_hold(2);
+    input_script_mouse_hold_ms(hold_repeat_delay_ms + 80); // at the press, 400 and 440 ms
     input_script_mouse(3, first_file_row + 1, 0);
     then_check([] {
         int tagged = 0;
         for (int row = first_file_row; row < first_file_row + 7; ++row)
             tagged += char_at(row, 13) == marker_tagged || char_at(row, 13) == marker_tagged_today;
-        EXPECT_GE(tagged, 2) << "holding the button tags one file after the other";
+        EXPECT_EQ(tagged, 3) << "holding the button tags one file after the other";
     });
     quit_and_run();
 }

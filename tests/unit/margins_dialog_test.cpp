@@ -1,6 +1,6 @@
 // The limits of the margin and page dialogs and the switches of the margins screen.
 #include "core/settings.h"
-#include "print/margins.h"
+#include "setup/margins.h"
 #include "test_support.h"
 #include "ui/screen.h"
 #include "ui/tone.h"

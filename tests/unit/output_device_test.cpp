@@ -1,7 +1,9 @@
 // Output device names and their destinations, the cycling of the device kind and the
 // code buffer.
+#include "core/output_choice.h"
 #include "core/settings.h"
 #include "print/output.h"
+#include "setup/device_name.h"
 #include "test_support.h"
 
 #include <arpa/inet.h>

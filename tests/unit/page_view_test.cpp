@@ -472,7 +472,7 @@ TEST_F(PageView, OpenedFromThePrintMenu) {
     then_check([] { EXPECT_EQ(status_line().substr(1, 5), "b.txt"); });
     press(key_esc);
     press(key_esc);
-    EXPECT_EQ(print_menu(print_request(list)).item, print_menu_nothing);
+    EXPECT_EQ(print_menu(print_request(list), [] {}).item, print_menu_nothing);
     EXPECT_EQ(saved_window_count(), 0);
 }
 

@@ -9,11 +9,15 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace {
 
 class PrintMenu : public ScriptedTest {
   protected:
+    int margins_opened = 0;
+    // The margins screen the main loop hands to the menu, here only counted.
+    std::function<void()> margins = [this] { ++margins_opened; };
     void SetUp() override {
         ScriptedTest::SetUp();
         // No printing system answers here: probes of printer names fail at once.
@@ -46,7 +50,7 @@ TEST_F(PrintMenu, Answers) {
     };
     for (const Case& c : cases) {
         type(c.keys);
-        MenuResult result = print_menu(PrintRequest{});
+        MenuResult result = print_menu(PrintRequest{}, margins);
         EXPECT_EQ(result.item, c.result) << c.keys;
         EXPECT_EQ(menu_answer(result, MenuPosition::print), c.position) << c.keys;
         EXPECT_EQ(saved_window_count(), 0);
@@ -62,7 +66,7 @@ TEST_F(PrintMenu, AtMostOneOfPicaNlqAndCompress) {
         then_check([] { EXPECT_LE(codes_on(), 1); });
     }
     type("\x1b");
-    (void)print_menu(PrintRequest{});
+    (void)print_menu(PrintRequest{}, margins);
     // The last of a, n, c turned pica on, then s thrice: special on.
     EXPECT_EQ(settings.send_pica, 1);
     EXPECT_EQ(settings.send_special, 1);
@@ -87,7 +91,7 @@ TEST_F(PrintMenu, TogglesShowTheirState) {
         EXPECT_EQ(row_text(10, 54, 5), " ON  ");
     });
     type("\x1b");
-    (void)print_menu(PrintRequest{});
+    (void)print_menu(PrintRequest{}, margins);
 }
 
 TEST_F(PrintMenu, EnterOnTheModeItemCyclesTheMode) {
@@ -102,7 +106,7 @@ TEST_F(PrintMenu, EnterOnTheModeItemCyclesTheMode) {
     type("\r\r\r");
     then_check([] { EXPECT_EQ(settings.print_mode, 2) << "four times returns to the start"; });
     type("0\x1b");
-    (void)print_menu(PrintRequest{});
+    (void)print_menu(PrintRequest{}, margins);
     EXPECT_EQ(settings.print_mode, 0);
 }
 
@@ -113,7 +117,7 @@ TEST_F(PrintMenu, LongDeviceNamesShowAsSpec) {
     type("z");
     then_check([] { EXPECT_EQ(row_text(4, 25, 5), "Spec "); });
     type("\x1b");
-    (void)print_menu(PrintRequest{});
+    (void)print_menu(PrintRequest{}, margins);
     EXPECT_EQ(settings.output_device_kind, 2);
 }
 
@@ -128,17 +132,32 @@ TEST_F(PrintMenu, MouseOnCodesItemsAndEdges) {
     });
     click(5, 33); // between the toggles: nothing
     click(7, 30); // the row below item 0 is item 0: redirect
-    EXPECT_EQ(print_menu(PrintRequest{}).item, print_menu_redirect);
+    EXPECT_EQ(print_menu(PrintRequest{}, margins).item, print_menu_redirect);
     EXPECT_EQ(settings.send_pica, 1);
     EXPECT_EQ(codes_on(), 1);
     click(8, 64); // the right edge: the File menu
-    MenuResult to_file = print_menu(PrintRequest{});
+    MenuResult to_file = print_menu(PrintRequest{}, margins);
     EXPECT_EQ(to_file.item, print_menu_nothing);
     EXPECT_EQ(to_file.neighbour, MenuPosition::file);
     click(12, 40, true);
-    MenuResult cancelled = print_menu(PrintRequest{});
+    MenuResult cancelled = print_menu(PrintRequest{}, margins);
     EXPECT_EQ(cancelled.item, print_menu_nothing);
     EXPECT_EQ(cancelled.neighbour, MenuPosition::none);
+}
+
+// M, F2 and a click on the item open the margins screen handed to the menu, which stays.
+TEST_F(PrintMenu, TheMarginsItemOpensTheScreenItIsGiven) {
+    type("m");
+    then_check([this] { EXPECT_EQ(margins_opened, 1); });
+    press(key_f(2));
+    then_check([this] {
+        EXPECT_EQ(margins_opened, 2);
+        EXPECT_EQ(saved_window_count(), 1) << "the menu is still open";
+    });
+    click(20, 30);
+    type("\x1b");
+    EXPECT_EQ(print_menu(PrintRequest{}, margins).item, print_menu_nothing);
+    EXPECT_EQ(margins_opened, 3);
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "test_support.h"
 
-#include "app/command_wait.h"
 #include "browser/file_table.h"
 #include "core/number_format.h"
 #include "core/settings.h"
@@ -141,10 +140,9 @@ constexpr void (*module_resets[])() = {
     menu_reset_state,
     // browser
     file_table_reset_state,
-    // setup, app
+    // setup
     colours_reset_state,
     defaults_reset_state,
-    command_wait_reset_state,
 };
 
 } // namespace

@@ -87,11 +87,11 @@ TEST_F(Viewer, StatusLineShowsTheButtonsAndTheFileNameAndLeavingRestoresEverythi
     VideoMemory before = video.cells;
     then_check([] {
         EXPECT_EQ(row_text(24),
-                  padded(" view.txt    CP437 [~Esc~~]  [~Page\xF9Up~] [\x18] [\x19] [~Page\xF9"
+                  padded(" view.txt     CP437[~Esc~~]  [~Page\xF9Up~] [\x18] [\x19] [~Page\xF9"
                          "Dn~]    [~Home~] [~End~]"));
         EXPECT_EQ(attr_at(24, 0), settings.color_mark);
         EXPECT_EQ(attr_at(24, 1), settings.color_mark) << "the name";
-        EXPECT_EQ(attr_at(24, 13), settings.color_highlight) << "how the file is read";
+        EXPECT_EQ(attr_at(24, 14), settings.color_highlight) << "how the file is read";
         EXPECT_EQ(attr_at(24, 19), settings.color_highlight) << "the labels";
         EXPECT_EQ(attr_at(24, 27), settings.color_mark)
             << "spaces between labels keep the bar colour";
@@ -104,7 +104,8 @@ TEST_F(Viewer, StatusLineShowsTheButtonsAndTheFileNameAndLeavingRestoresEverythi
         EXPECT_EQ(mouse_state.x_min, 8);
         EXPECT_EQ(mouse_state.x_max, 616);
         int pointer_row = 0, pointer_col = 0;
-        EXPECT_FALSE(mouse_pointer_shown(pointer_row, pointer_col)) << "the program puts no pointer anywhere";
+        EXPECT_FALSE(mouse_pointer_shown(pointer_row, pointer_col))
+            << "the program puts no pointer anywhere";
     });
     // The first free handle, which the viewer takes for the file.
     DosHandle first_free = dos_no_handle;
@@ -118,7 +119,8 @@ TEST_F(Viewer, StatusLineShowsTheButtonsAndTheFileNameAndLeavingRestoresEverythi
     EXPECT_EQ(mouse_state.y_min, 24) << "the main screen's pointer area";
     EXPECT_EQ(mouse_state.x_max, 624);
     int pointer_row = 0, pointer_col = 0;
-    EXPECT_FALSE(mouse_pointer_shown(pointer_row, pointer_col)) << "the program puts no pointer anywhere";
+    EXPECT_FALSE(mouse_pointer_shown(pointer_row, pointer_col))
+        << "the program puts no pointer anywhere";
     EXPECT_EQ(saved_window_count(), 0);
     EXPECT_FALSE(dos_handle_open(first_free)) << "the viewer closed the file";
 }
@@ -311,12 +313,15 @@ TEST_F(Viewer, StatusLineButtonsMoveAndLeave) {
     view(numbered_lines(100, true));
 }
 
+// Held past the repeat delay, the button goes on at the scroll speed's pace (40 ms at 80):
+// at the press, at 400 ms and at 440 ms.
 TEST_F(Viewer, HoldingTheLineDownButtonRepeats) {
+    settings.mouse_scroll_speed = 80;
     input_script_mouse(46, 24, 0);
     input_script_mouse(46, 24, 1);
-    input_script_mouse_hold(4);
+    input_script_mouse_hold_ms(hold_repeat_delay_ms + 80);
     input_script_mouse(46, 24, 0);
-    then_check([] { EXPECT_EQ(top_row(), "line 6"); });
+    then_check([] { EXPECT_EQ(top_row(), "line 4"); });
     press(key_esc);
     view(numbered_lines(100, true));
 }
@@ -475,22 +480,28 @@ TEST_F(Viewer, ALineLongerThanTwoGibibytesPagesDownAndBackUp) {
 }
 
 // U cycles how the file is read: automatic, code page 437, UTF-8; the choice is kept in
-// the settings and the status line names the encoding in use.
+// the settings and the status line names the encoding in use, in the cursor colour when U
+// chose it rather than the file's bytes.
 TEST_F(Viewer, UChangesHowTheFileIsReadAndTheStatusLineSaysSo) {
     struct Step {
         uint8_t choice;
         const char* label;
+        bool chosen;
         const char* row0;
     } steps[] = {
-        {uint8_t(EncodingChoice::automatic), "UTF-8", "Grüße"},
-        {uint8_t(EncodingChoice::cp437), "CP437", "Gr├╝├ƒe"},
-        {uint8_t(EncodingChoice::utf8), "UTF-8", "Grüße"},
-        {uint8_t(EncodingChoice::automatic), "UTF-8", "Grüße"},
+        {uint8_t(EncodingChoice::automatic), "UTF-8", false, "Grüße"},
+        {uint8_t(EncodingChoice::cp437), "CP437", true, "Gr├╝├ƒe"},
+        {uint8_t(EncodingChoice::utf8), "UTF-8", true, "Grüße"},
+        {uint8_t(EncodingChoice::automatic), "UTF-8", false, "Grüße"},
     };
     for (const Step& s : steps) {
         then_check([s] {
             EXPECT_EQ(settings.text_encoding, s.choice);
-            EXPECT_EQ(row_text(24, 13, 5), s.label);
+            EXPECT_EQ(row_text(24, 14, 5), s.label);
+            for (int col = 14; col < 19; ++col)
+                EXPECT_EQ(attr_at(24, col),
+                          s.chosen ? settings.color_cursor : settings.color_highlight)
+                    << s.label << ", column " << col;
             EXPECT_EQ(row_glyphs(0), s.row0) << s.label;
         });
         type("u");
@@ -498,4 +509,28 @@ TEST_F(Viewer, UChangesHowTheFileIsReadAndTheStatusLineSaysSo) {
     press(key_esc);
     view("Gr\xC3\xBC\xC3\x9F"
          "e\n");
+}
+
+// A name of twelve characters keeps a blank before the encoding, which ends before the
+// first button.
+TEST_F(Viewer, ALongNameDoesNotRunIntoTheEncoding) {
+    then_check([] { EXPECT_EQ(row_text(24, 0, 27), " abcdefgh.txt CP437[~Esc~~]"); });
+    press(key_esc);
+    view(numbered_lines(100, true), "abcdefgh.txt");
+}
+
+// ? shows the viewer's keys, U among them, until a key; the page is as it was after.
+TEST_F(Viewer, QuestionMarkShowsTheViewersKeys) {
+    VideoMemory shown{};
+    then_check([&shown] { shown = video.cells; });
+    type("?");
+    then_check([] {
+        EXPECT_EQ(row_text(8, 12, 11), "VIEWER-KEYS");
+        EXPECT_EQ(row_text(14, 12, 46), "[U]    Read as: automatic \x1A CP437 \x1A UTF-8; the");
+        EXPECT_EQ(row_text(18, 10, 1), "\xC8") << "the frame";
+    });
+    type("x");
+    then_check([&shown] { EXPECT_TRUE(video.cells == shown) << "the page and status line again"; });
+    press(key_esc);
+    view(numbered_lines(100, true));
 }

@@ -1,4 +1,4 @@
-#include "print/margins.h"
+#include "setup/margins.h"
 
 #include "browser/file_list.h"
 #include "core/number_format.h"
@@ -16,13 +16,7 @@ constexpr uint16_t right_margin_limit = 32768;
 constexpr uint16_t minimum_line_width = 20;
 constexpr uint16_t page_value_limit = 255;
 
-struct Text {
-    uint8_t row;
-    uint8_t col;
-    std::string_view text;
-};
-
-constexpr Text screen_texts[] = {
+constexpr PlacedText screen_texts[] = {
     {10, 17, "[C]ompress Marg.L:    R:    "},
     {12, 17, "[M]argins       L:    R:    "},
     {14, 17, "[P]age     length:    Skip:    "},
@@ -83,7 +77,7 @@ void draw_screen() {
     current_attr = settings.color_highlight;
     clear_window();
     draw_frame();
-    for (const Text& t : screen_texts) put_string_at(t.row, t.col, t.text);
+    put_strings_at(screen_texts);
     current_attr = settings.color_mark;
     put_string_at(8, 25, reset_label);
     draw_values();
