@@ -1,6 +1,7 @@
 #include "app/batch_print.h"
 
 #include "app/startup.h"
+#include "core/output_choice.h"
 #include "core/settings.h"
 #include "dosfs/devices.h"
 #include "dosfs/dosfs.h"
