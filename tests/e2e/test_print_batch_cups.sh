@@ -1,7 +1,8 @@
 #!/bin/bash
 # --print -P to a queue of a private CUPS server: the printer gets byte for byte what the
 # screen's print of the same file sends, the job id is printed as lp prints it, progress
-# shows on standard error only when it is a terminal, and a stopped queue is a failure.
+# shows on standard error only when it is a terminal, SIGTERM cancels the job and ends
+# with 143, and a stopped queue is a failure.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/cups_server.sh"
 source "$(dirname "$0")/print_lib.sh"
@@ -45,6 +46,28 @@ head -c 2 "$batch_job" | cmp -s - <(printf '\033@') || fail "the job did not sta
 [ ! -s "$WORK/err" ] || fail "progress without a terminal: $(cat "$WORK/err")"
 grep -qE '^request id is testq-[0-9]+ \(1 file\(s\)\)$' "$WORK/out" || fail "job id: $(cat "$WORK/out")"
 wait_captures 3 > /dev/null
+
+# SIGTERM while the job waits for more of its input (a FIFO the scenario holds open):
+# exit status 143, and the job the server had begun is cancelled, not left pending.
+pending_jobs() { lpstat -W not-completed -o testq 2>/dev/null | grep -c . || true; }
+mkfifo "$dir/feed"
+cd "$dir"
+VELKDATA="$WORK/conf" "$BIN" --print -P testq feed 2> "$WORK/err" &
+pid=$!
+exec 7> "$dir/feed"
+for i in $(seq 1 2000); do echo "line $i of a long text"; done >&7
+one_pending() { [ "$(pending_jobs)" = 1 ]; }
+wait_until 20 "the job on the server" one_pending
+kill -TERM "$pid"
+poll_until eval '! kill -0 "$pid" 2>/dev/null' || fail "the batch print did not end on SIGTERM"
+set +e
+wait "$pid"
+status=$?
+set -e
+exec 7>&-
+[ "$status" = 143 ] || fail "exit status after SIGTERM: $status ($(cat "$WORK/err"))"
+no_pending() { [ "$(pending_jobs)" = 0 ]; }
+wait_until 20 "the job to be cancelled: $(lpstat -W not-completed -o)" no_pending
 
 # A stopped queue is not ready: exit status 1 and one line.
 cupsdisable testq
