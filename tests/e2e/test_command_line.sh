@@ -72,6 +72,12 @@ cmp "$dir/file.txt" "$dir/piped.txt" || fail "- from a pipe: $(od -c "$dir/piped
 [ "$(od -An -c "$dir/file.txt" | tr -s ' ')" = "$(printf 'alpha\r\n        beta é\r\n' | od -An -c | tr -s ' ')" ] ||
     fail "the printed file holds: $(od -c "$dir/file.txt")"
 
+# --pages and --copies: the pages asked for, of every copy.
+printf 'one\n\ftwo\n\fthree\n' > "$dir/pages.txt"
+(cd "$dir" && "$BIN" --print --pages 2 --copies 3 -o - pages.txt) > "$WORK/pages"
+[ "$(grep -c two "$WORK/pages")" = 3 ] && ! grep -qE 'one|three' "$WORK/pages" ||
+    fail "--pages 2 --copies 3 printed: $(od -c "$WORK/pages")"
+
 # No temporary file of the program is left beside a target.
 no_temporaries() { ! ls -A "$dir" | grep -q 'tavrel-'; }
 
