@@ -4,12 +4,14 @@
 #include "browser/file_list.h"
 #include "core/settings.h"
 #include "dosfs/dosfs.h"
+#include "platform/mouse_driver.h"
 #include "print/job.h"
 #include "print/output.h"
 #include "print/page_view.h"
 #include "print/paged_file.h"
 #include "print/preview.h"
 #include "print/print_menu.h"
+#include "print_files_fixture.h"
 #include "scripted_input.h"
 #include "test_support.h"
 #include "ui/screen.h"
@@ -24,48 +26,8 @@
 
 namespace {
 
-class PageView : public ScriptedTest {
+class PageView : public PrintFilesTest {
   protected:
-    TempDir dir;
-    std::filesystem::path saved_cwd;
-    ListModel list;
-
-    void SetUp() override {
-        ScriptedTest::SetUp();
-        setenv("CUPS_SERVER", "/nonexistent/cups.sock", 1);
-        saved_cwd = std::filesystem::current_path();
-        std::filesystem::current_path(dir.path);
-        dos_init();
-        output_to("out.prn");
-    }
-    void TearDown() override {
-        std::filesystem::current_path(saved_cwd);
-        dos_init();
-        ScriptedTest::TearDown();
-    }
-    void output_to(const std::string& name) {
-        settings.output_device_kind = 2;
-        settings.output_device_name.fill(0);
-        std::memcpy(settings.output_device_name.data(), name.data(), name.size());
-    }
-    // The files, each with its text, drawn as the list; the cursor on the first.
-    void show(std::vector<std::pair<std::string, std::string>> files) {
-        std::vector<std::string> names;
-        for (auto& [name, text] : files) {
-            dir.write(name, text);
-            names.push_back(name);
-        }
-        list = ListModel{};
-        list.listing = listing_of_names(names);
-        list.selection.reset(names.size());
-        draw_page(list);
-        cursor_at(list, list_first_row, 1);
-    }
-    void tag(int row) {
-        cursor_at(list, row, 1);
-        toggle_tag(list);
-        cursor_at(list, list_first_row, 1);
-    }
     std::string redirected() {
         std::filesystem::remove(dir.file("red.txt"));
         OutputState out;
@@ -408,6 +370,29 @@ TEST_F(PageView, EscStopsTheWayToTheLastPage) {
     });
     press(key_esc);
     view();
+}
+
+// [PgDn] held pages once at its press, and again only while held past the repeat delay,
+// then at the scroll speed's pace (40 ms at 80): held 480 ms, at 40, 440 and 480 ms.
+TEST_F(PageView, AHeldPageButtonRepeatsOnlyPastTheDelay) {
+    settings.print_mode = 1;
+    settings.mouse_scroll_speed = 80;
+    std::string text;
+    for (int i = 1; i <= 400; ++i) text += "line " + std::to_string(i) + "\n";
+    show({{"h.txt", text}});
+    struct Case {
+        uint64_t held_ms;
+        uint32_t page;
+    } const cases[] = {{100, 2}, {399, 2}, {480, 4}};
+    for (const Case& c : cases) {
+        input_script_mouse(68, 24, 0);
+        input_script_mouse(68, 24, mouse_bit_left);
+        input_script_mouse_hold_ms(c.held_ms);
+        input_script_mouse(68, 24, 0);
+        then_check([&c] { EXPECT_EQ(page_figures().page, c.page) << "held " << c.held_ms; });
+        press(key_esc);
+        view();
+    }
 }
 
 // The pitch named is the one the job's codes leave the printer model at.

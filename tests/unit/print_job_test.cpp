@@ -10,6 +10,7 @@
 #include "print/job_core.h"
 #include "print/output.h"
 #include "print/preview.h"
+#include "print_files_fixture.h"
 #include "print_test_support.h"
 #include "scripted_input.h"
 #include "test_support.h"
@@ -29,48 +30,8 @@
 
 namespace {
 
-class PrintJob : public ScriptedTest {
+class PrintJob : public PrintFilesTest {
   protected:
-    TempDir dir;
-    std::filesystem::path saved_cwd;
-
-    void SetUp() override {
-        ScriptedTest::SetUp();
-        setenv("CUPS_SERVER", "/nonexistent/cups.sock", 1);
-        saved_cwd = std::filesystem::current_path();
-        std::filesystem::current_path(dir.path);
-        dos_init();
-        output_to("out.prn");
-    }
-    void TearDown() override {
-        std::filesystem::current_path(saved_cwd);
-        dos_init();
-        ScriptedTest::TearDown();
-    }
-    void output_to(const std::string& name) {
-        settings.output_device_kind = 2;
-        settings.output_device_name.fill(0);
-        std::memcpy(settings.output_device_name.data(), name.data(), name.size());
-    }
-    ListModel list;
-    // The files, each with its text, drawn as the list (row 5 column 1 on).
-    void show(std::vector<std::pair<std::string, std::string>> files) {
-        std::vector<std::string> names;
-        for (auto& [name, text] : files) {
-            dir.write(name, text);
-            names.push_back(name);
-        }
-        list = ListModel{};
-        list.listing = listing_of_names(names);
-        list.selection.reset(names.size());
-        draw_page(list);
-        cursor_at(list, list_first_row, 1);
-    }
-    void tag(int row) {
-        cursor_at(list, row, 1);
-        toggle_tag(list);
-        cursor_at(list, list_first_row, 1);
-    }
     void set_copies(int row, uint8_t count) {
         list.selection.set_copies(list.view.entry_of(*cell_at_place({uint8_t(row), 1})), count);
     }
