@@ -2,15 +2,17 @@
 
 #include "app/startup.h"
 #include "core/output_choice.h"
+#include "core/printer_choices.h"
 #include "core/settings.h"
 #include "dosfs/devices.h"
 #include "dosfs/dosfs.h"
-#include "platform/print_queue.h"
 #include "platform/system.h"
 #include "platform/terminal.h"
+#include "print/job.h"
 #include "print/job_core.h"
 #include "print/output.h"
 #include "print/pdf_output.h"
+#include "print/queue_words.h"
 
 #include <memory>
 #include <string>
@@ -121,9 +123,19 @@ class BatchOutput final : public JobDestination {
     BatchOutput(Kind kind, std::string name) : kind_(kind), name_(std::move(name)) {}
     [[nodiscard]] const std::string& name() const { return name_; }
     [[nodiscard]] const std::string& failure_reason() const { return reason_; }
+    // The job a print server took, once finished.
+    [[nodiscard]] const QueueJob& job() const { return job_; }
     [[nodiscard]] CopyTarget target() const { return {kind_ != Kind::device, out_.pdf != nullptr}; }
 
     [[nodiscard]] DosError open(std::FILE* stream);
+    void name_job(const std::string& name) { device_set_job_name(out_.device, name); }
+    // A printer that did not take the job, and why when the print server said.
+    [[nodiscard]] std::string not_ready() const {
+        QueueReport report = out_.printer_report;
+        if (report.problem == QueueProblem::none) report = device_report(out_.device);
+        std::string why = queue_problem_words(report);
+        return why.empty() ? "printer not ready" : "printer not ready: " + why;
+    }
     // A file the saved output device appends to: the job may not print it into itself.
     [[nodiscard]] bool is_input(const CoreJobFile& f) const {
         DosIdentity identity;
@@ -151,6 +163,7 @@ class BatchOutput final : public JobDestination {
     std::FILE* stream_ = nullptr;
     DosStagedFile staged_;
     OutputState out_;
+    QueueJob job_;
 };
 
 DosError BatchOutput::open(std::FILE* stream) {
@@ -172,10 +185,13 @@ DosError BatchOutput::open(std::FILE* stream) {
     else if (is_device_path(name_))
         error = device_open(path, out_.device);
     else if (device_class_of(name_) != DeviceClass::file)
-        error = device_open(name_, out_.device);
+        error = device_open(name_, out_.device, chosen_queue(printer_choices, name_));
     else
         error = device_open_queue(name_, out_.device);
-    if (error == DosError::ok && !out_.pdf && out_.device.takes_pdf) {
+    if (error != DosError::ok || name_.empty()) return error;
+    // The options chosen for the queue in the program; a chosen paper is the pages' paper.
+    device_set_job_options(out_.device, queue_options(printer_choices, out_.device.queue));
+    if (!out_.pdf && out_.device.takes_pdf) {
         out_.pdf = std::make_unique<PdfOutput>();
         pdf_output_to_printer(*out_.pdf, out_.device);
     }
@@ -223,7 +239,7 @@ bool BatchOutput::put(std::span<const uint8_t> bytes) {
         return written == bytes.size() || fail("No space left on device");
     }
     return device_write_paced(out_.device, bytes, written, {}) == WriteEnd::done ||
-           fail(kind_ == Kind::device ? "printer not ready" : "write error");
+           fail(kind_ == Kind::device ? not_ready() : "write error");
 }
 
 bool BatchOutput::finish() {
@@ -242,8 +258,9 @@ bool BatchOutput::finish() {
     bool delivered = !out_.pdf || pdf_output_close(*out_.pdf);
     out_.pdf.reset();
     if (kind_ == Kind::pdf_file) return delivered || fail("the PDF document could not be made");
+    job_ = device_job(out_.device);
     delivered = device_close(out_.device) && delivered;
-    return delivered || fail(kind_ == Kind::device ? "printer not ready" : "write error");
+    return delivered || fail(kind_ == Kind::device ? not_ready() : "write error");
 }
 
 BatchOutput::Kind output_kind(const BatchPrintRequest& request) {
@@ -271,9 +288,17 @@ void show_progress(const CoreJobFile& f, uint16_t copy, uint16_t copies, std::FI
                      copies);
 }
 
+// The name of a print server's job, as the screen's job names its own.
+std::string job_name(const std::vector<CoreJobFile>& files) {
+    PrintRequest request;
+    request.under_cursor = files.front().file;
+    if (files.size() > 1)
+        for (const CoreJobFile& f : files) request.files.push_back({0, 0, f.file, 1});
+    return job_name_of(request);
+}
+
 // As lp says it, for a job a print server took.
-void show_job_id(std::size_t files, std::FILE* out) {
-    PrintedJob job = print_queue_last_job();
+void show_job_id(const QueueJob& job, std::size_t files, std::FILE* out) {
     if (job.id == 0) return;
     std::fprintf(out, "request id is %s-%d (%zu file(s))\n", job.queue.c_str(), job.id, files);
     std::fflush(out);
@@ -292,10 +317,10 @@ int run_batch_print(const BatchPrintRequest& request, std::FILE* out, std::FILE*
     BatchOutput output(output_kind(request), output_name(request));
     if (DosError error = output.open(out); error != DosError::ok)
         return failure(err, shown_output_name(output),
-                       output.name().empty() || !request.output ? "printer not ready"
-                                                                : error_text(error));
+                       request.output ? error_text(error) : output.not_ready());
     for (const CoreJobFile& f : inputs.files)
         if (output.is_input(f)) return failure(err, f.file.name, "is the output file itself");
+    output.name_job(job_name(inputs.files));
     CoreJob job;
     job.files = inputs.files;
     job.copies = request.copies;
@@ -310,6 +335,6 @@ int run_batch_print(const BatchPrintRequest& request, std::FILE* out, std::FILE*
         return failure(err, request.files[result.file], "read error");
     if (result.end == CoreJobEnd::write_failed || !output.finish())
         return failure(err, shown_output_name(output), output.failure_reason());
-    if (!request.output) show_job_id(request.files.size(), out);
+    show_job_id(output.job(), request.files.size(), out);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "browser/file_list.h"
 #include "browser/file_table.h"
 #include "browser/sort.h"
+#include "core/output_choice.h"
 #include "core/settings.h"
 #include "fileops/copy_move.h"
 #include "fileops/file_menu.h"
@@ -15,6 +16,7 @@
 #include "print/job.h"
 #include "print/output.h"
 #include "print/print_menu.h"
+#include "print/printers_window.h"
 #include "setup/defaults.h"
 #include "setup/margins.h"
 #include "ui/input.h"
@@ -146,7 +148,7 @@ CommandStep run_command(ListModel& list, uint8_t command) {
     case 'D':
         return follow(dir_menu(cursor_file(list)), command);
     case 'S':
-        return follow(set_menu(), command);
+        return follow(set_menu([] { printers_window(output_device_name()); }), command);
     case 'H':
         return follow(help_menu([&list] { return show_main_help(list); }), command);
     default:
@@ -216,9 +218,10 @@ uint8_t menu_command_of(MenuPosition neighbour, uint8_t from) {
 
 void start_print_job(ListModel& list, bool ask_page_range) {
     ScopedDrawingState saved{DrawingPart::cursor};
-    print_job_with_framing(list, print_request(list, ask_page_range));
+    QueueJob taken = print_job_with_framing(list, print_request(list, ask_page_range));
     saved.restore();
     redraw_after_job();
+    show_job_taken(taken);
 }
 
 void show_disk_full_box() {

@@ -5,6 +5,7 @@
 #include "app/title.h"
 #include "browser/drives.h"
 #include "browser/sort.h"
+#include "core/printer_choices.h"
 #include "core/settings.h"
 #include "core/start_state.h"
 #include "dosfs/dosfs.h"
@@ -23,6 +24,8 @@
 #include <utility>
 
 bool load_settings_at_start() {
+    // The queues chosen for the printer names lie beside the settings file.
+    load_printer_choices();
     if (load_settings()) return true;
     beep(tone_error);
     return false;
@@ -74,6 +77,8 @@ void load_settings_without_screen() {
     start_state.start_drive = dos_current_drive();
     read_start_directory();
     place_settings_path(start_state.start_drive, start_state.start_directory);
+    // The queues chosen for the printer names lie beside the settings file.
+    load_printer_choices();
     // Without a settings file the built-in settings print, as on the screen.
     (void)load_settings();
 }

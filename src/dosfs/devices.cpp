@@ -29,11 +29,17 @@ int serial_port_of(const std::string& upper) {
     return -1;
 }
 
+void take_facts(OutputDevice& device, const QueueFacts& facts) {
+    device.takes_pdf = facts.takes_pdf;
+    device.paper_known = facts.paper_known;
+    device.paper = facts.paper;
+    device.queue = facts.queue;
+}
+
 DosError open_queue(const std::string& queue, QueueFormat format, OutputDevice& device) {
-    device = OutputDevice{};
     int slot = -1;
     QueueFacts facts;
-    switch (print_queue_open(queue, format, slot, facts)) {
+    switch (print_queue_open(queue, format, slot, facts, device.report)) {
     case QueueOpen::ok:
         break;
     case QueueOpen::unavailable:
@@ -43,15 +49,17 @@ DosError open_queue(const std::string& queue, QueueFormat format, OutputDevice& 
     }
     device.device_class = DeviceClass::printer;
     device.printer = slot;
-    device.takes_pdf = facts.takes_pdf;
-    device.paper_known = facts.paper_known;
-    device.paper = facts.paper;
+    take_facts(device, facts);
     return DosError::ok;
 }
 
-DosError open_printer(const std::string& upper, OutputDevice& device) {
+DosError open_printer(const std::string& upper, const std::string& chosen, OutputDevice& device) {
     std::string queue;
-    if (!printer_queue_of(upper, queue)) return DosError::file_not_found;
+    if (!printer_queue_of(upper, chosen, queue)) {
+        device.report.problem = QueueProblem::no_queue;
+        device.report.queue = upper;
+        return DosError::file_not_found;
+    }
     return open_queue(queue, queue_format_setting(upper), device);
 }
 
@@ -76,6 +84,10 @@ int slow_descriptor(const OutputDevice& device) {
 
 } // namespace
 
+std::string device_key(std::string_view name) {
+    return upper_name(name);
+}
+
 DeviceClass device_class_of(std::string_view name) {
     std::string upper = upper_name(name);
     if (upper == "PRN" || upper == "LPT1" || upper == "LPT2" || upper == "LPT3")
@@ -85,15 +97,28 @@ DeviceClass device_class_of(std::string_view name) {
     return DeviceClass::file;
 }
 
-bool printer_queue_of(std::string_view name, std::string& queue) {
-    std::string upper = upper_name(name);
-    std::string variable = "TAVREL_" + upper;
+namespace {
+
+const char* outside_queue(std::string_view name) {
+    std::string variable = "TAVREL_" + upper_name(name);
     const char* value = std::getenv(variable.c_str());
-    if (value && *value) {
+    return value && *value ? value : nullptr;
+}
+
+} // namespace
+
+bool printer_queue_set_outside(std::string_view name) {
+    return outside_queue(name) != nullptr;
+}
+
+bool printer_queue_of(std::string_view name, const std::string& chosen, std::string& queue) {
+    if (const char* value = outside_queue(name)) {
         queue = value;
         return true;
     }
-    queue.clear();
+    queue = chosen;
+    if (!chosen.empty()) return true;
+    std::string upper = upper_name(name);
     return upper == "PRN" || upper == "LPT1";
 }
 
@@ -106,12 +131,12 @@ QueueFormat queue_format_setting(std::string_view name) {
     return QueueFormat::from_queue;
 }
 
-DosError device_open(std::string_view name, OutputDevice& device) {
+DosError device_open(std::string_view name, OutputDevice& device, const std::string& chosen) {
     device = OutputDevice{};
     std::string upper = upper_name(name);
     switch (device_class_of(name)) {
     case DeviceClass::printer:
-        return open_printer(upper, device);
+        return open_printer(upper, chosen, device);
     case DeviceClass::null_device:
         device.device_class = DeviceClass::null_device;
         return DosError::ok;
@@ -129,6 +154,7 @@ DosError device_open(std::string_view name, OutputDevice& device) {
 }
 
 DosError device_open_queue(const std::string& queue, OutputDevice& device) {
+    device = OutputDevice{};
     return open_queue(queue, QueueFormat::from_queue, device);
 }
 
@@ -164,11 +190,8 @@ WriteEnd device_write_paced(OutputDevice& device, std::span<const uint8_t> bytes
         return WriteEnd::done;
     case DeviceClass::serial:
         return write_paced(device.serial_fd, bytes, written, hook);
-    case DeviceClass::printer: {
-        WriteEnd end = print_queue_write(device.printer, bytes, hook);
-        if (end == WriteEnd::done) written = bytes.size();
-        return end;
-    }
+    case DeviceClass::printer:
+        return print_queue_write(device.printer, bytes, written, hook);
     case DeviceClass::file: {
         if (int fd = slow_descriptor(device); fd >= 0) return write_paced(fd, bytes, written, hook);
         DosError error = dos_write(device.handle, bytes, written);
@@ -178,8 +201,33 @@ WriteEnd device_write_paced(OutputDevice& device, std::span<const uint8_t> bytes
     return WriteEnd::failed;
 }
 
+void device_set_job_options(OutputDevice& device, const std::vector<JobOption>& options) {
+    if (device.device_class != DeviceClass::printer) return;
+    QueueFacts facts;
+    print_queue_set_options(device.printer, options, facts);
+    take_facts(device, facts);
+}
+
+void device_set_job_name(OutputDevice& device, const std::string& name) {
+    if (device.device_class == DeviceClass::printer) print_queue_set_job_name(device.printer, name);
+}
+
 bool device_job_lost(const OutputDevice& device) {
     return device.device_class == DeviceClass::printer && print_queue_job_lost(device.printer);
+}
+
+void device_restart_job(OutputDevice& device) {
+    if (device.device_class == DeviceClass::printer) print_queue_restart(device.printer);
+}
+
+QueueReport device_report(const OutputDevice& device) {
+    if (device.device_class == DeviceClass::printer) return print_queue_report(device.printer);
+    return device.report;
+}
+
+QueueJob device_job(const OutputDevice& device) {
+    if (device.device_class != DeviceClass::printer) return {};
+    return print_queue_job(device.printer);
 }
 
 void device_set_server_wait_hook(DeviceWaitHook hook) {
@@ -188,9 +236,11 @@ void device_set_server_wait_hook(DeviceWaitHook hook) {
 
 bool device_close(OutputDevice& device) {
     bool delivered = true;
+    QueueReport report;
     switch (device.device_class) {
     case DeviceClass::printer:
         delivered = print_queue_close(device.printer);
+        report = print_queue_report(device.printer);
         break;
     case DeviceClass::serial:
         delivered = ::close(device.serial_fd) == 0;
@@ -202,5 +252,6 @@ bool device_close(OutputDevice& device) {
         break;
     }
     device = OutputDevice{};
+    if (!delivered) device.report = std::move(report);
     return delivered;
 }

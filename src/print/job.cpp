@@ -13,6 +13,7 @@
 #include "print/output.h"
 #include "print/page_header.h"
 #include "print/printer_text.h"
+#include "print/queue_words.h"
 #include "print/single_sheet.h"
 #include "ui/input.h"
 #include "ui/screen.h"
@@ -54,7 +55,8 @@ struct Job {
     bool output_begun = false; // the job codes went out, ahead of the job's first byte
     bool single_sheet = false;
     bool progress_area_open = false;
-    PageRange range; // of the file being printed
+    PageRange range;               // of the file being printed
+    std::vector<PageRange> ranges; // asked for each file so far, kept for a restarted job
     SheetFeeder sheets;
     const PageFormatter* formatter = nullptr; // of the copy being printed
     // A stop answered while printer codes of the copy waited for the device: the copy's
@@ -231,7 +233,8 @@ CopySetup screen_copy_setup(const OutputState& out, PageRange range, bool single
     return setup;
 }
 
-enum class Next : uint8_t { next_file, end_job };
+// restart_job: the print server lost the job; every file and copy it held goes again.
+enum class Next : uint8_t { next_file, end_job, restart_job };
 
 // What the screen's job does after each block of a copy; false when the copy is to end,
 // and `go_on` false when the job is to end at once.
@@ -354,11 +357,22 @@ CopyEnd print_copy(Job& job, PageFormatter& formatter, const FileRef& file) {
     return go_on && codes_stop != AbortStatus::all ? CopyEnd::printed : CopyEnd::end_job;
 }
 
-// Every copy of `file`.
-Next print_file(Job& job, PageFormatter& formatter, const FileRef& file) {
+// The page range of the job's file number `index`: asked once (Ctrl-P), then kept.
+bool take_page_range(Job& job, std::size_t index) {
     job.range = job.request.pages;
-    if (job.request.ask_page_range && !job.out.preview && !ask_page_range(job.range))
-        return Next::end_job;
+    if (!job.request.ask_page_range || job.out.preview) return true;
+    if (index < job.ranges.size()) {
+        job.range = job.ranges[index];
+        return true;
+    }
+    if (!ask_page_range(job.range)) return false;
+    job.ranges.push_back(job.range);
+    return true;
+}
+
+// Every copy of `file`, the job's file number `index`.
+Next print_file(Job& job, PageFormatter& formatter, const FileRef& file, std::size_t index) {
+    if (!take_page_range(job, index)) return Next::end_job;
     if (job.copies_left == 0) job.copies_left = 1;
     for (;;) {
         switch (print_copy(job, formatter, file)) {
@@ -367,7 +381,7 @@ Next print_file(Job& job, PageFormatter& formatter, const FileRef& file) {
         case CopyEnd::skip_file:
             return Next::next_file;
         case CopyEnd::restart:
-            continue;
+            return Next::restart_job;
         case CopyEnd::printed:
             break;
         }
@@ -381,24 +395,37 @@ Next print_file(Job& job, PageFormatter& formatter, const FileRef& file) {
 void print_file_under_cursor(Job& job, PageFormatter& formatter) {
     FileRef file = job.request.under_cursor;
     if (!job.out.redirecting && !confirm_print_file_name(file, job.request.cursor_cell)) return;
-    // An untagged file prints once, whatever count an earlier tagged file left.
-    job.copies_left = 1;
-    (void)print_file(job, formatter, file);
+    // The confirmation may have taken another name: the job is named after what it prints.
+    if (!job.out.preview) device_set_job_name(job.out.device, file.name);
+    do {
+        // An untagged file prints once, whatever count an earlier tagged file left.
+        job.copies_left = 1;
+    } while (print_file(job, formatter, file, 0) == Next::restart_job);
 }
 
-// Each tagged file in list order, untagged as it starts.
+// Each tagged file in list order, untagged as it starts. A job the print server lost
+// starts again from its first file, in a new job; the list run goes on from where it is.
 void print_tagged_files(Job& job, PageFormatter& formatter) {
     ListModel& list = *job.list;
     ListRun run;
-    for (const SelectedFile& f : job.request.files) {
+    const std::vector<SelectedFile>& files = job.request.files;
+    std::size_t started = 0;
+    std::size_t i = 0;
+    while (i < files.size()) {
+        const SelectedFile& f = files[i];
         job.result.abort_status = AbortStatus::none;
-        run_to(list, run, f);
-        job.tagged_printed = true;
+        if (i == started) {
+            run_to(list, run, f);
+            job.tagged_printed = true;
+            toggle_file_tag(list, f);
+            run_past(run);
+            ++started;
+        }
         show_copies(f.copies);
         job.copies_left = job.out.redirecting ? 1 : f.copies;
-        toggle_file_tag(list, f);
-        run_past(run);
-        if (print_file(job, formatter, f.file) == Next::end_job) return;
+        Next next = print_file(job, formatter, f.file, i);
+        if (next == Next::end_job) return;
+        i = next == Next::restart_job ? 0 : i + 1;
     }
     job.result.abort_status = AbortStatus::none;
     run_end(list, run);
@@ -414,7 +441,7 @@ void run_job(Job& job) {
         print_tagged_files(job, formatter);
     } else {
         job.copies_left = 1;
-        (void)print_file(job, formatter, job.request.under_cursor);
+        (void)print_file(job, formatter, job.request.under_cursor, 0);
     }
 }
 
@@ -423,19 +450,6 @@ void job_end_tone(const Job& job) {
         beep(tone_error);
     else
         beep(tone_confirm);
-}
-
-void show_printer_not_ready() {
-    ScopedDrawingState saved{DrawingPart::cursor};
-    set_window(1, 1, 3, 78);
-    current_attr = 0x40;
-    open_window();
-    put_string_at(2, 2, " Printer not ready. Press a key");
-    beep(tone_error);
-    wait_buttons_released();
-    wait_key_or_click();
-    wait_buttons_released();
-    close_window();
 }
 
 void close_progress(Job& job) {
@@ -450,16 +464,21 @@ void send_end_code(Job& job) {
 }
 
 // The job to an output it opens itself, to the end code and the closing of the output.
-void run_framed_job(ListModel* list, const PrintRequest& request) {
+// The job a print queue took (id 0: none).
+QueueJob run_framed_job(ListModel* list, const PrintRequest& request) {
     OutputState out;
     Job job{out, list, request};
-    if (open_output(out)) run_job(job);
+    if (open_output(out)) {
+        device_set_job_name(out.device, job_name_of(request));
+        run_job(job);
+    }
     job_end_tone(job);
     if (job.result.abort_status != AbortStatus::sheet_cancelled && out.device_status == device_ok)
         send_end_code(job);
     close_after_job(out);
     close_progress(job);
-    if (out.device_status == device_not_ready) show_printer_not_ready();
+    if (out.device_status == device_not_ready) show_printer_not_ready(out.printer_report);
+    return out.device_status == device_ok ? out.job_taken : QueueJob{};
 }
 
 } // namespace
@@ -494,13 +513,31 @@ PrintJobResult run_print_job(OutputState& out, ListModel& list, const PrintReque
     return job.result;
 }
 
-void print_job_with_framing(ListModel& list, const PrintRequest& request) {
-    run_framed_job(&list, request);
+std::string job_name_of(const PrintRequest& request) {
+    if (request.files.empty()) return request.under_cursor.name;
+    std::string name = request.files.front().file.name;
+    if (request.files.size() > 1)
+        name += " + " + std::to_string(request.files.size() - 1) + " more";
+    return name;
+}
+
+QueueJob print_job_with_framing(ListModel& list, const PrintRequest& request) {
+    return run_framed_job(&list, request);
+}
+
+void show_job_taken(const QueueJob& job) {
+    if (job.id == 0) return;
+    ScopedDrawingState saved;
+    set_window(0, 0, 24, 79);
+    clear_area(24, 0, 24, 79, settings.color_highlight);
+    std::string request = job.queue + "-" + std::to_string(job.id);
+    put_string_at(24, 0,
+                  text_in_field(" Printing on " + job.queue + ": request id is " + request, 79));
 }
 
 void print_pages(const FileRef& file, PageRange pages) {
     PrintRequest request{{}, file, {}, false, pages};
-    run_framed_job(nullptr, request);
+    (void)run_framed_job(nullptr, request);
 }
 
 CopyFormat redirect_copy_format(const FileRef& file, DosHandle input) {

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // What a print job prints.
@@ -48,9 +49,16 @@ void show_copies(uint8_t count);
 // Runs one job to an output that print_job_with_framing (or the redirect) has opened. Each
 // tagged file is untagged in `list` as it starts.
 PrintJobResult run_print_job(OutputState& out, ListModel& list, const PrintRequest& request);
+// The name a printer's job takes on the server: the first file's real name, "+ N more"
+// after it when there are others.
+std::string job_name_of(const PrintRequest& request);
 // The whole job: opens the output, runs the job, sends the end code, closes, and shows
-// " Printer not ready. Press a key" when the output failed.
-void print_job_with_framing(ListModel& list, const PrintRequest& request);
+// " Printer not ready. Press a key" when the output failed. Returns the job a print
+// queue took (id 0: none).
+QueueJob print_job_with_framing(ListModel& list, const PrintRequest& request);
+// On the status line: the queue that took the job and its id, as lp tells them (nothing
+// for id 0). It stays until the status line is drawn again.
+void show_job_taken(const QueueJob& job);
 // The job of a redirect, into the file redirect_to_file has opened in `out`; closes it.
 void run_redirect_job(OutputState& out, ListModel& list, const PrintRequest& request);
 // The page count preview of one file, to an output that prints nothing, its running page

@@ -5,6 +5,7 @@
 #include "core/number_format.h"
 #include "core/settings.h"
 #include "print/job.h"
+#include "print/queue_words.h"
 #include "ui/input.h"
 #include "ui/line_editor.h"
 #include "ui/screen.h"
@@ -89,6 +90,20 @@ void draw_progress_window(const std::string& name, bool redirect, uint32_t start
     put_string_at(2, 20, page_label);
     set_cursor(2, 30);
     put_decimal(start_page, 5);
+}
+
+void show_printer_not_ready(const QueueReport& report) {
+    ScopedDrawingState saved{DrawingPart::cursor};
+    set_window(1, 1, 3, 78);
+    current_attr = 0x40;
+    open_window();
+    put_string_at(2, 2, " Printer not ready. Press a key");
+    put_string_at(3, 3, text_in_field(queue_problem_words(report), 75));
+    beep(tone_error);
+    wait_buttons_released();
+    wait_key_or_click();
+    wait_buttons_released();
+    close_window();
 }
 
 AbortStatus ask_abort() {

@@ -4,6 +4,7 @@
 
 #include "model/file_ref.h"
 #include "model/list_view.h"
+#include "platform/print_queue.h"
 #include "print/formatter.h"
 
 #include <cstdint>
@@ -13,6 +14,8 @@
 void open_progress_area();
 void close_progress_area();
 void draw_progress_window(const std::string& name, bool redirect, uint32_t start_page);
+// " Printer not ready. Press a key", the queue and the cause on the line under it.
+void show_printer_not_ready(const QueueReport& report);
 // Esc while printing: abort all, this file or continue.
 [[nodiscard]] AbortStatus ask_abort();
 // Start and last page of the range for the next file; false on Esc.

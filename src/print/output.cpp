@@ -1,5 +1,6 @@
 #include "print/output.h"
 
+#include "core/printer_choices.h"
 #include "core/output_choice.h"
 #include "ui/input.h"
 #include "ui/screen.h"
@@ -89,7 +90,7 @@ bool open_saved_output(OutputState& out) {
     }
     // While a print server keeps the opening waiting, Esc gives up on it.
     device_set_server_wait_hook([] { return !esc_typed(); });
-    DosError error = device_open(name, out.device);
+    DosError error = device_open(name, out.device, chosen_queue(printer_choices, name));
     device_set_server_wait_hook({});
     // Only a file that is not there yet is made, and never a device that is not there
     // (an unplugged printer); any other failure leaves the name alone.
@@ -97,12 +98,15 @@ bool open_saved_output(OutputState& out) {
         error = device_create_file(name, out.device);
     if (error != DosError::ok) {
         out.device_status = device_not_ready;
+        out.printer_report = device_report(out.device);
         return false;
     }
     if (named_file) {
         device_seek_end(out.device);
         out.identity_known = dos_identity(name, out.identity) == DosError::ok;
     }
+    // The options chosen for the queue; a chosen paper is the pages' paper.
+    device_set_job_options(out.device, queue_options(printer_choices, out.device.queue));
     if (out.device.takes_pdf) {
         out.pdf = std::make_unique<PdfOutput>();
         pdf_output_to_printer(*out.pdf, out.device);
@@ -128,8 +132,12 @@ void close_after_job(OutputState& out) {
     // A document that could not be finished did not print, and is not left as a file.
     bool delivered = !out.pdf || pdf_output_close(*out.pdf);
     out.pdf.reset();
+    QueueReport during_job = device_report(out.device);
+    out.job_taken = device_job(out.device);
     // A job whose end never reached the printer did not print.
-    delivered = device_close(out.device) && delivered;
+    bool closed = device_close(out.device);
+    out.printer_report = closed ? std::move(during_job) : device_report(out.device);
+    delivered = closed && delivered;
     if (!delivered && out.device_status == device_ok) out.device_status = device_not_ready;
     out.identity_known = false;
 }
@@ -162,6 +170,7 @@ namespace {
 
 // A new document for the printer: the one whose job was lost cannot go on in another.
 void restart_pdf_document(OutputState& out) {
+    device_restart_job(out.device);
     out.pdf = std::make_unique<PdfOutput>();
     pdf_output_to_printer(*out.pdf, out.device);
 }
@@ -207,6 +216,7 @@ AbortStatus write_block(OutputState& out, std::span<const uint8_t> bytes, const 
         if (!ask_retry()) return AbortStatus::this_file;
         if (device_job_lost(out.device)) {
             // What went before is gone with the job: the copy starts again in a new one.
+            device_restart_job(out.device);
             out.restart_copy = true;
             out.device_status = device_ok;
             out.write_failed = false;
@@ -222,7 +232,10 @@ AbortStatus write_byte(OutputState& out, uint8_t byte, const AbortProbe& probe) 
     if (end == WriteEnd::done) return AbortStatus::none;
     if (end == WriteEnd::stopped) return stopped_by;
     if (device_job_lost(out.device)) {
-        if (out.pdf) restart_pdf_document(out);
+        if (out.pdf)
+            restart_pdf_document(out);
+        else
+            device_restart_job(out.device);
         // The rest would go to a new job without what went before: the copy starts again.
         out.restart_copy = true;
         return AbortStatus::this_file;
@@ -232,22 +245,33 @@ AbortStatus write_byte(OutputState& out, uint8_t byte, const AbortProbe& probe) 
     return AbortStatus::none;
 }
 
-void send_form_feed_now() {
+bool send_form_feed_now(QueueReport& why) {
+    why = QueueReport{};
     // A PDF document has no sheet to move on: a file would only be spoilt, a queue with a
     // driver would print a stray page.
     std::string name = output_device_name();
-    if (settings.output_device_kind == 2 && !is_device_name(name) && is_pdf_name(name)) return;
+    if (settings.output_device_kind == 2 && !is_device_name(name) && is_pdf_name(name)) return true;
     OutputState out;
-    if (device_open(name, out.device) != DosError::ok) return;
+    device_set_server_wait_hook([] { return !esc_typed(); });
+    DosError opened = device_open(name, out.device, chosen_queue(printer_choices, name));
+    device_set_server_wait_hook({});
+    if (opened != DosError::ok) {
+        why = device_report(out.device);
+        return false;
+    }
     if (out.device.takes_pdf) {
         device_close(out.device);
-        return;
+        return true;
     }
     append_code(out, settings.printer_codes[slot_formfeed]);
     std::size_t n = out.code_count;
     out.code_count = 0;
     std::size_t written = 0;
     AbortStatus stopped_by = AbortStatus::none;
-    write_all(out, {out.codes.data(), n}, written, wait_hook({}, stopped_by));
-    device_close(out.device);
+    bool sent =
+        write_all(out, {out.codes.data(), n}, written, wait_hook({}, stopped_by)) == WriteEnd::done;
+    if (!sent) why = device_report(out.device);
+    sent = device_close(out.device) && sent;
+    if (!sent && why.problem == QueueProblem::none) why = device_report(out.device);
+    return sent;
 }

@@ -33,13 +33,16 @@ struct OutputState {
     bool restart_copy = false; // the job went with the print server: print the copy again
     bool identity_known = false;
     DosIdentity identity{}; // of a destination that is a file, to refuse printing it into itself
+    QueueReport printer_report;     // why the printer did not take the job
+    QueueJob job_taken;             // the job a print queue took, once the output is closed
     std::unique_ptr<PdfOutput> pdf; // the job is rendered as PDF pages
     std::array<uint8_t, 4096> codes{};
     std::size_t code_count = 0;
 };
 
-// F in the print menu.
-void send_form_feed_now();
+// F in the print menu: false, with the cause in `why`, when the printer did not take it.
+// Esc ends a wait for the print server.
+[[nodiscard]] bool send_form_feed_now(QueueReport& why);
 // R: the formatted pages of the tagged files (or the file under the cursor) into a new file.
 // The new file may be in the list: a rebuild after a redirect that ran.
 NextStep redirect_to_file(ListModel& list);

@@ -52,6 +52,10 @@ class PageRenderer {
     [[nodiscard]] PdfStatus finish();
     [[nodiscard]] PdfStatus status() const { return surface.status(); }
     [[nodiscard]] uint32_t pages() const { return pages_done; }
+    // Nothing has moved the paper or drawn on it yet (printer codes alone leave it so).
+    [[nodiscard]] bool untouched() const {
+        return pages_done == 0 && !page_started && !page_has_text && run.empty();
+    }
     // The characters an inch the text that follows prints at.
     [[nodiscard]] double characters_per_inch() const;
 

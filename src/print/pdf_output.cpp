@@ -70,6 +70,11 @@ bool pdf_output_write(PdfOutput& pdf, std::span<const uint8_t> bytes) {
 }
 
 bool pdf_output_close(PdfOutput& pdf) {
+    // A printer would print a blank sheet for a document without a page: none is sent.
+    if (!pdf.to_file && pdf.renderer && pdf.renderer->untouched()) {
+        pdf.renderer.reset();
+        return true;
+    }
     bool complete = pdf.renderer && pdf.renderer->finish() == PdfStatus::ok;
     pdf.renderer.reset();
     if (!pdf.to_file) return complete;

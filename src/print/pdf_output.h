@@ -37,5 +37,6 @@ void pdf_output_set_utf8(PdfOutput& pdf, bool utf8);
 // False when the document cannot take the bytes: no usable font, the renderer or its
 // destination failed. Nothing reached the pages then.
 [[nodiscard]] bool pdf_output_write(PdfOutput& pdf, std::span<const uint8_t> bytes);
-// Ends the document; a file is put in place, or removed when the document failed.
+// Ends the document; a file is put in place, or removed when the document failed. A
+// printer's document that got no page is dropped unsent.
 [[nodiscard]] bool pdf_output_close(PdfOutput& pdf);

@@ -1,18 +1,23 @@
 #include "print/print_menu.h"
 
 #include "browser/file_list.h"
+#include "browser/file_table.h"
 #include "browser/main_screen.h"
 #include "core/output_choice.h"
 #include "core/settings.h"
 #include "platform/video.h"
+#include "print/job_screens.h"
 #include "print/output.h"
 #include "print/page_view.h"
 #include "print/preview.h"
+#include "print/printers_window.h"
+#include "print/queue_options_window.h"
 #include "ui/input.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
 #include "ui/tone.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -121,11 +126,26 @@ void draw_mode_cells(const MenuState& m) {
     }
 }
 
+// The queue a printer name stands for, on the frame after the name and the corner the
+// menu hangs from.
+void put_queue_label(const std::string& name) {
+    constexpr uint8_t first_col = 33, last_col = 62;
+    uint8_t col = uint8_t(std::max<std::size_t>(25 + name.size() + 1, first_col));
+    if (col > last_col) return;
+    std::size_t room = std::size_t(last_col - col + 1);
+    std::string label = queue_label(name);
+    std::string shown = label.empty() ? std::string() : text_in_field(label, room);
+    // The frame's line under what a longer label left.
+    shown.resize(room, '\xCD');
+    put_at(4, col, shown, menu_colour);
+}
+
 void draw_fields(const MenuState& m) {
     ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
     std::string name = output_device_name();
     if (settings.output_device_kind == 2 && name.size() >= device_name_limit) name = "Spec";
     put_at(4, 25, name, settings.color_normal);
+    put_queue_label(name);
     put_at(10, 54, settings.header_off ? " OFF " : " ON  ", menu_colour);
     put_at(18, 34,
            settings.box_translate ? "User Defined Box Graphics" : "IBM Box Graphics         ",
@@ -155,7 +175,11 @@ void refresh_main_screen_figures() {
 }
 
 void send_form_feed_and_tell() {
-    send_form_feed_now();
+    QueueReport why;
+    if (!send_form_feed_now(why)) {
+        show_printer_not_ready(why);
+        return;
+    }
     ScopedDrawingState saved;
     open_framed_window(17, 22, 19, 40, settings.color_normal);
     put_string_at(18, 24, "Form Feed sent!");
@@ -255,6 +279,10 @@ void on_key(MenuState& m, Key k) {
         carry_out(m, item_margins);
     } else if (k == alt_key('p')) {
         carry_out(m, item_preview);
+    } else if (k == alt_key('q')) {
+        printers_window(output_device_name());
+    } else if (k == alt_key('o')) {
+        queue_options_window(output_device_name());
     } else if (ch == 'V') {
         with_list_cursor(m, [&m] { view_pages(m.request); });
     }
@@ -275,6 +303,8 @@ void on_left_click(MenuState& m) {
         leave_for_neighbour(m, true);
     } else if (col >= print_layout.box.right) {
         leave_for_neighbour(m, false);
+    } else if (row == 4) {
+        printers_window(output_device_name());
     } else if (row == code_row) {
         for (const CodeToggle& t : code_toggles) {
             if (col < t.click_from || col > t.click_to) continue;

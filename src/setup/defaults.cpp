@@ -217,11 +217,13 @@ bool click_at(uint8_t row, uint8_t col, NextStep& requested) {
 }
 
 // A key; false when it asks to leave.
-bool key_command(Key k, NextStep& requested) {
+bool key_command(Key k, NextStep& requested, const std::function<void()>& choose_printer) {
     uint8_t ch = to_upper(key_char(k));
     if (ch == 0x1B) return false;
     if (k == alt_key('s')) {
         edit_device_name();
+    } else if (k == alt_key('q') && choose_printer) {
+        choose_printer();
     } else if (const HotKey* h = ch ? hot_key_of(ch) : nullptr) {
         requested = requested | h->command();
     } else {
@@ -232,7 +234,7 @@ bool key_command(Key k, NextStep& requested) {
 }
 
 // Runs the screen until it is left; what its commands ask of the main loop.
-NextStep run_screen() {
+NextStep run_screen(const std::function<void()>& choose_printer) {
     NextStep requested = NextStep::stay;
     for (;;) {
         mouse_read();
@@ -241,7 +243,7 @@ NextStep run_screen() {
             !click_at(uint8_t(mouse_state.y / 8), uint8_t(mouse_state.x / 8), requested))
             return requested;
         if (key_waiting()) {
-            if (!key_command(read_key(), requested)) return requested;
+            if (!key_command(read_key(), requested, choose_printer)) return requested;
             continue;
         }
         wait_for_input();
@@ -274,7 +276,7 @@ void show_new_copy_date() {
     wait_buttons_released();
 }
 
-NextStep default_settings_screen() {
+NextStep default_settings_screen(const std::function<void()>& choose_printer) {
     ScopedDrawingState saved{DrawingPart::cursor | DrawingPart::attr};
     MouseState saved_mouse = mouse_state;
     mouse_hide();
@@ -283,7 +285,7 @@ NextStep default_settings_screen() {
     mouse_set_position(remembered_pointer.x, remembered_pointer.y);
     show_values();
     mouse_show();
-    NextStep requested = run_screen();
+    NextStep requested = run_screen(choose_printer);
     wait_buttons_released();
     if (mouse_state.present) remembered_pointer = {mouse_state.x, mouse_state.y};
     close_window();
@@ -292,7 +294,7 @@ NextStep default_settings_screen() {
     return requested;
 }
 
-MenuResult set_menu() {
+MenuResult set_menu(const std::function<void()>& choose_printer) {
     MenuResult result;
     MenuSession session;
     menu_open(session, set_layout);
@@ -300,7 +302,7 @@ MenuResult set_menu() {
         MenuEvent e = menu_next_answer(session);
         result.neighbour = e.neighbour;
         if (e.kind != MenuEventKind::choose || e.item != 1) break;
-        if (default_settings_screen() == NextStep::rebuild) {
+        if (default_settings_screen(choose_printer) == NextStep::rebuild) {
             result = {MenuPosition::none, 1, NextStep::rebuild};
             break;
         }

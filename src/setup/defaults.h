@@ -5,9 +5,13 @@
 #include "core/menu_position.h"
 #include "core/next_step.h"
 
-MenuResult set_menu();
+#include <functional>
+
+// Alt-Q on the settings screen opens `choose_printer` (the Printers list), handed in by
+// the folder above.
+MenuResult set_menu(const std::function<void()>& choose_printer = {});
 // The settings screen; a rebuild when what it changed needs the whole screen drawn again.
-NextStep default_settings_screen();
+NextStep default_settings_screen(const std::function<void()>& choose_printer = {});
 void mouse_pointer_picker();
 // Ctrl-S on the main screen.
 void ask_mouse_scroll_speed();

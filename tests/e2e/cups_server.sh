@@ -114,6 +114,58 @@ cups_add_queue() {
     lpadmin -p "$1" -E -v "socket://127.0.0.1:$LISTEN_PORT" || fail "lpadmin could not add $1"
 }
 
+# cups_add_driver_queue NAME DRIVER: a queue with a driver (drv:///sample.drv/generic.ppd,
+# drv:///cupsfilters.drv/pwgrast.ppd, ...) whose output goes to $CUPS_OUT/NAME.out;
+# DRIVER textonly.ppd, whose raw jobs a file device would drop, prints to the listener.
+CUPS_OUT="$WORK/out"
+cups_add_driver_queue() {
+    local uri="file://$CUPS_OUT/$1.out"
+    mkdir -p "$CUPS_OUT"
+    chmod 777 "$CUPS_OUT"
+    touch "$CUPS_OUT/$1.out"
+    chmod a+rw "$CUPS_OUT/$1.out"
+    case "$2" in *textonly.ppd) uri="socket://127.0.0.1:$LISTEN_PORT" ;; esac
+    lpadmin -p "$1" -E -v "$uri" -m "$2" 2>/dev/null || fail "lpadmin could not add $1 with $2"
+}
+
+# cups_uri RESOURCE: an ipp URI of the private server, whose host is its socket.
+cups_uri() { echo "ipp://$(echo "$CUPS_SERVER" | sed 's|/|%2F|g')$1"; }
+
+# cups_job_attribute ID NAME: the job's attribute as ipptool shows it ("" without it).
+cups_job_attribute() {
+    ipptool -tv "$(cups_uri "/jobs/$1")" get-job-attributes.test 2>/dev/null |
+        sed -n "s/^ *$2 ([^)]*) = //p" | head -1
+}
+
+# restarted_job: the bytes of the last job the listener got, which begins with the job
+# codes (ESC @) again; its path.
+restarted_job() {
+    local last
+    last=$(ls "$CAPTURE"/conn-*.bin | sort -V | tail -1)
+    [ -n "$last" ] || fail "nothing reached the printer"
+    [ "$(head -c 2 "$last" | od -An -c | tr -d ' ')" = '033@' ] ||
+        fail "the new job does not begin with the job codes: $(head -c 20 "$last" | od -c)"
+    echo "$last"
+}
+
+# cups_page_log QUEUE ID: until the page log has a line of job ID of QUEUE; prints it.
+cups_page_log() {
+    local log="$CUPS_BASE/log/page_log"
+    poll_for 10 grep -q "^$1 .* $2 " "$log" 2>/dev/null ||
+        fail "job $1-$2 is not in the page log: $(cat "$log" 2>/dev/null)"
+    grep "^$1 .* $2 " "$log"
+}
+
+# cups_job_pending QUEUE: until the server holds a job of QUEUE that is not completed.
+cups_has_pending() { [ -n "$(lpstat -W not-completed -o "$1" 2>/dev/null)" ]; }
+cups_job_pending() { poll_for 10 cups_has_pending "$1" || fail "no job on $1: $(lpstat -W all -o 2>&1)"; }
+
+# request_id QUEUE: the job id the status line tells, once it tells one for QUEUE.
+request_id() {
+    wait_for "request id is $1-"
+    screen_row 24 | sed -n "s/.*request id is $1-\([0-9]*\).*/\1/p"
+}
+
 # cups_start_with_queue NAME: the server, the listener and the raw queue NAME on it.
 cups_start_with_queue() {
     cups_start

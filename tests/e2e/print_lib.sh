@@ -53,6 +53,19 @@ cursor_to() {
     program_settled
 }
 
+# tag_two_copies_and_next: tags the first file of the list with two copies, then the
+# second file.
+tag_two_copies_and_next() {
+    cursor_to "$(file_row 0)"
+    keys Space
+    keys '#'
+    wait_for "How many copies?"
+    keys 2 Enter
+    wait_gone "How many copies?"
+    cursor_to "$(file_row 1)"
+    keys Space
+}
+
 # confirmation_shows TEXT: the print confirmation of the file under the cursor is open,
 # showing TEXT (the box has the file's encoding on its lower edge).
 confirmation_shows() { shows "$1" && screen_text | grep -qE '╚═+(CP437|UTF-8)═+╝'; }

@@ -69,13 +69,14 @@ exec 7>&-
 no_pending() { [ "$(pending_jobs)" = 0 ]; }
 wait_until 20 "the job to be cancelled: $(lpstat -W not-completed -o)" no_pending
 
-# A stopped queue is not ready: exit status 1 and one line.
+# A stopped queue is not ready: exit status 1 and one line that says why.
 cupsdisable testq
 set +e
 (cd "$dir" && VELKDATA="$WORK/conf" "$BIN" --print -P testq a.txt > "$WORK/out" 2> "$WORK/err")
 status=$?
 set -e
 [ "$status" = 1 ] || fail "a stopped queue: exit status $status"
-[ "$(cat "$WORK/err")" = "tavrel: testq: printer not ready" ] || fail "a stopped queue: $(cat "$WORK/err")"
+[ "$(cat "$WORK/err")" = "tavrel: testq: printer not ready: The queue testq is stopped: paused" ] ||
+    fail "a stopped queue: $(cat "$WORK/err")"
 [ ! -s "$WORK/out" ] || fail "a job id for a stopped queue: $(cat "$WORK/out")"
 pass

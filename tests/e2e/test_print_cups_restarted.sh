@@ -34,10 +34,7 @@ done
 wait_gone " Printing. Press"
 shows " Printer not ready" && fail "the job was given up"
 wait_queue_idle
-last=$(ls "$CAPTURE"/conn-*.bin | sort -V | tail -1)
-[ -n "$last" ] || fail "nothing reached the printer"
-[ "$(head -c 2 "$last" | od -An -c | tr -d ' ')" = '033@' ] ||
-    fail "the new job does not begin with the job codes: $(head -c 20 "$last" | od -c)"
+last=$(restarted_job)
 grep -q "line 1 of the long text" "$last" || fail "the new job lost the start of the copy"
 grep -q "line 150 of the long text" "$last" || fail "the new job lost the end of the copy"
 quit_program

@@ -39,14 +39,7 @@ print_range() {
     shift
     start_program "$dir" "VELKDATA=$WORK/conf" "TAVREL_LPT1=$queue" "CUPS_SERVER=$CUPS_SERVER" "$@"
     wait_for "b.txt"
-    cursor_to "$(file_row 0)"
-    keys Space
-    keys '#'
-    wait_for "How many copies?"
-    keys 2 Enter
-    wait_gone "How many copies?"
-    cursor_to "$(file_row 1)"
-    keys Space
+    tag_two_copies_and_next
     keys C-p
     # The range is asked for each file printed: a.txt (for both its copies), then b.txt.
     local file

@@ -262,7 +262,7 @@ TEST_F(MainLoop, MenuResultsWalkTheRing) {
         {'F', file_menu},
         {'X', drive_menu},
         {'D', [] { return dir_menu(FileRef{}); }},
-        {'S', set_menu},
+        {'S', [] { return set_menu(); }},
         {'H', [] { return help_menu([] { return NextStep::stay; }); }},
         {command_quit, quit_menu},
     };

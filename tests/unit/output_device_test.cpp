@@ -48,20 +48,26 @@ TEST_F(OutputDevices, NamesAsDosKnewThem) {
 
 TEST_F(OutputDevices, PrinterQueues) {
     std::string queue = "x";
-    EXPECT_TRUE(printer_queue_of("PRN", queue));
+    EXPECT_TRUE(printer_queue_of("PRN", "", queue));
     EXPECT_EQ(queue, "") << "the default destination";
-    EXPECT_TRUE(printer_queue_of("lpt1:", queue));
-    EXPECT_FALSE(printer_queue_of("LPT2", queue)) << "nothing unless mapped";
+    EXPECT_TRUE(printer_queue_of("lpt1:", "", queue));
+    EXPECT_FALSE(printer_queue_of("LPT2", "", queue)) << "nothing unless mapped";
+    EXPECT_TRUE(printer_queue_of("LPT2", "chosen", queue)) << "a queue chosen in the program";
+    EXPECT_EQ(queue, "chosen");
+    EXPECT_FALSE(printer_queue_set_outside("LPT2"));
     setenv("TAVREL_LPT2", "office", 1);
     setenv("TAVREL_PRN", "laser", 1);
-    EXPECT_TRUE(printer_queue_of("Lpt2", queue));
+    EXPECT_TRUE(printer_queue_set_outside("lpt2:"));
+    EXPECT_TRUE(printer_queue_of("Lpt2", "chosen", queue)) << "the environment overrides";
     EXPECT_EQ(queue, "office");
-    EXPECT_TRUE(printer_queue_of("prn", queue));
+    EXPECT_TRUE(printer_queue_of("prn", "", queue));
     EXPECT_EQ(queue, "laser");
-    // With no server answering, a printer does not open.
+    // With no server answering, a printer does not open, and says why.
     OutputDevice d;
     EXPECT_NE(device_open("LPT2", d), DosError::ok);
     EXPECT_FALSE(device_is_open(d));
+    EXPECT_NE(device_report(d).problem, QueueProblem::none);
+    EXPECT_EQ(device_report(d).queue, "office");
 }
 
 TEST_F(OutputDevices, CyclingThreeTimesComesBack) {

@@ -2,6 +2,7 @@
 
 #include "browser/file_table.h"
 #include "core/number_format.h"
+#include "core/printer_choices.h"
 #include "core/settings.h"
 #include "core/start_state.h"
 #include "core/utf8.h"
@@ -132,6 +133,7 @@ constexpr void (*module_resets[])() = {
     settings_reset_state,
     start_state_reset_state,
     number_format_reset_state,
+    printer_choices_reset_state,
     // ui
     screen_reset_state,
     input_reset_state,
