@@ -28,7 +28,7 @@ for p in libcups2 libfontconfig1 libharfbuzz0b libharfbuzz-subset0 libdeflate0 \
     fonts-dejavu-core libc6 libstdc++6 libncursesw6 libtinfo6; do
     names Depends | grep -qx "$p" || fail "Depends does not name $p: $(field Depends)"
 done
-names Recommends | grep -qx fonts-noto-cjk || fail "Recommends no CJK font: $(field Recommends)"
+names Recommends | grep -qx fonts-wqy-zenhei || fail "Recommends no TrueType CJK font: $(field Recommends)"
 
 dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $NF }' | sort > "$work/files"
 cat > "$work/expected" <<'EOF'

@@ -6,7 +6,7 @@
 set -eu
 
 build_packages="g++ make cmake pkg-config libncurses-dev libcups2-dev libfontconfig-dev libharfbuzz-dev libdeflate-dev dpkg-dev file"
-test_packages="libgtest-dev libgmock-dev libbenchmark-dev tmux cups fonts-dejavu-core poppler-utils ghostscript cups-filters clang libclang-rt-14-dev e2fsprogs procps lintian"
+test_packages="libgtest-dev libgmock-dev libbenchmark-dev tmux cups fonts-dejavu-core fonts-wqy-zenhei poppler-utils ghostscript cups-filters clang libclang-rt-14-dev e2fsprogs procps lintian"
 
 [ $# -eq 0 ] && set -- build test
 packages=""

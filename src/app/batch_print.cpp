@@ -144,8 +144,10 @@ class BatchOutput final : public JobDestination {
     }
     [[nodiscard]] DosError open_file(const std::string& path);
     [[nodiscard]] bool write(std::span<const uint8_t> bytes) override;
-    void begin_copy(bool utf8_text) override {
-        if (out_.pdf) pdf_output_set_utf8(*out_.pdf, utf8_text);
+    void begin_copy(const FileRef& file, bool utf8_text) override {
+        if (!out_.pdf) return;
+        pdf_output_set_title(*out_.pdf, file.name);
+        pdf_output_set_utf8(*out_.pdf, utf8_text);
     }
     // Puts a finished output in place; false (with the reason) when that failed.
     [[nodiscard]] bool finish();
@@ -181,7 +183,11 @@ DosError BatchOutput::open(std::FILE* stream) {
     }
     DosError error = DosError::ok;
     if (name_.empty())
-        error = open_saved_output(out_) ? DosError::ok : DosError::file_not_found;
+        // A named PDF document of the settings is replaced, as -o replaces its file: whole
+        // or not at all.
+        error = open_saved_output(out_, [](const std::string&) { return true; })
+                    ? DosError::ok
+                    : DosError::file_not_found;
     else if (is_device_path(name_))
         error = device_open(path, out_.device);
     else if (device_class_of(name_) != DeviceClass::file)

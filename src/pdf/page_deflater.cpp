@@ -13,7 +13,9 @@ std::size_t deflate_into(libdeflate_compressor* compressor, std::string_view dat
                                  packed.size());
 }
 
-void PageBatch::add(uint32_t stream_object, uint32_t page_object, std::string_view page_content) {
+void PageBatch::add(uint32_t stream_object, uint32_t page_object, std::string_view page_content,
+                    std::string_view prefix) {
+    content += prefix;
     content += page_content;
     pages.push_back({stream_object, page_object, content.size(), 0, false});
 }

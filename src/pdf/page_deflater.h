@@ -34,7 +34,8 @@ struct PageBatch {
     std::vector<uint8_t> packed;
     bool ready = false;
 
-    void add(uint32_t stream_object, uint32_t page_object, std::string_view page_content);
+    void add(uint32_t stream_object, uint32_t page_object, std::string_view page_content,
+             std::string_view prefix = {});
     // The stream of page i as it is written, and whether it is deflated.
     [[nodiscard]] std::span<const uint8_t> stream(std::size_t i, bool& deflated) const;
     // Deflates the streams; `ready` is the caller's to set.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace {
 
@@ -47,7 +48,68 @@ FcPattern* match_face(PdfFace face) {
     return match;
 }
 
+// Whether the face fontconfig describes has TrueType outlines, which are embedded as
+// they are.
+bool is_truetype(FcPattern* face) {
+    FcChar8* format = nullptr;
+    return pdf_lib.fc_pattern_get_string(face, FC_FONTFORMAT, 0, &format) == FcResultMatch &&
+           std::string_view(reinterpret_cast<const char*>(format)) == "TrueType";
+}
+
+bool same_file(const PdfFont& f, FcPattern* face) {
+    FcChar8* path = nullptr;
+    int index = 0;
+    int loaded_index = 0;
+    if (pdf_lib.fc_pattern_get_string(face, FC_FILE, 0, &path) != FcResultMatch) return false;
+    pdf_lib.fc_pattern_get_integer(face, FC_INDEX, 0, &index);
+    pdf_lib.fc_pattern_get_integer(f.pattern, FC_INDEX, 0, &loaded_index);
+    return f.file == reinterpret_cast<const char*>(path) && index == loaded_index;
+}
+
 } // namespace
+
+FallbackFaces::~FallbackFaces() {
+    for (FcFontSet* set : sorted)
+        if (set) pdf_lib.fc_font_set_destroy(set);
+}
+
+FcFontSet* FallbackFaces::sorted_faces(PdfFace weight) {
+    FcFontSet*& set = sorted[std::size_t(weight)];
+    if (set) return set;
+    FcPattern* pattern = pdf_lib.fc_pattern_create();
+    pdf_lib.fc_pattern_add_string(pattern, FC_FAMILY,
+                                  reinterpret_cast<const FcChar8*>("monospace"));
+    pdf_lib.fc_pattern_add_integer(pattern, FC_WEIGHT,
+                                   weight == PdfFace::bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    pdf_lib.fc_pattern_add_integer(pattern, FC_SLANT, FC_SLANT_ROMAN);
+    pdf_lib.fc_config_substitute(nullptr, pattern, FcMatchPattern);
+    pdf_lib.fc_default_substitute(pattern);
+    FcResult result = FcResultNoMatch;
+    set = pdf_lib.fc_font_sort(nullptr, pattern, FcFalse, nullptr, &result);
+    pdf_lib.fc_pattern_destroy(pattern);
+    return set;
+}
+
+int FallbackFaces::find(char32_t c, PdfFace weight) {
+    for (std::size_t i = 0; i < faces.size(); ++i)
+        if (faces[i]->has_glyph(c)) return int(i);
+    FcFontSet* set = faces.size() < limit ? sorted_faces(weight) : nullptr;
+    for (int i = 0; set && i < set->nfont; ++i) {
+        FcPattern* face = set->fonts[i];
+        FcCharSet* has = nullptr;
+        if (pdf_lib.fc_pattern_get_charset(face, FC_CHARSET, 0, &has) != FcResultMatch ||
+            !pdf_lib.fc_charset_has_char(has, FcChar32(c)) || !is_truetype(face))
+            continue;
+        bool loaded = false;
+        for (const auto& f : faces) loaded = loaded || same_file(*f, face);
+        if (loaded) continue;
+        auto f = std::make_unique<PdfFont>();
+        if (!f->load_found(face) || !f->has_glyph(c)) continue;
+        faces.push_back(std::move(f));
+        return int(faces.size() - 1);
+    }
+    return -1;
+}
 
 PdfFont::~PdfFont() {
     if (font) pdf_lib.font_destroy(font);
@@ -58,7 +120,21 @@ PdfFont::~PdfFont() {
 
 bool PdfFont::load(PdfFace which) {
     pattern = match_face(which);
-    if (!pattern) return false;
+    return pattern && load_pattern();
+}
+
+bool PdfFont::load_found(FcPattern* found) {
+    pdf_lib.fc_pattern_reference(found);
+    pattern = found;
+    return load_pattern();
+}
+
+bool PdfFont::has_glyph(char32_t c) const {
+    hb_codepoint_t glyph = 0;
+    return pdf_lib.nominal_glyph(font, hb_codepoint_t(c), &glyph) && glyph < code_of_glyph.size();
+}
+
+bool PdfFont::load_pattern() {
     FcChar8* path = nullptr;
     int index = 0;
     if (pdf_lib.fc_pattern_get_string(pattern, FC_FILE, 0, &path) != FcResultMatch) return false;
@@ -72,10 +148,13 @@ bool PdfFont::load(PdfFace which) {
     unsigned count = pdf_lib.face_glyph_count(face);
     if (upem == 0 || count == 0 || !outlines_are_truetype()) return false;
     units_to_pdf = 1000.0 / upem;
-    hb_codepoint_t m = 0;
-    if (!pdf_lib.nominal_glyph(font, 'M', &m)) return false;
-    advance = int(std::lround(pdf_lib.glyph_advance(font, m) * units_to_pdf));
     code_of_glyph.assign(count, CodeMap::unknown);
+    hb_codepoint_t m = 0;
+    if (!pdf_lib.nominal_glyph(font, 'M', &m)) m = 0;
+    advance = int(std::lround(pdf_lib.glyph_advance(font, m) * units_to_pdf));
+    hb_codepoint_t replacement = 0;
+    if (pdf_lib.nominal_glyph(font, 0xFFFD, &replacement) && replacement < count)
+        stand_in_glyph = replacement;
     give(notdef_code, 0, 0);
     return advance > 0;
 }
@@ -85,8 +164,11 @@ void PdfFont::give(uint32_t code, uint32_t glyph, char32_t c) {
         glyph_of_code.resize(code + 1, 0);
         character_of_code.resize(code + 1, 0);
     }
+    if (width_of_code.size() <= code) width_of_code.resize(code + 1, 0);
     glyph_of_code[code] = glyph;
     character_of_code[code] = c;
+    width_of_code[code] = uint16_t(
+        std::clamp(std::lround(pdf_lib.glyph_advance(font, glyph) * units_to_pdf), 0L, 65535L));
     code_of_glyph[glyph] = code;
 }
 
@@ -102,8 +184,18 @@ uint32_t PdfFont::free_code(char32_t c) {
 uint32_t PdfFont::new_code(char32_t c) {
     used = true;
     hb_codepoint_t glyph = 0;
-    if (!pdf_lib.nominal_glyph(font, hb_codepoint_t(c), &glyph) || glyph >= code_of_glyph.size())
-        glyph = 0;
+    if (!pdf_lib.nominal_glyph(font, hb_codepoint_t(c), &glyph) || glyph >= code_of_glyph.size()) {
+        // No face has it: the stand-in is drawn under a code of its own, which keeps the
+        // character for the text a reader copies.
+        uint32_t code = free_code(c);
+        if (code != notdef_code) {
+            uint32_t kept = code_of_glyph[stand_in_glyph];
+            give(code, stand_in_glyph, c);
+            code_of_glyph[stand_in_glyph] = kept;
+        }
+        codes.store(c, code);
+        return code;
+    }
     uint32_t found = code_of_glyph[glyph];
     if (found == CodeMap::unknown) {
         found = free_code(c);

@@ -7,7 +7,9 @@
 #include "pdf/pdf_libraries.h"
 #include "pdf/pdf_surface.h"
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -83,12 +85,14 @@ struct PdfFont {
     hb_font_t* font = nullptr;
     std::string file;
     double units_to_pdf = 1;
-    int advance = 600; // every glyph's width: the face is monospaced
+    int advance = 600; // every glyph's width in a monospaced face (M's in another)
     CodeMap codes;
     std::vector<uint32_t> code_of_glyph; // CodeMap::unknown for a glyph not used
     std::vector<uint32_t> glyph_of_code; // up to the highest code given
     std::vector<char32_t> character_of_code;
-    uint32_t next_one_byte = 1; // the next free one-byte code to try
+    std::vector<uint16_t> width_of_code; // the glyph's advance, PDF glyph space
+    uint32_t stand_in_glyph = 0;         // drawn for a character no face has
+    uint32_t next_one_byte = 1;          // the next free one-byte code to try
     uint32_t next_two_byte = first_two_byte_code;
     bool used = false;
 
@@ -99,6 +103,10 @@ struct PdfFont {
 
     // Finds and reads the face; false when there is no usable one.
     [[nodiscard]] bool load(PdfFace which);
+    // Reads the face fontconfig found (taking a reference to the pattern); false when its
+    // outlines cannot be embedded.
+    [[nodiscard]] bool load_found(FcPattern* found);
+    [[nodiscard]] bool has_glyph(char32_t c) const;
     // The code of the character c, given now if it has none yet.
     uint32_t code(char32_t c) {
         uint32_t found = codes.find(c);
@@ -110,6 +118,7 @@ struct PdfFont {
     uint32_t new_code(char32_t c);
     uint32_t free_code(char32_t c);
     void give(uint32_t code, uint32_t glyph, char32_t c);
+    [[nodiscard]] bool load_pattern();
     [[nodiscard]] bool outlines_are_truetype() const;
 };
 
@@ -130,3 +139,26 @@ std::string glyph_map(const PdfFont& f);
 // The bounding box of the used glyphs, in PDF glyph space, as a PDF array.
 std::string bounding_box(const PdfFont& f);
 PdfFontMetrics font_metrics(const PdfFont& f);
+
+// The installed faces other than the monospaced one that draw what it lacks, found as
+// characters need them: fontconfig's order of the faces for a monospaced text (sorted
+// once a weight), the first that has the character and can be embedded (TrueType
+// outlines); at most `limit` faces.
+class FallbackFaces {
+  public:
+    explicit FallbackFaces(std::size_t most) : limit(most) {}
+    FallbackFaces(const FallbackFaces&) = delete;
+    FallbackFaces& operator=(const FallbackFaces&) = delete;
+    ~FallbackFaces();
+
+    // The index of the face that has c, or -1 when no installed face has it.
+    int find(char32_t c, PdfFace weight);
+    [[nodiscard]] std::size_t size() const { return faces.size(); }
+    PdfFont& operator[](std::size_t i) { return *faces[i]; }
+
+  private:
+    std::size_t limit;
+    std::vector<std::unique_ptr<PdfFont>> faces;
+    std::array<FcFontSet*, 2> sorted{}; // every installed face, nearest first, a weight
+    [[nodiscard]] FcFontSet* sorted_faces(PdfFace weight);
+};

@@ -28,7 +28,10 @@
     X(FcCharSetHasChar, fc_charset_has_char)                                                       \
     X(FcConfigSubstitute, fc_config_substitute)                                                    \
     X(FcDefaultSubstitute, fc_default_substitute)                                                  \
-    X(FcFontMatch, fc_font_match)
+    X(FcFontMatch, fc_font_match)                                                                  \
+    X(FcFontSort, fc_font_sort)                                                                    \
+    X(FcFontSetDestroy, fc_font_set_destroy)                                                       \
+    X(FcPatternReference, fc_pattern_reference)
 
 #define PDF_HARFBUZZ_FUNCTIONS(X)                                                                  \
     X(hb_blob_create_from_file_or_fail, blob_from_file)                                            \

@@ -1,8 +1,8 @@
 #include "print/formatter.h"
 
 #include "core/utf8.h"
-#include "platform/cp437.h"
 #include "platform/clock.h"
+#include "platform/cp437.h"
 
 #include <algorithm>
 #include <array>
@@ -956,4 +956,13 @@ const FormatterState& PageFormatter::state() const {
 uint32_t PageFormatter::pages_with_text() const {
     const FormatterState& st = engine_->st;
     return st.page_empty && st.page_number > 1 ? st.page_number - 1 : st.page_number;
+}
+
+uint16_t most_lines_on_a_page(const FormatterOptions& options) {
+    constexpr uint32_t header_and_a_line = 8;
+    uint32_t length = options.page_length;
+    if ((options.print_mode & 3) == 0 || options.body_lines == 0) return uint16_t(length);
+    uint32_t lines = length + (options.header ? 2 : 1);
+    if (options.header) lines = std::max(lines, header_and_a_line);
+    return uint16_t(std::min<uint32_t>(lines, UINT16_MAX));
 }

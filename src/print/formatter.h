@@ -145,3 +145,11 @@ class PageFormatter {
   private:
     std::unique_ptr<FormatterEngine> engine_;
 };
+
+// The most lines one page of a copy takes on paper. In the modes that end pages with a
+// form feed the line that ends a page is ended after the form feed, so the next page
+// begins with that line end: one line more than the page length (two with the page
+// header of a page range, which follows that line end). The header's six lines and the
+// line after them share one page whatever the page length. Mode 0 and a copy without
+// paging leave the pages to the printer's own length.
+[[nodiscard]] uint16_t most_lines_on_a_page(const FormatterOptions& options);

@@ -319,7 +319,10 @@ CopyEnd print_copy(Job& job, PageFormatter& formatter, const FileRef& file) {
     CopySetup setup = screen_copy_setup(job.out, job.range, job.single_sheet, file, h);
     const FormatterOptions& options = setup.format.options;
     job.reader.transcoding = setup.transcoding;
-    if (job.out.pdf) pdf_output_set_utf8(*job.out.pdf, options.utf8_text);
+    if (job.out.pdf) {
+        pdf_output_set_title(*job.out.pdf, file.name);
+        pdf_output_set_utf8(*job.out.pdf, options.utf8_text);
+    }
     job.reader.transcoder = Cp437Transcoder{};
     if (job.single_sheet) {
         job.sheets = SheetFeeder{};
@@ -471,6 +474,8 @@ QueueJob run_framed_job(ListModel* list, const PrintRequest& request) {
     if (open_output(out)) {
         device_set_job_name(out.device, job_name_of(request));
         run_job(job);
+    } else if (out.declined) {
+        return {};
     }
     job_end_tone(job);
     if (job.result.abort_status != AbortStatus::sheet_cancelled && out.device_status == device_ok)

@@ -41,7 +41,9 @@ class DestinationSink final : public PrintSink {
         write_bytes(printer_code_bytes(settings.printer_codes[slot_end]));
     }
     [[nodiscard]] bool failed() const { return failed_; }
-    void begin_copy(bool utf8_text) { destination_.begin_copy(utf8_text); }
+    void begin_copy(const FileRef& file, bool utf8_text) {
+        destination_.begin_copy(file, utf8_text);
+    }
 
   private:
     // The job's codes go out with its first byte, so a job that prints nothing sends nothing.
@@ -72,7 +74,7 @@ bool run_core_copy(const CoreJob& job, const CoreJobFile& f, PageFormatter& form
     CopySetup setup =
         copy_setup(job.target, f.file, f.input, [&f] { return measure_input_margin(f.input); });
     setup.format.options.range = job.pages;
-    sink.begin_copy(setup.format.options.utf8_text);
+    sink.begin_copy(f.file, setup.format.options.utf8_text);
     reader.transcoding = setup.transcoding;
     reader.transcoder = Cp437Transcoder{};
     formatter.begin_copy(setup.format.options, setup.format.header);

@@ -77,9 +77,12 @@ using BlockCheck = std::function<bool(std::size_t consumed)>;
 class JobDestination {
   public:
     [[nodiscard]] virtual bool write(std::span<const uint8_t> bytes) = 0;
-    // The copy that follows is UTF-8 text (else code page 437 bytes), for a destination
-    // that draws the characters (PDF pages).
-    virtual void begin_copy(bool utf8_text) { static_cast<void>(utf8_text); }
+    // The copy of `file` that follows is UTF-8 text (else code page 437 bytes), for a
+    // destination that draws the characters (PDF pages) and names the document.
+    virtual void begin_copy(const FileRef& file, bool utf8_text) {
+        static_cast<void>(file);
+        static_cast<void>(utf8_text);
+    }
 
   protected:
     ~JobDestination() = default;

@@ -9,6 +9,7 @@
 namespace {
 
 constexpr std::string_view print_error_text = "Print Error!  [C]ontinue    [Esc] ";
+constexpr std::string_view overwrite_question = " File Exist!  Overwrite? (y/n)";
 
 bool is_device_name(const std::string& name) {
     return device_class_of(name) != DeviceClass::file;
@@ -66,24 +67,54 @@ bool ask_retry() {
     return retry;
 }
 
+// A print into a named PDF document replaces the file: only when the user says so. The
+// question stands where R asks it.
+bool may_replace(const std::string& name) {
+    if (!file_exists(name)) return true;
+    ScopedDrawingState saved{DrawingPart::attr};
+    open_framed_window(2, 8, 4, 40, settings.color_normal);
+    bool replace = overwrite_confirmed();
+    close_window();
+    return replace;
+}
+
 } // namespace
+
+// Y creates the file anew; N or Esc leaves it alone.
+bool overwrite_confirmed() {
+    put_string_at(3, 9, overwrite_question);
+    for (;;) {
+        uint8_t ch = to_upper(key_char(read_key()));
+        if (ch == 'Y') return true;
+        if (ch == 'N' || ch == 27) return false;
+    }
+}
+
+bool file_exists(const std::string& name) {
+    uint8_t attributes = 0;
+    return dos_get_attributes(name, attributes) == DosError::ok;
+}
 
 void show_print_error() {
     ask_retry();
 }
 
 bool open_output(OutputState& out) {
-    if (open_saved_output(out)) return true;
-    beep(tone_error);
+    if (open_saved_output(out, may_replace)) return true;
+    if (!out.declined) beep(tone_error);
     return false;
 }
 
-bool open_saved_output(OutputState& out) {
+bool open_saved_output(OutputState& out, const ReplaceQuestion& replace) {
     out.identity_known = false;
     std::string name = output_device_name();
     bool named_file = settings.output_device_kind == 2 && !is_device_name(name);
     if (named_file && is_pdf_name(name)) {
         // A PDF document is whole or nothing: it replaces the file instead of growing it.
+        if (!replace(name)) {
+            out.declined = true;
+            return false;
+        }
         if (create_output_file(out, name) == DosError::ok) return true;
         out.device_status = device_not_ready;
         return false;

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -32,6 +33,7 @@ struct OutputState {
     bool preview = false;      // the page count preview: nothing is written
     bool restart_copy = false; // the job went with the print server: print the copy again
     bool identity_known = false;
+    bool declined = false;  // the file the job would replace was kept: nothing is printed
     DosIdentity identity{}; // of a destination that is a file, to refuse printing it into itself
     QueueReport printer_report;     // why the printer did not take the job
     QueueJob job_taken;             // the job a print queue took, once the output is closed
@@ -47,11 +49,19 @@ struct OutputState {
 // The new file may be in the list: a rebuild after a redirect that ran.
 NextStep redirect_to_file(ListModel& list);
 
-// Opens the destination of a print job; false (with the error tone) when it cannot be.
+// Opens the destination of a print job; false (with the error tone) when it cannot be,
+// or when the user keeps the file a named PDF document would replace (`declined`).
 bool open_output(OutputState& out);
 // The same without a sound: the output device of the settings (a named file is appended
-// to and made when missing, a PDF name written anew).
-[[nodiscard]] bool open_saved_output(OutputState& out);
+// to and made when missing, a PDF name written anew when `replace` allows it for a file
+// that exists; else `declined`).
+using ReplaceQuestion = std::function<bool(const std::string& name)>;
+[[nodiscard]] bool open_saved_output(OutputState& out, const ReplaceQuestion& replace);
+// The question before an existing file is replaced, at the top left of the screen: true
+// for Y, false for N or Esc.
+[[nodiscard]] bool overwrite_confirmed();
+// Whether `name` names anything (a file, a directory).
+[[nodiscard]] bool file_exists(const std::string& name);
 // Closes the job's destination.
 void close_after_job(OutputState& out);
 // The redirect into a new file: a PDF document of the pages for a name ending in ".pdf",

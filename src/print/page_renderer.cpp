@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -23,6 +24,10 @@ constexpr char32_t substitute = U'\uFFFD';
 // box-drawing line then meets the one above and below it.
 constexpr double face_size = 0.86;
 constexpr double baseline_depth = 0.78;
+constexpr double line_height = points_per_inch / lines_per_inch;
+// The face's ascent reaches a little above its line: the page's frame has this room
+// above and below its lines.
+constexpr double frame_room = 0.5;
 
 // Slots whose codes are recognised in the stream, and what each does there.
 constexpr PrinterCodeSlot recognised_slots[] = {slot_init,     slot_end, slot_formfeed, slot_pica,
@@ -149,13 +154,20 @@ bool is_plain_byte(uint8_t b, RendererText text) {
 
 PageRenderer::PageRenderer(PdfSurface& pdf, const RendererSetup& s)
     : surface(pdf), setup(s), pcl(codes_are_pcl(s.codes)) {
-    double height = setup.paper.height;
+    if (setup.compressed) {
+        start_mode.condensed = !pcl;
+        if (pcl) start_mode.pitch = pcl_compressed_pitch;
+    }
+    mode = start_mode;
+    setup.sheet.pages_per_sheet = setup.sheet.pages_per_sheet >= 4   ? 4
+                                  : setup.sheet.pages_per_sheet >= 2 ? 2
+                                                                     : 1;
+    double height = place_on_sheet(0).height;
     uint32_t lines = setup.page_length;
     if (lines == 0) lines = uint32_t(std::floor(height * lines_per_inch / points_per_inch));
     setup.page_length = uint16_t(std::max<uint32_t>(lines, 1));
-    line_height = std::min(points_per_inch / lines_per_inch, height / setup.page_length);
-    top = std::max(0.0, (height - line_height * setup.page_length) / 2);
-    left = std::max(0.0, (setup.paper.width - pica_columns * points_per_inch / 10) / 2);
+    frame_width = std::max(pica_columns * points_per_inch / 10, setup.columns * advance());
+    frame_height = setup.page_length * line_height;
     for (PrinterCodeSlot slot : recognised_slots)
         if (code_length(setup.codes[slot]) > 0) code_starts[setup.codes[slot][0]] = true;
 }
@@ -596,8 +608,7 @@ void PageRenderer::character(char32_t c) {
             // A mark that begins a run: its cell is the one before; at the start of a line,
             // the first one.
             if (x < step) {
-                surface.draw_run(face(), step, line_height * face_size, left, baseline(), {&c, 1});
-                page_has_text = true;
+                draw(0, {&c, 1}, {});
                 return;
             }
             run_x = x - step;
@@ -611,6 +622,7 @@ void PageRenderer::character(char32_t c) {
     x += wide ? 2 * step : step;
 }
 
+// The printer's own reset: pica, whatever the pages started in.
 void PageRenderer::reset_mode() {
     flush_run();
     mode = PrinterMode{};
@@ -646,7 +658,48 @@ double printer_pitch(const PrinterCodeSet& codes, std::span<const uint8_t> strea
 }
 
 double PageRenderer::baseline() const {
-    return top + (line + baseline_depth) * line_height;
+    return (line + baseline_depth) * line_height;
+}
+
+// The page at its own size when it fits the printable area, else scaled down to fit,
+// both ways alike (the glyphs keep their shape); centred there. A page whose drawing
+// reaches past its frame (a line wider than the settings' lines) is scaled to hold it all.
+PagePlacement PageRenderer::placement() const {
+    SheetRect room = place_on_sheet(pages_done);
+    double width = std::max(frame_width, page_right);
+    double height = std::max(frame_height, page_lines * line_height) + 2 * frame_room;
+    double scale = std::min({1.0, room.width / width, room.height / height});
+    return {scale, room.left + (room.width - width * scale) / 2,
+            room.top + (room.height - height * scale) / 2 + frame_room * scale};
+}
+
+// Where the page goes on its sheet: the printable area of the sheet (turned with it), or
+// its half or quarter, the places apart by the room a margin takes.
+SheetRect PageRenderer::place_on_sheet(uint32_t page) const {
+    const PrintableArea& a = setup.area;
+    bool turned = setup.sheet.orientation == Orientation::landscape;
+    PaperSize sheet = sheet_size(setup);
+    // Turned a quarter anticlockwise, the paper's top edge is the sheet's left one.
+    double left = turned ? a.top : a.left, right = turned ? a.bottom : a.right;
+    double top = turned ? a.right : a.top, bottom = turned ? a.left : a.bottom;
+    SheetRect room{left, top, std::max(1.0, sheet.width - left - right),
+                   std::max(1.0, sheet.height - top - bottom)};
+    uint8_t per_sheet = setup.sheet.pages_per_sheet;
+    if (per_sheet == 1) return room;
+    uint32_t place = page % per_sheet;
+    uint32_t across = per_sheet == 4 || room.width > room.height ? 2 : 1;
+    uint32_t down = per_sheet / across;
+    double gap = std::max({a.left, a.right, a.top, a.bottom});
+    double width = std::max(1.0, (room.width - double(across - 1) * gap) / across);
+    double height = std::max(1.0, (room.height - double(down - 1) * gap) / down);
+    return {room.left + double(place % across) * (width + gap),
+            room.top + double(place / across) * (height + gap), width, height};
+}
+
+PaperSize sheet_size(const RendererSetup& setup) {
+    PaperSize paper = setup.area.paper;
+    if (setup.sheet.orientation == Orientation::landscape) std::swap(paper.width, paper.height);
+    return paper;
 }
 
 PdfFace PageRenderer::face() const {
@@ -659,13 +712,23 @@ void PageRenderer::flush_run() {
         run.pop_back();
         if (!run_cells.empty()) run_cells.pop_back();
     }
-    if (!run.empty()) {
-        surface.draw_run(face(), advance(), line_height * face_size, left + run_x, baseline(), run,
-                         run_cells);
-        page_has_text = true;
-    }
+    if (!run.empty()) draw(run_x, run, run_cells);
     run.clear();
     run_cells.clear();
+}
+
+void PageRenderer::draw(double run_left, std::span<const char32_t> text,
+                        std::span<const uint8_t> cells) {
+    double step = advance();
+    std::size_t columns = text.size();
+    if (!cells.empty()) {
+        columns = 0;
+        for (uint8_t n : cells) columns += n;
+    }
+    surface.draw_run(face(), step, line_height * face_size, run_left, baseline(), text, cells);
+    page_has_text = true;
+    page_right = std::max(page_right, run_left + double(std::max<std::size_t>(columns, 1)) * step);
+    page_lines = std::max(page_lines, line + 1);
 }
 
 void PageRenderer::line_feed() {
@@ -676,9 +739,11 @@ void PageRenderer::line_feed() {
 void PageRenderer::end_page() {
     flush_run();
     if (page_started || page_has_text) {
-        surface.end_page();
+        surface.end_page(placement());
         ++pages_done;
     }
+    page_right = 0;
+    page_lines = 0;
     line = 0;
     x = 0;
     page_started = page_has_text = false;

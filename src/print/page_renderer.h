@@ -24,9 +24,21 @@ constexpr PrinterCodeSet no_printer_codes() {
     return codes;
 }
 
+enum class Orientation : uint8_t { portrait, landscape };
+
+// How the pages go on the sheets: the sheet as the paper is fed or turned, and 1, 2 or
+// 4 pages on each (side by side along its long edge, or two by two).
+struct SheetLayout {
+    Orientation orientation = Orientation::portrait;
+    uint8_t pages_per_sheet = 1;
+};
+
 struct RendererSetup {
-    PaperSize paper = paper_a4;
+    PrintableArea area; // the paper as it is fed, and what a printer reaches
+    SheetLayout sheet;
     uint16_t page_length = 66;                 // lines; 0 = as many as the paper holds
+    bool compressed = false;                   // the pages start in compress, not pica
+    uint16_t columns = 80;                     // the widest line, at the starting pitch
     PrinterCodeSet codes = no_printer_codes(); // the stream's codes, recognised whole
     RendererText text = RendererText::cp437;
 };
@@ -40,6 +52,17 @@ struct PrinterMode {
     bool emphasised = false;    // ESC E
     bool double_strike = false; // ESC G
     bool pcl_bold = false;      // PCL stroke weight above medium
+};
+
+// The size of each sheet of the document.
+[[nodiscard]] PaperSize sheet_size(const RendererSetup& setup);
+
+// A part of a sheet, points from its top left corner.
+struct SheetRect {
+    double left = 0;
+    double top = 0;
+    double width = 0;
+    double height = 0;
 };
 
 class PageRenderer {
@@ -66,9 +89,11 @@ class PageRenderer {
     RendererSetup setup;
     bool pcl = false;                    // the codes are PCL: escape sequences read as PCL
     std::array<bool, 256> code_starts{}; // the first bytes of the recognised codes
-    double line_height = 12;
-    double top = 0;
-    double left = 0;
+    PrinterMode start_mode;              // the pitch the settings choose, before any code
+    double frame_width = 0;              // the page as laid out at its own size, points
+    double frame_height = 0;
+    double page_right = 0; // how far the page's drawing reaches: right, and lines down
+    uint32_t page_lines = 0;
     PrinterMode mode;
     double x = 0; // from the left edge of the printing area, points
     uint32_t line = 0;
@@ -101,6 +126,9 @@ class PageRenderer {
     [[nodiscard]] double advance() const;
     [[nodiscard]] PdfFace face() const;
     [[nodiscard]] double baseline() const;
+    [[nodiscard]] PagePlacement placement() const;
+    [[nodiscard]] SheetRect place_on_sheet(uint32_t page) const;
+    void draw(double run_left, std::span<const char32_t> text, std::span<const uint8_t> cells);
     void flush_run();
     void line_feed();
     void end_page();

@@ -1,6 +1,9 @@
 #include "print/pdf_output.h"
 
 #include "core/settings.h"
+#include "core/utf8.h"
+#include "platform/cp437.h"
+#include "print/formatter_options.h"
 
 #include <cctype>
 
@@ -12,17 +15,40 @@ PaperSize default_paper() {
     return size;
 }
 
-void start(PdfOutput& pdf, PaperSize paper, PdfSink sink) {
+// A document for a file is read on screen and printed on any printer: it keeps clear of
+// the edges most printers cannot reach.
+constexpr double default_margin_mm = 6;
+
+PrintableArea with_default_margins(PaperSize paper) {
+    constexpr double margin = default_margin_mm * 72 / 25.4;
+    return {paper, margin, margin, margin, margin};
+}
+
+void start(PdfOutput& pdf, const PrintableArea& area, const SheetLayout& layout, PdfSink sink) {
     RendererSetup setup;
-    setup.paper = paper;
-    setup.page_length = settings.page_length;
+    setup.area = area;
+    setup.sheet = layout;
+    // The pitch the settings choose: a stream whose codes were left out still prints its
+    // lines as wide as the settings make them.
+    setup.compressed = settings.compress_on != 0;
+    uint16_t right_margin =
+        setup.compressed ? settings.compress_right_margin : settings.right_margin;
+    if (right_margin != 0) setup.columns = right_margin;
+    // The page holds every line the formatter puts on one, so its pages are the PDF's.
+    setup.page_length =
+        settings.page_length == 0 ? 0 : most_lines_on_a_page(formatter_options(settings));
     setup.codes = settings.printer_codes;
     // A document that cannot start (no font) leaves the renderer out: every write fails.
-    if (pdf.surface.open(paper, std::move(sink)) == PdfStatus::ok)
+    if (pdf.surface.open(sheet_size(setup), std::move(sink), layout.pages_per_sheet) ==
+        PdfStatus::ok)
         pdf.renderer = std::make_unique<PageRenderer>(pdf.surface, setup);
 }
 
 } // namespace
+
+PrintableArea queue_printable_area(const OutputDevice& device) {
+    return with_default_margins(device.paper_known ? device.paper : default_paper());
+}
 
 bool is_pdf_name(std::string_view name) {
     constexpr std::string_view suffix = ".pdf";
@@ -33,30 +59,49 @@ bool is_pdf_name(std::string_view name) {
     return true;
 }
 
-void pdf_output_to_printer(PdfOutput& pdf, OutputDevice& device) {
+void pdf_output_to_printer(PdfOutput& pdf, OutputDevice& device, const SheetLayout& layout) {
     pdf.to_file = false;
-    PaperSize paper = device.paper_known ? device.paper : default_paper();
-    start(pdf, paper, [&pdf, &device](std::span<const uint8_t> bytes) {
-        std::size_t written = 0;
-        if (!pdf.sink_failed && device_write(device, bytes, written)) return true;
-        pdf.sink_failed = true;
-        return false;
-    });
+    start(pdf, queue_printable_area(device), layout,
+          [&pdf, &device](std::span<const uint8_t> bytes) {
+              std::size_t written = 0;
+              if (!pdf.sink_failed && device_write(device, bytes, written)) return true;
+              pdf.sink_failed = true;
+              return false;
+          });
 }
 
-DosError pdf_output_to_file(PdfOutput& pdf, std::string_view name) {
+DosError pdf_output_to_file(PdfOutput& pdf, std::string_view name, const SheetLayout& layout) {
     DosError error = dos_create_staged(name, pdf.staged);
     if (error != DosError::ok) return error;
     pdf.to_file = true;
-    start(pdf, default_paper(), [&pdf](std::span<const uint8_t> bytes) {
-        std::size_t written = 0;
-        if (!pdf.sink_failed && dos_write(pdf.staged.handle, bytes, written) == DosError::ok &&
-            written == bytes.size())
-            return true;
-        pdf.sink_failed = true;
-        return false;
-    });
+    start(
+        pdf, with_default_margins(default_paper()), layout, [&pdf](std::span<const uint8_t> bytes) {
+            std::size_t written = 0;
+            if (!pdf.sink_failed && dos_write(pdf.staged.handle, bytes, written) == DosError::ok &&
+                written == bytes.size())
+                return true;
+            pdf.sink_failed = true;
+            return false;
+        });
     return DosError::ok;
+}
+
+void pdf_output_set_title(PdfOutput& pdf, std::string_view file_name) {
+    if (pdf.titled) return;
+    pdf.titled = true;
+    std::u32string title;
+    Utf8Decoder decoder;
+    bool valid = true;
+    for (char byte : file_name) {
+        Utf8Step step = utf8_feed(decoder, uint8_t(byte));
+        valid = valid && step.bad == 0;
+        if (step.has_char) title += step.ch;
+    }
+    if (!valid || !utf8_idle(decoder)) {
+        title.clear();
+        for (char byte : file_name) title += cp437_to_unicode[uint8_t(byte)];
+    }
+    pdf.surface.set_title(title);
 }
 
 void pdf_output_set_utf8(PdfOutput& pdf, bool utf8) {

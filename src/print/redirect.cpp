@@ -13,7 +13,6 @@ namespace {
 
 constexpr std::string_view not_a_file_text = "Not a Valid Text File!";
 constexpr std::string_view redirect_prompt = " Enter Filename to Redirect: > to:";
-constexpr std::string_view overwrite_question = " File Exist!  Overwrite? (y/n)";
 constexpr std::string_view write_protect_text = "WRITE PROTECT ON / Too many Files";
 constexpr std::string_view write_error_text = "WRITE ERROR!  Disk in drive? ";
 constexpr std::string_view into_itself_text = "Cannot redirect file to itself!";
@@ -32,16 +31,6 @@ void show_not_a_file() {
     beep(tone_error);
     delay_hundredths(90);
     close_window();
-}
-
-// Y creates the file anew; N or Esc leaves it alone.
-bool overwrite_confirmed() {
-    put_string_at(3, 9, overwrite_question);
-    for (;;) {
-        uint8_t ch = to_upper(key_char(read_key()));
-        if (ch == 'Y') return true;
-        if (ch == 'N' || ch == 27) return false;
-    }
 }
 
 bool create_redirect_file(OutputState& out, const std::string& name) {
@@ -79,11 +68,6 @@ void show_into_itself() {
     put_string_at(2, 8, into_itself_text);
     beep(tone_error);
     delay_hundredths(90);
-}
-
-bool file_exists(const std::string& name) {
-    uint8_t attributes = 0;
-    return dos_get_attributes(name, attributes) == DosError::ok;
 }
 
 // The name of the new file and its creation; true when `out` is open.
