@@ -117,6 +117,14 @@ set -e
     fail "printing the output file into itself: $STATUS, $(cat "$WORK/err")"
 cmp -s "$dir/out.prn" "$WORK/out.prn" || fail "out.prn changed"
 
+# A named PDF document of the settings that exists is replaced without a question (there
+# is no screen to ask on), whole.
+make_settings "$WORK/named-pdf" "311=2" "319=7" "320=111,117,116,46,112,100,102,0"
+printf 'old\n' > "$dir/out.pdf"
+(cd "$dir" && VELKDATA="$WORK/named-pdf" timeout 20 "$BIN" --print a.txt < /dev/null) ||
+    fail "printing to the saved out.pdf failed"
+[ "$(head -c 5 "$dir/out.pdf")" = "%PDF-" ] || fail "out.pdf was not replaced: $(head -c 40 "$dir/out.pdf")"
+
 # SIGTERM while the job reads standard input: exit status 143, and no output file.
 mkfifo "$WORK/input"
 cd "$dir"
