@@ -33,6 +33,8 @@ void take_facts(OutputDevice& device, const QueueFacts& facts) {
     device.takes_pdf = facts.takes_pdf;
     device.paper_known = facts.paper_known;
     device.paper = facts.paper;
+    device.reach = facts.reach;
+    device.reach.paper = facts.paper;
     device.queue = facts.queue;
 }
 

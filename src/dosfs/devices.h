@@ -26,8 +26,9 @@ struct OutputDevice {
     bool takes_pdf = false;   // a printer queue with a driver: jobs go as PDF pages
     bool paper_known = false; // the queue's default media, or the one chosen for it
     PaperSize paper{};
-    std::string queue;  // the open queue's own name
-    QueueReport report; // why a printer did not open or close (no_queue: `queue` is "LPT2")
+    PrintableArea reach{}; // the margins of `paper` the queue cannot print in (0: none named)
+    std::string queue;     // the open queue's own name
+    QueueReport report;    // why a printer did not open or close (no_queue: `queue` is "LPT2")
 };
 
 DeviceClass device_class_of(std::string_view name);

@@ -251,6 +251,14 @@ bool sends_pdf(const CupsLibrary& c, const cups_dest_t& dest, cups_dinfo_t* info
 
 constexpr double points_per_hundredth_mm = 72.0 / 2540;
 
+// The paper and the margins of its printable area.
+void reach_of(const cups_size_t& size, PrintableArea& reach) {
+    reach.left = size.left * points_per_hundredth_mm;
+    reach.right = size.right * points_per_hundredth_mm;
+    reach.top = size.top * points_per_hundredth_mm;
+    reach.bottom = size.bottom * points_per_hundredth_mm;
+}
+
 bool paper_of(const cups_size_t& size, PaperSize& paper) {
     if (size.width <= 0 || size.length <= 0) return false;
     paper = {size.width * points_per_hundredth_mm, size.length * points_per_hundredth_mm};
@@ -350,8 +358,10 @@ void lookup_facts(Lookup& l) {
     l.facts.queue = text_of(l.dest->name);
     l.facts.takes_pdf = sends_pdf(c, *l.dest, l.info, l.format);
     cups_size_t size{};
-    if (l.facts.takes_pdf && c.get_media_default(CUPS_HTTP_DEFAULT, l.dest, l.info, 0, &size))
+    if (l.facts.takes_pdf && c.get_media_default(CUPS_HTTP_DEFAULT, l.dest, l.info, 0, &size)) {
         l.facts.paper_known = paper_of(size, l.facts.paper);
+        reach_of(size, l.facts.reach);
+    }
     l.capabilities.queue = l.facts.queue;
     l.capabilities.raw = !l.facts.takes_pdf;
     for (const std::string& name : l.option_names) {
@@ -717,8 +727,10 @@ void print_queue_set_options(int slot, const std::vector<JobOption>& options, Qu
     for (const auto& [name, value] : options) {
         cups_size_t size{};
         if (s.pdf && s.dest && s.info && name == "media" &&
-            cups.get_media_by_name(CUPS_HTTP_DEFAULT, s.dest, s.info, value.c_str(), 0, &size))
+            cups.get_media_by_name(CUPS_HTTP_DEFAULT, s.dest, s.info, value.c_str(), 0, &size)) {
             s.facts.paper_known = paper_of(size, s.facts.paper);
+            reach_of(size, s.facts.reach);
+        }
     }
     facts = s.facts;
 }

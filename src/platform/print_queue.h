@@ -53,6 +53,8 @@ struct QueueFacts {
     bool takes_pdf = false;
     bool paper_known = false;
     PaperSize paper{};
+    // The printable margins of `paper` on this queue, points (0 when the queue names none).
+    PrintableArea reach{};
 };
 
 // An IPP job attribute and its value, as lp's -o takes them ("sides", "two-sided-long-edge").

@@ -47,7 +47,12 @@ void start(PdfOutput& pdf, const PrintableArea& area, const SheetLayout& layout,
 } // namespace
 
 PrintableArea queue_printable_area(const OutputDevice& device) {
-    return with_default_margins(device.paper_known ? device.paper : default_paper());
+    if (!device.paper_known) return with_default_margins(default_paper());
+    const PrintableArea& reach = device.reach;
+    // A queue that names no margins may still clip at the edge: keep the file's margins.
+    if (reach.left <= 0 && reach.right <= 0 && reach.top <= 0 && reach.bottom <= 0)
+        return with_default_margins(device.paper);
+    return reach;
 }
 
 bool is_pdf_name(std::string_view name) {

@@ -25,8 +25,8 @@ struct PdfOutput {
     std::unique_ptr<PageRenderer> renderer;
 };
 
-// The part of the queue's paper its printer reaches. Not yet asked of the queue: the
-// margins are those of a document for a file.
+// The part of the queue's paper its printer reaches, as the queue reports it; a queue that
+// names no margins gets those of a document for a file.
 [[nodiscard]] PrintableArea queue_printable_area(const OutputDevice& device);
 
 // A name ending in ".pdf", in any case.

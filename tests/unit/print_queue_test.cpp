@@ -1,6 +1,8 @@
 // A print client's view of a real, private CUPS server: the page a queue prints on, what
 // it offers, and the list of destinations with their states.
+#include "dosfs/devices.h"
 #include "platform/print_queue.h"
+#include "print/pdf_output.h"
 #include "test_support.h"
 
 #include <fcntl.h>
@@ -177,6 +179,27 @@ TEST_F(PrintQueues, ThePageComesFromTheChoiceThenLpoptionsThenTheQueue) {
     EXPECT_TRUE(page.landscape);
     EXPECT_FALSE(print_queue_page_facts("nosuchq", {}, page, report));
     EXPECT_EQ(report.problem, QueueProblem::no_such_queue);
+}
+
+// A PDF job lies inside the margins the queue reports for its paper, not the file's.
+TEST_F(PrintQueues, APdfJobLiesWhereTheQueuesPrinterReaches) {
+    QueuePageFacts page;
+    QueueReport report;
+    ASSERT_TRUE(print_queue_page_facts("psq", {}, page, report)) << int(report.problem);
+    OutputDevice device;
+    ASSERT_EQ(device_open("LPT1", device, "psq"), DosError::ok);
+    ASSERT_TRUE(device.takes_pdf);
+    PrintableArea area = queue_printable_area(device);
+    EXPECT_NEAR(area.paper.width, page.paper.width, 0.01);
+    EXPECT_NEAR(area.left, page.margin_left, 0.01);
+    EXPECT_NEAR(area.right, page.margin_right, 0.01);
+    EXPECT_NEAR(area.top, page.margin_top, 0.01);
+    EXPECT_NEAR(area.bottom, page.margin_bottom, 0.01);
+    device_set_job_options(device, {{"media", "na_letter_8.5x11in"}});
+    area = queue_printable_area(device);
+    EXPECT_NEAR(area.paper.width, 612, 1) << "the paper chosen for the job, and its margins";
+    EXPECT_GT(area.left, 0);
+    (void)device_close(device);
 }
 
 TEST_F(PrintQueues, WhatAQueueOffersAndARawQueueTakesNoOptions) {
