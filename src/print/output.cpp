@@ -1,7 +1,7 @@
 #include "print/output.h"
 
-#include "core/printer_choices.h"
 #include "core/output_choice.h"
+#include "core/printer_choices.h"
 #include "ui/input.h"
 #include "ui/screen.h"
 #include "ui/tone.h"
@@ -153,7 +153,7 @@ DosError create_output_file(OutputState& out, const std::string& name) {
         return error;
     }
     auto pdf = std::make_unique<PdfOutput>();
-    DosError error = pdf_output_to_file(*pdf, name);
+    DosError error = pdf_output_to_file(*pdf, name, pdf_file_page(printer_choices));
     if (error != DosError::ok) return error;
     out.pdf = std::move(pdf);
     return DosError::ok;

@@ -9,12 +9,6 @@
 
 namespace {
 
-PaperSize default_paper() {
-    PaperSize size = paper_a4;
-    if (!locale_paper_size(size)) size = paper_a4;
-    return size;
-}
-
 // A document for a file is read on screen and printed on any printer: it keeps clear of
 // the edges most printers cannot reach.
 constexpr double default_margin_mm = 6;
@@ -46,6 +40,27 @@ void start(PdfOutput& pdf, const PrintableArea& area, const SheetLayout& layout,
 
 } // namespace
 
+PaperSize default_paper() {
+    PaperSize size = paper_a4;
+    if (!locale_paper_size(size)) size = paper_a4;
+    return size;
+}
+
+PdfFilePage pdf_file_page(const PrinterChoices& choices) {
+    auto chosen = [&choices](const char* name) {
+        return queue_option(choices, std::string(pdf_files_options), name);
+    };
+    std::string media = chosen("media");
+    PaperSize paper = media == media_a4       ? paper_a4
+                      : media == media_letter ? paper_letter
+                                              : default_paper();
+    PdfFilePage page{with_default_margins(paper), {}};
+    if (chosen("orientation-requested") == "4") page.layout.orientation = Orientation::landscape;
+    std::string up = chosen("number-up");
+    if (up == "2" || up == "4") page.layout.pages_per_sheet = uint8_t(up[0] - '0');
+    return page;
+}
+
 PrintableArea queue_printable_area(const OutputDevice& device) {
     if (!device.paper_known) return with_default_margins(default_paper());
     const PrintableArea& reach = device.reach;
@@ -75,19 +90,18 @@ void pdf_output_to_printer(PdfOutput& pdf, OutputDevice& device, const SheetLayo
           });
 }
 
-DosError pdf_output_to_file(PdfOutput& pdf, std::string_view name, const SheetLayout& layout) {
+DosError pdf_output_to_file(PdfOutput& pdf, std::string_view name, const PdfFilePage& page) {
     DosError error = dos_create_staged(name, pdf.staged);
     if (error != DosError::ok) return error;
     pdf.to_file = true;
-    start(
-        pdf, with_default_margins(default_paper()), layout, [&pdf](std::span<const uint8_t> bytes) {
-            std::size_t written = 0;
-            if (!pdf.sink_failed && dos_write(pdf.staged.handle, bytes, written) == DosError::ok &&
-                written == bytes.size())
-                return true;
-            pdf.sink_failed = true;
-            return false;
-        });
+    start(pdf, page.area, page.layout, [&pdf](std::span<const uint8_t> bytes) {
+        std::size_t written = 0;
+        if (!pdf.sink_failed && dos_write(pdf.staged.handle, bytes, written) == DosError::ok &&
+            written == bytes.size())
+            return true;
+        pdf.sink_failed = true;
+        return false;
+    });
     return DosError::ok;
 }
 

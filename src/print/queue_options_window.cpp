@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "dosfs/devices.h"
 #include "platform/print_queue.h"
+#include "print/pdf_output.h"
 #include "print/queue_words.h"
 #include "ui/input.h"
 #include "ui/screen.h"
@@ -164,8 +165,26 @@ void run_window(OptionsView& v) {
     }
 }
 
+// What the program itself draws for a document written to a .pdf file.
+QueueCapabilities pdf_file_capabilities() {
+    QueueCapabilities caps;
+    caps.queue = std::string(pdf_files_options);
+    std::string paper_default(default_paper().width == paper_letter.width ? media_letter
+                                                                          : media_a4);
+    caps.options = {
+        {"media", paper_default, {std::string(media_a4), std::string(media_letter)}},
+        {"number-up", "1", {"1", "2", "4"}},
+        {"orientation-requested", "3", {"3", "4"}},
+    };
+    return caps;
+}
+
 // Asks the server what the queue offers; false (with the cause shown) when it cannot.
 bool ask_queue(const std::string& device, OptionsView& v) {
+    if (is_pdf_name(device)) {
+        v.caps = pdf_file_capabilities();
+        return true;
+    }
     std::string queue;
     if (device_class_of(device) != DeviceClass::printer ||
         !printer_queue_of(device, chosen_queue(printer_choices, device), queue)) {
@@ -202,7 +221,8 @@ void queue_options_window(const std::string& device) {
     put_string_at(keys_row, left + 2, keys_text);
     OptionsView v;
     if (ask_queue(device, v)) {
-        put_string_at(top, left + 2, text_in_field(" Print options for " + v.caps.queue + " ", 50));
+        std::string whose = v.caps.queue == pdf_files_options ? "PDF files" : v.caps.queue;
+        put_string_at(top, left + 2, text_in_field(" Print options for " + whose + " ", 50));
         run_window(v);
     } else {
         beep(tone_error);

@@ -858,6 +858,47 @@ TEST(PageRenderer, ACharacterNoFaceHasIsAVisibleStandIn) {
 
 // The document's title is the name of the first file printed into it, read as UTF-8 where
 // it is valid UTF-8 and as code page 437 bytes elsewhere.
+// The options chosen for PDF files make their page; what is not chosen, or not known, is
+// left as it is: the locale's paper, portrait, one page a sheet.
+TEST(PdfOutput, ThePageOfADocumentForAFileIsTheOneChosenForPdfFiles) {
+    struct Case {
+        std::vector<std::pair<const char*, const char*>> chosen;
+        double width;
+        Orientation orientation;
+        int per_sheet;
+    };
+    const double locale_width = default_paper().width;
+    const Case cases[] = {
+        {{}, locale_width, Orientation::portrait, 1},
+        {{{"media", "na_letter_8.5x11in"}}, paper_letter.width, Orientation::portrait, 1},
+        {{{"media", "iso_a4_210x297mm"}, {"orientation-requested", "4"}},
+         paper_a4.width,
+         Orientation::landscape,
+         1},
+        {{{"number-up", "2"}}, locale_width, Orientation::portrait, 2},
+        {{{"number-up", "4"}, {"orientation-requested", "3"}},
+         locale_width,
+         Orientation::portrait,
+         4},
+        {{{"number-up", "3"}, {"media", "iso_a3_297x420mm"}},
+         locale_width,
+         Orientation::portrait,
+         1},
+    };
+    for (const Case& c : cases) {
+        PrinterChoices choices;
+        for (const auto& [name, value] : c.chosen)
+            set_queue_option(choices, std::string(pdf_files_options), name, value);
+        set_queue_option(choices, "psq", "number-up", "4"); // a queue's choice is its own
+        PdfFilePage page = pdf_file_page(choices);
+        std::string named = c.chosen.empty() ? "nothing" : c.chosen.front().second;
+        EXPECT_NEAR(page.area.paper.width, c.width, 0.01) << named;
+        EXPECT_EQ(page.layout.orientation, c.orientation) << named;
+        EXPECT_EQ(page.layout.pages_per_sheet, c.per_sheet) << named;
+        EXPECT_GT(page.area.left, 15) << "about 6 mm: " << named;
+    }
+}
+
 TEST(PdfOutput, TheDocumentIsTitledWithTheFirstFilesName) {
     struct Case {
         const char* first;
@@ -871,7 +912,7 @@ TEST(PdfOutput, TheDocumentIsTitledWithTheFirstFilesName) {
         std::string path = dir.file("out.pdf");
         {
             PdfOutput pdf;
-            ASSERT_EQ(pdf_output_to_file(pdf, path), DosError::ok);
+            ASSERT_EQ(pdf_output_to_file(pdf, path, pdf_file_page({})), DosError::ok);
             pdf_output_set_title(pdf, c.first);
             pdf_output_set_title(pdf, "second.txt");
             std::string_view text = "text\r\n";
