@@ -219,7 +219,7 @@ DosError BatchOutput::open_file(const std::string& path) {
     // Written beside the target and renamed over it when whole.
     if (kind_ == Kind::file) return dos_create_staged(path, staged_);
     out_.pdf = std::make_unique<PdfOutput>();
-    return pdf_output_to_file(*out_.pdf, path);
+    return pdf_output_to_file(*out_.pdf, path, pdf_file_page(printer_choices));
 }
 
 bool BatchOutput::write(std::span<const uint8_t> bytes) {
