@@ -143,6 +143,16 @@ wait_exit() {
     cat "$WORK/exit"
 }
 
+# end_by_signal PID SIGNAL: sends SIGNAL to PID, a background process of the scenario's
+# own shell, and waits until it has ended; its exit status is then in ENDED_STATUS.
+process_gone() { ! kill -0 "$1" 2>/dev/null; }
+end_by_signal() {
+    kill -"$2" "$1"
+    poll_until process_gone "$1" || fail "the program did not end on SIG$2"
+    ENDED_STATUS=0
+    wait "$1" || ENDED_STATUS=$?
+}
+
 keys() { tm send-keys -t main "$@"; }
 # Bytes as the terminal would send them, e.g. a mouse report.
 raw() { tm send-keys -t main -l "$1"; }

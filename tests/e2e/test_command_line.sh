@@ -135,12 +135,8 @@ printf 'some text\n' >&7
 # The sign that it is reading: the unnamed file standard input goes into is open.
 spooling() { ls -l "/proc/$pid/fd" 2>/dev/null | grep -q '(deleted)'; }
 poll_until spooling || fail "the print never read its input"
-kill -TERM "$pid"
-poll_until eval '! kill -0 "$pid" 2>/dev/null' || fail "the program did not end on SIGTERM"
-set +e
-wait "$pid"
-STATUS=$?
-set -e
+end_by_signal "$pid" TERM
+STATUS=$ENDED_STATUS
 exec 7>&-
 [ "$STATUS" = 143 ] || fail "exit status after SIGTERM: $STATUS ($(cat "$WORK/err"))"
 [ ! -e "$dir/stopped.txt" ] || fail "SIGTERM left stopped.txt"

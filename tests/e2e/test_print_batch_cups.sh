@@ -58,12 +58,8 @@ exec 7> "$dir/feed"
 for i in $(seq 1 2000); do echo "line $i of a long text"; done >&7
 one_pending() { [ "$(pending_jobs)" = 1 ]; }
 wait_until 20 "the job on the server" one_pending
-kill -TERM "$pid"
-poll_until eval '! kill -0 "$pid" 2>/dev/null' || fail "the batch print did not end on SIGTERM"
-set +e
-wait "$pid"
-status=$?
-set -e
+end_by_signal "$pid" TERM
+status=$ENDED_STATUS
 exec 7>&-
 [ "$status" = 143 ] || fail "exit status after SIGTERM: $status ($(cat "$WORK/err"))"
 no_pending() { [ "$(pending_jobs)" = 0 ]; }
