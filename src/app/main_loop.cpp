@@ -156,6 +156,23 @@ CommandStep run_command(ListModel& list, uint8_t command) {
     }
 }
 
+// The page that shows the entry `real_name`, with the cursor on it; the first page when
+// the list does not hold it.
+void place_cursor_on(ListModel& list, std::string_view real_name) {
+    const Listing& listing = list.listing;
+    std::size_t entry = 0;
+    while (entry < listing.total_count && listing.real_name(listing.entries[entry]) != real_name)
+        ++entry;
+    if (entry == listing.total_count) return;
+    ListView& view = list.view;
+    while (entry >= view.next_entry() && view.page_full) next_page(list);
+    if (entry < view.page_start || entry >= view.next_entry()) return;
+    paint_cell(list, view.cursor, settings.color_normal);
+    view.cursor = entry - view.page_start;
+    show_cursor_bar(list);
+    draw_top_area(list);
+}
+
 // Runs one command; a menu left towards a neighbour opens that neighbour at once.
 Dispatched dispatch(ListModel& list, uint8_t command) {
     NextStep step = NextStep::stay;
@@ -218,7 +235,7 @@ void show_disk_full_box() {
     window_rect = {0, 0, 79, 24};
 }
 
-void main_loop() {
+void main_loop(std::string_view start_file) {
     ListModel list;
     RightHold right_hold;
     Dispatched done{After::rebuild};
@@ -227,6 +244,8 @@ void main_loop() {
             NextStep next = rebuild(list, done.sort_message);
             // A failed scan gets one more try before any key is read.
             while (next == NextStep::rebuild) next = rebuild(list, SortMessage::shown);
+            if (!start_file.empty()) place_cursor_on(list, start_file);
+            start_file = {};
         }
         flush_keys();
         LoopCommand command = command_wait(list, right_hold);

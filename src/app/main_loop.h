@@ -5,9 +5,11 @@
 #include "model/list_model.h"
 
 #include <cstdint>
+#include <string_view>
 
-// Returns when the user confirmed quitting.
-void main_loop();
+// Returns when the user confirmed quitting. The first list has the cursor on the entry
+// `start_file` when it holds it.
+void main_loop(std::string_view start_file = {});
 // The command that opens the menu a neighbour request names, asked from the menu of
 // command `from`; the File / X Drive boundary opens the one that did not ask.
 uint8_t menu_command_of(MenuPosition neighbour, uint8_t from);

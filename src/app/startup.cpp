@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -67,6 +68,19 @@ void detect_display() {
 // No adapter can be probed through a terminal.
 void detect_adapter() {
     start_state.display.adapter_kind = adapter_unknown;
+}
+
+void load_settings_without_screen() {
+    detect_display();
+    build_settings_path();
+    dos_init();
+    start_state.start_drive = dos_current_drive();
+    read_start_directory();
+    place_settings_path(start_state.start_drive, start_state.start_directory);
+    // The queues chosen for the printer names lie beside the settings file.
+    load_printer_choices();
+    // Without a settings file the built-in settings print, as on the screen.
+    (void)load_settings();
 }
 
 void start_up() {
@@ -142,8 +156,31 @@ void quit_from_size_notice() {
 
 } // namespace
 
-int program_entry() {
+namespace {
+
+// The program starts in the directory, or in a file's directory with the file under the
+// list cursor; false with a message when the path cannot be used.
+bool enter_start_path(const std::string& path, std::string& start_file) {
+    int error = 0;
+    std::string directory = path;
+    PathKind kind = path_kind(path, error);
+    if (kind == PathKind::plain_file || kind == PathKind::other) {
+        std::size_t slash = path.rfind('/');
+        directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+        start_file = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    }
+    if (error == 0) error = change_working_directory(directory);
+    if (error == 0) return true;
+    std::fprintf(stderr, "tavrel: %s: %s\n", path.c_str(), system_error_text(error).c_str());
+    return false;
+}
+
+} // namespace
+
+int program_entry(const std::string& start_path) {
     return_freed_memory_promptly();
+    std::string start_file;
+    if (!start_path.empty() && !enter_start_path(start_path, start_file)) return 1;
     TerminalSession terminal;
     if (!terminal.ok) {
         std::fprintf(stderr, "%s\n", terminal.error.c_str());
@@ -152,7 +189,7 @@ int program_entry() {
     input_on_quit_request(quit_from_size_notice);
     input_use_terminal();
     start_up();
-    main_loop();
+    main_loop(start_file);
     shut_down();
     leave_terminal();
     return 0;

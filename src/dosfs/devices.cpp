@@ -38,16 +38,10 @@ void take_facts(OutputDevice& device, const QueueFacts& facts) {
     device.queue = facts.queue;
 }
 
-DosError open_printer(const std::string& upper, const std::string& chosen, OutputDevice& device) {
-    std::string queue;
-    if (!printer_queue_of(upper, chosen, queue)) {
-        device.report.problem = QueueProblem::no_queue;
-        device.report.queue = upper;
-        return DosError::file_not_found;
-    }
+DosError open_queue(const std::string& queue, QueueFormat format, OutputDevice& device) {
     int slot = -1;
     QueueFacts facts;
-    switch (print_queue_open(queue, queue_format_setting(upper), slot, facts, device.report)) {
+    switch (print_queue_open(queue, format, slot, facts, device.report)) {
     case QueueOpen::ok:
         break;
     case QueueOpen::unavailable:
@@ -59,6 +53,16 @@ DosError open_printer(const std::string& upper, const std::string& chosen, Outpu
     device.printer = slot;
     take_facts(device, facts);
     return DosError::ok;
+}
+
+DosError open_printer(const std::string& upper, const std::string& chosen, OutputDevice& device) {
+    std::string queue;
+    if (!printer_queue_of(upper, chosen, queue)) {
+        device.report.problem = QueueProblem::no_queue;
+        device.report.queue = upper;
+        return DosError::file_not_found;
+    }
+    return open_queue(queue, queue_format_setting(upper), device);
 }
 
 DosError open_serial(int port, OutputDevice& device) {
@@ -149,6 +153,11 @@ DosError device_open(std::string_view name, OutputDevice& device, const std::str
     device.device_class = DeviceClass::file;
     device.handle = handle;
     return DosError::ok;
+}
+
+DosError device_open_queue(const std::string& queue, OutputDevice& device) {
+    device = OutputDevice{};
+    return open_queue(queue, QueueFormat::from_queue, device);
 }
 
 DosError device_create_file(std::string_view name, OutputDevice& device) {

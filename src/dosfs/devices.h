@@ -54,6 +54,8 @@ DosError device_open(std::string_view name, OutputDevice& device, const std::str
 // the device's paper), and the job's name. Before the first byte.
 void device_set_job_options(OutputDevice& device, const std::vector<JobOption>& options);
 void device_set_job_name(OutputDevice& device, const std::string& name);
+// Opens the CUPS queue of that name as a printer (raw bytes or PDF as its driver says).
+DosError device_open_queue(const std::string& queue, OutputDevice& device);
 // Creates a file anew (or truncates it).
 DosError device_create_file(std::string_view name, OutputDevice& device);
 void device_seek_end(OutputDevice& device);

@@ -89,6 +89,9 @@ std::string dos_real_name(std::string_view name);
 std::string dos_exact_path(std::string_view directory, std::string_view real_name);
 // What stands between the directory and the name in such a path.
 constexpr std::string_view exact_name_mark{"\0\0", 2};
+// The exact path of a Linux path (relative to the working directory), whichever drive is
+// current: every name in it is taken as it stands.
+std::string dos_path_of_host(std::string_view host_path);
 // The directory a path names, as a path of the real names that lead to it: no alias or
 // letter case is looked up in it again, so a change of the names around it meanwhile
 // never makes it name another directory. dos_exact_path takes it as its directory.
@@ -166,6 +169,9 @@ enum class DosSeek : uint8_t { start = 0, current = 1, end = 2 };
 
 // Opening never blocks, whatever the entry is (a FIFO, a device).
 DosError dos_open(std::string_view path, DosAccess access, DosHandle& handle);
+// Standard input read to its end into an unnamed temporary file, open at its start: a pipe
+// read that way can be measured, sampled and printed more than once.
+DosError dos_open_standard_input_copy(DosHandle& handle);
 // Creates or truncates a file with the given attributes.
 DosError dos_create(std::string_view path, uint8_t attributes, DosHandle& handle);
 // Reading or writing a FIFO, a device or a file that reports no size waits with the

@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -664,4 +666,47 @@ void dos_handles_reset_state() {
     for (const HandleSlot& slot : handles.slots)
         if (slot.fd >= 0) close(slot.fd);
     handles = HandleState{};
+}
+
+namespace {
+
+// An unnamed file for a spool: gone from the file system from the start.
+int unnamed_temporary_file() {
+    const char* dir = std::getenv("TMPDIR");
+    std::string directory = dir && *dir ? dir : "/tmp";
+    int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EOPNOTSUPP) return fd;
+    std::string name = directory + "/.tavrel-stdin-XXXXXX";
+    fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) unlink(name.c_str());
+    return fd;
+}
+
+bool copy_descriptor(int from, int to) {
+    std::vector<char> block(64 * 1024);
+    for (;;) {
+        ssize_t got = ::read(from, block.data(), block.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return got == 0;
+        for (ssize_t done = 0; done < got;) {
+            ssize_t put = ::write(to, block.data() + done, std::size_t(got - done));
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) return false;
+            done += put;
+        }
+    }
+}
+
+} // namespace
+
+DosError dos_open_standard_input_copy(DosHandle& handle) {
+    int fd = unnamed_temporary_file();
+    if (fd < 0) return dos_error_from_errno(errno);
+    if (!copy_descriptor(STDIN_FILENO, fd) || lseek(fd, 0, SEEK_SET) != 0) {
+        DosError error = dos_error_from_errno(errno);
+        close(fd);
+        return error == DosError::ok ? DosError::general_failure : error;
+    }
+    handle = give_handle(fd);
+    return DosError::ok;
 }

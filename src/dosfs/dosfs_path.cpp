@@ -367,3 +367,16 @@ DosError find_real_name(int dir_fd, std::string_view typed, std::string& real) {
         name.resize(end + 1);
     }
 }
+
+std::string dos_path_of_host(std::string_view host_path) {
+    std::string absolute(host_path);
+    if (!host_path.starts_with('/')) absolute = working_directory() + "/" + absolute;
+    // C: is the root of the file system; the names are taken exactly as they stand.
+    std::string path = "C:\\";
+    for (const std::string& name : split_posix_path(absolute)) {
+        if (name == ".") continue;
+        path += exact_name_mark;
+        path += name;
+    }
+    return path;
+}

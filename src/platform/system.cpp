@@ -2,9 +2,11 @@
 
 #include <malloc.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -42,4 +44,23 @@ void return_freed_memory_promptly() {
     constexpr int large_block = 128 * 1024;
     mallopt(M_MMAP_THRESHOLD, large_block);
     mallopt(M_TRIM_THRESHOLD, large_block);
+}
+
+bool standard_error_is_terminal() {
+    return isatty(STDERR_FILENO) == 1;
+}
+
+PathKind path_kind(const std::string& path, int& error) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        error = errno;
+        return PathKind::missing;
+    }
+    error = 0;
+    if (S_ISDIR(st.st_mode)) return PathKind::directory;
+    return S_ISREG(st.st_mode) ? PathKind::plain_file : PathKind::other;
+}
+
+int change_working_directory(const std::string& path) {
+    return chdir(path.c_str()) == 0 ? 0 : errno;
 }

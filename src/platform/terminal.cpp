@@ -65,7 +65,10 @@ volatile std::sig_atomic_t resume_pending = 0;
 // SIGTERM and the like while work that must be undone is open: the program ends at its
 // next look at the terminal, after the cleanup.
 volatile std::sig_atomic_t ending_deferred = 0;
-volatile std::sig_atomic_t ending_pending = 0;
+volatile std::sig_atomic_t ending_pending = 0; // the signal's number
+// An ending signal ends the program with 128 + its number, as shells report a process it
+// killed.
+constexpr int ending_status_base = 128;
 
 void write_all(int fd, const char* text, std::size_t length) {
     while (length > 0) {
@@ -103,17 +106,17 @@ extern "C" void on_wake_signal(int sig) {
 }
 
 // A half-written temporary file goes before the terminal is given back.
-extern "C" void on_ending_signal(int) {
+extern "C" void on_ending_signal(int sig) {
     if (ending_deferred) {
         int saved = errno;
-        ending_pending = 1;
+        ending_pending = sig;
         wake_main_loop();
         errno = saved;
         return;
     }
     signal_cleanup_run();
     emergency_restore();
-    _exit(0);
+    _exit(ending_status_base + sig);
 }
 
 extern "C" void on_crash_signal(int sig) {
@@ -131,15 +134,19 @@ void set_handler(int sig, void (*handler)(int)) {
     sigaction(sig, &sa, nullptr);
 }
 
-void install_signal_handlers() {
-    set_handler(SIGWINCH, on_wake_signal);
-    set_handler(SIGTSTP, on_wake_signal);
-    set_handler(SIGCONT, on_wake_signal);
+void install_ending_handlers() {
     for (int sig : ending_signals()) set_handler(sig, on_ending_signal);
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS})
         set_handler(sig, on_crash_signal);
     // A write past the file size limit then fails and is reported as a full disk.
     for (int sig : {SIGPIPE, SIGXFSZ}) std::signal(sig, SIG_IGN);
+}
+
+void install_signal_handlers() {
+    set_handler(SIGWINCH, on_wake_signal);
+    set_handler(SIGTSTP, on_wake_signal);
+    set_handler(SIGCONT, on_wake_signal);
+    install_ending_handlers();
 }
 
 const char* capability(const char* name) {
@@ -493,6 +500,11 @@ void terminal_assume_utf8(bool utf8) {
     state.info.utf8 = utf8;
 }
 
+void start_without_terminal() {
+    setlocale(LC_ALL, "");
+    install_ending_handlers();
+}
+
 void terminal_reset_state() {
     terminal_stop();
     for (int& fd : state.wake_pipe)
@@ -573,7 +585,7 @@ void terminal_end_if_asked() {
     if (cleanup) cleanup();
     signal_cleanup_run();
     emergency_restore();
-    _exit(0);
+    _exit(ending_status_base + ending_pending);
 }
 
 void terminal_wait(int timeout_ms) {

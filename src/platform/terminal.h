@@ -43,6 +43,10 @@ void terminal_service_signals();
 // signal held back meanwhile takes effect now).
 void terminal_defer_ending(void (*cleanup)());
 bool terminal_ending_asked();
+// For work without the screen: the user's locale, and the ending signals acted on as in
+// full-screen mode (temporary files removed, open print jobs cancelled, exit status 128 +
+// the signal's number).
+void start_without_terminal();
 void terminal_end_if_asked();
 
 void terminal_bell();

@@ -28,8 +28,6 @@
 
 namespace {
 
-// Input is read in large blocks; the formatter takes any block size alike.
-constexpr std::size_t input_block_size = 64 * 1024;
 constexpr uint32_t bar_cells = 74;
 
 struct Progress {
@@ -67,15 +65,14 @@ struct Job {
     uint32_t shown_page = 1;
     uint64_t page_shown_ms = 0;
     Progress progress;
-    std::vector<uint8_t> input_block = std::vector<uint8_t>(input_block_size);
-    // A UTF-8 file goes to a printer as the code page 437 bytes its characters print as;
-    // a redirect formats it as UTF-8.
-    std::vector<uint8_t> printer_block = std::vector<uint8_t>(input_block_size + transcode_slack);
-    bool transcoding = false;
-    Cp437Transcoder transcoder;
+    CopyReader reader;
 };
 
 AbortStatus look_for_abort(Job& job);
+
+CopyTarget copy_target(const OutputState& out) {
+    return {out.redirecting, out.pdf != nullptr};
+}
 
 AbortProbe abort_probe(Job& job) {
     return [&job] { return look_for_abort(job); };
@@ -95,7 +92,7 @@ void flush_job_codes(Job& job, bool in_copy) {
 }
 
 void send_job_codes(Job& job, bool in_copy) {
-    if (job.out.redirecting && settings.redirect_strip_codes) return;
+    if (!job_sends_codes(copy_target(job.out), settings)) return;
     for (uint8_t b : job_start_codes(settings)) append_byte(job.out, b);
     flush_job_codes(job, in_copy);
 }
@@ -227,87 +224,56 @@ InspectResults measure_left_margin(const OutputState& out, const FileRef& file) 
     return inspect_sample(sample.data(), count);
 }
 
-// What the copy of `file`, open as `input`, is to be for `out`: its options, its header,
-// and whether its UTF-8 text goes out as code page 437 bytes.
-struct CopySetup {
-    CopyFormat format;
-    bool transcoding = false;
-};
-
-CopySetup copy_setup(const OutputState& out, PageRange range, bool single_sheet,
-                     const FileRef& file, DosHandle input) {
-    CopySetup setup;
-    FormatterOptions& o = setup.format.options;
-    o = formatter_options(settings);
-    o.range = range;
-    o.page_end_marks = single_sheet;
-    o.final_return = !out.redirecting;
-    o.final_form_feed = !(out.redirecting && settings.redirect_strip_codes);
-    if (settings.delete_left_margin) {
-        InspectResults found = measure_left_margin(out, file);
-        o.common_indent = found.all_indented ? found.min_indent : 0;
-    }
-    bool utf8 = chosen_encoding(detect_file_encoding(input)) == TextEncoding::utf8;
-    // A redirect, and a PDF document, which draws every character, take UTF-8 as it is;
-    // a printer gets code page 437.
-    bool keeps_utf8 = out.redirecting || out.pdf;
-    o.utf8_text = utf8 && keeps_utf8;
-    setup.transcoding = utf8 && !keeps_utf8;
-    if (o.header)
-        setup.format.header =
-            page_header(file.name, input, o.utf8_text ? TextEncoding::utf8 : TextEncoding::cp437);
+CopySetup screen_copy_setup(const OutputState& out, PageRange range, bool single_sheet,
+                            const FileRef& file, DosHandle input) {
+    CopySetup setup = copy_setup(copy_target(out), file, input,
+                                 [&out, &file] { return measure_left_margin(out, file); });
+    setup.format.options.range = range;
+    setup.format.options.page_end_marks = single_sheet;
     return setup;
 }
 
 // restart_job: the print server lost the job; every file and copy it held goes again.
 enum class Next : uint8_t { next_file, end_job, restart_job };
 
-// A block of the file to the formatter, a UTF-8 file as the bytes it prints as; returns
-// the file's bytes consumed, for the progress bar.
-std::size_t feed_block(Job& job, PageFormatter& formatter, std::span<const uint8_t> block) {
-    if (!job.transcoding) return formatter.feed(block);
-    std::size_t n = transcode_to_cp437(job.transcoder, block, job.printer_block.data());
-    std::size_t used = formatter.feed({job.printer_block.data(), n});
-    return used == n ? block.size() : used;
+// What the screen's job does after each block of a copy; false when the copy is to end,
+// and `go_on` false when the job is to end at once.
+bool after_block(Job& job, const PageFormatter& formatter, std::size_t used, bool& go_on) {
+    if (!job.out.preview) progress_add(job.progress, used, formatter.state().suppress_output);
+    show_page_number(job, false);
+    if (job.out.restart_copy) return false;
+    if (job.out.write_failed) {
+        fail_job(job);
+        go_on = false;
+        return false;
+    }
+    if (formatter.state().range_done) return false;
+    switch (formatter.state().abort_status) {
+    case AbortStatus::none:
+        return true;
+    case AbortStatus::all:
+        // The line still held back for line breaking is not printed after the abort.
+        job.result.abort_status = AbortStatus::all;
+        if (job_sends_codes(copy_target(job.out), settings))
+            send_code(job, settings.printer_codes[slot_formfeed]);
+        go_on = false;
+        return false;
+    default:
+        return false;
+    }
 }
 
 // The read loop of one copy; false when the job is to end at once.
 bool print_blocks(Job& job, DosHandle input, PageFormatter& formatter) {
-    for (;;) {
-        std::size_t count = 0;
-        if (dos_read(input, job.input_block, count) != DosError::ok) {
-            fail_job(job);
-            return false;
-        }
-        if (count == 0) {
-            // The '?' of each byte of a sequence the file ends in.
-            if (job.transcoding)
-                formatter.feed({job.printer_block.data(),
-                                finish_cp437(job.transcoder, job.printer_block.data())});
-            return true;
-        }
-        std::size_t used = feed_block(job, formatter, {job.input_block.data(), count});
-        if (!job.out.preview) progress_add(job.progress, used, formatter.state().suppress_output);
-        show_page_number(job, false);
-        if (job.out.restart_copy) return true;
-        if (job.out.write_failed) {
-            fail_job(job);
-            return false;
-        }
-        if (formatter.state().range_done) return true;
-        switch (formatter.state().abort_status) {
-        case AbortStatus::none:
-            break;
-        case AbortStatus::all:
-            // The line still held back for line breaking is not printed after the abort.
-            job.result.abort_status = AbortStatus::all;
-            if (!(job.out.redirecting && settings.redirect_strip_codes))
-                send_code(job, settings.printer_codes[slot_formfeed]);
-            return false;
-        default:
-            return true;
-        }
+    bool go_on = true;
+    CopyFeed feed = feed_copy(job.reader, input, formatter, [&](std::size_t used) {
+        return after_block(job, formatter, used, go_on);
+    });
+    if (feed == CopyFeed::read_failed) {
+        fail_job(job);
+        return false;
     }
+    return go_on;
 }
 
 // A file of the job that cannot be opened is named; the job goes on with the next.
@@ -350,14 +316,14 @@ CopyEnd print_copy(Job& job, PageFormatter& formatter, const FileRef& file) {
         draw_progress_window(file.name, job.out.redirecting, job.range.start_page);
         job.display = {true, 2, 30, settings.color_highlight};
     }
-    CopySetup setup = copy_setup(job.out, job.range, job.single_sheet, file, h);
+    CopySetup setup = screen_copy_setup(job.out, job.range, job.single_sheet, file, h);
     const FormatterOptions& options = setup.format.options;
-    job.transcoding = setup.transcoding;
+    job.reader.transcoding = setup.transcoding;
     if (job.out.pdf) {
         pdf_output_set_title(*job.out.pdf, file.name);
         pdf_output_set_utf8(*job.out.pdf, options.utf8_text);
     }
-    job.transcoder = Cp437Transcoder{};
+    job.reader.transcoder = Cp437Transcoder{};
     if (job.single_sheet) {
         job.sheets = SheetFeeder{};
         job.sheets.range = job.range;
@@ -522,20 +488,6 @@ QueueJob run_framed_job(ListModel* list, const PrintRequest& request) {
 
 } // namespace
 
-std::vector<uint8_t> job_start_codes(const SettingsRecord& s) {
-    std::vector<uint8_t> bytes;
-    auto add = [&bytes](const PrinterCode& code) {
-        for (std::size_t i = 0; i < 9 && code[i] != printer_code_end; ++i) bytes.push_back(code[i]);
-    };
-    const PrinterCodeSet& codes = s.printer_codes;
-    add(codes[slot_init]);
-    if (s.compress_on) add(codes[slot_compress]);
-    if (s.send_pica) add(codes[slot_pica]);
-    if (s.send_nlq) add(codes[slot_nlq]);
-    if (s.send_special) add(codes[slot_special]);
-    return bytes;
-}
-
 PrintRequest print_request(const ListModel& list, bool ask_page_range) {
     return {selected_files(list),
             cursor_file(list),
@@ -597,13 +549,13 @@ CopyFormat redirect_copy_format(const FileRef& file, DosHandle input) {
     OutputState out;
     out.redirecting = true;
     out.preview = true; // the inspection is made quietly
-    return copy_setup(out, {}, false, file, input).format;
+    return screen_copy_setup(out, {}, false, file, input).format;
 }
 
 void run_redirect_job(OutputState& out, ListModel& list, const PrintRequest& request) {
     Job job{out, &list, request};
     run_job(job);
-    if (!settings.redirect_strip_codes) send_end_code(job);
+    if (job_sends_codes(copy_target(out), settings)) send_end_code(job);
     close_after_job(out);
     close_progress(job);
 }

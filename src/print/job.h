@@ -6,6 +6,7 @@
 
 #include "model/list_model.h"
 #include "print/formatter.h"
+#include "print/job_core.h"
 #include "print/output.h"
 
 #include <cstddef>
@@ -66,16 +67,6 @@ PrintJobResult run_preview_job(const FileRef& file, const PageDisplay& display);
 // The pages of one file, printed as print_job_with_framing prints, without asking.
 void print_pages(const FileRef& file, PageRange pages);
 
-// The printer codes a job sends before its first text: the initialize code, then those of
-// the modes switched on (compress, pica, NLQ, special).
-[[nodiscard]] std::vector<uint8_t> job_start_codes(const SettingsRecord& s);
-
-// How a copy of a file is formatted for its output: the formatter's options and the page
-// header (none when the header is off).
-struct CopyFormat {
-    FormatterOptions options;
-    std::vector<uint8_t> header;
-};
 // The format of a redirect's copy of `file`, open as `input` at its start: what the
 // formatter makes of it is byte for byte the text of a redirect of that file.
 CopyFormat redirect_copy_format(const FileRef& file, DosHandle input);

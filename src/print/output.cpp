@@ -100,18 +100,23 @@ void show_print_error() {
 }
 
 bool open_output(OutputState& out) {
+    if (open_saved_output(out, may_replace)) return true;
+    if (!out.declined) beep(tone_error);
+    return false;
+}
+
+bool open_saved_output(OutputState& out, const ReplaceQuestion& replace) {
     out.identity_known = false;
     std::string name = output_device_name();
     bool named_file = settings.output_device_kind == 2 && !is_device_name(name);
     if (named_file && is_pdf_name(name)) {
         // A PDF document is whole or nothing: it replaces the file instead of growing it.
-        if (!may_replace(name)) {
+        if (!replace(name)) {
             out.declined = true;
             return false;
         }
         if (create_output_file(out, name) == DosError::ok) return true;
         out.device_status = device_not_ready;
-        beep(tone_error);
         return false;
     }
     // While a print server keeps the opening waiting, Esc gives up on it.
@@ -125,7 +130,6 @@ bool open_output(OutputState& out) {
     if (error != DosError::ok) {
         out.device_status = device_not_ready;
         out.printer_report = device_report(out.device);
-        beep(tone_error);
         return false;
     }
     if (named_file) {

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -51,6 +52,11 @@ NextStep redirect_to_file(ListModel& list);
 // Opens the destination of a print job; false (with the error tone) when it cannot be,
 // or when the user keeps the file a named PDF document would replace (`declined`).
 bool open_output(OutputState& out);
+// The same without a sound: the output device of the settings (a named file is appended
+// to and made when missing, a PDF name written anew when `replace` allows it for a file
+// that exists; else `declined`).
+using ReplaceQuestion = std::function<bool(const std::string& name)>;
+[[nodiscard]] bool open_saved_output(OutputState& out, const ReplaceQuestion& replace);
 // The question before an existing file is replaced, at the top left of the screen: true
 // for Y, false for N or Esc.
 [[nodiscard]] bool overwrite_confirmed();

@@ -55,6 +55,9 @@ pass_title_once() {
     keys z
 }
 
+# Arguments start_program gives the program (none unless a scenario sets them).
+PROGRAM_ARGS=()
+
 # start_program DIR [ENV=VALUE ...]: runs the program in DIR; when it ends the pane
 # records the terminal modes it left and its exit status, then sets the pane's path (an
 # escape sequence that shows nothing), which tells that the terminal has taken all the
@@ -63,13 +66,14 @@ start_program() {
     TITLE_PASSED=0
     local dir=$1
     shift
-    local envs=""
+    local envs="" args=""
     for e in "$@"; do envs="$envs $(printf '%q' "$e")"; done
+    for e in "${PROGRAM_ARGS[@]}"; do args="$args $(printf '%q' "$e")"; done
     local size_x=${SIZE_X:-80} size_y=${SIZE_Y:-25}
     # A server told to end a moment ago may still take the new session and then end.
     wait_until 10 "the last tmux server to end" no_tmux_server
     tm new-session -d -s main -x "$size_x" -y "$size_y" \
-        "cd $(printf '%q' "$dir") && env $envs $(printf '%q' "$BIN"); status=\$?; stty -a > $(printf '%q' "$WORK/stty") 2>&1; echo \$status > $(printf '%q' "$WORK/exit.part"); mv $(printf '%q' "$WORK/exit.part") $(printf '%q' "$WORK/exit"); printf '\\033]7;%s\\033\\\\' $PROGRAM_ENDED; sleep 600"
+        "cd $(printf '%q' "$dir") && env $envs $(printf '%q' "$BIN")$args; status=\$?; stty -a > $(printf '%q' "$WORK/stty") 2>&1; echo \$status > $(printf '%q' "$WORK/exit.part"); mv $(printf '%q' "$WORK/exit.part") $(printf '%q' "$WORK/exit"); printf '\\033]7;%s\\033\\\\' $PROGRAM_ENDED; sleep 600"
 }
 
 screen_text() { tm capture-pane -p -t main; }
@@ -137,6 +141,16 @@ program_ended() {
 wait_exit() {
     wait_until "${1:-10}" "the program to end" program_ended
     cat "$WORK/exit"
+}
+
+# end_by_signal PID SIGNAL: sends SIGNAL to PID, a background process of the scenario's
+# own shell, and waits until it has ended; its exit status is then in ENDED_STATUS.
+process_gone() { ! kill -0 "$1" 2>/dev/null; }
+end_by_signal() {
+    kill -"$2" "$1"
+    poll_until process_gone "$1" || fail "the program did not end on SIG$2"
+    ENDED_STATUS=0
+    wait "$1" || ENDED_STATUS=$?
 }
 
 keys() { tm send-keys -t main "$@"; }

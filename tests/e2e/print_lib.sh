@@ -115,3 +115,11 @@ expect_bytes() {
         exit(($got =~ /\A$pattern\z/s) ? 0 : 1);' "$1" "$2" ||
         fail "the printer got other bytes: $(od -c "$1" | head -40) ---- expected: $(od -c "$2" | head -40)"
 }
+
+# masked_dates FILE: the file's bytes with every date and time of a page header (the
+# printing date moves with the clock) as @@@@.
+masked_dates() {
+    perl -e 'local $/; binmode STDIN; binmode STDOUT; my $t = <STDIN>;
+        $t =~ s/(?:[A-Z][a-z][a-z][. ]|June|July) [ 1-3][0-9] 20[0-9][0-9]  [ 1][0-9]:[0-5][0-9] [AP]M/\@\@\@\@/g;
+        print $t;' < "$1"
+}

@@ -50,7 +50,7 @@ first_page=$(wc -c < "$dir/out.txt")
 # SIGHUP in the middle of the print: the terminal comes back, the file is closed with
 # what was written, and the settings file is neither cut short nor rewritten.
 kill -HUP "$(program_pid)"
-[ "$(wait_exit)" = 0 ] || fail "exit status after SIGHUP"
+[ "$(wait_exit)" = 129 ] || fail "exit status after SIGHUP"
 expect_terminal_restored
 [ "$(wc -c < "$dir/out.txt")" = "$first_page" ] || fail "the output changed after the program ended"
 [ "$(md5sum < "$WORK/conf/velk6.dat")" = "$saved_settings" ] || fail "the settings file changed"

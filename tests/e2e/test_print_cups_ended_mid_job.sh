@@ -30,7 +30,7 @@ for signal in TERM HUP; do
         sleep 0.05
     done
     kill -"$signal" "$(program_pid)"
-    [ "$(wait_exit)" = 0 ] || fail "exit status after SIG$signal"
+    [ "$(wait_exit)" = $((128 + $(kill -l "$signal"))) ] || fail "exit status after SIG$signal"
     expect_terminal_restored
     i=0
     until [ "$(pending_jobs)" = 0 ]; do

@@ -2,7 +2,7 @@
 # Signals whose default action ends the program (SIGTERM, SIGHUP, and the ones nobody
 # expects: SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, a real-time signal) end it with the terminal
 # restored (modes, mouse reporting off, the screen given back), and leave no partial
-# settings file.
+# settings file; the exit status is 128 + the signal's number.
 source "$(dirname "$0")/lib.sh"
 
 for sig in TERM HUP USR1 USR2 ALRM XCPU RTMIN+3; do
@@ -13,7 +13,7 @@ for sig in TERM HUP USR1 USR2 ALRM XCPU RTMIN+3; do
     wait_for "TAVREL V6.4v"
     pid=$(program_pid) || fail "no process"
     kill -"$sig" "$pid"
-    [ "$(wait_exit)" = 0 ] || fail "exit status after SIG$sig"
+    [ "$(wait_exit)" = $((128 + $(kill -l "$sig"))) ] || fail "exit status after SIG$sig"
     expect_terminal_restored
     [ "$(tm display-message -p -t main '#{mouse_any_flag}#{mouse_button_flag}#{alternate_on}')" = 000 ] ||
         fail "mouse reporting or the program's screen left on after SIG$sig"

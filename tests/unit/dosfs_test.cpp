@@ -262,6 +262,32 @@ TEST_F(Dosfs, CurrentDirectoryWithABackslashInANameGivesItsAlias) {
     EXPECT_EQ(identity, posix_identity(at("back\\slash")));
 }
 
+// A Linux path (a command line's) names its file exactly, from whichever drive and
+// directory is current: a backslash, a star, letter case and a name like an alias are
+// parts of names, and a relative path starts at the working directory.
+TEST_F(Dosfs, AHostPathNamesItsFileExactly) {
+    make_dir("back\\slash");
+    make_file("back\\slash/a*b.TXT", "star");
+    make_file("back\\slash/A*B.txt", "other case");
+    make_file("BACK_S~1", "alias look-alike");
+    struct Case {
+        std::string path;
+        std::string content;
+    } cases[] = {
+        {at("back\\slash/a*b.TXT"), "star"},
+        {at("back\\slash/A*B.txt"), "other case"},
+        {at("./back\\slash//../BACK_S~1"), "alias look-alike"},
+        {"back\\slash/a*b.TXT", "star"},
+        {"BACK_S~1", "alias look-alike"},
+        {at("back\\slash/a*b.txt"), "error 2"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dos_content(dos_path_of_host(c.path)), c.content) << c.path;
+    ASSERT_EQ(dos_change_directory("C:\\"), DosError::ok);
+    EXPECT_EQ(dos_content(dos_path_of_host(at("back\\slash/a*b.TXT"))), "star")
+        << "the current DOS directory does not count";
+}
+
 TEST_F(Dosfs, SelectingADriveGoesToItsCurrentDirectory) {
     make_dir("sub");
     ASSERT_EQ(dos_change_directory("sub"), DosError::ok);

@@ -7,9 +7,11 @@
 #include "core/utf8.h"
 #include "dosfs/dosfs.h"
 #include "print/job.h"
+#include "print/job_core.h"
 #include "print/output.h"
 #include "print/preview.h"
 #include "print_files_fixture.h"
+#include "print_test_support.h"
 #include "scripted_input.h"
 #include "test_support.h"
 #include "ui/screen.h"
@@ -533,3 +535,113 @@ TEST_F(PrintJob, TheHeaderOfARedirectedUtf8FileIsUtf8) {
 }
 
 } // namespace
+
+namespace {
+
+// The bytes of a job without the screen, kept in memory; a limit makes the write that
+// passes it fail.
+class MemoryDestination final : public JobDestination {
+  public:
+    std::string bytes;
+    std::size_t limit = SIZE_MAX;
+    bool write(std::span<const uint8_t> piece) override {
+        if (bytes.size() + piece.size() > limit) return false;
+        bytes.append(piece.begin(), piece.end());
+        return true;
+    }
+};
+
+std::string whole_screen() {
+    std::string text;
+    for (int row = 0; row < 25; ++row) text += row_text(row) + "\n";
+    return text;
+}
+
+} // namespace
+
+// The job core, which the command line's print runs without the screen, gives the bytes
+// the screen's print and redirect give for the same settings, copies included, and draws
+// nothing.
+TEST_F(PrintJob, TheJobCorePrintsWhatTheScreensJobPrints) {
+    struct Case {
+        const char* name;
+        void (*set)(SettingsRecord&);
+    } cases[] = {
+        {"built-in settings", [](SettingsRecord&) {}},
+        {"header and line numbers",
+         [](SettingsRecord& s) {
+             s.header_off = 0;
+             s.line_numbers = 1;
+         }},
+        {"codes kept in the redirect, mode 2",
+         [](SettingsRecord& s) {
+             s.redirect_strip_codes = 0;
+             s.print_mode = 2;
+             s.printer_codes[slot_init] = {27, 64, 255};
+             s.printer_codes[slot_end] = {27, 69, 255};
+         }},
+        {"margins and the left margin deleted",
+         [](SettingsRecord& s) {
+             s.left_margin = 3;
+             s.right_margin = 30;
+             s.delete_left_margin = 1;
+         }},
+    };
+    const std::string text =
+        "    left\tright \xC4\xB3\n    " + std::string(60, 'w') + "\n\f    end\n";
+    for (const Case& c : cases) {
+        settings = default_settings();
+        c.set(settings);
+        output_to("out.prn");
+        std::filesystem::remove(dir.file("out.prn"));
+        show({{"a.txt", text}});
+        tag(5);
+        set_copies(5, 2);
+        print();
+        std::string screen_print = printed();
+        std::filesystem::remove(dir.file("red.txt"));
+        cursor_at(list, list_first_row, 1);
+        type("red.txt\r");
+        (void)redirect();
+        std::string screen_redirect = dir.read("red.txt");
+
+        DosHandle input = dos_no_handle;
+        ASSERT_EQ(dos_open("a.txt", DosAccess::read, input), DosError::ok);
+        std::string before = whole_screen();
+        for (bool redirecting : {false, true}) {
+            CoreJob job;
+            job.files = {{typed_file("a.txt"), input}};
+            job.copies = redirecting ? 1 : 2;
+            job.target = {redirecting, false};
+            MemoryDestination out;
+            CoreJobResult result = run_core_job(job, out);
+            EXPECT_EQ(result.end, CoreJobEnd::printed) << c.name;
+            EXPECT_EQ(visible(out.bytes), visible(redirecting ? screen_redirect : screen_print))
+                << c.name << (redirecting ? ", redirect" : ", print");
+        }
+        EXPECT_EQ(whole_screen(), before) << c.name << ": the core drew";
+        EXPECT_EQ(dos_close(input), DosError::ok);
+    }
+}
+
+// A destination that stops taking bytes ends the job there, with the file it was on.
+TEST_F(PrintJob, TheJobCoreEndsAtAFailedWrite) {
+    settings = default_settings();
+    settings.printer_codes[slot_init] = {27, 64, 255};
+    dir.write("a.txt", "alpha\n");
+    dir.write("b.txt", std::string(200000, 'b') + "\n");
+    DosHandle a = dos_no_handle, b = dos_no_handle;
+    ASSERT_EQ(dos_open("a.txt", DosAccess::read, a), DosError::ok);
+    ASSERT_EQ(dos_open("b.txt", DosAccess::read, b), DosError::ok);
+
+    CoreJob job;
+    job.files = {{typed_file("a.txt"), a}, {typed_file("b.txt"), b}};
+    MemoryDestination out;
+    out.limit = 1000;
+    CoreJobResult result = run_core_job(job, out);
+    EXPECT_EQ(result.end, CoreJobEnd::write_failed);
+    EXPECT_EQ(result.file, 1u) << "b.txt";
+    EXPECT_EQ(out.bytes.substr(0, 9), "\x1B@alpha\r\n");
+
+    for (DosHandle h : {a, b}) EXPECT_EQ(dos_close(h), DosError::ok);
+}
