@@ -123,3 +123,26 @@ masked_dates() {
         $t =~ s/(?:[A-Z][a-z][a-z][. ]|June|July) [ 1-3][0-9] 20[0-9][0-9]  [ 1][0-9]:[0-5][0-9] [AP]M/\@\@\@\@/g;
         print $t;' < "$1"
 }
+
+# redirect ROW NAME: R on the file of ROW into NAME, up to the prompt's closing.
+redirect() {
+    cursor_to "$(file_row "$1")"
+    keys r
+    wait_for "Enter Filename to Redirect"
+    keys -l "$2"
+    keys Enter
+    wait_gone "Enter Filename to Redirect"
+}
+
+# In the print options window: option_shows LABEL VALUE, and step_to LABEL VALUE, which
+# steps the value of the option under the bar on until it is VALUE.
+option_shows() { screen_text | grep -qE "$1 +$2 "; }
+step_to() {
+    local i
+    for ((i = 0; i < 40; i++)); do
+        option_shows "$1" "$2" && return 0
+        keys Right
+        program_settled
+    done
+    fail "$1 never showed $2"
+}

@@ -14,14 +14,6 @@ perl -e 'print "left\tright\n", "\xC4\xC4\xB3 box\n", join(" ", ("word") x 30), 
     > "$dir/a.txt"
 printf 'héllo wörld\n\tdéjà vu — “quoted”\n日本語のテキスト\n' > "$dir/u.txt"
 
-redirect() {
-    cursor_to "$(file_row "$1")"
-    keys r
-    wait_for "Enter Filename to Redirect"
-    keys -l "$2"
-    keys Enter
-    wait_gone "Enter Filename to Redirect"
-}
 
 # settings case | file row | settings bytes
 while IFS="|" read -r setting row bytes; do

@@ -12,16 +12,6 @@ mkdir -p "$dir"
 for ((i = 1; i <= 200; i++)); do echo "line $i"; done > "$dir/a.txt"
 # Printing goes to the named file thesis.pdf.
 make_settings "$WORK/conf" "311=2" "319=10" "320=116,104,101,115,105,115,46,112,100,102,0"
-option_shows() { screen_text | grep -qE "$1 +$2"; }
-step_to() {
-    local i
-    for ((i = 0; i < 10; i++)); do
-        option_shows "$1" "$2" && return 0
-        keys Right
-        program_settled
-    done
-    fail "$1 never showed $2"
-}
 
 start_program "$dir" "VELKDATA=$WORK/conf"
 wait_for "a.txt"

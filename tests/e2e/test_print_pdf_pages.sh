@@ -22,15 +22,6 @@ printf '日本語の文\nabc שלום def\n' > "$dir/zscripts.txt"
 # Header off, mode 1; page length 59, skip 0, 59 printed lines.
 make_settings "$WORK/conf" "$OFF_HEADER_OFF=1" "$OFF_PRINT_MODE=1" 207=59,0,0,0,59,0
 
-# redirect ROW NAME: R on the file of ROW into NAME.
-redirect() {
-    cursor_to "$(file_row "$1")"
-    keys r
-    wait_for "Enter Filename to Redirect"
-    keys -l "$2"
-    keys Enter
-    wait_gone "Enter Filename to Redirect"
-}
 
 start_program "$dir" "VELKDATA=$WORK/conf"
 wait_for "lines.txt"

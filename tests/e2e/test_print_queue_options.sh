@@ -30,17 +30,6 @@ close_options() {
     keys Escape
     wait_gone "[P]rint"
 }
-option_shows() { screen_text | grep -qE "$1 +$2 "; }
-# step_to LABEL VALUE: the value of the option under the bar stepped on until it is VALUE.
-step_to() {
-    local i
-    for ((i = 0; i < 40; i++)); do
-        option_shows "$1" "$2" && return 0
-        keys Right
-        program_settled
-    done
-    fail "$1 never showed $2"
-}
 # print_and_log QUEUE: prints a.txt; the page log's line of the job.
 print_and_log() {
     print_file_at "$(file_row 0)" "a.txt"
