@@ -206,8 +206,9 @@ Waited wait_for_thread(int fd, Done done, const DeviceWaitHook& hook, int limit_
 
 std::vector<std::string> state_reasons(const CupsLibrary& c, const cups_dest_t& dest) {
     std::vector<std::string> reasons;
-    std::string_view all =
+    const std::string text =
         text_of(c.get_option("printer-state-reasons", dest.num_options, dest.options));
+    std::string_view all = text;
     while (!all.empty()) {
         std::size_t comma = all.find(',');
         std::string_view reason = all.substr(0, comma);

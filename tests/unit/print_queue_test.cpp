@@ -121,7 +121,14 @@ struct PrivateCups {
                                 const_cast<char*>("-s"),
                                 files.data(),
                                 nullptr};
-        if (posix_spawnp(&pid, "cupsd", nullptr, nullptr, argv.data(), environ) != 0) pid = -1;
+        // Its output goes to its logs, not to the test's: a test that dies before it ends
+        // cupsd must not leave the runner waiting on the test's output.
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init(&quiet);
+        posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&quiet, STDOUT_FILENO, STDERR_FILENO);
+        if (posix_spawnp(&pid, "cupsd", &quiet, nullptr, argv.data(), environ) != 0) pid = -1;
+        posix_spawn_file_actions_destroy(&quiet);
         // Bounded: cupsd starts in tens of milliseconds.
         for (int i = 0; pid > 0 && i < 500 && !socket_answers(base + "/cups.sock"); ++i)
             usleep(20000);
